@@ -1,0 +1,34 @@
+# make run:  installs what is missing, builds the release configuration and starts the game.
+# make test: installs what is missing, builds the test configuration (ASan + UBSan) and runs every test.
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+
+.PHONY: deps run test bench release clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+release: deps
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQOR_BUILD_TESTS=OFF -DQOR_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	@if [ -x $(RELEASE_DIR)/qor_vantor ]; then \
+	  $(RELEASE_DIR)/qor_vantor; \
+	else \
+	  echo "The game program is not built yet. Built so far:"; \
+	  ls $(RELEASE_DIR)/*.a $(RELEASE_DIR)/qor_data 2>/dev/null | xargs -n1 basename; \
+	  ls $(RELEASE_DIR)/bench 2>/dev/null | grep -v -e CMake -e Makefile -e cmake_install | sed 's/^/bench: /'; \
+	fi
+
+test: deps
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: release
+	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

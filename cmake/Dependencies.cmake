@@ -1,0 +1,17 @@
+# Third-party libraries, found once for every target. scripts/install-deps.sh installs them.
+find_package(ZLIB QUIET)
+find_package(PNG QUIET)
+find_package(SDL2 CONFIG QUIET)
+
+set(QOR_RESOURCES_DEPS "")
+if(ZLIB_FOUND)
+  list(APPEND QOR_RESOURCES_DEPS ZLIB::ZLIB)
+endif()
+if(PNG_FOUND)
+  list(APPEND QOR_RESOURCES_DEPS PNG::PNG)
+endif()
+set(QOR_DATAGEN_DEPS ${QOR_RESOURCES_DEPS})
+set(QOR_PLATFORM_DEPS "")
+if(TARGET SDL2::SDL2)
+  list(APPEND QOR_PLATFORM_DEPS SDL2::SDL2)
+endif()

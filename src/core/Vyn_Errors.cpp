@@ -1,0 +1,14 @@
+#include "Vyn_Errors.h"
+
+EAssertionFailed::EAssertionFailed(const std::string& Msg, const char* AFile, int ALine)
+    : EGameError(Msg), SourceFile(AFile ? AFile : ""), Line(ALine) {
+    // Keep only the file name: the build folder means nothing to a player reading a report.
+    auto p = SourceFile.find_last_of("/\\");
+    if (p != std::string::npos) SourceFile = SourceFile.substr(p + 1);
+}
+
+std::string EAssertionFailed::FullText() const {
+    return Message() + " (" + SourceFile + ", line " + std::to_string(Line) + ")";
+}
+
+void VynAssertFail(const std::string& Msg, const char* File, int Line) { throw EAssertionFailed(Msg, File, Line); }
