@@ -11,6 +11,12 @@ uint32_t TVynSystemClock::NowMs() {
 static TVynSystemClock gSystemClock;
 static TVynClock* gClock = &gSystemClock;
 
-void SetClock(TVynClock* Clock) { gClock = Clock ? Clock : &gSystemClock; }
-TVynClock& GetClock() { return *gClock; }
-uint32_t GetTimeMs() { return gClock->NowMs(); }
+void SetClock(TVynClock* Clock) {
+    gClock = Clock ? Clock : &gSystemClock;
+}
+TVynClock& GetClock() {
+    return *gClock;
+}
+uint32_t GetTimeMs() {
+    return gClock->NowMs();
+}

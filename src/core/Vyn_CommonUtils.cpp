@@ -163,4 +163,6 @@ void SplitIntoList(std::vector<std::string>& List, const std::string& Text, cons
     }
 }
 
-float OffsetLength(float X, float Y) { return float(std::sqrt(double(X) * X + double(Y) * Y)); }
+float OffsetLength(float X, float Y) {
+    return float(std::sqrt(double(X) * X + double(Y) * Y));
+}

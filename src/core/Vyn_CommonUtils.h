@@ -26,4 +26,6 @@ uint32_t LightenColor(uint32_t Color);
 std::string FormatDuration(double Days);
 void SplitIntoList(std::vector<std::string>& List, const std::string& Text, const std::string& Separator);
 float OffsetLength(float X, float Y);
-inline void SwapCardinal(uint32_t& A, uint32_t& B) { std::swap(A, B); }
+inline void SwapCardinal(uint32_t& A, uint32_t& B) {
+    std::swap(A, B);
+}

@@ -11,4 +11,6 @@ std::string EAssertionFailed::FullText() const {
     return Message() + " (" + SourceFile + ", line " + std::to_string(Line) + ")";
 }
 
-void VynAssertFail(const std::string& Msg, const char* File, int Line) { throw EAssertionFailed(Msg, File, Line); }
+void VynAssertFail(const std::string& Msg, const char* File, int Line) {
+    throw EAssertionFailed(Msg, File, Line);
+}

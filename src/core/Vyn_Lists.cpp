@@ -9,7 +9,9 @@
 
 static constexpr int32_t LIST_GROW = 32;
 
-void TVynPointList::Clear() { Count = 0; }
+void TVynPointList::Clear() {
+    Count = 0;
+}
 
 int32_t TVynPointList::AddEntry(TVynPoint P) {
     if (Count >= Capacity()) Items.resize(size_t(Count) + LIST_GROW);
@@ -77,7 +79,9 @@ bool TVynPointList::GetClosest(TVynPoint Target, TVynPoint& P) const {
     return true;
 }
 
-void TVynPointList::Reverse() { std::reverse(Items.begin(), Items.begin() + Count); }
+void TVynPointList::Reverse() {
+    std::reverse(Items.begin(), Items.begin() + Count);
+}
 
 bool TVynPointList::GetBounds(TVynRect& R) const {
     if (Count == 0) return false;
@@ -106,7 +110,9 @@ void TVynPointList::LoadFromStream(TVynMemoryStream& S) {
     Count = n;
 }
 
-void TVynPointTagList::Clear() { TVynPointList::Clear(); }
+void TVynPointTagList::Clear() {
+    TVynPointList::Clear();
+}
 
 int32_t TVynPointTagList::AddEntry(TVynPoint P, uint32_t ATag, uint32_t ATag2) {
     int32_t i = TVynPointList::AddEntry(P);
@@ -213,4 +219,6 @@ void TMPGameInfo::LoadFromText(const std::string& Text) {
     GameTime = time;
 }
 
-std::string TMPGameInfo::GetFormattedTime() const { return GameTime >= 0 ? FormatDuration(GameTime) : ""; }
+std::string TMPGameInfo::GetFormattedTime() const {
+    return GameTime >= 0 ? FormatDuration(GameTime) : "";
+}

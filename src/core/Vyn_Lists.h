@@ -17,8 +17,7 @@ public:
 };
 
 // A list that owns and frees its objects; base of the units and houses collections.
-template <typename T>
-class TVynList {
+template <typename T> class TVynList {
 public:
     TVynList() = default;
     TVynList(const TVynList&) = delete;
@@ -124,7 +123,12 @@ public:
     bool GetRandom(TVynPointDir& PD) const;
 };
 
-enum TMPGameState : uint8_t { mgs_None, mgs_Lobby, mgs_Loading, mgs_Game };
+enum TMPGameState : uint8_t {
+    mgs_None,
+    mgs_Lobby,
+    mgs_Loading,
+    mgs_Game
+};
 
 // One multiplayer room in server listings.
 class TMPGameInfo {

@@ -23,38 +23,37 @@ inline int64_t TruncI64(double X) {
 }
 
 // Checked narrowing: a value that does not fit To raises ERangeError.
-template <typename To, typename From>
-inline To CheckedCast(From V) {
+template <typename To, typename From> inline To CheckedCast(From V) {
     static_assert(std::is_integral_v<To> && std::is_integral_v<From>);
     if (!std::in_range<To>(V)) throw ERangeError();
     return static_cast<To>(V);
 }
 
-inline int32_t Round(double X) { return CheckedCast<int32_t>(RoundI64(X)); }
-inline int32_t Trunc(double X) { return CheckedCast<int32_t>(TruncI64(X)); }
+inline int32_t Round(double X) {
+    return CheckedCast<int32_t>(RoundI64(X));
+}
+inline int32_t Trunc(double X) {
+    return CheckedCast<int32_t>(TruncI64(X));
+}
 
-template <typename T>
-inline T CheckedAdd(T A, T B) {
+template <typename T> inline T CheckedAdd(T A, T B) {
     T r;
     if (__builtin_add_overflow(A, B, &r)) throw EOverflowError();
     return r;
 }
 
-template <typename T>
-inline T CheckedSub(T A, T B) {
+template <typename T> inline T CheckedSub(T A, T B) {
     T r;
     if (__builtin_sub_overflow(A, B, &r)) throw EOverflowError();
     return r;
 }
 
-template <typename T>
-inline T CheckedMul(T A, T B) {
+template <typename T> inline T CheckedMul(T A, T B) {
     T r;
     if (__builtin_mul_overflow(A, B, &r)) throw EOverflowError();
     return r;
 }
 
-template <typename T>
-inline T EnsureRange(T V, T Lo, T Hi) {
+template <typename T> inline T EnsureRange(T V, T Lo, T Hi) {
     return V < Lo ? Lo : (V > Hi ? Hi : V);
 }

@@ -21,7 +21,9 @@ std::string FixPath(const std::string& Path) {
     return r;
 }
 
-std::string ExePath(const std::string& Relative) { return ExeDir + FixPath(Relative); }
+std::string ExePath(const std::string& Relative) {
+    return ExeDir + FixPath(Relative);
+}
 
 bool FileExists(const std::string& Path) {
     struct stat st;

@@ -13,33 +13,59 @@ const int16_t DirStepY[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
 const float DirVectorX[9] = {0, 0, 0.7f, 1, 0.7f, 0, -0.7f, -1, -0.7f};
 const float DirVectorY[9] = {0, -1, -0.7f, 0, 0.7f, 1, 0.7f, 0, -0.7f};
 
-TVynPoint MakePoint(uint16_t X, uint16_t Y) { return {X, Y}; }
-TVynPointI MakePointI(int32_t X, int32_t Y) { return {X, Y}; }
-TVynPointF MakePointF(float X, float Y) { return {X, Y}; }
-TVynPointDir MakePointDirXY(uint16_t X, uint16_t Y, TVynDirection Dir) { return {{X, Y}, Dir}; }
-TVynPointDir MakePointDir(TVynPoint P, TVynDirection Dir) { return {P, Dir}; }
-TVynPic MakePic(TRXType RX, uint16_t ID) { return {RX, ID}; }
+TVynPoint MakePoint(uint16_t X, uint16_t Y) {
+    return {X, Y};
+}
+TVynPointI MakePointI(int32_t X, int32_t Y) {
+    return {X, Y};
+}
+TVynPointF MakePointF(float X, float Y) {
+    return {X, Y};
+}
+TVynPointDir MakePointDirXY(uint16_t X, uint16_t Y, TVynDirection Dir) {
+    return {{X, Y}, Dir};
+}
+TVynPointDir MakePointDir(TVynPoint P, TVynDirection Dir) {
+    return {P, Dir};
+}
+TVynPic MakePic(TRXType RX, uint16_t ID) {
+    return {RX, ID};
+}
 
 TVynPoint PointIToPoint(TVynPointI P) {
     VYN_ASSERT(P.X >= 0 && P.Y >= 0, "PointIToPoint of a negative point");
     return {CheckedCast<uint16_t>(P.X), CheckedCast<uint16_t>(P.Y)};
 }
 
-TVynPointF PointToPointF(TVynPoint P) { return {float(P.X), float(P.Y)}; }
-TVynPointF PointIToPointF(TVynPointI P) { return {float(P.X), float(P.Y)}; }
+TVynPointF PointToPointF(TVynPoint P) {
+    return {float(P.X), float(P.Y)};
+}
+TVynPointF PointIToPointF(TVynPointI P) {
+    return {float(P.X), float(P.Y)};
+}
 
 TVynPoint RoundPointF(TVynPointF P) {
     return {CheckedCast<uint16_t>(RoundI64(P.X)), CheckedCast<uint16_t>(RoundI64(P.Y))};
 }
 
-TVynPoint PointBelow(TVynPoint P) { return {P.X, CheckedCast<uint16_t>(int32_t(P.Y) + 1)}; }
+TVynPoint PointBelow(TVynPoint P) {
+    return {P.X, CheckedCast<uint16_t>(int32_t(P.Y) + 1)};
+}
 
-std::string PointToStr(TVynPoint P) { return "(" + std::to_string(P.X) + ";" + std::to_string(P.Y) + ")"; }
+std::string PointToStr(TVynPoint P) {
+    return "(" + std::to_string(P.X) + ";" + std::to_string(P.Y) + ")";
+}
 
-void SwapPoints(TVynPoint& A, TVynPoint& B) { std::swap(A, B); }
+void SwapPoints(TVynPoint& A, TVynPoint& B) {
+    std::swap(A, B);
+}
 
-bool SamePoint(TVynPoint A, TVynPoint B) { return A.X == B.X && A.Y == B.Y; }
-bool SamePointF(TVynPointF A, TVynPointF B) { return A.X == B.X && A.Y == B.Y; }
+bool SamePoint(TVynPoint A, TVynPoint B) {
+    return A.X == B.X && A.Y == B.Y;
+}
+bool SamePointF(TVynPointF A, TVynPointF B) {
+    return A.X == B.X && A.Y == B.Y;
+}
 bool SamePointFApprox(TVynPointF A, TVynPointF B, float Tolerance) {
     return std::fabs(A.X - B.X) < Tolerance && std::fabs(A.Y - B.Y) < Tolerance;
 }
@@ -53,9 +79,13 @@ bool PointIInRect(TVynPointI P, const TVynRect& R) {
 bool PointFInRect(TVynPointF P, const TVynRect& R) {
     return float(R.Left) <= P.X && P.X <= float(R.Right) && float(R.Top) <= P.Y && P.Y <= float(R.Bottom);
 }
-bool IsDiagonalStep(TVynPoint A, TVynPoint B) { return A.X != B.X && A.Y != B.Y; }
+bool IsDiagonalStep(TVynPoint A, TVynPoint B) {
+    return A.X != B.X && A.Y != B.Y;
+}
 
-TVynRect MakeRect(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom) { return {Left, Top, Right, Bottom}; }
+TVynRect MakeRect(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom) {
+    return {Left, Top, Right, Bottom};
+}
 
 TVynRect RectFromPoint(TVynPoint P) {
     int16_t x = CheckedCast<int16_t>(P.X), y = CheckedCast<int16_t>(P.Y);
@@ -74,7 +104,9 @@ TVynRect RectAroundPointF(TVynPointF P) {
     return r;
 }
 
-static int16_t NonNeg16(int32_t V) { return CheckedCast<int16_t>(std::max(V, 0)); }
+static int16_t NonNeg16(int32_t V) {
+    return CheckedCast<int16_t>(std::max(V, 0));
+}
 
 TVynRect GrowRect(const TVynRect& R, int32_t Inset) {
     return {NonNeg16(R.Left - Inset), NonNeg16(R.Top - Inset), NonNeg16(R.Right + Inset),
@@ -95,7 +127,9 @@ TVynRect ClipRect(const TVynRect& R, int32_t X1, int32_t Y1, int32_t X2, int32_t
     return {clamp(R.Left, X1, X2), clamp(R.Top, Y1, Y2), clamp(R.Right, X1, X2), clamp(R.Bottom, Y1, Y2)};
 }
 
-int32_t RectArea(const TVynRect& R) { return (int32_t(R.Right) - R.Left) * (int32_t(R.Bottom) - R.Top); }
+int32_t RectArea(const TVynRect& R) {
+    return (int32_t(R.Right) - R.Left) * (int32_t(R.Bottom) - R.Top);
+}
 
 static TVynDirection DirectionOfStep(int32_t X, int32_t Y) {
     for (int d = 0; d <= 8; d++)
@@ -104,8 +138,7 @@ static TVynDirection DirectionOfStep(int32_t X, int32_t Y) {
 }
 
 // Round(d / m) of both offsets; a zero offset has no direction and gives dir_NA.
-template <typename T>
-static bool UnitStep(T DX, T DY, int32_t& X, int32_t& Y) {
+template <typename T> static bool UnitStep(T DX, T DY, int32_t& X, int32_t& Y) {
     double m = std::max(std::fabs(double(DX)), std::fabs(double(DY)));
     if (m == 0) return false;
     X = int32_t(RoundI64(double(DX) / m));
@@ -143,7 +176,8 @@ TVynDirection TurnDirectionCCW(TVynDirection D) {
 
 TVynPointDir StepInDirection(TVynPoint P, TVynDirection D) {
     VYN_ASSERT(D <= dir_NW, "StepInDirection of an invalid direction");
-    return {{CheckedCast<uint16_t>(int32_t(P.X) + DirStepX[D]), CheckedCast<uint16_t>(int32_t(P.Y) + DirStepY[D])},
+    return {{CheckedCast<uint16_t>(int32_t(P.X) + DirStepX[D]),
+             CheckedCast<uint16_t>(int32_t(P.Y) + DirStepY[D])},
             D};
 }
 
@@ -168,14 +202,20 @@ TVynDirection VertexCornerDirection(int32_t DX, int32_t DY) {
 
 TVynPoint TileCornerVertex(TVynPoint P, TVynDirection D) {
     switch (D) {
-    case dir_NE: return {CheckedCast<uint16_t>(P.X + 1), P.Y};
-    case dir_SE: return {CheckedCast<uint16_t>(P.X + 1), CheckedCast<uint16_t>(P.Y + 1)};
-    case dir_SW: return {P.X, CheckedCast<uint16_t>(P.Y + 1)};
-    default: return P;
+    case dir_NE:
+        return {CheckedCast<uint16_t>(P.X + 1), P.Y};
+    case dir_SE:
+        return {CheckedCast<uint16_t>(P.X + 1), CheckedCast<uint16_t>(P.Y + 1)};
+    case dir_SW:
+        return {P.X, CheckedCast<uint16_t>(P.Y + 1)};
+    default:
+        return P;
     }
 }
 
-TVynPoint DiagonalStepVertex(TVynPoint A, TVynPoint B) { return {std::max(A.X, B.X), std::max(A.Y, B.Y)}; }
+TVynPoint DiagonalStepVertex(TVynPoint A, TVynPoint B) {
+    return {std::max(A.X, B.X), std::max(A.Y, B.Y)};
+}
 
 float PointDistance(TVynPoint A, TVynPoint B) {
     int32_t dx = int32_t(B.X) - A.X, dy = int32_t(B.Y) - A.Y;

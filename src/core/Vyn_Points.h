@@ -35,7 +35,17 @@ struct TVynRect {
 };
 
 // Clockwise from north; north is Y - 1.
-enum TVynDirection : uint8_t { dir_NA, dir_N, dir_NE, dir_E, dir_SE, dir_S, dir_SW, dir_W, dir_NW };
+enum TVynDirection : uint8_t {
+    dir_NA,
+    dir_N,
+    dir_NE,
+    dir_E,
+    dir_SE,
+    dir_S,
+    dir_SW,
+    dir_W,
+    dir_NW
+};
 
 #pragma pack(push, 1)
 struct TVynPointDir {

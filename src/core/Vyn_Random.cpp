@@ -22,7 +22,9 @@ void SetRandomSeed(int32_t Seed) {
     QorSeed = Seed;
 }
 
-int32_t GetRandomSeed() { return SW_SEEDED_RANDOM ? QorSeed : int32_t(GeneralRandom::RandSeed); }
+int32_t GetRandomSeed() {
+    return SW_SEEDED_RANDOM ? QorSeed : int32_t(GeneralRandom::RandSeed);
+}
 
 double SeededRandomFloat() {
     if (!SW_SEEDED_RANDOM) return GeneralRandom::RandomFloat();
@@ -34,7 +36,9 @@ double SeededRandomFloat() {
     return double(QorSeed) / 2147483647.0;
 }
 
-int32_t SeededRandom(int32_t N) { return Trunc(SeededRandomFloat() * N); }
+int32_t SeededRandom(int32_t N) {
+    return Trunc(SeededRandomFloat() * N);
+}
 
 float SeededRandomSymmetric(float X) {
     float scaled = X * 20000.0f;
@@ -44,14 +48,18 @@ float SeededRandomSymmetric(float X) {
 namespace GeneralRandom {
 uint32_t RandSeed = 0;
 
-void Randomize() { RandSeed = GetTimeMs(); }
+void Randomize() {
+    RandSeed = GetTimeMs();
+}
 
 static uint32_t Step() {
     RandSeed = RandSeed * 134775813u + 1u;
     return RandSeed;
 }
 
-double RandomFloat() { return double(Step()) / 4294967296.0; }
+double RandomFloat() {
+    return double(Step()) / 4294967296.0;
+}
 
 int32_t Random(int32_t N) {
     if (N <= 0) return 0;

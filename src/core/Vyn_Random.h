@@ -20,6 +20,6 @@ float SeededRandomSymmetric(float X);
 namespace GeneralRandom {
 extern uint32_t RandSeed;
 void Randomize();
-double RandomFloat();   // [0, 1)
+double RandomFloat();      // [0, 1)
 int32_t Random(int32_t N); // 0..N - 1, 0 for N <= 0
 } // namespace GeneralRandom

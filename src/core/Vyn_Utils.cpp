@@ -27,7 +27,9 @@ uint32_t Adler32OfBytes(const void* Data, size_t Size) {
     return uint32_t(A * 65536 + B);
 }
 
-uint32_t Adler32OfStream(const TVynMemoryStream& S) { return Adler32OfBytes(S.Memory(), size_t(S.Size())); }
+uint32_t Adler32OfStream(const TVynMemoryStream& S) {
+    return Adler32OfBytes(S.Memory(), size_t(S.Size()));
+}
 
 uint32_t Adler32OfFile(const std::string& FileName) {
     if (!FileExists(FileName)) return 0;
@@ -64,12 +66,17 @@ static void StderrMessageBox(const std::string& Text, const std::string& Caption
 
 static TMessageBoxHandler gMessageBoxHandler = StderrMessageBox;
 
-void SetMessageBoxHandler(TMessageBoxHandler Handler) { gMessageBoxHandler = Handler ? Handler : StderrMessageBox; }
-void ShowMessageBox(const std::string& Text, const std::string& Caption) { gMessageBoxHandler(Text, Caption); }
+void SetMessageBoxHandler(TMessageBoxHandler Handler) {
+    gMessageBoxHandler = Handler ? Handler : StderrMessageBox;
+}
+void ShowMessageBox(const std::string& Text, const std::string& Caption) {
+    gMessageBoxHandler(Text, Caption);
+}
 
 bool CheckFileExists(const std::string& FileName, bool Silent) {
     if (FileExists(FileName)) return true;
-    if (!Silent) ShowMessageBox(std::string("Unable to locate file:") + sLineBreak + "\"" + FileName + "\"", "Error");
+    if (!Silent)
+        ShowMessageBox(std::string("Unable to locate file:") + sLineBreak + "\"" + FileName + "\"", "Error");
     return false;
 }
 
@@ -88,10 +95,18 @@ int32_t NextPowerOfTwo(int32_t N) {
     return r;
 }
 
-float MaxOfThree(float A, float B, float C) { return std::max(std::max(A, B), C); }
-float VectorLength(float X, float Y) { return float(std::sqrt(double(X) * X + double(Y) * Y)); }
-float MixFloat(float A, float B, float T) { return A * T + B * (1 - T); }
-int32_t MixInt(int32_t A, int32_t B, float T) { return Round(double(A) * T + double(B) * (1 - T)); }
+float MaxOfThree(float A, float B, float C) {
+    return std::max(std::max(A, B), C);
+}
+float VectorLength(float X, float Y) {
+    return float(std::sqrt(double(X) * X + double(Y) * Y));
+}
+float MixFloat(float A, float B, float T) {
+    return A * T + B * (1 - T);
+}
+int32_t MixInt(int32_t A, int32_t B, float T) {
+    return Round(double(A) * T + double(B) * (1 - T));
+}
 
 bool SegmentsIntersect(float X1, float Y1, float X2, float Y2, float X3, float Y3, float X4, float Y4) {
     float rx = X2 - X1, ry = Y2 - Y1;

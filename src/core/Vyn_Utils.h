@@ -32,13 +32,20 @@ int32_t MixInt(int32_t A, int32_t B, float T);
 bool SegmentsIntersect(float X1, float Y1, float X2, float Y2, float X3, float Y3, float X4, float Y4);
 std::string ExtractQuotedText(const std::string& Text);
 
-inline void SwapByte(uint8_t& A, uint8_t& B) { std::swap(A, B); }
-inline void SwapSmallInt(int16_t& A, int16_t& B) { std::swap(A, B); }
-inline void SwapWord(uint16_t& A, uint16_t& B) { std::swap(A, B); }
-inline void SwapInt(int32_t& A, int32_t& B) { std::swap(A, B); }
+inline void SwapByte(uint8_t& A, uint8_t& B) {
+    std::swap(A, B);
+}
+inline void SwapSmallInt(int16_t& A, int16_t& B) {
+    std::swap(A, B);
+}
+inline void SwapWord(uint16_t& A, uint16_t& B) {
+    std::swap(A, B);
+}
+inline void SwapInt(int32_t& A, int32_t& B) {
+    std::swap(A, B);
+}
 
-template <typename T>
-inline void FreeAndClear(T*& Obj) {
+template <typename T> inline void FreeAndClear(T*& Obj) {
     delete Obj;
     Obj = nullptr;
 }

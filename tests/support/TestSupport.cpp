@@ -20,11 +20,19 @@ TTempDir::~TTempDir() {
     std::filesystem::remove_all(FPath, ec);
 }
 
-TTempExeDir::TTempExeDir() : FOldExeDir(ExeDir) { SetExeDir(Path()); }
-TTempExeDir::~TTempExeDir() { SetExeDir(FOldExeDir); }
+TTempExeDir::TTempExeDir() : FOldExeDir(ExeDir) {
+    SetExeDir(Path());
+}
+TTempExeDir::~TTempExeDir() {
+    SetExeDir(FOldExeDir);
+}
 
-TFakeClock::TFakeClock(uint32_t Start) : Now(Start) { SetClock(this); }
-TFakeClock::~TFakeClock() { SetClock(nullptr); }
+TFakeClock::TFakeClock(uint32_t Start) : Now(Start) {
+    SetClock(this);
+}
+TFakeClock::~TFakeClock() {
+    SetClock(nullptr);
+}
 
 std::vector<uint8_t> ReadFileBytes(const std::string& Path) {
     std::ifstream f(Path, std::ios::binary);
@@ -51,6 +59,7 @@ std::vector<uint8_t> HexBytes(const std::string& Hex) {
     std::string digits;
     for (char c : Hex)
         if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        out.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return out;
 }
