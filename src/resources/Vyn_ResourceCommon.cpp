@@ -1,0 +1,39 @@
+#include "Vyn_ResourceCommon.h"
+
+#include "Vyn_Errors.h"
+#include "Vyn_Paths.h"
+#include "Vyn_Stream.h"
+
+bool BoundAnimationCount(TVynAnimation& A) {
+    int16_t c = A.Count;
+    if (c < 0) c = 0;
+    if (c > ANIM_MAX_STEPS) c = ANIM_MAX_STEPS;
+    if (c == A.Count) return false;
+    A.Count = c;
+    return true;
+}
+
+std::string FindDataFile(const std::string& FileName) {
+    std::string p = FindFileCaseInsensitive(FileName);
+    return FileExists(p) ? p : std::string();
+}
+
+void LoadDataFile(const std::string& FileName, int64_t MinSize, TVynMemoryStream& S) {
+    std::string p = FindDataFile(FileName);
+    if (p.empty()) throw EStreamError("Data file not found: \"" + FileName + "\"");
+    S.LoadFromFile(p);
+    if (S.Size() < MinSize)
+        throw EStreamError("Data file \"" + FileName + "\" is too short: " + std::to_string(S.Size()) +
+                           " bytes, " + std::to_string(MinSize) + " expected");
+}
+
+static TResourceTextLookup gTextLookup = nullptr;
+
+void SetResourceTextLookup(TResourceTextLookup Lookup) {
+    gTextLookup = Lookup;
+}
+
+std::string ResourceText(int Id) {
+    if (gTextLookup) return gTextLookup(Id);
+    return "~~~String " + std::to_string(Id) + " out of range!~~~";
+}
