@@ -1,0 +1,33 @@
+#pragma once
+// What the world's and the game's records read of the running game, behind a narrow interface: the
+// running game installs its own implementation, tests install theirs, and without either the null
+// implementation answers "no game running".
+#include <cstdint>
+#include <string>
+
+enum TMissionMode : uint8_t {
+    mm_Normal, // a building mission
+    mm_Tactic  // a tactic mission
+};
+
+class TVynGameContext {
+public:
+    virtual ~TVynGameContext() = default;
+    // A game is running (a mission, a multiplayer game, a replay or the map editor).
+    virtual bool HasGame() const { return false; }
+    // The running game replays a recorded game.
+    virtual bool IsReplay() const { return false; }
+    virtual TMissionMode MissionMode() const { return mm_Normal; }
+    // The combined checksum of the data files now loaded.
+    virtual uint32_t GetDATCRC() const { return 0; }
+    // A text of the locale's text library; "Text " + the number until a library is loaded.
+    virtual std::string GetText(int32_t Id) const;
+};
+
+// The installed context; the null implementation when none is.
+TVynGameContext& GameContext();
+// Installs a context (not owned); nullptr installs the null implementation again.
+void SetGameContext(TVynGameContext* Context);
+
+// Puts Arg in place of the first "%s" of Fmt, as the game's texts expect; a text without one is kept.
+std::string FormatText(const std::string& Fmt, const std::string& Arg);

@@ -1,0 +1,29 @@
+#pragma once
+// A game context whose answers the test sets; installed while the object lives.
+#include <map>
+#include <string>
+
+#include "Vyn_GameContext.h"
+
+class TTestGameContext : public TVynGameContext {
+public:
+    TTestGameContext() { SetGameContext(this); }
+    ~TTestGameContext() override { SetGameContext(nullptr); }
+    TTestGameContext(const TTestGameContext&) = delete;
+    TTestGameContext& operator=(const TTestGameContext&) = delete;
+
+    bool HasGame() const override { return Game; }
+    bool IsReplay() const override { return Replay; }
+    TMissionMode MissionMode() const override { return Mode; }
+    uint32_t GetDATCRC() const override { return DATCRC; }
+    std::string GetText(int32_t Id) const override {
+        auto it = Texts.find(Id);
+        return it != Texts.end() ? it->second : TVynGameContext::GetText(Id);
+    }
+
+    bool Game = true;
+    bool Replay = false;
+    TMissionMode Mode = mm_Normal;
+    uint32_t DATCRC = 0;
+    std::map<int32_t, std::string> Texts;
+};
