@@ -1,0 +1,349 @@
+#include "Vyn_ResourceSprites.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <strings.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Vyn_Defaults.h"
+#include "Vyn_Errors.h"
+#include "Vyn_Images.h"
+#include "Vyn_Log.h"
+#include "Vyn_Math.h"
+#include "Vyn_Paths.h"
+#include "Vyn_Stream.h"
+#include "Vyn_Utils.h"
+
+const TRXInfo RXInfo[RX_COUNT] = {
+    {"Trees", false, 1, 1903}, {"Houses", true, 1, 1902}, {"Units", true, 1, 1901},    {"GUI", true, 0, 0},
+    {"GUIMain", false, 0, 0},  {"GUIMainH", false, 0, 0}, {"Tileset", false, 0, 1905},
+};
+
+// A damaged archive cannot make us allocate more than this while inflating it.
+static constexpr int64_t RXX_MAX_UNPACKED = int64_t(1) << 30;
+
+TVynSpritePack::TVynSpritePack(TRXType RT) : FRT(RT), FPad(RT == rx_Tileset ? 1 : 0) {}
+
+void TVynSpritePack::ResizeArrays(int32_t N) {
+    VYN_ASSERT(N >= 0, "Negative sprite count");
+    FRXData.Count = N;
+    const size_t n = size_t(N) + 1;
+    FRXData.Flags.resize(n);
+    FRXData.Size.resize(n);
+    FRXData.Pivot.resize(n);
+    FRXData.RGBA.resize(n);
+    FRXData.Mask.resize(n);
+    FRXData.HasMask.resize(n);
+    FSpriteTex.resize(n);
+}
+
+void TVynSpritePack::FreePixelData() {
+    for (auto& p : FRXData.RGBA) std::vector<uint32_t>().swap(p);
+    for (auto& m : FRXData.Mask) std::vector<uint8_t>().swap(m);
+}
+
+static void Inflate(const std::vector<uint8_t>& In, TVynMemoryStream& Out) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw EStreamError("zlib init failed");
+    z.next_in = const_cast<Bytef*>(In.data());
+    z.avail_in = uInt(In.size());
+    uint8_t buf[65536];
+    int rc;
+    do {
+        z.next_out = buf;
+        z.avail_out = sizeof(buf);
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&z);
+            throw EStreamError(rc == Z_BUF_ERROR ? "compressed data is truncated"
+                                                 : "compressed data is damaged");
+        }
+        Out.Write(buf, sizeof(buf) - z.avail_out);
+        if (Out.Size() > RXX_MAX_UNPACKED) {
+            inflateEnd(&z);
+            throw EStreamError("unpacked data is too large");
+        }
+    } while (rc != Z_STREAM_END);
+    inflateEnd(&z);
+    Out.SetPosition(0);
+}
+
+bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
+    if (!FileExists(FileName)) return true;
+    VYN_ASSERT(FirstIndex >= 1, "Sprites are numbered from 1");
+    // Everything is read into a scratch set first so a damaged archive changes nothing.
+    struct TEntry {
+        uint8_t Flag = 0;
+        TSpriteSize Size;
+        TSpritePivot Pivot;
+        std::vector<uint32_t> RGBA;
+        std::vector<uint8_t> Mask;
+        uint8_t HasMask = 0;
+    };
+    std::vector<TEntry> entries;
+    int32_t n;
+    try {
+        TVynMemoryStream file;
+        file.LoadFromFile(FileName);
+        std::vector<uint8_t> packed = file.Bytes();
+        TVynMemoryStream s;
+        Inflate(packed, s);
+        n = s.ReadInteger();
+        LogLineWithNumber(std::string(RXInfo[FRT].FileName) + " -", n);
+        if (n < 0 || n > RX_MAX_SPRITES || int64_t(FirstIndex) + n - 1 > RX_MAX_SPRITES)
+            throw EStreamError("bad sprite count " + std::to_string(n));
+        if (n == 0) return true;
+        if (s.BytesLeft() < n) throw EStreamError("flags are truncated");
+        entries.resize(size_t(n));
+        for (auto& e : entries) e.Flag = s.ReadByte();
+        for (int32_t i = 0; i < n; i++) {
+            TEntry& e = entries[size_t(i)];
+            if (e.Flag != 1) continue;
+            e.Size.X = s.ReadWord();
+            e.Size.Y = s.ReadWord();
+            if (e.Size.X > RX_MAX_SIDE || e.Size.Y > RX_MAX_SIDE)
+                throw EStreamError("sprite " + std::to_string(FirstIndex + i) + " is too large");
+            e.Pivot.X = s.ReadInteger();
+            e.Pivot.Y = s.ReadInteger();
+            const size_t px = size_t(e.Size.X) * e.Size.Y;
+            if (uint64_t(s.BytesLeft()) < px * 4) throw EStreamError("pixels are truncated");
+            e.RGBA.resize(px);
+            s.ReadBuffer(e.RGBA.data(), px * 4);
+            e.HasMask = s.ReadByte();
+            if (e.HasMask != 0) {
+                if (uint64_t(s.BytesLeft()) < px) throw EStreamError("mask is truncated");
+                e.Mask.resize(px);
+                s.ReadBuffer(e.Mask.data(), px);
+            }
+        }
+    } catch (const EGameError& e) {
+        LogLine("Sprite archive " + FileName + " could not be read: " + e.what());
+        return false;
+    }
+    ResizeArrays(FirstIndex + n);
+    for (int32_t i = 0; i < n; i++) {
+        TEntry& e = entries[size_t(i)];
+        const size_t k = size_t(FirstIndex + i);
+        FRXData.Flags[k] = e.Flag;
+        FRXData.Size[k] = e.Size;
+        FRXData.Pivot[k] = e.Pivot;
+        FRXData.RGBA[k] = std::move(e.RGBA);
+        if (e.Mask.empty()) e.Mask.assign(FRXData.RGBA[k].size(), 0);
+        FRXData.Mask[k] = std::move(e.Mask);
+        FRXData.HasMask[k] = e.HasMask != 0;
+    }
+    return true;
+}
+
+// The index in "k_dddd" + Tail, or -1 when Name is not of that form.
+static int32_t ReplacementIndex(const std::string& Name, const std::string& Prefix, const std::string& Tail) {
+    if (Name.size() != Prefix.size() + 4 + Tail.size()) return -1;
+    if (Name.compare(0, Prefix.size(), Prefix) != 0) return -1;
+    if (strcasecmp(Name.c_str() + Prefix.size() + 4, Tail.c_str()) != 0) return -1;
+    int32_t v = 0;
+    for (size_t i = 0; i < 4; i++) {
+        const char c = Name[Prefix.size() + i];
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+void TVynSpritePack::OverloadFromFolder(const std::string& Folder) {
+    const std::string k = std::to_string(int(FRT) + 1);
+    const std::string prefix = k + "_";
+    std::string base = Folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    for (const std::string& dir : {base, base + k + "/"}) {
+        if (!DirectoryExists(dir)) continue;
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+            if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
+            const int32_t i = ReplacementIndex(name, prefix, ".png");
+            if (i < 0) continue;
+            if (i == 0) {
+                LogLine("Replacement sprite " + dir + name + " skipped: sprites are numbered from 1");
+                continue;
+            }
+            AddImage(dir, name, i);
+        }
+        for (const auto& name : names) {
+            const int32_t i = ReplacementIndex(name, prefix, "");
+            // A removal beyond the set has nothing to remove.
+            if (i < 1 || i >= FRXData.Count) continue;
+            FRXData.Flags[size_t(i)] = 0;
+            FRXData.Size[size_t(i)] = {};
+            FRXData.HasMask[size_t(i)] = false;
+            std::vector<uint32_t>().swap(FRXData.RGBA[size_t(i)]);
+            std::vector<uint8_t>().swap(FRXData.Mask[size_t(i)]);
+        }
+    }
+}
+
+static bool ReadPivotFile(const std::string& FileName, TSpritePivot& Pivot) {
+    std::ifstream f(FileName);
+    std::string l1, l2;
+    if (!std::getline(f, l1) || !std::getline(f, l2)) return false;
+    auto parse = [](const std::string& L, int32_t& V) {
+        const char* p = L.c_str();
+        while (*p == ' ' || *p == '\t') p++;
+        char* end;
+        errno = 0;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p || errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+        while (*end == ' ' || *end == '\t' || *end == '\r') end++;
+        if (*end != 0) return false;
+        V = int32_t(v);
+        return true;
+    };
+    TSpritePivot p;
+    if (!parse(l1, p.X) || !parse(l2, p.Y)) return false;
+    Pivot = p;
+    return true;
+}
+
+bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& FileName, int32_t Index) {
+    VYN_ASSERT(GetFileExt(FileName) == "PNG", "Replacement sprites must be PNG files");
+    VYN_ASSERT(Index >= 1 && Index <= RX_MAX_SPRITES, "Sprite index out of range");
+    TVynImage img;
+    std::string err;
+    if (!LoadPNG(Folder + FileName, img, err)) {
+        LogLine("Replacement sprite " + Folder + FileName + " skipped: " + err);
+        return false;
+    }
+    if (img.Width > RX_MAX_IMAGE_SIDE || img.Height > RX_MAX_IMAGE_SIDE) {
+        LogLine("Replacement sprite " + Folder + FileName +
+                " skipped: Image size should be less than 1024x1024 pixels");
+        return false;
+    }
+    if (Index >= FRXData.Count) ResizeArrays(Index + 1);
+    const size_t i = size_t(Index);
+    const size_t px = size_t(img.Width) * img.Height;
+    FRXData.Flags[i] = px != 0;
+    FRXData.Size[i] = {uint16_t(img.Width), uint16_t(img.Height)};
+    FRXData.RGBA[i] = std::move(img.Pixels);
+    FRXData.Mask[i].assign(px, 0);
+
+    // The team-colour mask sits beside the picture as "<name>a.png", as the export writes it.
+    const std::string stem = FileName.substr(0, FileName.size() - 4);
+    const std::string maskName = FindFileCaseInsensitive(Folder + stem + "a.png");
+    FRXData.HasMask[i] = FileExists(maskName);
+    if (FRXData.HasMask[i]) {
+        TVynImage mask;
+        if (!LoadPNG(maskName, mask, err))
+            LogLine("Replacement mask " + maskName + " ignored: " + err);
+        else if (mask.Width == img.Width && mask.Height == img.Height) {
+            for (size_t p = 0; p < px; p++) {
+                if ((mask.Pixels[p] & 0xFFFFFF) == 0) continue;
+                const int32_t r = int32_t(FRXData.RGBA[i][p] & 0xFF);
+                FRXData.Mask[i][p] = uint8_t(255 - std::abs(255 - 2 * r));
+                FRXData.RGBA[i][p] = 0xFF000000u | uint32_t(r) << 16 | uint32_t(r) << 8 | uint32_t(r);
+            }
+        }
+    }
+
+    const std::string pivotName = FindFileCaseInsensitive(Folder + FileName.substr(0, 6) + ".txt");
+    if (FileExists(pivotName) && !ReadPivotFile(pivotName, FRXData.Pivot[i]))
+        LogLine("Pivot file " + pivotName + " skipped: it must hold two integers on two lines");
+    return true;
+}
+
+void TVynSpritePack::SaveToPNG(const std::string& Folder) const {
+    ForceDirectories(Folder);
+    std::string base = Folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    char name[64];
+    for (int32_t i = 1; i < FRXData.Count; i++) {
+        const size_t k = size_t(i);
+        const TSpriteSize sz = FRXData.Size[k];
+        const size_t px = size_t(sz.X) * sz.Y;
+        if (FRXData.Flags[k] == 0 || px == 0 || FRXData.RGBA[k].size() != px) continue;
+        TVynImage img{sz.X, sz.Y, FRXData.RGBA[k]};
+        snprintf(name, sizeof(name), "%d_%.4d.png", int(FRT) + 1, i);
+        SavePNG(base + name, img);
+        if (FRXData.HasMask[k] && FRXData.Mask[k].size() == px) {
+            for (size_t p = 0; p < px; p++)
+                img.Pixels[p] = FRXData.Mask[k][p] != 0 ? 0xFFFFFFFFu : 0xFF000000u;
+            snprintf(name, sizeof(name), "%d_%.4da.png", int(FRT) + 1, i);
+            SavePNG(base + name, img);
+        }
+    }
+}
+
+void TVynSpritePack::GetAverageColors(uint8_t N, std::vector<TRGB>& Out) const {
+    const int32_t m = std::max(0, std::min(FRXData.Count, int32_t(N)));
+    Out.assign(size_t(m), TRGB{0, 0, 0});
+    for (int32_t i = 1; i <= m; i++) {
+        // Sprites without pixels (absent, or the free index Count) average to black.
+        if (size_t(i) >= FRXData.RGBA.size() || FRXData.RGBA[size_t(i)].empty()) continue;
+        const auto& px = FRXData.RGBA[size_t(i)];
+        uint64_t r = 0, g = 0, b = 0;
+        for (uint32_t c : px) {
+            r += c & 0xFF;
+            g += (c >> 8) & 0xFF;
+            b += (c >> 16) & 0xFF;
+        }
+        const double cnt = double(px.size());
+        Out[size_t(i - 1)] = {uint8_t(Round(double(r) / cnt)), uint8_t(Round(double(g) / cnt)),
+                              uint8_t(Round(double(b) / cnt))};
+    }
+}
+
+TVynSprites::TTextLookup TVynSprites::TextLookup;
+
+TVynSprites::TVynSprites(TRender* Render, TTextEvent OnText, TStepEvent OnStep)
+    : FRender(Render), FOnText(std::move(OnText)), FOnStep(std::move(OnStep)) {
+    for (int i = 0; i < RX_COUNT; i++) FPacks[size_t(i)] = std::make_unique<TVynSpritePack>(TRXType(i));
+}
+
+void TVynSprites::LoadMenuSprites() {
+    for (int i = 0; i < RX_COUNT; i++) {
+        const TRXType rt = TRXType(i);
+        if (RXInfo[rt].Usage != 0) continue;
+        if (FOnText) FOnText(std::string("Reading ") + RXInfo[rt].FileName + " ...");
+        LoadSprites(rt, rt == rx_GUI);
+        FPacks[rt]->CreateTextures(FRender, rt == rx_GUI, 1);
+        if (FOnStep) FOnStep();
+    }
+}
+
+void TVynSprites::LoadGameSprites(bool AlphaShadows) {
+    FAlphaShadows = AlphaShadows;
+    for (int i = 0; i < RX_COUNT; i++) {
+        const TRXType rt = TRXType(i);
+        if (RXInfo[rt].Usage != 1) continue;
+        if (FOnText) FOnText(TextLookup ? TextLookup(RXInfo[rt].LoadingTextID) : std::string());
+        LogLine(std::string("Reading ") + RXInfo[rt].FileName + ".rx");
+        LoadSprites(rt, AlphaShadows);
+        FPacks[rt]->CreateTextures(FRender, AlphaShadows, 1);
+    }
+}
+
+void TVynSprites::LoadSprites(TRXType RT, bool AlphaShadows) {
+    const std::string base = std::string("data\\sprites\\") + RXInfo[RT].FileName;
+    std::string file = FindFileCaseInsensitive(ExePath(base + "_a.rxx"));
+    if (!AlphaShadows || !FileExists(file)) {
+        file = FindFileCaseInsensitive(ExePath(base + ".rxx"));
+        if (!FileExists(file)) return;
+    }
+    if (FPacks[RT]->ReadRXX(file, 1)) FPacks[RT]->OverloadFromFolder(ExePath("Sprites\\"));
+}
+
+void TVynSprites::ClearTemp() {
+    for (auto& p : FPacks) p->FreePixelData();
+}
+
+void TVynSprites::ExportSetToPNG(TRXType RT) {
+    LoadSprites(RT, false);
+    FPacks[RT]->SaveToPNG(ExePath(std::string("Export\\") + RXInfo[RT].FileName + ".rx\\"));
+    ClearTemp();
+}

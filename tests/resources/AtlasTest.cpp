@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "DataGen_Sprites.h"
+#include "TestSupport.h"
+#include "Vyn_BinPacking.h"
+#include "Vyn_Defaults.h"
+#include "Vyn_Errors.h"
+#include "Vyn_Render.h"
+#include "Vyn_ResourceSprites.h"
+
+namespace {
+
+struct TPlaced {
+    int Bin, ID, X, Y;
+    bool operator==(const TPlaced&) const = default;
+};
+
+std::vector<TPlaced> Flatten(const TBinArray& Bins) {
+    std::vector<TPlaced> out;
+    for (size_t b = 0; b < Bins.size(); b++)
+        for (const auto& s : Bins[b].Sprites) out.push_back({int(b), s.ID, s.X, s.Y});
+    return out;
+}
+
+// Loads sprites into a pack the way an archive would.
+void Fill(TVynSpritePack& Pack, const std::vector<TGenSprite>& Sprites) {
+    TTempDir dir;
+    SaveRXX(dir.File("s.rxx"), Sprites);
+    ASSERT_TRUE(Pack.ReadRXX(dir.File("s.rxx"), 1));
+}
+
+} // namespace
+
+TEST(BinPack, PlacesItemsExactlyAndOpensNewBins) {
+    TBinArray bins;
+    BinPack({{1, 256, 256}, {2, 256, 256}, {3, 256, 256}, {4, 256, 256}}, 512, 0, bins);
+    ASSERT_EQ(bins.size(), 1u);
+    EXPECT_EQ(bins[0].Width, 512);
+    EXPECT_EQ(Flatten(bins),
+              (std::vector<TPlaced>{{0, 1, 0, 0}, {0, 2, 256, 0}, {0, 3, 0, 256}, {0, 4, 256, 256}}));
+
+    BinPack({{1, 256, 256}, {2, 256, 256}, {3, 256, 256}, {4, 256, 256}, {5, 256, 256}, {6, 0, 9}}, 512, 0,
+            bins);
+    ASSERT_EQ(bins.size(), 2u);
+    EXPECT_EQ(Flatten(bins).back(), (TPlaced{1, 5, 0, 0}));
+
+    BinPack({{7, 600, 300}, {8, 10, 10}}, 512, 0, bins);
+    ASSERT_EQ(bins.size(), 1u);
+    EXPECT_EQ(bins[0].Width, 1024);
+    EXPECT_EQ(bins[0].Height, 512);
+    EXPECT_EQ(Flatten(bins)[0], (TPlaced{0, 7, 0, 0}));
+    // The small item fits in the rest of the big bin.
+    EXPECT_EQ(Flatten(bins)[1].Bin, 0);
+}
+
+TEST(BinPack, EqualSumsKeepTheExchangeOrder) {
+    // Each item opens a bin of its own, so the bin order is the insertion order. The exchange
+    // moves D (sum 33) to the front and A behind B and C, unlike a stable sort.
+    TBinArray bins;
+    BinPack({{1, 20, 12}, {2, 12, 20}, {3, 24, 8}, {4, 17, 16}}, 16, 0, bins);
+    ASSERT_EQ(bins.size(), 4u);
+    std::vector<int> order;
+    for (const auto& b : bins) order.push_back(b.Sprites.at(0).ID);
+    EXPECT_EQ(order, (std::vector<int>{4, 2, 3, 1}));
+    EXPECT_EQ(bins[0].Width, 32);
+    EXPECT_EQ(bins[1].Height, 32);
+}
+
+TEST(BinPack, PaddingShiftsItemsAndBadSizesAssert) {
+    TBinArray bins;
+    BinPack({{1, 32, 32}, {2, 32, 32}}, 512, 1, bins);
+    EXPECT_EQ(Flatten(bins), (std::vector<TPlaced>{{0, 1, 1, 1}, {0, 2, 35, 1}}));
+    BinPack({{1, 510, 510}}, 512, 1, bins); // 512 with its ring: fits exactly
+    EXPECT_EQ(bins[0].Width, 512);
+    BinPack({{1, 511, 4}}, 512, 1, bins);
+    EXPECT_EQ(bins[0].Width, 1024);
+    EXPECT_THROW(BinPack({}, 500, 0, bins), EAssertionFailed);
+    EXPECT_THROW(TBinManager(0, 0, 16), EAssertionFailed);
+}
+
+TEST(Atlas, TilesetPaddingRingRepeatsTheEdges) {
+    TVynSpritePack pack(rx_Tileset);
+    TGenSprite tile;
+    tile.Width = tile.Height = 32;
+    for (uint32_t i = 0; i < 32 * 32; i++) tile.RGBA.push_back(0xFF000000u | i);
+    Fill(pack, {tile});
+    TRenderRecorder render;
+    pack.CreateTextures(&render, false, 1);
+    ASSERT_EQ(render.Textures.size(), 1u);
+    const auto& tex = render.Textures[0];
+    EXPECT_EQ(tex.Width, 512);
+    EXPECT_EQ(tex.Format, tf_RGB5A1);
+    auto at = [&](int X, int Y) { return tex.Pixels[size_t(Y) * 512 + X]; };
+    auto px = [&](int X, int Y) { return tile.RGBA[size_t(Y) * 32 + X]; };
+    EXPECT_EQ(at(1, 1), px(0, 0));
+    EXPECT_EQ(at(0, 0), px(0, 0));
+    EXPECT_EQ(at(33, 0), px(31, 0));
+    EXPECT_EQ(at(0, 33), px(0, 31));
+    EXPECT_EQ(at(33, 33), px(31, 31));
+    EXPECT_EQ(at(0, 17), px(0, 16));
+    EXPECT_EQ(at(20, 33), px(19, 31));
+    EXPECT_EQ(at(34, 34), 0u);
+    const TSpriteTexEntry& e = pack.SpriteTex()[1];
+    EXPECT_EQ(e.Tex.ID, 1);
+    EXPECT_FLOAT_EQ(e.Tex.u1, 1.0f / 512);
+    EXPECT_FLOAT_EQ(e.Tex.v2, 33.0f / 512);
+    EXPECT_EQ(e.PxWidth, 32);
+    EXPECT_EQ(e.Alt.ID, 0);
+}
+
+TEST(Atlas, MaskAtlasHoldsOnlyMaskedSpritesAndAbsentSpritesGetNoEntry) {
+    SW_ATLAS_SPRITE_BORDERS = false;
+    TVynSpritePack pack(rx_Houses);
+    TGenSprite gone;
+    gone.Present = false;
+    Fill(pack, {SolidSprite(4, 2, 0xFF112233u), gone, SolidSprite(2, 2, 0xFF445566u, 200)});
+    TRenderRecorder render;
+    pack.CreateTextures(&render, true, 1);
+    ASSERT_EQ(render.Textures.size(), 2u);
+    EXPECT_EQ(render.Textures[0].Format, tf_RGBA8); // alpha shadows on a house set
+    EXPECT_EQ(render.Textures[1].Format, tf_Alpha8);
+    EXPECT_EQ(render.Textures[1].Width, 512);
+    // The mask atlas holds only sprite 3, at its top-left, white with the mask as alpha.
+    EXPECT_EQ(render.Textures[1].Pixels[0], 0xC8FFFFFFu);
+    EXPECT_EQ(render.Textures[1].Pixels[2], 0u);
+    const auto& tex = pack.SpriteTex();
+    EXPECT_EQ(tex[1].Alt.ID, 0);
+    EXPECT_EQ(tex[3].Alt.ID, 2);
+    EXPECT_EQ(tex[3].Tex.ID, 1);
+    EXPECT_EQ(tex[2].Tex.ID, 0);
+    EXPECT_EQ(tex[2].PxWidth, 0);
+
+    TRenderInert inert;
+    pack.CreateTextures(&inert, false, 1);
+    EXPECT_EQ(pack.SpriteTex()[1].Tex.ID, 0);
+    EXPECT_THROW(inert.CreateTexture(3, 4, tf_RGBA8, nullptr), EAssertionFailed);
+    EXPECT_THROW(inert.CreateTexture(0, 4, tf_RGBA8, nullptr), EAssertionFailed);
+}
+
+TEST(Atlas, StripsJoinSpritesOfOneRoundedHeight) {
+    SW_ATLAS_PACKING = false;
+    TVynSpritePack pack(rx_GUI);
+    Fill(pack,
+         {SolidSprite(10, 30, 1), SolidSprite(20, 17, 2, 9), SolidSprite(5, 40, 3), SolidSprite(500, 8, 4)});
+    TRenderRecorder render;
+    pack.CreateTextures(&render, false, 1);
+    SW_ATLAS_PACKING = true;
+    // 30 and 17 both round to 32; 40 rounds to 64 and starts a strip; 500 wide does not join it.
+    ASSERT_EQ(render.Textures.size(), 4u);
+    EXPECT_EQ(render.Textures[0].Width, 32);
+    EXPECT_EQ(render.Textures[0].Height, 32);
+    EXPECT_EQ(render.Textures[1].Format, tf_Alpha8);
+    EXPECT_EQ(pack.SpriteTex()[2].Tex.ID, 1);
+    EXPECT_EQ(pack.SpriteTex()[2].Alt.ID, 2);
+    EXPECT_FLOAT_EQ(pack.SpriteTex()[2].Tex.u1, 10.0f / 32);
+    EXPECT_FLOAT_EQ(pack.SpriteTex()[2].Tex.v2, 17.0f / 32);
+    EXPECT_EQ(pack.SpriteTex()[3].Tex.ID, 3);
+    EXPECT_EQ(render.Textures[3].Width, 512);
+    EXPECT_EQ(render.Textures[3].Height, 8);
+}
