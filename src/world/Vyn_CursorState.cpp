@@ -1,0 +1,3 @@
+#include "Vyn_CursorState.h"
+
+TCursorState CursorState;

@@ -1,0 +1,8 @@
+#include "Vyn_SoundHooks.h"
+
+static TSoundLibNull gNullSoundLib;
+TSoundLib* gSoundLib = &gNullSoundLib;
+
+void SetSoundLib(TSoundLib* Lib) {
+    gSoundLib = Lib ? Lib : &gNullSoundLib;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The sound effects the world asks for. The audio library derives the real TSoundLib and installs
+// it in gSoundLib; the null one plays nothing, so the world runs without a sound device.
+#include <cstdint>
+
+#include "Vyn_Points.h"
+
+enum TSoundFX : uint8_t {
+    sfx_None,
+    sfx_CornCut,
+    sfx_Dig,
+    sfx_Pave,
+    sfx_MineStone,
+    sfx_CornSow,
+    sfx_ChopTree,
+    sfx_housebuild,
+    sfx_placemarker,
+    sfx_Click,
+    sfx_mill,
+    sfx_saw,
+    sfx_wineStep,
+    sfx_wineDrain,
+    sfx_metallurgists,
+    sfx_coalDown,
+    sfx_Pig1,
+    sfx_Pig2,
+    sfx_Pig3,
+    sfx_Pig4,
+    sfx_Mine,
+    sfx_unknown21,
+    sfx_Leather,
+    sfx_BakerSlap,
+    sfx_CoalMineThud,
+    sfx_ButcherCut,
+    sfx_SausageString,
+    sfx_QuarryClink,
+    sfx_TreeDown,
+    sfx_WoodcutterDig,
+    sfx_CantPlace,
+    sfx_MessageOpen,
+    sfx_MessageClose,
+    sfx_MessageNotice,
+    sfx_Melee34,
+    sfx_Melee35,
+    sfx_Melee36,
+    sfx_Melee37,
+    sfx_Melee38,
+    sfx_Melee39,
+    sfx_Melee40,
+    sfx_Melee41,
+    sfx_Melee42,
+    sfx_Melee43,
+    sfx_Melee44,
+    sfx_Melee45,
+    sfx_Melee46,
+    sfx_Melee47,
+    sfx_Melee48,
+    sfx_Melee49,
+    sfx_Melee50,
+    sfx_Melee51,
+    sfx_Melee52,
+    sfx_Melee53,
+    sfx_Melee54,
+    sfx_Melee55,
+    sfx_Melee56,
+    sfx_Melee57,
+    sfx_BowDraw,
+    sfx_ArrowHit,
+    sfx_CrossbowShoot,
+    sfx_CrossbowDraw,
+    sfx_BowShoot,
+    sfx_BlacksmithBang,
+    sfx_BlacksmithFire,
+    sfx_CarpenterHammer,
+    sfx_Horse1,
+    sfx_Horse2,
+    sfx_Horse3,
+    sfx_Horse4,
+    sfx_RockThrow,
+    sfx_HouseDestroy,
+    sfx_SchoolDing,
+    sfx_SlingerShoot,
+    sfx_BalistaShoot,
+    sfx_CatapultShoot,
+    sfx_unknown76,
+    sfx_CatapultReload,
+    sfx_SiegeBuildingSmash
+};
+static_assert(sfx_TreeDown == 28 && sfx_Melee34 == 34 && sfx_SiegeBuildingSmash == 78);
+
+class TSoundLib {
+public:
+    virtual ~TSoundLib() = default;
+    // Plays the effect at the tile; does nothing while there is no sound device.
+    virtual void PlayEffectAtTile(TSoundFX SoundID, TVynPoint Loc, float Volume, bool Attenuated) = 0;
+};
+
+class TSoundLibNull : public TSoundLib {
+public:
+    void PlayEffectAtTile(TSoundFX, TVynPoint, float, bool) override {}
+};
+
+// Never null: points at a null library until the audio installs the real one.
+extern TSoundLib* gSoundLib;
+// Installs a library (not owned); nullptr restores the null one.
+void SetSoundLib(TSoundLib* Lib);

@@ -1,0 +1,242 @@
+// Passability of each tile, the height test behind it and the walk-connect areas.
+#include <cmath>
+
+#include "Vyn_Errors.h"
+#include "Vyn_Math.h"
+#include "Vyn_Terrain.h"
+
+namespace {
+constexpr TPassability LAYER_PASS[WC_COUNT] = {CanWalk, CanWalkRoad, CanFish, CanWorker};
+// Ids are 16-bit so that no number of separate areas can stop a running game.
+constexpr int32_t MAX_AREA_ID = 65534;
+
+bool IsHouseLock(TTileLock L) {
+    return L == tl_Fenced || L == tl_Digging || L == tl_House;
+}
+} // namespace
+
+bool TTerrain::CheckHeightPass(TVynPoint P, TPassability Kind) const {
+    if (!TileInsideMap(P)) return true;
+    if (Kind == CanUnused || Kind == CanFish || Kind == CanElevate || Kind == CanWorker ||
+        Kind == CanFactor || Kind > 11)
+        return true;
+    const int32_t lim = Kind == CanBuild ? 18 : 25;
+    const int32_t x = P.X, y = P.Y;
+    const int32_t hp = L(x, y).Height;
+    auto h = [&](int32_t vx, int32_t vy) { return TileInsideMap(vx, vy) ? int32_t(L(vx, vy).Height) : hp; };
+    const int32_t nw = h(x, y), ne = h(x + 1, y), sw = h(x, y + 1), se = h(x + 1, y + 1);
+    return std::abs(nw - ne) < lim && std::abs(sw - se) < lim && std::abs(sw - nw) < lim &&
+           std::abs(se - ne) < 2 * lim && std::abs(nw - se) < lim && std::abs(sw - ne) < 2 * lim;
+}
+
+void TTerrain::UpdatePassabilityAt(TVynPoint P) {
+    VYN_ASSERT(TileInsideMap(P), "Assertion failure");
+    const int32_t x = P.X, y = P.Y;
+    const TTerrainTile& t = L(x, y);
+    const uint8_t tf = FTileData.Flags[t.Terrain];
+    const uint8_t of = FObjData.Flags[t.Obj];
+    const bool allBlocked = of & of_AllBlocked;
+    const bool removable = t.Obj == OBJ_NONE || (of & of_CanBeRemoved);
+    TPassabilitySet s = 0;
+    auto add = [&](TPassability K) { s |= PassBit(K); };
+
+    if (t.TileLock == tl_None || t.TileLock == tl_Fenced || t.TileLock == tl_FieldWork ||
+        t.TileLock == tl_RoadWork) {
+        if ((tf & tf_Walkable) && !allBlocked && CheckHeightPass(P, CanWalk)) add(CanWalk);
+        if (t.TileOverlay == to_Road && HasPass(s, CanWalk)) add(CanWalkRoad);
+
+        bool houseNear = false, houseAtVertex = false;
+        for (int32_t dy = -1; dy <= 1; dy++)
+            for (int32_t dx = -1; dx <= 1; dx++) {
+                if (!TileInsideMap(x + dx, y + dy)) continue;
+                if (IsHouseLock(L(x + dx, y + dy).TileLock)) {
+                    houseNear = true;
+                    if (dx <= 0 && dy <= 0) houseAtVertex = true;
+                }
+            }
+        const bool corn = IsCornFieldAt(P), wine = IsWineFieldAt(P);
+        auto buildTest = [&](TPassability K) {
+            return t.TileLock == tl_None && TileInsideMap(P, 1) && CheckHeightPass(P, K);
+        };
+        const bool siteFree = removable && !houseNear && !corn && !wine;
+        if ((tf & tf_Roadable) && siteFree && buildTest(CanBuild)) add(CanBuild);
+        const bool rot0 = (t.Rotation & 3) == 0;
+        if ((t.Terrain == 109 || (t.Terrain >= 166 && t.Terrain <= 170)) && rot0 && siteFree &&
+            buildTest(CanBuildIron))
+            add(CanBuildIron);
+        if (t.Terrain >= 171 && t.Terrain <= 175 && rot0 && siteFree && buildTest(CanBuildGold))
+            add(CanBuildGold);
+        if ((tf & tf_Roadable) && !allBlocked && t.TileLock == tl_None && t.TileOverlay != to_Road &&
+            CheckHeightPass(P, CanMakeRoads))
+            add(CanMakeRoads);
+        if ((tf & tf_Soil) && !allBlocked && t.TileLock == tl_None && t.TileOverlay != to_Road && !wine &&
+            !corn && CheckHeightPass(P, CanMakeFields))
+            add(CanMakeFields);
+
+        if ((tf & tf_Soil) && t.TileLock == tl_None && x > 1 && y > 1 && t.TileOverlay != to_Road &&
+            !houseAtVertex && removable) {
+            bool obstacle = false;
+            for (int32_t dy = -1; dy <= 1 && !obstacle; dy++)
+                for (int32_t dx = -1; dx <= 1 && !obstacle; dx++) {
+                    if ((dx == 0 && dy == 0) || !TileInsideMap(x + dx, y + dy)) continue;
+                    const TTerrainTile& n = L(x + dx, y + dy);
+                    if (ObjFlag(n.Obj, of_BlocksPlantingNearby)) obstacle = true;
+                    if (dx <= 0 && dy <= 0) {
+                        TVynPoint np = MakePoint(uint16_t(x + dx), uint16_t(y + dy));
+                        if (n.TileLock != tl_None || n.TileOverlay == to_Road || IsCornFieldAt(np) ||
+                            IsWineFieldAt(np))
+                            obstacle = true;
+                    }
+                }
+            if (!obstacle && CheckHeightPass(P, CanPlantTrees)) add(CanPlantTrees);
+        }
+        if (tf & tf_Water) add(CanFish);
+        if ((tf & tf_Sand) && !allBlocked && t.TileOverlay != to_Road && !corn && !wine &&
+            CheckHeightPass(P, CanCrab))
+            add(CanCrab);
+        if ((tf & tf_Soil) && !allBlocked && !corn && !wine && CheckHeightPass(P, CanWolf)) add(CanWolf);
+    }
+
+    if ((tf & tf_Walkable) && !allBlocked && CheckHeightPass(P, CanWalk) && t.TileLock != tl_House)
+        add(CanWorker);
+    if (TileIsFactorable(P) && TileIsFactorable(MakePoint(uint16_t(x - 1), uint16_t(y))) &&
+        TileIsFactorable(MakePoint(uint16_t(x), uint16_t(y - 1))) &&
+        TileIsFactorable(MakePoint(uint16_t(x - 1), uint16_t(y - 1))))
+        add(CanFactor);
+    if (VertexInsideMap(P)) {
+        bool house = false;
+        for (int32_t dy = -1; dy <= 0; dy++)
+            for (int32_t dx = -1; dx <= 0; dx++)
+                if (TileInsideMap(x + dx, y + dy) && L(x + dx, y + dy).TileLock == tl_House) house = true;
+        if (!house) add(CanElevate);
+    }
+    FPass[size_t(Index(x, y))] = s;
+}
+
+void TTerrain::UpdatePassability(const TVynRect& R) {
+    const int32_t top = std::max<int32_t>(R.Top, 1), bottom = std::min<int32_t>(R.Bottom, MapY - 1);
+    const int32_t left = std::max<int32_t>(R.Left, 1), right = std::min<int32_t>(R.Right, MapX - 1);
+    for (int32_t y = top; y <= bottom; y++)
+        for (int32_t x = left; x <= right; x++) UpdatePassabilityAt(MakePoint(uint16_t(x), uint16_t(y)));
+}
+
+bool TTerrain::CheckPassability(TVynPoint P, TPassability Kind) const {
+    if (!TileInsideMap(P) || Kind > 15) return false;
+    return HasPass(FPass[size_t(Index(P.X, P.Y))], Kind);
+}
+
+bool TTerrain::CanWalkDiagonally(TVynPoint A, TVynPoint B) const {
+    if (A.X == B.X || A.Y == B.Y) return true;
+    return !ObjFlag(Land(std::max(A.Y, B.Y), std::max(A.X, B.X)).Obj, of_DiagonalBlocked);
+}
+
+uint16_t TTerrain::GetConnectID(TWalkConnect Layer, TVynPoint P) const {
+    if (!TileInsideMap(P)) return 0;
+    return FConnect[Layer][size_t(Index(P.X, P.Y))];
+}
+
+// Gives the area of Seed the id and returns its number of tiles.
+int32_t TTerrain::FillArea(TWalkConnect Layer, TPassabilitySet K, bool AllowDiag, int32_t Seed, uint16_t ID) {
+    std::vector<uint16_t>& ids = FConnect[Layer];
+    std::vector<int32_t>& stack = FFillStack;
+    stack.clear();
+    ids[size_t(Seed)] = ID;
+    stack.push_back(Seed);
+    int32_t count = 0;
+    while (!stack.empty()) {
+        const int32_t i = stack.back();
+        stack.pop_back();
+        count++;
+        const int32_t x = i % STRIDE + 1, y = i / STRIDE + 1;
+        for (int32_t dy = -1; dy <= 1; dy++)
+            for (int32_t dx = -1; dx <= 1; dx++) {
+                if (dx == 0 && dy == 0) continue;
+                const int32_t nx = x + dx, ny = y + dy;
+                if (nx < 1 || nx > MapX || ny < 1 || ny > MapY) continue;
+                const int32_t n = Index(nx, ny);
+                if (ids[size_t(n)] != 0 || !(FPass[size_t(n)] & K)) continue;
+                if (dx != 0 && dy != 0) {
+                    if (!AllowDiag) continue;
+                    // The object on the tile whose north-west vertex the step crosses.
+                    if (ObjFlag(L(std::max(x, nx), std::max(y, ny)).Obj, of_DiagonalBlocked)) continue;
+                }
+                ids[size_t(n)] = ID;
+                stack.push_back(n);
+            }
+    }
+    return count;
+}
+
+void TTerrain::RebuildLayer(TWalkConnect Layer) {
+    std::vector<uint16_t>& ids = FConnect[Layer];
+    const TPassabilitySet k = PassBit(LAYER_PASS[Layer]);
+    const bool allowDiag = Layer != wc_Road;
+    for (int32_t y = 1; y <= MapY; y++) std::fill_n(ids.begin() + Index(1, y), MapX, uint16_t(0));
+    int32_t next = 0;
+    for (int32_t y = 1; y <= MapY; y++) {
+        const int32_t row = Index(1, y);
+        for (int32_t x = 0; x < MapX; x++) {
+            const int32_t i = row + x;
+            if (ids[size_t(i)] != 0 || !(FPass[size_t(i)] & k)) continue;
+            next++;
+            if (FillArea(Layer, k, allowDiag, i, uint16_t(next)) == 1) {
+                ids[size_t(i)] = 0;
+                next--;
+            }
+            // Unreachable on a 256 x 256 map; kept as the guard of the id width.
+            if (next > MAX_AREA_ID)
+                throw EGameError("UpdateWalkConnect failed due too many unconnected areas");
+        }
+    }
+}
+
+void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, const TVynRect& R,
+                                 bool DiagObjectsChanged) {
+    const TVynRect c = ClipRect(R, 1, 1, MapX - 1, MapY - 1);
+    for (TWalkConnect layer : Layers) {
+        const TPassabilitySet k = PassBit(LAYER_PASS[layer]);
+        bool keep = RectArea(c) <= 100;
+        if (keep) {
+            bool anyOn = false, anyOff = false;
+            for (int32_t y = c.Top; y <= c.Bottom && keep; y++)
+                for (int32_t x = c.Left; x <= c.Right && keep; x++) {
+                    const int32_t i = Index(x, y);
+                    const bool has = FPass[size_t(i)] & k;
+                    const bool id = FConnect[layer][size_t(i)] != 0;
+                    if (has != id)
+                        keep = false;
+                    else if (has)
+                        anyOn = true;
+                    else
+                        anyOff = true;
+                }
+            if (keep && DiagObjectsChanged && anyOn && anyOff) keep = false;
+        }
+        if (!keep) RebuildLayer(layer);
+    }
+}
+
+bool TTerrain::Route_CanBeMade(TVynPoint A, TVynPoint B, float Distance, TPassability Kind) const {
+    const bool startOK = CheckPassability(A, Kind);
+    const int32_t left = std::max(1, Round(B.X - Distance)),
+                  right = std::min(MapX - 1, Round(B.X + Distance));
+    const int32_t top = std::max(1, Round(B.Y - Distance)),
+                  bottom = std::min(MapY - 1, Round(B.Y + Distance));
+    int32_t layer = -1;
+    for (int32_t l = 0; l < WC_COUNT; l++)
+        if (LAYER_PASS[l] == Kind) layer = l;
+    const uint16_t startID = layer >= 0 ? GetConnectID(TWalkConnect(layer), A) : 0;
+    bool goalOK = false, connected = layer < 0;
+    // An isolated tile (id 0) reaches only what it already stands within.
+    if (layer >= 0 && startID == 0) connected = PointDistance(A, B) <= Distance;
+    for (int32_t y = top; y <= bottom; y++)
+        for (int32_t x = left; x <= right; x++) {
+            const TVynPoint t = MakePoint(uint16_t(x), uint16_t(y));
+            if (PointDistance(t, B) > Distance) continue;
+            if (!goalOK && CheckPassability(t, Kind)) goalOK = true;
+            if (!connected && startID != 0 && FConnect[layer][size_t(Index(x, y))] == startID)
+                connected = true;
+            if (goalOK && connected) return startOK;
+        }
+    return startOK && goalOK && connected;
+}
