@@ -8,11 +8,19 @@
 #include "Vyn_IniFile.h"
 #include "Vyn_Locales.h"
 #include "Vyn_Log.h"
+#include "Vyn_Paths.h"
 
 namespace {
 
 std::string SettingsPath() {
     return ExeDir + SETTINGS_FILE;
+}
+
+// Each save starts from the file's current contents, so the other object's keys and unknown keys
+// survive; a file that is there but cannot be read is not replaced by our keys alone.
+void LoadForSave(TVynIniFile& F, const std::string& FileName) {
+    if (!F.LoadFromFile(FileName) && FileExists(FileName))
+        throw EGameError("Cannot read \"" + FileName + "\"; it is not overwritten");
 }
 
 // A number outside its field's range cannot be stored, so it gives the default; inside the field
@@ -66,7 +74,7 @@ bool TMainSettings::LoadFromINI(const std::string& FileName) {
 
 void TMainSettings::SaveToINI(const std::string& FileName) {
     TVynIniFile f;
-    f.LoadFromFile(FileName);
+    LoadForSave(f, FileName);
     f.WriteBool("GFX", "FullScreen", FFullScreen);
     f.WriteBool("GFX", "VSync", FVSync);
     f.WriteInt64("GFX", "ResolutionWidth", FResolution.Width);
@@ -162,7 +170,7 @@ bool TGameSettings::LoadFromINI(const std::string& FileName) {
 
 void TGameSettings::SaveToINI(const std::string& FileName) {
     TVynIniFile f;
-    f.LoadFromFile(FileName);
+    LoadForSave(f, FileName);
     f.WriteInt64("GFX", "Brightness", FBrightness);
     f.WriteBool("GFX", "AlphaShadows", FAlphaShadows);
 

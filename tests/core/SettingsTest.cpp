@@ -188,3 +188,18 @@ TEST(Settings, FailedWriteKeepsThePreviousFileAndNeverThrowsFromTheDestructor) {
     } // the destructor's save fails quietly
     EXPECT_EQ(ReadFileText(SettingsFile()), "[GFX]\nBrightness=3\n");
 }
+
+TEST(Settings, TruncatedFilesLoadCleanly) {
+    TTempExeDir dir;
+    {
+        TGameSettings game;
+        game.SetMultiplayerName("Truncated");
+    }
+    const std::string full = ReadFileText(SettingsFile());
+    for (size_t n = 0; n < full.size(); n += 7) {
+        WriteFileText(SettingsFile(), full.substr(0, n));
+        TGameSettings game;
+        EXPECT_LE(game.Brightness(), 20);
+        EXPECT_GE(game.SpeedPace(), 1);
+    }
+}

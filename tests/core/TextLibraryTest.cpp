@@ -160,3 +160,20 @@ TEST_F(TextLibraryTest, ExportAndWriterRoundTrip) {
     EXPECT_THROW(WriteLibxFile(ExeDir + "x.libx", {{70000, "big"}}), EGameError);
     EXPECT_THROW(WriteLibxFile(ExeDir + "x.libx", {{9, "past"}}, 5), EGameError);
 }
+
+TEST_F(TextLibraryTest, TruncatedFilesLoadCleanly) {
+    const std::map<int32_t, std::string> texts = {{0, "zero"}, {1, "one\r\ntwo"}, {12, "twelve"}};
+    Lib("eng", texts);
+    const std::string full = ReadFileText(TextFolder + "text.eng.libx");
+    for (size_t n = 0; n < full.size(); n++) {
+        WriteFileText(TextFolder + "text.eng.libx", full.substr(0, n));
+        TTextLibrary eng(TextFolder, "eng");
+        ASSERT_LE(eng.Texts().size(), 13u) << n; // a cut MaxID may shrink the range
+        if (n < 35) {
+            EXPECT_TRUE(eng.Texts().empty()) << n; // before "MaxID:1" is complete
+        }
+        if (n >= 44) {
+            EXPECT_EQ(eng.GetText(0), "zero") << n;
+        }
+    }
+}
