@@ -18,6 +18,7 @@
 #include "Vyn_Math.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Stream.h"
+#include "Vyn_TextLibrary.h"
 #include "Vyn_Utils.h"
 
 const TRXInfo RXInfo[RX_COUNT] = {
@@ -298,8 +299,6 @@ void TVynSpritePack::GetAverageColors(uint8_t N, std::vector<TRGB>& Out) const {
     }
 }
 
-TVynSprites::TTextLookup TVynSprites::TextLookup;
-
 TVynSprites::TVynSprites(TRender* Render, TTextEvent OnText, TStepEvent OnStep)
     : FRender(Render), FOnText(std::move(OnText)), FOnStep(std::move(OnStep)) {
     for (int i = 0; i < RX_COUNT; i++) FPacks[size_t(i)] = std::make_unique<TVynSpritePack>(TRXType(i));
@@ -321,7 +320,8 @@ void TVynSprites::LoadGameSprites(bool AlphaShadows) {
     for (int i = 0; i < RX_COUNT; i++) {
         const TRXType rt = TRXType(i);
         if (RXInfo[rt].Usage != 1) continue;
-        if (FOnText) FOnText(TextLookup ? TextLookup(RXInfo[rt].LoadingTextID) : std::string());
+        if (FOnText)
+            FOnText(gTextLibrary ? gTextLibrary->GetText(uint16_t(RXInfo[rt].LoadingTextID)) : std::string());
         LogLine(std::string("Reading ") + RXInfo[rt].FileName + ".rx");
         LoadSprites(rt, AlphaShadows);
         FPacks[rt]->CreateTextures(FRender, AlphaShadows, 1);

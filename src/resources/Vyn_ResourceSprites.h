@@ -105,8 +105,6 @@ class TVynSprites {
 public:
     using TTextEvent = std::function<void(const std::string&)>;
     using TStepEvent = std::function<void()>;
-    // Texts of the game sets' loading captions; empty until the text library is installed.
-    using TTextLookup = std::function<std::string(int32_t)>;
 
     TVynSprites(TRender* Render, TTextEvent OnText, TStepEvent OnStep);
     TVynSpritePack& GetSpritePack(TRXType RT) { return *FPacks[RT]; }
@@ -118,8 +116,6 @@ public:
     void LoadSprites(TRXType RT, bool AlphaShadows);
     void ClearTemp();
     void ExportSetToPNG(TRXType RT);
-
-    static TTextLookup TextLookup;
 
 private:
     TRender* FRender;
