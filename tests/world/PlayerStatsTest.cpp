@@ -244,8 +244,9 @@ TEST(PlayerStats, ReleaseChainsFollowTheHouseTable) {
     ASSERT_TRUE(p.CanBuildHouse(next));
     p.CountHouseCreated(next, false);
     for (int k = HOUSE_MIN; k <= HOUSE_MAX; k++) {
-        if (GetHouseStaticRow(THouseKind(k)).UnlockedBy == next)
+        if (GetHouseStaticRow(THouseKind(k)).UnlockedBy == next) {
             EXPECT_TRUE(p.CanBuildHouse(THouseKind(k))) << k;
+        }
     }
     EXPECT_EQ(p.GetHouseQty(next), 1);
     // Grants and blocks of the mission.
