@@ -3,6 +3,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Stream.h"
+#include "Vyn_TextLibrary.h"
 
 bool BoundAnimationCount(TVynAnimation& A) {
     int16_t c = A.Count;
@@ -27,13 +28,7 @@ void LoadDataFile(const std::string& FileName, int64_t MinSize, TVynMemoryStream
                            " bytes, " + std::to_string(MinSize) + " expected");
 }
 
-static TResourceTextLookup gTextLookup = nullptr;
-
-void SetResourceTextLookup(TResourceTextLookup Lookup) {
-    gTextLookup = Lookup;
-}
-
 std::string ResourceText(int Id) {
-    if (gTextLookup) return gTextLookup(Id);
+    if (gTextLibrary && Id >= 0 && Id <= 65535) return gTextLibrary->GetText(uint16_t(Id));
     return "~~~String " + std::to_string(Id) + " out of range!~~~";
 }

@@ -36,8 +36,6 @@ void LoadDataFile(const std::string& FileName, int64_t MinSize, TVynMemoryStream
 // Finds a data file case-insensitively; empty when it does not exist.
 std::string FindDataFile(const std::string& FileName);
 
-// Display names of the data tables come from the text library. Until one is installed every
-// text reads as the library's out-of-range text, as an empty library would give.
-using TResourceTextLookup = std::string (*)(int Id);
-void SetResourceTextLookup(TResourceTextLookup Lookup);
+// Text Id of the text library (gTextLibrary); while none is open, the out-of-range text an empty
+// library would give.
 std::string ResourceText(int Id);

@@ -1,8 +1,28 @@
 #pragma once
 // The demo data pack: sensible tables that make a playable game without the older game's files.
 // Every demo value lives in DataGen_DemoTable.cpp.
+#include <map>
 #include <string>
+#include <vector>
 
+#include "DataGen_Tables.h"
 #include "DataGen_Tileset.h"
+#include "Vyn_Locales.h"
 
 TGenPattern DemoPattern();
+TGenPalette DemoPalette(TVynPal Kind);
+TGenMapElements DemoMapElements();
+TGenHousesDat DemoHousesDat();
+TGenUnitDat DemoUnitDat();
+// The demo's one language, English.
+TVynLocaleInfo DemoLocale();
+// The demo English library holds every number 0..DEMO_TEXT_MAX_ID; the numbers it does not know
+// yet hold the visible placeholder "[text N]".
+constexpr int32_t DEMO_TEXT_MAX_ID = 999;
+// English texts of the numbers the data tables use (ware, house and unit names, descriptions).
+std::map<int, std::string> DemoEnglishTexts();
+
+// Writes the demo data folder under Dir: Dir/data/gfx/<palettes>, Dir/data/defines/pattern.dat,
+// mapelem.dat, houses.dat, unit.dat, Dir/data/locales.txt and Dir/data/text/text.eng.libx. Returns the files
+// written. Deterministic.
+std::vector<std::string> WriteDemoPack(const std::string& Dir);
