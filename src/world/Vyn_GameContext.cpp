@@ -1,12 +1,15 @@
 #include "Vyn_GameContext.h"
 
+#include "Vyn_TextLibrary.h"
+
 namespace {
 TVynGameContext gNullContext;
 TVynGameContext* gContext = &gNullContext;
 } // namespace
 
 std::string TVynGameContext::GetText(int32_t Id) const {
-    return "Text " + std::to_string(Id);
+    if (gTextLibrary && Id >= 0 && Id <= UINT16_MAX) return gTextLibrary->GetText(uint16_t(Id));
+    return "~~~String " + std::to_string(Id) + " out of range!~~~";
 }
 
 TVynGameContext& GameContext() {

@@ -20,7 +20,7 @@ public:
     virtual TMissionMode MissionMode() const { return mm_Normal; }
     // The combined checksum of the data files now loaded.
     virtual uint32_t GetDATCRC() const { return 0; }
-    // A text of the locale's text library; "Text " + the number until a library is loaded.
+    // A text of the text library (gTextLibrary); the library's out-of-range text while none is loaded.
     virtual std::string GetText(int32_t Id) const;
 };
 
