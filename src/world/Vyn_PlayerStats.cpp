@@ -6,6 +6,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Math.h"
 #include "Vyn_ResourceHouseTable.h"
+#include "Vyn_ResourceWares.h"
 #include "Vyn_Stream.h"
 
 namespace {
@@ -36,14 +37,7 @@ void Inc(uint16_t& Counter) {
 }
 
 bool IsRealWare(TWareKind W) {
-    return W >= WARE_MIN && W <= WARE_MAX;
-}
-// Shields, armour and weapons.
-bool IsWarEquipment(TWareKind W) {
-    return W >= wk_WoodenShield && W <= wk_Crossbow;
-}
-bool IsGoods(TWareKind W) {
-    return IsRealWare(W) && !IsWarEquipment(W);
+    return TVynResourceDat(W).IsValid();
 }
 
 void AddAmount(uint32_t& Counter, int32_t Amount) {
@@ -150,8 +144,7 @@ void TVynPlayerStats::AddWareProduced(TWareKind W, int32_t Amount) {
         return;
     }
     TWareStats* w = Ware(W);
-    // The ware groups have no display name of their own.
-    VYN_ASSERT(w, "Cant't add produced good N/A");
+    VYN_ASSERT(w, "Cant't add produced good " + TVynResourceDat(W).DisplayName());
     AddAmount(w->Produced, Amount);
 }
 
@@ -251,14 +244,14 @@ int32_t TVynPlayerStats::GetHousesDestroyed() const {
 int64_t TVynPlayerStats::GetCivilProduced() const {
     int64_t sum = 0;
     for (int w = WARE_MIN; w <= WARE_MAX; w++)
-        if (IsGoods(TWareKind(w))) sum += FWares[w - WARE_MIN].Produced;
+        if (TVynResourceDat(TWareKind(w)).IsGoods()) sum += FWares[w - WARE_MIN].Produced;
     return sum;
 }
 
 int64_t TVynPlayerStats::GetWeaponsProduced() const {
     int64_t sum = 0;
     for (int w = WARE_MIN; w <= WARE_MAX; w++)
-        if (IsWarEquipment(TWareKind(w))) sum += FWares[w - WARE_MIN].Produced;
+        if (TVynResourceDat(TWareKind(w)).IsWarEquipment()) sum += FWares[w - WARE_MIN].Produced;
     return sum;
 }
 
