@@ -44,7 +44,7 @@ void TTerrain::SetDataTables(const TTerrainTileData& Tiles, const TTerrainObject
     FTileData = Tiles;
     FObjData = Objects;
     // No object means no flags, whatever the table holds.
-    FObjData.Flags[OBJ_NONE] = 0;
+    FObjData.Flags[TILE_NO_OBJ] = 0;
 }
 
 TTerrainTile& TTerrain::Land(int32_t Y, int32_t X) {

@@ -17,7 +17,7 @@ class TVynUnit;
 
 constexpr int32_t MAX_MAP_SIZE = 256;
 constexpr int32_t MIN_MAP_SIZE = 2;
-constexpr uint8_t OBJ_NONE = 255;
+constexpr uint8_t TILE_NO_OBJ = 255;
 
 enum TTileLock : uint8_t {
     tl_None,
@@ -69,7 +69,7 @@ struct TTerrainTile {
     uint8_t Terrain = 0;
     uint8_t Height = 0;
     uint8_t Rotation = 0;
-    uint8_t Obj = OBJ_NONE;
+    uint8_t Obj = TILE_NO_OBJ;
     uint8_t TreeAge = 0;
     uint8_t FieldAge = 0;
     TTileLock TileLock = tl_None;

@@ -211,7 +211,7 @@ void TTerrain::RemoveField(TVynPoint P) {
     t.Rotation = t.BaseRotation;
     bool removed = false;
     if (t.Obj >= 54 && t.Obj <= 59) {
-        t.Obj = OBJ_NONE;
+        t.Obj = TILE_NO_OBJ;
         removed = true;
     }
     t.FieldAge = 0;
@@ -238,7 +238,7 @@ void TTerrain::SetFieldObject(TVynPoint P, uint8_t Terrain, uint8_t Obj) {
 
 void TTerrain::CutCorn(TVynPoint P) {
     Land(P).FieldAge = 0;
-    SetFieldObject(P, 63, OBJ_NONE);
+    SetFieldObject(P, 63, TILE_NO_OBJ);
 }
 
 void TTerrain::SetVines(TVynPoint P) {
@@ -272,9 +272,9 @@ void TTerrain::FinishFallingTree(TVynPoint P) {
 
 void TTerrain::RemoveObject(TVynPoint P) {
     TTerrainTile& t = Land(P);
-    if (t.Obj == OBJ_NONE) return;
+    if (t.Obj == TILE_NO_OBJ) return;
     const bool diag = ObjFlag(t.Obj, of_DiagonalBlocked);
-    t.Obj = OBJ_NONE;
+    t.Obj = TILE_NO_OBJ;
     if (diag) UpdateWalkConnect({wc_Walk, wc_Road, wc_Work}, GrowRectTopLeft(TileRect(P), 1), true);
 }
 
@@ -329,7 +329,7 @@ void TTerrain::UpdateState() {
                 t.FieldAge++;
                 if (IsCornFieldAt(p)) {
                     if (t.FieldAge == 11)
-                        SetFieldObject(p, 59, OBJ_NONE);
+                        SetFieldObject(p, 59, TILE_NO_OBJ);
                     else if (t.FieldAge == 22)
                         SetFieldObject(p, 60, 58);
                     else if (t.FieldAge == 32) {

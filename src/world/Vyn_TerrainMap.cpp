@@ -91,7 +91,7 @@ std::vector<uint8_t> TTerrain::MapFileBytes() const {
             rec[2] = t.Height;
             rec[3] = corn || wine ? t.BaseRotation : t.Rotation;
             rec[4] = 0;
-            rec[5] = wine ? OBJ_NONE : t.Obj;
+            rec[5] = wine ? TILE_NO_OBJ : t.Obj;
             rec[6] = 255;
             rec[7] = rec[8] = rec[9] = rec[10] = 255;
             rec[14] = (y == MapY || x == MapX) ? 205 : (y == 1 || x == 1) ? 0 : 255;

@@ -36,7 +36,7 @@ void TTerrain::UpdatePassabilityAt(TVynPoint P) {
     const uint8_t tf = FTileData.Flags[t.Terrain];
     const uint8_t of = FObjData.Flags[t.Obj];
     const bool allBlocked = of & of_AllBlocked;
-    const bool removable = t.Obj == OBJ_NONE || (of & of_CanBeRemoved);
+    const bool removable = t.Obj == TILE_NO_OBJ || (of & of_CanBeRemoved);
     TPassabilitySet s = 0;
     auto add = [&](TPassability K) { s |= PassBit(K); };
 

@@ -12,6 +12,7 @@
 
 #include "DataGen_Demo.h"
 #include "TestSupport.h"
+#include "Vyn_Random.h"
 #include "Vyn_ResourceTileset.h"
 #include "Vyn_Terrain.h"
 
@@ -44,6 +45,7 @@ inline void Build(TTerrain& T, std::initializer_list<const char*> Rows, uint8_t 
     const std::vector<std::string> rows(Rows.begin(), Rows.end());
     const int32_t w = int32_t(rows.at(0).size()), h = int32_t(rows.size());
     T.SetDataTables(TestTileData(), TestObjectData());
+    SetRandomSeed(1); // the blank map draws heights and rotations
     T.CreateBlankMap(w + 1, h + 1, false);
     for (int32_t y = 1; y <= h + 1; y++)
         for (int32_t x = 1; x <= w + 1; x++) {

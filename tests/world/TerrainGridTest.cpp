@@ -23,7 +23,7 @@ TEST(TerrainGrid, BlankMapDrawsHeightThenRotationPerTile) {
             int32_t r = SeededRandom(4);
             ASSERT_EQ(t.Land(y, x).Height, h) << x << ":" << y;
             ASSERT_EQ(t.Land(y, x).Rotation, r) << x << ":" << y;
-            ASSERT_EQ(t.Land(y, x).Obj, OBJ_NONE);
+            ASSERT_EQ(t.Land(y, x).Obj, TILE_NO_OBJ);
             ASSERT_EQ(t.Land(y, x).TileOwner, -1);
         }
     EXPECT_EQ(GetRandomSeed(), after); // exactly 2 draws per tile
