@@ -4,6 +4,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Log.h"
 #include "Vyn_Random.h"
+#include "Vyn_ResourceMapElements.h"
 #include "Vyn_ResourceTileset.h"
 #include "Vyn_Stream.h"
 
@@ -28,6 +29,18 @@ TTerrainTileData TerrainTileDataFromTileset(const TVynTileset& TS) {
         d.Coal[id] = TS.CoalAmount(i);
         d.Iron[id] = TS.IronAmount(i);
         d.Gold[id] = TS.GoldAmount(i);
+    }
+    return d;
+}
+
+TTerrainObjectData TerrainObjectDataFromMapElements() {
+    TTerrainObjectData d;
+    for (int id = 0; id < 255; id++) {
+        const TVynMapElement& e = gMapElem[id];
+        d.Flags[id] = uint8_t(
+            (e.DiagonalBlocked ? of_DiagonalBlocked : 0) | (e.AllBlocked ? of_AllBlocked : 0) |
+            (e.BlocksPlantingNearby ? of_BlocksPlantingNearby : 0) | (e.CanBeRemoved ? of_CanBeRemoved : 0));
+        d.AnimCount[id] = e.Anim.Count;
     }
     return d;
 }
@@ -85,14 +98,6 @@ void TTerrain::CreateBlankMap(int32_t X, int32_t Y, bool AMapEditor) {
     UpdatePassability(all);
     UpdateWalkConnect({wc_Walk, wc_Fish, wc_Work}, all, true);
     RecreateAIFields();
-}
-
-bool TTerrain::TileInsideMap(int32_t X, int32_t Y, uint8_t Inset) const {
-    return X >= 1 + Inset && X <= MapX - 1 - Inset && Y >= 1 + Inset && Y <= MapY - 1 - Inset;
-}
-
-bool TTerrain::VertexInsideMap(int32_t X, int32_t Y, uint8_t Inset) const {
-    return X >= 1 + Inset && X <= MapX - Inset && Y >= 1 + Inset && Y <= MapY - Inset;
 }
 
 bool TTerrain::IsCornFieldAt(TVynPoint P) const {

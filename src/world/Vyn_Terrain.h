@@ -120,6 +120,9 @@ struct TTerrainObjectData {
     int16_t AnimCount[256] = {};
 };
 
+// The flags and step counts of the loaded map elements (gMapElem).
+TTerrainObjectData TerrainObjectDataFromMapElements();
+
 class TTerrain {
 public:
     TTerrain();
@@ -151,9 +154,13 @@ public:
     void AdvanceAnimStep() { AnimStep++; }
 
     // Tile queries.
-    bool TileInsideMap(int32_t X, int32_t Y, uint8_t Inset = 0) const;
+    bool TileInsideMap(int32_t X, int32_t Y, uint8_t Inset = 0) const {
+        return X >= 1 + Inset && X <= MapX - 1 - Inset && Y >= 1 + Inset && Y <= MapY - 1 - Inset;
+    }
     bool TileInsideMap(TVynPoint P, uint8_t Inset = 0) const { return TileInsideMap(P.X, P.Y, Inset); }
-    bool VertexInsideMap(int32_t X, int32_t Y, uint8_t Inset = 0) const;
+    bool VertexInsideMap(int32_t X, int32_t Y, uint8_t Inset = 0) const {
+        return X >= 1 + Inset && X <= MapX - Inset && Y >= 1 + Inset && Y <= MapY - Inset;
+    }
     bool VertexInsideMap(TVynPoint P, uint8_t Inset = 0) const { return VertexInsideMap(P.X, P.Y, Inset); }
     bool TileIsWater(TVynPoint P) const { return TileFlag(P, tf_Water); }
     bool TileIsSand(TVynPoint P) const { return TileFlag(P, tf_Sand); }

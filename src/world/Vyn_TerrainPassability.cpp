@@ -31,78 +31,80 @@ bool TTerrain::CheckHeightPass(TVynPoint P, TPassability Kind) const {
 
 void TTerrain::UpdatePassabilityAt(TVynPoint P) {
     VYN_ASSERT(TileInsideMap(P), "Assertion failure");
+    // Runs for every tile of every change: the tests below read the grid directly and share the
+    // height test, which gives one answer for every kind with the same limit.
     const int32_t x = P.X, y = P.Y;
     const TTerrainTile& t = L(x, y);
-    const uint8_t tf = FTileData.Flags[t.Terrain];
+    const uint8_t* tflags = FTileData.Flags;
+    const uint8_t tf = tflags[t.Terrain];
     const uint8_t of = FObjData.Flags[t.Obj];
     const bool allBlocked = of & of_AllBlocked;
     const bool removable = t.Obj == TILE_NO_OBJ || (of & of_CanBeRemoved);
+    auto isCorn = [&](const TTerrainTile& T) {
+        return (tflags[T.Terrain] & tf_CornField) && T.TileOverlay == to_None;
+    };
+    auto isWine = [&](const TTerrainTile& T) {
+        return (tflags[T.Terrain] & tf_WineField) && T.TileOverlay == to_None && T.Obj >= 54 && T.Obj <= 57;
+    };
+    auto heightOK = [&](int32_t Lim) {
+        const int32_t hp = t.Height;
+        const bool e = x + 1 <= MapX - 1, so = y + 1 <= MapY - 1;
+        const int32_t nw = hp, ne = e ? L(x + 1, y).Height : hp, sw = so ? L(x, y + 1).Height : hp,
+                      se = e && so ? L(x + 1, y + 1).Height : hp;
+        return std::abs(nw - ne) < Lim && std::abs(sw - se) < Lim && std::abs(sw - nw) < Lim &&
+               std::abs(se - ne) < 2 * Lim && std::abs(nw - se) < Lim && std::abs(sw - ne) < 2 * Lim;
+    };
+    const bool h25 = heightOK(25);
+    const bool walkable = (tf & tf_Walkable) && !allBlocked && h25;
     TPassabilitySet s = 0;
     auto add = [&](TPassability K) { s |= PassBit(K); };
 
     if (t.TileLock == tl_None || t.TileLock == tl_Fenced || t.TileLock == tl_FieldWork ||
         t.TileLock == tl_RoadWork) {
-        if ((tf & tf_Walkable) && !allBlocked && CheckHeightPass(P, CanWalk)) add(CanWalk);
-        if (t.TileOverlay == to_Road && HasPass(s, CanWalk)) add(CanWalkRoad);
+        if (walkable) add(CanWalk);
+        if (t.TileOverlay == to_Road && walkable) add(CanWalkRoad);
 
-        bool houseNear = false, houseAtVertex = false;
-        for (int32_t dy = -1; dy <= 1; dy++)
-            for (int32_t dx = -1; dx <= 1; dx++) {
-                if (!TileInsideMap(x + dx, y + dy)) continue;
-                if (IsHouseLock(L(x + dx, y + dy).TileLock)) {
+        bool houseNear = false, houseAtVertex = false, plantObstacle = false;
+        const int32_t dy0 = y > 1 ? -1 : 0, dy1 = y < MapY - 1 ? 1 : 0;
+        const int32_t dx0 = x > 1 ? -1 : 0, dx1 = x < MapX - 1 ? 1 : 0;
+        for (int32_t dy = dy0; dy <= dy1; dy++)
+            for (int32_t dx = dx0; dx <= dx1; dx++) {
+                const TTerrainTile& n = L(x + dx, y + dy);
+                if (IsHouseLock(n.TileLock)) {
                     houseNear = true;
                     if (dx <= 0 && dy <= 0) houseAtVertex = true;
                 }
+                if (dx == 0 && dy == 0) continue;
+                if (ObjFlag(n.Obj, of_BlocksPlantingNearby)) plantObstacle = true;
+                if (dx <= 0 && dy <= 0 &&
+                    (n.TileLock != tl_None || n.TileOverlay == to_Road || isCorn(n) || isWine(n)))
+                    plantObstacle = true;
             }
-        const bool corn = IsCornFieldAt(P), wine = IsWineFieldAt(P);
-        auto buildTest = [&](TPassability K) {
-            return t.TileLock == tl_None && TileInsideMap(P, 1) && CheckHeightPass(P, K);
-        };
+        const bool corn = isCorn(t), wine = isWine(t);
         const bool siteFree = removable && !houseNear && !corn && !wine;
-        if ((tf & tf_Roadable) && siteFree && buildTest(CanBuild)) add(CanBuild);
+        const bool buildBase = t.TileLock == tl_None && TileInsideMap(P, 1);
         const bool rot0 = (t.Rotation & 3) == 0;
-        if ((t.Terrain == 109 || (t.Terrain >= 166 && t.Terrain <= 170)) && rot0 && siteFree &&
-            buildTest(CanBuildIron))
+        if ((tf & tf_Roadable) && siteFree && buildBase && heightOK(18)) add(CanBuild);
+        if ((t.Terrain == 109 || (t.Terrain >= 166 && t.Terrain <= 170)) && rot0 && siteFree && buildBase &&
+            h25)
             add(CanBuildIron);
-        if (t.Terrain >= 171 && t.Terrain <= 175 && rot0 && siteFree && buildTest(CanBuildGold))
-            add(CanBuildGold);
-        if ((tf & tf_Roadable) && !allBlocked && t.TileLock == tl_None && t.TileOverlay != to_Road &&
-            CheckHeightPass(P, CanMakeRoads))
-            add(CanMakeRoads);
-        if ((tf & tf_Soil) && !allBlocked && t.TileLock == tl_None && t.TileOverlay != to_Road && !wine &&
-            !corn && CheckHeightPass(P, CanMakeFields))
-            add(CanMakeFields);
-
+        if (t.Terrain >= 171 && t.Terrain <= 175 && rot0 && siteFree && buildBase && h25) add(CanBuildGold);
+        const bool freeGround = !allBlocked && t.TileLock == tl_None && t.TileOverlay != to_Road && h25;
+        if ((tf & tf_Roadable) && freeGround) add(CanMakeRoads);
+        if ((tf & tf_Soil) && freeGround && !wine && !corn) add(CanMakeFields);
         if ((tf & tf_Soil) && t.TileLock == tl_None && x > 1 && y > 1 && t.TileOverlay != to_Road &&
-            !houseAtVertex && removable) {
-            bool obstacle = false;
-            for (int32_t dy = -1; dy <= 1 && !obstacle; dy++)
-                for (int32_t dx = -1; dx <= 1 && !obstacle; dx++) {
-                    if ((dx == 0 && dy == 0) || !TileInsideMap(x + dx, y + dy)) continue;
-                    const TTerrainTile& n = L(x + dx, y + dy);
-                    if (ObjFlag(n.Obj, of_BlocksPlantingNearby)) obstacle = true;
-                    if (dx <= 0 && dy <= 0) {
-                        TVynPoint np = MakePoint(uint16_t(x + dx), uint16_t(y + dy));
-                        if (n.TileLock != tl_None || n.TileOverlay == to_Road || IsCornFieldAt(np) ||
-                            IsWineFieldAt(np))
-                            obstacle = true;
-                    }
-                }
-            if (!obstacle && CheckHeightPass(P, CanPlantTrees)) add(CanPlantTrees);
-        }
+            !houseAtVertex && removable && !plantObstacle && h25)
+            add(CanPlantTrees);
         if (tf & tf_Water) add(CanFish);
-        if ((tf & tf_Sand) && !allBlocked && t.TileOverlay != to_Road && !corn && !wine &&
-            CheckHeightPass(P, CanCrab))
-            add(CanCrab);
-        if ((tf & tf_Soil) && !allBlocked && !corn && !wine && CheckHeightPass(P, CanWolf)) add(CanWolf);
+        if ((tf & tf_Sand) && !allBlocked && t.TileOverlay != to_Road && !corn && !wine && h25) add(CanCrab);
+        if ((tf & tf_Soil) && !allBlocked && !corn && !wine && h25) add(CanWolf);
     }
 
-    if ((tf & tf_Walkable) && !allBlocked && CheckHeightPass(P, CanWalk) && t.TileLock != tl_House)
-        add(CanWorker);
-    if (TileIsFactorable(P) && TileIsFactorable(MakePoint(uint16_t(x - 1), uint16_t(y))) &&
-        TileIsFactorable(MakePoint(uint16_t(x), uint16_t(y - 1))) &&
-        TileIsFactorable(MakePoint(uint16_t(x - 1), uint16_t(y - 1))))
-        add(CanFactor);
+    if (walkable && t.TileLock != tl_House) add(CanWorker);
+    auto factor = [&](int32_t X, int32_t Y) {
+        return TileInsideMap(X, Y) && (tflags[L(X, Y).Terrain] & tf_Factor);
+    };
+    if (factor(x, y) && factor(x - 1, y) && factor(x, y - 1) && factor(x - 1, y - 1)) add(CanFactor);
     if (VertexInsideMap(P)) {
         bool house = false;
         for (int32_t dy = -1; dy <= 0; dy++)
@@ -177,7 +179,7 @@ void TTerrain::RebuildLayer(TWalkConnect Layer) {
         const int32_t row = Index(1, y);
         for (int32_t x = 0; x < MapX; x++) {
             const int32_t i = row + x;
-            if (ids[size_t(i)] != 0 || !(FPass[size_t(i)] & k)) continue;
+            if (!(FPass[size_t(i)] & k) || ids[size_t(i)] != 0) continue;
             next++;
             if (FillArea(Layer, k, allowDiag, i, uint16_t(next)) == 1) {
                 ids[size_t(i)] = 0;

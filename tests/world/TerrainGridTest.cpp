@@ -3,6 +3,7 @@
 #include "AsciiMap.h"
 #include "Vyn_AIFields.h"
 #include "Vyn_Random.h"
+#include "Vyn_ResourceMapElements.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 
@@ -174,6 +175,20 @@ TEST(TerrainGrid, DamagedSaveFailsCleanlyAndKeepsTheTerrain) {
     const size_t tiles = good.size() - size_t(17 * a.MapX * a.MapY);
     tryLoad(patched(tiles + 6, {9}));    // no such lock
     tryLoad(patched(tiles + 8, {0x7F})); // owner 127
+}
+
+TEST(TerrainGrid, ObjectTableFollowsTheMapElements) {
+    ResetMapElements();
+    gMapElem[90].DiagonalBlocked = 1;
+    gMapElem[90].AllBlocked = 7;
+    gMapElem[91].Anim.Count = 15;
+    gMapElem[88].CanBeRemoved = 1;
+    const TTerrainObjectData d = TerrainObjectDataFromMapElements();
+    EXPECT_EQ(d.Flags[90], of_DiagonalBlocked | of_AllBlocked);
+    EXPECT_EQ(d.Flags[88], of_CanBeRemoved);
+    EXPECT_EQ(d.AnimCount[91], 15);
+    EXPECT_EQ(d.Flags[TILE_NO_OBJ], 0);
+    ResetMapElements();
 }
 
 TEST(TerrainGrid, SavingAnEditorMapIsRefused) {

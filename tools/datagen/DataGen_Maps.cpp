@@ -128,7 +128,11 @@ TDataGenMap DataGenDemoMapLarge() {
     return m;
 }
 
-void DataGenWriteDemoMaps(const std::string& Folder) {
-    DataGenWriteMap(Folder + "Maps/Meadow/Meadow.map", DataGenDemoMapSmall());
-    DataGenWriteMap(Folder + "Maps/Highlands/Highlands.map", DataGenDemoMapLarge());
+std::vector<std::string> DataGenWriteDemoMaps(const std::string& Folder) {
+    std::string root = Folder;
+    if (!root.empty() && root.back() != '/') root += '/';
+    const std::vector<std::string> names = {"Maps/Meadow/Meadow.map", "Maps/Highlands/Highlands.map"};
+    DataGenWriteMap(root + names[0], DataGenDemoMapSmall());
+    DataGenWriteMap(root + names[1], DataGenDemoMapLarge());
+    return names;
 }

@@ -35,5 +35,5 @@ void DataGenWriteMap(const std::string& FileName, const TDataGenMap& Map);
 // A small 32 x 32 meadow and a 128 x 128 map with water, hills, stone, ore, trees and meadows for fields.
 TDataGenMap DataGenDemoMapSmall();
 TDataGenMap DataGenDemoMapLarge();
-// Writes Folder/Maps/<name>/<name>.map for each demo map; Folder ends with '/'.
-void DataGenWriteDemoMaps(const std::string& Folder);
+// Writes Folder/Maps/<name>/<name>.map for each demo map; returns the paths below Folder.
+std::vector<std::string> DataGenWriteDemoMaps(const std::string& Folder);

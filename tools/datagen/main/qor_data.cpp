@@ -5,6 +5,7 @@
 
 #include "DataGen_Demo.h"
 #include "DataGen_Dump.h"
+#include "DataGen_Maps.h"
 
 static int Usage() {
     std::fprintf(stderr, "usage: qor_data demo DIR    write the demo data pack under DIR\n"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     try {
         if (cmd == "demo") {
             for (const std::string& f : WriteDemoPack(arg)) std::printf("wrote %s\n", f.c_str());
+            for (const std::string& f : DataGenWriteDemoMaps(arg)) std::printf("wrote %s\n", f.c_str());
             return 0;
         }
         if (cmd == "dump") {
