@@ -14,7 +14,10 @@ void ResetMapElements() {
 
 bool TVynMapElements::LoadFromFile(const std::string& FileName) {
     std::string path = FindDataFile(FileName);
-    if (path.empty()) return false;
+    if (path.empty()) {
+        if (!FLoaded) FFileName = FileName; // what a game start will report as missing
+        return false;
+    }
 
     TVynMemoryStream s;
     LoadDataFile(path, MAPELEM_DAT_SIZE, s);
@@ -43,5 +46,6 @@ bool TVynMapElements::LoadFromFile(const std::string& FileName) {
         ValidCount++;
     }
     FLoaded = true;
+    FFileName = FileName;
     return true;
 }

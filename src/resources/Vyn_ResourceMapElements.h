@@ -42,6 +42,8 @@ public:
     bool LoadFromFile(const std::string& FileName);
     // Whether the last load read a file; a game must not start without map elements.
     bool Loaded() const { return FLoaded; }
+    // The file of the last load.
+    const std::string& FileName() const { return FFileName; }
     // Step counts above 30 (or below 0) that the load cut, as readable lines.
     std::vector<std::string> Warnings;
 
@@ -49,6 +51,7 @@ public:
 
 private:
     bool FLoaded = false;
+    std::string FFileName = "data/defines/mapelem.dat";
 };
 
 // Clears gMapElem (tests and a fresh resource loader).

@@ -4,10 +4,14 @@
 
 #include <set>
 
+#include "DataGen_Common.h"
 #include "DataGen_Demo.h"
 #include "DataGen_Tileset.h"
 #include "TestSupport.h"
+#include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
+#include "Vyn_ResourceCheck.h"
+#include "Vyn_ResourceMapElements.h"
 #include "Vyn_ResourceTileset.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Utils.h"
@@ -167,4 +171,48 @@ TEST(Tileset, DemoTilesetSaveLoadSaveIsIdentical) {
     EXPECT_TRUE(t.IsWater(48) && !t.IsWalkable(48) && !t.IsRoadable(48));
     EXPECT_TRUE(t.IsWalkable(130) && !t.IsRoadable(130));
     EXPECT_TRUE(t.IsSoil(0) && t.IsSand(31) && t.IsWalkable(31));
+}
+
+TEST(Tileset, GameStartRefusesMissingTilesetOrMapElements) {
+    TTempDir dir;
+    SavePatternDat(dir.File("pattern.dat"), DemoPattern());
+    TVynTileset good(dir.File("pattern.dat"));
+    TVynTileset missing(dir.File("none/pattern.dat"));
+    TVynMapElements noElems;
+    EXPECT_FALSE(noElems.LoadFromFile(dir.File("mapelem.dat")));
+    try {
+        CheckDataForGameStart(missing, noElems);
+        FAIL() << "a game started without a tileset";
+    } catch (const EGameError& e) {
+        EXPECT_NE(std::string(e.what()).find("none/pattern.dat"), std::string::npos) << e.what();
+    }
+    try {
+        CheckDataForGameStart(good, noElems);
+        FAIL() << "a game started without map elements";
+    } catch (const EGameError& e) {
+        EXPECT_NE(std::string(e.what()).find("mapelem.dat"), std::string::npos) << e.what();
+    }
+    ResetMapElements();
+    TVynMapElements elems;
+    SaveDataBytes(dir.File("mapelem.dat"), MapElemDatBytes(DemoMapElements()));
+    ASSERT_TRUE(elems.LoadFromFile(dir.File("mapelem.dat")));
+    EXPECT_NO_THROW(CheckDataForGameStart(good, elems));
+    ResetMapElements();
+}
+
+TEST(Tileset, PatternExport) {
+    TTempExeDir exe;
+    TGenPattern g;
+    g.Records[0][3] = 7;
+    g.TileTable[0][0][0] = 1, g.TileTable[0][0][1] = 2, g.TileTable[0][0][2] = 3, g.TileTable[0][0][3] = 4;
+    SavePatternDat(exe.File("pattern.dat"), g);
+    SW_EXPORT_PATTERN = true;
+    TVynTileset t(exe.File("pattern.dat"));
+    SW_EXPORT_PATTERN = false;
+    std::string csv = ReadFileText(exe.File("Pattern.csv"));
+    EXPECT_EQ(csv.rfind("PatternDAT\r\n1 7;2 0;", 0), 0u);
+    EXPECT_NE(csv.find("\r\nTileTable\r\n1_2_3 4000000;0_0_0 0000000;"), std::string::npos);
+    size_t lines = 0;
+    for (size_t p = 0; (p = csv.find("\r\n", p)) != std::string::npos; p += 2) lines++;
+    EXPECT_EQ(lines, 1u + 16u + 1u + 30u);
 }
