@@ -227,7 +227,9 @@ TEST(HouseDat, DemoSaveLoadSaveAndExport) {
         const TVynHouseDatClass& c = h.GetHouseDat(THouseKind(k));
         EXPECT_GT(c.Dat.WoodCost + c.Dat.StoneCost, 0) << k;
         EXPECT_GT(int(c.Dat.SightRadius), 0) << k;
-        if (c.ProducesWares()) EXPECT_NE(c.WorkerKind(), uk_None) << k;
+        if (c.ProducesWares()) {
+            EXPECT_NE(c.WorkerKind(), uk_None) << k;
+        }
     }
     EXPECT_EQ(h.GetHouseDat(hk_Woodcutters).WorkerKind(), uk_Woodcutter);
 

@@ -92,7 +92,9 @@ TEST(Wares, GroupsIconsAndNames) {
         EXPECT_EQ(d.IsWarEquipment(), k >= 17 && k <= 26);
         EXPECT_EQ(d.IsGoods(), real && !(k >= 17 && k <= 26));
         EXPECT_EQ(d.IconSprite(), real ? k + 350 : 41);
-        if (!real) EXPECT_EQ(d.DisplayName(), "N/A");
+        if (!real) {
+            EXPECT_EQ(d.DisplayName(), "N/A");
+        }
     }
     EXPECT_TRUE(w.GetResourceDat(wk_Horse).IsGoods());
     // Without a text library the name is the library's out-of-range text of number 39.

@@ -218,8 +218,12 @@ TEST(UnitDat, DemoSaveLoadSaveIsIdentical) {
         EXPECT_GT(int(c.Stats.Speed), 0);
         EXPECT_GT(int(c.Stats.Sight), 0);
         EXPECT_GT(int(c.Stats.Defence), 0);
-        if (IsWarriorKind(TUnitKind(k))) EXPECT_GT(int(c.Stats.Attack), 0);
+        if (IsWarriorKind(TUnitKind(k))) {
+            EXPECT_GT(int(c.Stats.Attack), 0);
+        }
         for (int a = ua_Walk; a <= ua_Unknown; a++)
-            if (c.SupportsAction(uint8_t(a))) EXPECT_GT(int(c.ActionAnimation(uint8_t(a), 5).Count), 0) << a;
+            if (c.SupportsAction(uint8_t(a))) {
+                EXPECT_GT(int(c.ActionAnimation(uint8_t(a), 5).Count), 0) << a;
+            }
     }
 }
