@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DataGen_Common.h"
+#include "DataGen_Demo.h"
 #include "Vyn_Errors.h"
 #include "Vyn_ResourceFont.h"
 #include "Vyn_Stream.h"
@@ -138,4 +139,18 @@ void SaveDemoFonts(const std::string& Folder, const std::string& CodePage) {
             SaveFnt(Folder + FontInfo[i].FileName + "." + CodePage + ".fnt",
                     DemoFont(big ? 2 : 1, color, true));
     }
+}
+
+std::vector<std::string> WriteDemoFonts(const std::string& Dir) {
+    std::string root = Dir;
+    if (!root.empty() && root.back() != '/') root += '/';
+    std::string cp = DemoLocale().FontCodepage;
+    if (cp.empty()) cp = "1250";
+    SaveDemoFonts(root + "data/gfx/fonts/", cp);
+    std::vector<std::string> out;
+    for (int i = 0; i < FONT_COUNT; i++) {
+        out.push_back(std::string("data/gfx/fonts/") + FontInfo[i].FileName + ".fnt");
+        out.push_back(std::string("data/gfx/fonts/") + FontInfo[i].FileName + "." + cp + ".fnt");
+    }
+    return out;
 }

@@ -28,3 +28,6 @@ TGenFont DemoFont(int Scale, uint8_t Color, bool CodePageExtras);
 // The ten fonts of the game into Folder (with a trailing '/'), and a code-page variant of each
 // for CodePage when it is not empty.
 void SaveDemoFonts(const std::string& Folder, const std::string& CodePage);
+// The demo fonts under Dir + "data/gfx/fonts/", with the variant of the demo locale's code page
+// (1250 when it names none). Returns the files written, relative to Dir.
+std::vector<std::string> WriteDemoFonts(const std::string& Dir);

@@ -22,3 +22,7 @@ std::vector<uint8_t> RXXPayload(const std::vector<TGenSprite>& Sprites);
 std::vector<uint8_t> ZlibCompress(const std::vector<uint8_t>& Raw);
 std::vector<uint8_t> RXXBytes(const std::vector<TGenSprite>& Sprites);
 void SaveRXX(const std::string& Path, const std::vector<TGenSprite>& Sprites);
+
+// Writes the seven demo archives and GUI_a.rxx under Dir + "data/sprites/". The house, unit and
+// map-element tables already written under Dir decide which sprite numbers are drawn.
+std::vector<std::string> WriteDemoSprites(const std::string& Dir);

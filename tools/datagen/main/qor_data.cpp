@@ -5,6 +5,8 @@
 
 #include "DataGen_Demo.h"
 #include "DataGen_Dump.h"
+#include "DataGen_Fonts.h"
+#include "DataGen_Sprites.h"
 #include "DataGen_Maps.h"
 
 static int Usage() {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     try {
         if (cmd == "demo") {
             for (const std::string& f : WriteDemoPack(arg)) std::printf("wrote %s\n", f.c_str());
+            for (const std::string& f : WriteDemoSprites(arg)) std::printf("wrote %s\n", f.c_str());
+            for (const std::string& f : WriteDemoFonts(arg)) std::printf("wrote %s\n", f.c_str());
             for (const std::string& f : DataGenWriteDemoMaps(arg)) std::printf("wrote %s\n", f.c_str());
             return 0;
         }
