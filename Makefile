@@ -14,6 +14,10 @@ release: deps
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: release
+	@# The demo data pack goes beside the program once; a copied-in data folder is never overwritten.
+	@if [ -x $(RELEASE_DIR)/qor_data ] && [ ! -e $(RELEASE_DIR)/data/defines/houses.dat ]; then \
+	  $(RELEASE_DIR)/qor_data demo $(RELEASE_DIR) >/dev/null; \
+	fi
 	@if [ -x $(RELEASE_DIR)/qor_vantor ]; then \
 	  $(RELEASE_DIR)/qor_vantor; \
 	else \
