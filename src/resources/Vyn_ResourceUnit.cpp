@@ -153,10 +153,14 @@ std::string TVynUnitDatClass::DisplayDescription() const {
     return ResourceText(98 + UnitOldIndex[Kind]);
 }
 
-void TVynUnitDatClass::LoadFromStream(TVynMemoryStream& S) {
+int TVynUnitDatClass::LoadFromStream(TVynMemoryStream& S) {
     S.ReadBuffer(&Stats, sizeof(Stats));
     S.ReadBuffer(Animations, sizeof(Animations));
     S.ReadBuffer(Unused, sizeof(Unused));
+    int bounded = 0;
+    for (auto& byDir : Animations)
+        for (TVynAnimation& a : byDir) bounded += BoundAnimationCount(a);
+    return bounded;
 }
 
 TVynUnitDatCollection::TVynUnitDatCollection() {
@@ -198,12 +202,9 @@ uint32_t TVynUnitDatCollection::LoadUnitDat(const std::string& FileName) {
             s.SetPosition(s.Position() + UNIT_DAT_RECORD_SIZE);
             continue;
         }
-        TVynUnitDatClass& u = FUnits[k];
-        u.LoadFromStream(s);
-        for (int a = 0; a < UNIT_ANIM_KINDS; a++)
-            for (int d = 0; d < UNIT_DIRS; d++)
-                bound(u.Animations[a][d], "unit record " + std::to_string(r + 1) + " animation " +
-                                              std::to_string(a + ua_Walk) + " dir " + std::to_string(d + 1));
+        if (int n = FUnits[k].LoadFromStream(s))
+            Warnings.push_back(FileName + ": unit record " + std::to_string(r + 1) + ": " +
+                               std::to_string(n) + " step counts cut to 0..30");
     }
     for (const std::string& w : Warnings) LogLine(w);
     return Adler32OfStream(s);

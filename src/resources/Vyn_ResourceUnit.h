@@ -69,8 +69,9 @@ public:
     TVynAnimation ActionAnimation(uint8_t AnimKind, int Dir) const;
     std::string DisplayName() const;
     std::string DisplayDescription() const;
-    // Reads the 22 stat bytes, the 7840 animation bytes and the 36-byte block.
-    void LoadFromStream(TVynMemoryStream& S);
+    // Reads the 22 stat bytes, the 7840 animation bytes and the 36-byte block; step counts are
+    // cut to 0..30. Returns how many had to be cut.
+    int LoadFromStream(TVynMemoryStream& S);
 };
 
 class TVynUnitDatCollection {
