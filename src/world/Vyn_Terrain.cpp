@@ -74,6 +74,7 @@ void TTerrain::ResetGrid() {
     std::fill(FLand.begin(), FLand.end(), TTerrainTile{});
     std::fill(FPass.begin(), FPass.end(), 0);
     for (auto& layer : FConnect) std::fill(layer.begin(), layer.end(), 0);
+    for (auto& seeds : FSeeds) seeds.clear();
     FLoadedUnitIDs.clear();
     FallingTrees.Clear();
     MapTail.clear();

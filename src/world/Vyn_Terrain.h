@@ -245,6 +245,7 @@ private:
     std::vector<TTerrainTile> FLand;          // STRIDE * STRIDE, row-major from (1, 1)
     std::vector<TPassabilitySet> FPass;       // derived, same layout
     std::vector<uint16_t> FConnect[WC_COUNT]; // derived, same layout
+    std::vector<int32_t> FSeeds[WC_COUNT];    // per layer and area id, the index its rebuild seeded from
     std::vector<int32_t> FLoadedUnitIDs;      // unit IDs read by Load until resolved
     std::vector<int32_t> FFillStack;          // scratch of the flood fill
     TTerrainTileData FTileData;
@@ -258,6 +259,9 @@ private:
 
     void RebuildDerived(bool AllLayers, bool Borders);
     void RebuildLayer(TWalkConnect Layer);
+    bool TryJoinArea(TWalkConnect Layer, TPassabilitySet K, int32_t T);
+    template <typename TFunc>
+    void ForEachLinkedNeighbour(TWalkConnect Layer, TPassabilitySet K, int32_t T, TFunc F) const;
     int32_t FillArea(TWalkConnect Layer, TPassabilitySet K, bool AllowDiag, int32_t Seed, uint16_t ID);
     void SetFieldObject(TVynPoint P, uint8_t Terrain, uint8_t Obj);
     void UpdateAroundTile(TVynPoint P, std::initializer_list<TWalkConnect> Layers, bool NWOnly, bool Diag);

@@ -174,6 +174,8 @@ void TTerrain::RebuildLayer(TWalkConnect Layer) {
     const TPassabilitySet k = PassBit(LAYER_PASS[Layer]);
     const bool allowDiag = Layer != wc_Road;
     for (int32_t y = 1; y <= MapY; y++) std::fill_n(ids.begin() + Index(1, y), MapX, uint16_t(0));
+    std::vector<int32_t>& seeds = FSeeds[Layer];
+    seeds.assign(1, -1);
     int32_t next = 0;
     for (int32_t y = 1; y <= MapY; y++) {
         const int32_t row = Index(1, y);
@@ -184,12 +186,61 @@ void TTerrain::RebuildLayer(TWalkConnect Layer) {
             if (FillArea(Layer, k, allowDiag, i, uint16_t(next)) == 1) {
                 ids[size_t(i)] = 0;
                 next--;
-            }
+            } else
+                seeds.push_back(i);
             // Unreachable on a 256 x 256 map; kept as the guard of the id width.
             if (next > MAX_AREA_ID)
                 throw EGameError("UpdateWalkConnect failed due too many unconnected areas");
         }
     }
+}
+
+// Calls F(n) for each neighbour n of tile index T that a walker of the layer could step to.
+template <typename TFunc>
+void TTerrain::ForEachLinkedNeighbour(TWalkConnect Layer, TPassabilitySet K, int32_t T, TFunc F) const {
+    const bool allowDiag = Layer != wc_Road;
+    const int32_t x = T % STRIDE + 1, y = T / STRIDE + 1;
+    for (int32_t dy = -1; dy <= 1; dy++)
+        for (int32_t dx = -1; dx <= 1; dx++) {
+            if (dx == 0 && dy == 0) continue;
+            const int32_t nx = x + dx, ny = y + dy;
+            if (nx < 1 || nx > MapX || ny < 1 || ny > MapY) continue;
+            const int32_t n = Index(nx, ny);
+            if (!(FPass[size_t(n)] & K)) continue;
+            if (dx != 0 && dy != 0 &&
+                (!allowDiag || ObjFlag(L(std::max(x, nx), std::max(y, ny)).Obj, of_DiagonalBlocked)))
+                continue;
+            F(n);
+        }
+}
+
+// A tile T that gained the layer's kind and has no id yet. When it touches only one area and comes
+// after that area's seed in row order, and so does every isolated tile it touches, a rebuild would give
+// every area the id it has now: T and those tiles simply take the area's id. Anything else (a merge, a
+// new area, an earlier seed) needs the rebuild.
+bool TTerrain::TryJoinArea(TWalkConnect Layer, TPassabilitySet K, int32_t T) {
+    std::vector<uint16_t>& ids = FConnect[Layer];
+    const std::vector<int32_t>& seeds = FSeeds[Layer];
+    uint16_t area = 0;
+    bool mixed = false;
+    int32_t singles[8], singleCount = 0;
+    ForEachLinkedNeighbour(Layer, K, T, [&](int32_t n) {
+        const uint16_t id = ids[size_t(n)];
+        if (id == 0)
+            singles[singleCount++] = n;
+        else if (area == 0)
+            area = id;
+        else if (id != area)
+            mixed = true;
+    });
+    if (mixed || area == 0 || size_t(area) >= seeds.size()) return false;
+    const int32_t seed = seeds[area];
+    if (seed > T) return false;
+    for (int32_t i = 0; i < singleCount; i++)
+        if (singles[i] < seed) return false;
+    ids[size_t(T)] = area;
+    for (int32_t i = 0; i < singleCount; i++) ids[size_t(singles[i])] = area;
+    return true;
 }
 
 void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, const TVynRect& R,
@@ -213,6 +264,30 @@ void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, con
                         anyOff = true;
                 }
             if (keep && DiagObjectsChanged && anyOn && anyOff) keep = false;
+        }
+        if (!keep && RectArea(c) <= 100 && !DiagObjectsChanged) {
+            // The one-tile change of a road, lock or field: a tile that gained the kind joins its area
+            // without a rebuild. Tiles with the kind but no neighbour to reach stay at 0 in a rebuild too.
+            int32_t gained = -1, linked = 0;
+            bool lost = false;
+            for (int32_t y = c.Top; y <= c.Bottom && !lost; y++)
+                for (int32_t x = c.Left; x <= c.Right; x++) {
+                    const int32_t i = Index(x, y);
+                    const bool has = FPass[size_t(i)] & k;
+                    const bool id = FConnect[layer][size_t(i)] != 0;
+                    if (has == id) continue;
+                    if (!has) {
+                        lost = true;
+                        break;
+                    }
+                    bool isolated = true;
+                    ForEachLinkedNeighbour(layer, k, i, [&](int32_t) { isolated = false; });
+                    if (!isolated) {
+                        linked++;
+                        gained = i;
+                    }
+                }
+            keep = !lost && (linked == 0 || (linked == 1 && TryJoinArea(layer, k, gained)));
         }
         if (!keep) RebuildLayer(layer);
     }
