@@ -1,11 +1,16 @@
 #include "Vyn_GameContext.h"
 
+#include "Vyn_Resource.h"
 #include "Vyn_TextLibrary.h"
 
 namespace {
 TVynGameContext gNullContext;
 TVynGameContext* gContext = &gNullContext;
 } // namespace
+
+uint32_t TVynGameContext::GetDATCRC() const {
+    return gResource ? gResource->GetDATCRC() : 0;
+}
 
 std::string TVynGameContext::GetText(int32_t Id) const {
     if (gTextLibrary && Id >= 0 && Id <= UINT16_MAX) return gTextLibrary->GetText(uint16_t(Id));

@@ -18,8 +18,8 @@ public:
     // The running game replays a recorded game.
     virtual bool IsReplay() const { return false; }
     virtual TMissionMode MissionMode() const { return mm_Normal; }
-    // The combined checksum of the data files now loaded.
-    virtual uint32_t GetDATCRC() const { return 0; }
+    // The combined checksum of the data files now loaded (gResource's; 0 while nothing is loaded).
+    virtual uint32_t GetDATCRC() const;
     // A text of the text library (gTextLibrary); the library's out-of-range text while none is loaded.
     virtual std::string GetText(int32_t Id) const;
 };

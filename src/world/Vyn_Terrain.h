@@ -248,6 +248,7 @@ private:
     std::vector<int32_t> FSeeds[WC_COUNT];    // per layer and area id, the index its rebuild seeded from
     std::vector<int32_t> FLoadedUnitIDs;      // unit IDs read by Load until resolved
     std::vector<int32_t> FFillStack;          // scratch of the flood fill
+    std::vector<uint8_t> FDiagBlocked;        // scratch of the flood fill: objects that block diagonal steps
     TTerrainTileData FTileData;
     TTerrainObjectData FObjData;
 

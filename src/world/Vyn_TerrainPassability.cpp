@@ -137,34 +137,39 @@ uint16_t TTerrain::GetConnectID(TWalkConnect Layer, TVynPoint P) const {
     return FConnect[Layer][size_t(Index(P.X, P.Y))];
 }
 
-// Gives the area of Seed the id and returns its number of tiles.
+// Gives the area of Seed the id and returns its number of tiles. Diagonal steps read FDiagBlocked,
+// which RebuildLayer fills first. The order of the visits does not change which tiles are reached.
 int32_t TTerrain::FillArea(TWalkConnect Layer, TPassabilitySet K, bool AllowDiag, int32_t Seed, uint16_t ID) {
-    std::vector<uint16_t>& ids = FConnect[Layer];
+    uint16_t* ids = FConnect[Layer].data();
+    const TPassabilitySet* pass = FPass.data();
+    const uint8_t* diag = FDiagBlocked.data();
     std::vector<int32_t>& stack = FFillStack;
     stack.clear();
     ids[size_t(Seed)] = ID;
     stack.push_back(Seed);
     int32_t count = 0;
+    auto visit = [&](int32_t n) {
+        if (ids[n] == 0 && (pass[n] & K)) {
+            ids[n] = ID;
+            stack.push_back(n);
+        }
+    };
     while (!stack.empty()) {
         const int32_t i = stack.back();
         stack.pop_back();
         count++;
         const int32_t x = i % STRIDE + 1, y = i / STRIDE + 1;
-        for (int32_t dy = -1; dy <= 1; dy++)
-            for (int32_t dx = -1; dx <= 1; dx++) {
-                if (dx == 0 && dy == 0) continue;
-                const int32_t nx = x + dx, ny = y + dy;
-                if (nx < 1 || nx > MapX || ny < 1 || ny > MapY) continue;
-                const int32_t n = Index(nx, ny);
-                if (ids[size_t(n)] != 0 || !(FPass[size_t(n)] & K)) continue;
-                if (dx != 0 && dy != 0) {
-                    if (!AllowDiag) continue;
-                    // The object on the tile whose north-west vertex the step crosses.
-                    if (ObjFlag(L(std::max(x, nx), std::max(y, ny)).Obj, of_DiagonalBlocked)) continue;
-                }
-                ids[size_t(n)] = ID;
-                stack.push_back(n);
-            }
+        const bool w = x > 1, e = x<MapX, n = y> 1, s = y < MapY;
+        if (w) visit(i - 1);
+        if (e) visit(i + 1);
+        if (n) visit(i - STRIDE);
+        if (s) visit(i + STRIDE);
+        if (!AllowDiag) continue;
+        // A diagonal step crosses the north-west vertex of tile (max X, max Y).
+        if (n && w && !diag[i]) visit(i - STRIDE - 1);
+        if (n && e && !diag[i + 1]) visit(i - STRIDE + 1);
+        if (s && w && !diag[i + STRIDE]) visit(i + STRIDE - 1);
+        if (s && e && !diag[i + STRIDE + 1]) visit(i + STRIDE + 1);
     }
     return count;
 }
@@ -176,6 +181,12 @@ void TTerrain::RebuildLayer(TWalkConnect Layer) {
     for (int32_t y = 1; y <= MapY; y++) std::fill_n(ids.begin() + Index(1, y), MapX, uint16_t(0));
     std::vector<int32_t>& seeds = FSeeds[Layer];
     seeds.assign(1, -1);
+    if (allowDiag) {
+        FDiagBlocked.resize(FLand.size());
+        for (int32_t y = 1; y <= MapY; y++)
+            for (int32_t x = 1; x <= MapX; x++)
+                FDiagBlocked[size_t(Index(x, y))] = ObjFlag(L(x, y).Obj, of_DiagonalBlocked);
+    }
     int32_t next = 0;
     for (int32_t y = 1; y <= MapY; y++) {
         const int32_t row = Index(1, y);
