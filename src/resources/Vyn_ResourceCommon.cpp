@@ -14,6 +14,13 @@ bool BoundAnimationCount(TVynAnimation& A) {
     return true;
 }
 
+void BoundAnimationCount(TVynAnimation& A, const std::string& Where, std::vector<std::string>& Warnings) {
+    const int16_t was = A.Count;
+    if (BoundAnimationCount(A))
+        Warnings.push_back(Where + " step count " + std::to_string(was) + " cut to " +
+                           std::to_string(A.Count));
+}
+
 std::string FindDataFile(const std::string& FileName) {
     std::string p = FindFileCaseInsensitive(FileName);
     return FileExists(p) ? p : std::string();

@@ -24,6 +24,8 @@ static_assert(sizeof(TVynAnimation) == 70);
 // A file may claim more steps than the record holds; every reader cuts the count to 0..30 so no
 // consumer indexes past Step. Returns true when the count had to be changed.
 bool BoundAnimationCount(TVynAnimation& A);
+// The same, adding "<Where> step count <was> cut to <now>" to Warnings when the count changed.
+void BoundAnimationCount(TVynAnimation& A, const std::string& Where, std::vector<std::string>& Warnings);
 
 struct TRGB {
     uint8_t R, G, B;

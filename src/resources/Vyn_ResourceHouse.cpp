@@ -77,10 +77,7 @@ uint32_t TVynHouseDatCollection::LoadHouseDat(const std::string& FileName) {
 
     Warnings.clear();
     auto bound = [&](TVynAnimation& A, const std::string& Where) {
-        int16_t was = A.Count;
-        if (BoundAnimationCount(A))
-            Warnings.push_back(FileName + ": " + Where + " step count " + std::to_string(was) + " cut to " +
-                               std::to_string(A.Count));
+        BoundAnimationCount(A, FileName + ": " + Where, Warnings);
     };
 
     TVynAnimation beasts[2][5][3];

@@ -25,12 +25,8 @@ bool TVynMapElements::LoadFromFile(const std::string& FileName) {
     s.ReadBuffer(recs, sizeof(recs));
 
     Warnings.clear();
-    for (int i = 0; i < MAP_ELEM_FILE_COUNT; i++) {
-        int16_t was = recs[i].Anim.Count;
-        if (BoundAnimationCount(recs[i].Anim))
-            Warnings.push_back(FileName + ": map element " + std::to_string(i) + " step count " +
-                               std::to_string(was) + " cut to " + std::to_string(recs[i].Anim.Count));
-    }
+    for (int i = 0; i < MAP_ELEM_FILE_COUNT; i++)
+        BoundAnimationCount(recs[i].Anim, FileName + ": map element " + std::to_string(i), Warnings);
     for (const std::string& w : Warnings) LogLine(w);
 
     std::memcpy(gMapElem, recs, sizeof(recs));

@@ -184,10 +184,7 @@ uint32_t TVynUnitDatCollection::LoadUnitDat(const std::string& FileName) {
 
     Warnings.clear();
     auto bound = [&](TVynAnimation& A, const std::string& Where) {
-        int16_t was = A.Count;
-        if (BoundAnimationCount(A))
-            Warnings.push_back(FileName + ": " + Where + " step count " + std::to_string(was) + " cut to " +
-                               std::to_string(A.Count));
+        BoundAnimationCount(A, FileName + ": " + Where, Warnings);
     };
 
     s.ReadBuffer(SerfCarry, sizeof(SerfCarry));
