@@ -1,6 +1,7 @@
 # make run:  installs what is missing, builds the release configuration and starts the game.
 # make test: installs what is missing, builds the test configuration (ASan + UBSan) and runs every test.
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 
@@ -24,6 +25,7 @@ run: release
 	  echo "The game program is not built yet. Built so far:"; \
 	  ls $(RELEASE_DIR)/*.a $(RELEASE_DIR)/qor_data 2>/dev/null | xargs -n1 basename; \
 	  ls $(RELEASE_DIR)/bench 2>/dev/null | grep -v -e CMake -e Makefile -e cmake_install | sed 's/^/bench: /'; \
+	  echo "Demo data pack: $(RELEASE_DIR)/data and $(RELEASE_DIR)/Maps ($(RELEASE_DIR)/qor_data dump FILE shows what the game reads)"; \
 	fi
 
 test: deps
