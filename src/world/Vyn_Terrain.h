@@ -249,6 +249,7 @@ private:
     std::vector<int32_t> FLoadedUnitIDs;      // unit IDs read by Load until resolved
     std::vector<int32_t> FFillStack;          // scratch of the flood fill
     std::vector<uint8_t> FDiagBlocked;        // scratch of the flood fill: objects that block diagonal steps
+    std::vector<uint8_t> FNbScratch;          // scratch of UpdatePassability: NeighbourBits per tile
     TTerrainTileData FTileData;
     TTerrainObjectData FObjData;
 
@@ -259,7 +260,9 @@ private:
     bool ObjFlag(uint8_t Obj, uint8_t Flag) const { return (FObjData.Flags[Obj] & Flag) != 0; }
 
     void RebuildDerived(bool AllLayers, bool Borders);
-    void RebuildLayer(TWalkConnect Layer);
+    void RebuildLayer(TWalkConnect Layer, bool& DiagReady);
+    uint8_t NeighbourBits(int32_t X, int32_t Y) const;
+    template <typename TNb> void ComputePassabilityAt(int32_t X, int32_t Y, const TNb& Nb);
     bool TryJoinArea(TWalkConnect Layer, TPassabilitySet K, int32_t T);
     template <typename TFunc>
     void ForEachLinkedNeighbour(TWalkConnect Layer, TPassabilitySet K, int32_t T, TFunc F) const;

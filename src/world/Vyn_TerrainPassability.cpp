@@ -29,11 +29,34 @@ bool TTerrain::CheckHeightPass(TVynPoint P, TPassability Kind) const {
            std::abs(se - ne) < 2 * lim && std::abs(nw - se) < lim && std::abs(sw - ne) < 2 * lim;
 }
 
+// What a tile tells the passability of the tiles around it.
+enum : uint8_t {
+    nb_HouseLock = 1,
+    nb_BlocksPlanting = 2,
+    nb_PlantObstacle = 4
+};
+
+uint8_t TTerrain::NeighbourBits(int32_t X, int32_t Y) const {
+    const TTerrainTile& n = L(X, Y);
+    const uint8_t tf = FTileData.Flags[n.Terrain];
+    uint8_t b = 0;
+    if (IsHouseLock(n.TileLock)) b |= nb_HouseLock;
+    if (ObjFlag(n.Obj, of_BlocksPlantingNearby)) b |= nb_BlocksPlanting;
+    const bool corn = (tf & tf_CornField) && n.TileOverlay == to_None;
+    const bool wine = (tf & tf_WineField) && n.TileOverlay == to_None && n.Obj >= 54 && n.Obj <= 57;
+    if (n.TileLock != tl_None || n.TileOverlay == to_Road || corn || wine) b |= nb_PlantObstacle;
+    return b;
+}
+
 void TTerrain::UpdatePassabilityAt(TVynPoint P) {
     VYN_ASSERT(TileInsideMap(P), "Assertion failure");
-    // Runs for every tile of every change: the tests below read the grid directly and share the
-    // height test, which gives one answer for every kind with the same limit.
-    const int32_t x = P.X, y = P.Y;
+    ComputePassabilityAt(P.X, P.Y, [this](int32_t X, int32_t Y) { return NeighbourBits(X, Y); });
+}
+
+// Runs for every tile of every change: the tests below read the grid directly and share the height
+// test, which gives one answer for every kind with the same limit. Nb gives NeighbourBits of a tile.
+template <typename TNb> void TTerrain::ComputePassabilityAt(int32_t x, int32_t y, const TNb& Nb) {
+    const TVynPoint P = MakePoint(uint16_t(x), uint16_t(y));
     const TTerrainTile& t = L(x, y);
     const uint8_t* tflags = FTileData.Flags;
     const uint8_t tf = tflags[t.Terrain];
@@ -69,16 +92,14 @@ void TTerrain::UpdatePassabilityAt(TVynPoint P) {
         const int32_t dx0 = x > 1 ? -1 : 0, dx1 = x < MapX - 1 ? 1 : 0;
         for (int32_t dy = dy0; dy <= dy1; dy++)
             for (int32_t dx = dx0; dx <= dx1; dx++) {
-                const TTerrainTile& n = L(x + dx, y + dy);
-                if (IsHouseLock(n.TileLock)) {
+                const uint8_t nb = Nb(x + dx, y + dy);
+                if (nb & nb_HouseLock) {
                     houseNear = true;
                     if (dx <= 0 && dy <= 0) houseAtVertex = true;
                 }
                 if (dx == 0 && dy == 0) continue;
-                if (ObjFlag(n.Obj, of_BlocksPlantingNearby)) plantObstacle = true;
-                if (dx <= 0 && dy <= 0 &&
-                    (n.TileLock != tl_None || n.TileOverlay == to_Road || isCorn(n) || isWine(n)))
-                    plantObstacle = true;
+                if (nb & nb_BlocksPlanting) plantObstacle = true;
+                if (dx <= 0 && dy <= 0 && (nb & nb_PlantObstacle)) plantObstacle = true;
             }
         const bool corn = isCorn(t), wine = isWine(t);
         const bool siteFree = removable && !houseNear && !corn && !wine;
@@ -118,8 +139,17 @@ void TTerrain::UpdatePassabilityAt(TVynPoint P) {
 void TTerrain::UpdatePassability(const TVynRect& R) {
     const int32_t top = std::max<int32_t>(R.Top, 1), bottom = std::min<int32_t>(R.Bottom, MapY - 1);
     const int32_t left = std::max<int32_t>(R.Left, 1), right = std::min<int32_t>(R.Right, MapX - 1);
+    if (top > bottom || left > right) return;
+    // Each tile reads its neighbours' bits up to nine times: work them out once for the rectangle.
+    const int32_t nTop = std::max(top - 1, 1), nBottom = std::min(bottom + 1, MapY - 1);
+    const int32_t nLeft = std::max(left - 1, 1), nRight = std::min(right + 1, MapX - 1);
+    FNbScratch.resize(FLand.size());
+    uint8_t* nb = FNbScratch.data();
+    for (int32_t y = nTop; y <= nBottom; y++)
+        for (int32_t x = nLeft; x <= nRight; x++) nb[Index(x, y)] = NeighbourBits(x, y);
+    auto lookup = [nb](int32_t X, int32_t Y) { return nb[Index(X, Y)]; };
     for (int32_t y = top; y <= bottom; y++)
-        for (int32_t x = left; x <= right; x++) UpdatePassabilityAt(MakePoint(uint16_t(x), uint16_t(y)));
+        for (int32_t x = left; x <= right; x++) ComputePassabilityAt(x, y, lookup);
 }
 
 bool TTerrain::CheckPassability(TVynPoint P, TPassability Kind) const {
@@ -174,14 +204,15 @@ int32_t TTerrain::FillArea(TWalkConnect Layer, TPassabilitySet K, bool AllowDiag
     return count;
 }
 
-void TTerrain::RebuildLayer(TWalkConnect Layer) {
+void TTerrain::RebuildLayer(TWalkConnect Layer, bool& DiagReady) {
     std::vector<uint16_t>& ids = FConnect[Layer];
     const TPassabilitySet k = PassBit(LAYER_PASS[Layer]);
     const bool allowDiag = Layer != wc_Road;
     for (int32_t y = 1; y <= MapY; y++) std::fill_n(ids.begin() + Index(1, y), MapX, uint16_t(0));
     std::vector<int32_t>& seeds = FSeeds[Layer];
     seeds.assign(1, -1);
-    if (allowDiag) {
+    if (allowDiag && !DiagReady) {
+        DiagReady = true;
         FDiagBlocked.resize(FLand.size());
         for (int32_t y = 1; y <= MapY; y++)
             for (int32_t x = 1; x <= MapX; x++)
@@ -257,6 +288,7 @@ bool TTerrain::TryJoinArea(TWalkConnect Layer, TPassabilitySet K, int32_t T) {
 void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, const TVynRect& R,
                                  bool DiagObjectsChanged) {
     const TVynRect c = ClipRect(R, 1, 1, MapX - 1, MapY - 1);
+    bool diagReady = false; // the map of diagonal blockers is made once for all layers rebuilt here
     for (TWalkConnect layer : Layers) {
         const TPassabilitySet k = PassBit(LAYER_PASS[layer]);
         bool keep = RectArea(c) <= 100;
@@ -300,7 +332,7 @@ void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, con
                 }
             keep = !lost && (linked == 0 || (linked == 1 && TryJoinArea(layer, k, gained)));
         }
-        if (!keep) RebuildLayer(layer);
+        if (!keep) RebuildLayer(layer, diagReady);
     }
 }
 

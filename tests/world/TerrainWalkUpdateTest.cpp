@@ -35,20 +35,46 @@ TEST(TerrainWalkUpdate, LocalUpdatesMatchAFullRebuild) {
     const TVynRect all = MakeRect(1, 1, int16_t(t.MapX), int16_t(t.MapY));
     SetRandomSeed(77);
     int checked = 0;
-    for (int step = 0; step < 400; step++) {
+    for (int step = 0; step < 600; step++) {
         const TVynPoint p =
             MakePoint(uint16_t(1 + SeededRandom(t.MapX - 1)), uint16_t(1 + SeededRandom(t.MapY - 1)));
-        if (SeededRandom(4) == 0)
-            t.RemoveRoad(p);
-        else {
-            TVynPointList one;
-            one.AddEntry(p);
-            t.SetRoads(one, 0, true);
+        // Only what the game itself would do there.
+        switch (SeededRandom(8)) {
+        case 0:
+            if (t.Land(p.Y, p.X).TileOverlay == to_Road) t.RemoveRoad(p);
+            break;
+        case 1:
+            if (t.CheckPassability(p, CanMakeFields)) t.SetField(p, 0, ft_Corn);
+            break;
+        case 2:
+            if (t.CheckPassability(p, CanBuild)) t.SetTileLock(p, tl_House);
+            break;
+        case 3:
+            if (t.Land(p.Y, p.X).TileLock == tl_House) t.UnlockTile(p);
+            break;
+        default:
+            if (t.CheckPassability(p, CanMakeRoads)) {
+                TVynPointList one;
+                one.AddEntry(p);
+                t.SetRoads(one, 0, true);
+            }
         }
+        // The rectangle update and the one-tile update give the same passability.
+        std::vector<TPassabilitySet> rect;
+        for (int y = 1; y < t.MapY; y++)
+            for (int x = 1; x < t.MapX; x++)
+                rect.push_back(t.Passability(MakePoint(uint16_t(x), uint16_t(y))));
+        size_t k = 0;
+        for (int y = 1; y < t.MapY; y++)
+            for (int x = 1; x < t.MapX; x++) {
+                const TVynPoint q = MakePoint(uint16_t(x), uint16_t(y));
+                t.UpdatePassabilityAt(q);
+                ASSERT_EQ(t.Passability(q), rect[k++]) << "step " << step << " at " << PointToStr(q);
+            }
         const std::vector<uint16_t> local = AllIDs(t);
         t.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
         ASSERT_EQ(local, AllIDs(t)) << "after step " << step << " at " << PointToStr(p);
         checked++;
     }
-    EXPECT_EQ(checked, 400);
+    EXPECT_EQ(checked, 600);
 }
