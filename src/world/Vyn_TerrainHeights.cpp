@@ -16,6 +16,8 @@ float Frac(float V) {
 } // namespace
 
 float TTerrain::InterpolateHeight(float X, float Y) const {
+    // No map yet: no vertices to read, the ground is flat.
+    if (MapX < MIN_MAP_SIZE || MapY < MIN_MAP_SIZE) return 0;
     const int32_t xc = EnsureRange(Trunc(X), 0, MapX - 2);
     const int32_t yc = EnsureRange(Trunc(Y), 0, MapY - 2);
     const float fx = Frac(X), fy = Frac(Y);
@@ -26,6 +28,7 @@ float TTerrain::InterpolateHeight(float X, float Y) const {
 }
 
 float TTerrain::ScreenYToMapY(float X, float Y) const {
+    if (MapX < MIN_MAP_SIZE || MapY < MIN_MAP_SIZE) return Y;
     const int32_t xc = EnsureRange(Round(X + 0.5f), 1, MapX - 1);
     const int32_t yc = EnsureRange(Round(Y + 0.5f), 1, MapY - 1);
     const float fx = Frac(X);

@@ -44,6 +44,13 @@ TEST(TerrainHeights, InterpolatedHeight) {
     EXPECT_FLOAT_EQ(t.RaiseByHeight(0, 2), 2 - 30 / 33.333f);
 }
 
+TEST(TerrainHeights, NoMapYetReadsAsFlatGround) {
+    TTerrain t; // MapX = MapY = 0: no vertex may be read
+    EXPECT_EQ(t.InterpolateHeight(1.5f, 2.5f), 0);
+    EXPECT_EQ(t.RaiseByHeight(1.5f, 2.5f), 2.5f);
+    EXPECT_EQ(t.ScreenYToMapY(1.5f, 2.5f), 2.5f);
+}
+
 TEST(TerrainHeights, ScreenRowOnFlatGround) {
     TTerrain t;
     asciimap::Build(t, {"......", "......", "......", "......", "......", "......"}, 0);
@@ -78,11 +85,21 @@ TEST(TerrainHeights, HeightBrushes) {
     Brush(t, cm_Elevate, SHIFT_RIGHT_BUTTON, 2, 3, 3);
     EXPECT_EQ(t.Land(4, 4).Height, 30);
 
-    // A brush of size 0 does nothing.
+    // A brush of size 0 does nothing, whatever its shape (the falloff would divide by zero).
     const uint8_t before = t.Land(4, 4).Height;
-    Brush(t, cm_Elevate, SHIFT_LEFT_BUTTON, 0, 3, 3);
-    EXPECT_EQ(t.Land(4, 4).Height, before);
-    EXPECT_EQ(t.Land(4, 4).HeightFraction, 0);
+    for (uint8_t shape : {0, 1})
+        for (TCursorMode mode : {cm_Elevate, cm_Equalize})
+            for (uint8_t button : {SHIFT_LEFT_BUTTON, SHIFT_RIGHT_BUTTON}) {
+                CursorState = TCursorState{};
+                CursorState.Mode = mode;
+                CursorState.Shift = button;
+                CursorState.BrushShape = shape;
+                CursorState.BrushSlope = 5;
+                CursorState.Float = {3, 3};
+                ASSERT_NO_THROW(t.ApplyEditorBrush()) << int(shape) << " " << int(mode);
+                EXPECT_EQ(t.Land(4, 4).Height, before) << int(shape) << " " << int(mode);
+                EXPECT_EQ(t.Land(4, 4).HeightFraction, 0) << int(shape) << " " << int(mode);
+            }
 
     // Flatten (right) pulls towards the vertex under the cursor; one already there stays.
     t.Land(4, 4).Height = 30;
