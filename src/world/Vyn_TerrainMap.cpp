@@ -27,7 +27,7 @@ void TTerrain::LoadMapFile(const std::string& FileName, bool AMapEditor) {
 
     if (s.Size() < 8) throw bad("too short for its dimensions");
     const int32_t mx = s.ReadInteger(), my = s.ReadInteger();
-    if (mx > MAX_MAP_SIZE || my > MAX_MAP_SIZE) throw bad("Can't open the map cos it has too big dimensions");
+    VYN_ASSERT(mx <= MAX_MAP_SIZE && my <= MAX_MAP_SIZE, "Can't open the map cos it has too big dimensions");
     if (mx < MIN_MAP_SIZE || my < MIN_MAP_SIZE)
         throw bad("dimensions " + std::to_string(mx) + " x " + std::to_string(my) + " are below 2 x 2");
     const int64_t cells = int64_t(mx) * my;

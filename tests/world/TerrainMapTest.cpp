@@ -132,7 +132,16 @@ TEST(TerrainMap, BadFilesAreClearErrorsAndLoadNothing) {
                        size_t(8 + 30 * 23 + 21), size_t(8 + 30 * 23 + 22 + 5)})
         expectBad(std::vector<uint8_t>(good.begin(), good.begin() + long(cut)),
                   "cut at " + std::to_string(cut));
-    expectBad(withInt(0, 257), "MapX 257");
+    for (size_t at : {size_t(0), size_t(4)}) {
+        WriteFileBytes(dir.File("big.map"), withInt(at, 257));
+        try {
+            t.LoadMapFile(dir.File("big.map"), false);
+            ADD_FAILURE() << "257 at " << at << " was accepted";
+        } catch (const EAssertionFailed& E) {
+            EXPECT_STREQ(E.what(), "Can't open the map cos it has too big dimensions");
+        }
+        EXPECT_EQ(t.MapFileBytes(), before);
+    }
     expectBad(withInt(4, 1000000), "MapY huge");
     expectBad(withInt(0, 1), "MapX 1");
     expectBad(withInt(4, -5), "MapY negative");
