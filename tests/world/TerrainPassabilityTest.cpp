@@ -25,15 +25,22 @@ TEST(TerrainPassability, HeightTestEdgesAndLimits) {
         TPassability kind;
         bool pass;
     } cases[] = {
-        {20, 35, 20, 5, CanWalk, true},                                     // east edge 30 < 2 x 25
-        {35, 20, 5, 20, CanWalk, false},                                    // west edge 30 >= 25
-        {30, 54, 30, 30, CanWalk, true},                                    // north edge 24 < 25
-        {30, 55, 30, 30, CanWalk, false},                                   // north edge 25
-        {30, 47, 30, 30, CanBuild, true},                                   // build limit 18
-        {30, 48, 30, 30, CanBuild, false}, {0, 100, 0, 100, CanFish, true}, // no height test
-        {0, 100, 0, 100, CanWorker, true}, {0, 100, 0, 100, CanElevate, true},
+        {20, 35, 20, 5, CanWalk, true},   // east edge 30 < 2 x 25
+        {35, 20, 5, 20, CanWalk, false},  // west edge 30 >= 25
+        {30, 54, 30, 30, CanWalk, true},  // north edge 24 < 25
+        {30, 55, 30, 30, CanWalk, false}, // north edge 25
+        {30, 47, 30, 30, CanBuild, true}, // build limit 18
+        {30, 48, 30, 30, CanBuild, false},
+        {0, 100, 0, 100, CanFish, true}, // no height test
+        {0, 100, 0, 100, CanWorker, true},
+        {0, 100, 0, 100, CanElevate, true},
         {30, 30, 30, 79, CanWalk, false}, // north-west to south-east diagonal uses the single limit
-        {30, 79, 30, 30, CanWalk, false},  {30, 30, 79, 30, CanWalk, false},
+        {30, 79, 30, 30, CanWalk, false},
+        {30, 30, 79, 30, CanWalk, false},
+        {30, 45, 45, 55, CanWalk, false}, // only the north-west to south-east diagonal fails (25)
+        {30, 45, 45, 54, CanWalk, true},
+        {30, 6, 54, 30, CanWalk, true},   // south-west to north-east 48: twice the limit
+        {30, 13, 47, 30, CanBuild, true}, // the same with the build limit: 34 < 36
     };
     for (const Case& c : cases) {
         SetCorners(t, 2, 2, c.nw, c.ne, c.sw, c.se);
@@ -146,6 +153,26 @@ TEST(TerrainPassability, DiagonalStepPastABlockingObject) {
     t.RemoveObject(P(3, 2));
     EXPECT_TRUE(t.CanWalkDiagonally(P(3, 1), P(2, 2)));
     EXPECT_EQ(t.GetWalkConnectID(P(3, 1)), t.GetWalkConnectID(P(2, 2)));
+}
+
+TEST(TerrainPassability, ChangedRectangleAbove100TilesAlwaysRebuilds) {
+    TTerrain t;
+    const std::string row(13, '.');
+    asciimap::Build(t, {row.c_str(), row.c_str(), row.c_str(), row.c_str(), row.c_str(), row.c_str(),
+                        row.c_str(), row.c_str(), row.c_str(), row.c_str(), row.c_str(), row.c_str(),
+                        row.c_str()});
+    TVynPointList road; // laid without its road areas: ids stay 0 until a rebuild
+    road.AddEntry(P(12, 13));
+    road.AddEntry(P(13, 13));
+    t.SetRoads(road, 0, false);
+    ASSERT_EQ(t.GetRoadConnectID(P(12, 13)), 0);
+    // Area counts (Right - Left) x (Bottom - Top): 10 x 10 is kept when nothing in it changed ...
+    t.UpdateWalkConnect({wc_Road}, MakeRect(1, 1, 11, 11), false);
+    EXPECT_EQ(t.GetRoadConnectID(P(12, 13)), 0);
+    // ... 11 x 10 is rebuilt even so.
+    t.UpdateWalkConnect({wc_Road}, MakeRect(1, 1, 12, 11), false);
+    EXPECT_EQ(t.GetRoadConnectID(P(12, 13)), 1);
+    EXPECT_EQ(t.GetRoadConnectID(P(13, 13)), 1);
 }
 
 TEST(TerrainPassability, ManySeparateAreasRaiseNoError) {
