@@ -76,6 +76,7 @@ void BuildBusyTerrain(TTerrain& t, bool PendingFall = true) {
     roads.AddEntry(MakePoint(1, 3));
     roads.AddEntry(MakePoint(2, 3));
     t.SetRoads(roads, 0, true);
+    t.Land(4, 5).Terrain = 2;
     t.Land(4, 5).Rotation = 3;
     t.SetField(MakePoint(5, 4), 1, ft_Corn);
     t.SetTileLock(MakePoint(6, 1), tl_Fenced);
@@ -123,7 +124,7 @@ TEST(TerrainGrid, SaveLoadSaveGivesIdenticalBytesAndDerivedValues) {
 
         // The ground under the field survives the save.
         b.RemoveField(MakePoint(5, 4));
-        EXPECT_EQ(b.Land(4, 5).Terrain, 0);
+        EXPECT_EQ(b.Land(4, 5).Terrain, 2);
         EXPECT_EQ(b.Land(4, 5).Rotation, 3);
     }
 }
