@@ -177,6 +177,8 @@ TEST(TerrainMap, DemoMapsLoad) {
     EXPECT_EQ(t.MapX, 128);
     EXPECT_TRUE(t.CheckPassability(P(96, 32), CanFish));
     EXPECT_GT(t.StoneAmountAt(30, 96), 0);
+    EXPECT_EQ(t.Land(82, 72).Obj, 59); // corn stalks of a field
+    EXPECT_EQ(t.Land(82, 73).Obj, 58);
     LoadTerrain(t, dir.File("Maps/Meadow/Meadow.map"));
     EXPECT_EQ(t.MapX, 32);
 }

@@ -122,6 +122,9 @@ TDataGenMap DataGenDemoMapLarge() {
                 t.Terrain = 0; // flat soil for the mission's fields
                 t.Height = 32;
                 t.Rotation = 0;
+                // Corn fields as a map stores them: the ground under them and the stalks of their
+                // stage, which the mission's fields take over.
+                if (x >= 72 && x <= 77 && y >= 82 && y <= 85) t.Obj = (x + y) % 2 ? 58 : 59;
             }
         }
     DataGenMapComputeLight(m);

@@ -32,7 +32,7 @@ void DataGenMapComputeLight(TDataGenMap& Map);
 std::vector<uint8_t> DataGenMapBytes(const TDataGenMap& Map);
 void DataGenWriteMap(const std::string& FileName, const TDataGenMap& Map);
 
-// A small 32 x 32 meadow and a 128 x 128 map with water, hills, stone, ore, trees and meadows for fields.
+// A small 32 x 32 meadow and a 128 x 128 map with water, hills, stone, ore, trees and corn fields.
 TDataGenMap DataGenDemoMapSmall();
 TDataGenMap DataGenDemoMapLarge();
 // Writes Folder/Maps/<name>/<name>.map for each demo map; returns the paths below Folder.
