@@ -188,6 +188,7 @@ TEST(PlayerStats, Wares) {
     EXPECT_THROW(p.AddWareProduced(wk_Warfare, 1), EAssertionFailed);
     try {
         p.AddWareProduced(wk_Food, 1);
+        ADD_FAILURE() << "a ware group other than wk_All must assert";
     } catch (const EAssertionFailed& E) {
         EXPECT_EQ(E.Message(), "Cant't add produced good N/A");
     }
