@@ -51,7 +51,9 @@ void TVynIniFile::LoadFromText(const std::string& Text) {
     FHead.clear();
     FSections.clear();
     TSection* cur = nullptr;
-    for (const std::string& raw : SplitTextLines(Text)) {
+    // Editors may save the file with a UTF-8 byte-order mark; it must not hide the first section.
+    const bool bom = Text.size() >= 3 && Text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    for (const std::string& raw : SplitTextLines(bom ? Text.substr(3) : Text)) {
         const std::string line = TrimText(raw);
         if (line.empty()) continue; // blank lines are written anew between sections
         if (line.front() == '[' && line.back() == ']') {

@@ -1,5 +1,7 @@
 #include "Vyn_Log.h"
 
+#include <system_error>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -152,7 +154,12 @@ void TVynLog::AssertToLog(bool Condition, const std::string& Text, std::source_l
 
 void TVynLog::DeleteOldLogs() {
     FDeleter.reset();
-    FDeleter = std::make_unique<TVynOldLogsDeleter>(FolderOf(FFileName));
+    try {
+        FDeleter = std::make_unique<TVynOldLogsDeleter>(FolderOf(FFileName));
+    } catch (const std::system_error& e) {
+        // No thread to spare: old logs stay until the next start, the log itself goes on.
+        AddLine(std::string("Old logs not deleted: ") + e.what());
+    }
 }
 
 void TVynLog::WaitForDeleter() {

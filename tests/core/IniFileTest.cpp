@@ -21,6 +21,11 @@ TEST(IniFile, KeepsOrderUnknownsAndCommentsAndIgnoresCase) {
     TVynIniFile g;
     g.LoadFromText(f.SaveToText());
     EXPECT_EQ(g.SaveToText(), f.SaveToText());
+    // A byte-order mark written by an editor does not hide the first section.
+    TVynIniFile b;
+    b.LoadFromText("\xEF\xBB\xBF[GFX]\r\nBrightness=3\r\n");
+    EXPECT_EQ(b.ReadInt64("GFX", "Brightness", 0), 3);
+    EXPECT_EQ(b.SaveToText(), "[GFX]\r\nBrightness=3\r\n\r\n");
 }
 
 TEST(IniFile, NumbersFloatsAndBadValues) {
