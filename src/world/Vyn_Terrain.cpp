@@ -4,6 +4,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Log.h"
 #include "Vyn_Random.h"
+#include "Vyn_Resource.h"
 #include "Vyn_ResourceMapElements.h"
 #include "Vyn_ResourceTileset.h"
 #include "Vyn_Stream.h"
@@ -47,6 +48,9 @@ TTerrainObjectData TerrainObjectDataFromMapElements() {
 
 TTerrain::TTerrain() : FLand(GRID_CELLS), FPass(GRID_CELLS) {
     for (auto& layer : FConnect) layer.assign(GRID_CELLS, 0);
+    // The loaded game data; tests and tools without a resource loader set their own tables.
+    if (gResource && gResource->Tileset())
+        SetDataTables(TerrainTileDataFromTileset(*gResource->Tileset()), TerrainObjectDataFromMapElements());
 }
 
 TTerrain::~TTerrain() {

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "AsciiMap.h"
+#include "DataGen_Fonts.h"
+#include "DataGen_Sprites.h"
+#include "Vyn_Locales.h"
+#include "Vyn_Render.h"
+#include "Vyn_Resource.h"
+#include "Vyn_ResourceCursors.h"
 #include "Vyn_AIFields.h"
 #include "Vyn_Random.h"
 #include "Vyn_ResourceMapElements.h"
@@ -189,6 +197,33 @@ TEST(TerrainGrid, ObjectTableFollowsTheMapElements) {
     EXPECT_EQ(d.Flags[88], of_CanBeRemoved);
     EXPECT_EQ(d.AnimCount[91], 15);
     EXPECT_EQ(d.Flags[TILE_NO_OBJ], 0);
+    ResetMapElements();
+}
+
+TEST(TerrainGrid, CreateTakesTheTablesOfTheLoadedGameData) {
+    EXPECT_EQ(TTerrain().TileData().Flags[48], 0); // no resource loader: no tables
+    TTempExeDir exe;
+    WriteDemoPack(exe.Path());
+    WriteDemoSprites(exe.Path());
+    WriteDemoFonts(exe.Path());
+    TVynLocales locales(exe.File("data/locales.txt"));
+    gLocales = &locales;
+    TVynCursorHostNull host;
+    SetCursorHost(&host);
+    TRenderRecorder render(false);
+    TResource res(&render, nullptr, nullptr);
+    res.LoadMenuResources(DemoLocale().Code);
+    gResource = &res;
+    {
+        TTerrain t;
+        const TTerrainTileData want = TerrainTileDataFromTileset(*res.Tileset());
+        EXPECT_EQ(std::memcmp(&t.TileData(), &want, sizeof(want)), 0);
+        EXPECT_TRUE(t.TileData().Flags[48] & tf_Water);
+        EXPECT_TRUE(t.ObjectData().Flags[90] & of_AllBlocked);
+    }
+    gResource = nullptr;
+    SetCursorHost(nullptr);
+    gLocales = nullptr;
     ResetMapElements();
 }
 
