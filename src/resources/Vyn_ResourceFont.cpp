@@ -48,7 +48,7 @@ void TVynFontData::LoadFont(const std::string& FileName, const TVynPalData& Pale
             l.Unknown2 = s.ReadWord();
             l.YOffset = s.ReadSmallInt();
             l.Unknown3 = s.ReadWord();
-            LogAssert(l.Width * l.Height != 0, "Font data Width*Height = 0");
+            LogAssert(l.Width != 0 && l.Height != 0, "Font data Width*Height = 0");
             const size_t px = size_t(l.Width) * l.Height;
             if (uint64_t(s.BytesLeft()) < px)
                 throw EStreamError("glyph " + std::to_string(c) + " is cut short");

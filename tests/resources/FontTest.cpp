@@ -99,6 +99,15 @@ TEST(Font, GlyphsThatDoNotFitAreSkippedAndDamagedFilesChangeNothing) {
         d.LoadFont(fx.Exe.File("cut.fnt"), fx.Palettes.GetPalette(pal_Pal0), pal_Pal0, &fx.Render, false);
         EXPECT_EQ(d.Letters[139].Width, 120) << cut;
     }
+    // A glyph claiming 65535 x 65535 pixels in a short file fails cleanly, without a wild size.
+    std::vector<uint8_t> huge(264, 0);
+    huge[8 + 'a'] = 1;
+    for (int b = 0; b < 4; b++) huge.push_back(0xFF); // width, height
+    huge.resize(huge.size() + 8 + 16, 1);
+    WriteFileBytes(fx.Exe.File("huge.fnt"), huge);
+    d.LoadFont(fx.Exe.File("huge.fnt"), fx.Palettes.GetPalette(pal_Pal0), pal_Pal0, &fx.Render, false);
+    EXPECT_EQ(d.Letters[139].Width, 120);
+
     TGenFont zero = SmallFont();
     zero.SetGlyph('x', 0, 5, 7);
     SaveFnt(fx.Exe.File("z.fnt"), zero);
