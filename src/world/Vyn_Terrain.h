@@ -191,7 +191,11 @@ public:
     std::vector<uint8_t> MapFileBytes() const;
 
     // Passability and walk connectivity.
-    TPassabilitySet Passability(TVynPoint P) const { return FPass[Index(P.X, P.Y)]; }
+    // Range-checked as Land is.
+    TPassabilitySet Passability(TVynPoint P) const {
+        Land(P);
+        return FPass[size_t(Index(P.X, P.Y))];
+    }
     void UpdatePassabilityAt(TVynPoint P);
     void UpdatePassability(const TVynRect& R);
     bool CheckPassability(TVynPoint P, TPassability Kind) const;

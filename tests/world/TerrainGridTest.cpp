@@ -59,6 +59,8 @@ TEST(TerrainGrid, InsideMapCases) {
     EXPECT_THROW(t.Land(0, 1), ERangeError);
     EXPECT_THROW(t.Land(1, 257), ERangeError);
     EXPECT_NO_THROW(t.Land(256, 256));
+    EXPECT_THROW(t.Passability(MakePoint(0, 1)), ERangeError);
+    EXPECT_THROW(t.Passability(MakePoint(1, 257)), ERangeError);
 }
 
 TEST(TerrainGrid, RemovePlayerOwnershipShiftsHigherOwners) {
