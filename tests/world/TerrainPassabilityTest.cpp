@@ -136,7 +136,9 @@ TEST(TerrainPassability, WalkAreasInSeedOrderWithSingleTilesAtZero) {
     std::vector<std::string> got = asciimap::ConnectRows(t, wc_Walk);
     for (size_t y = 0; y < expect.size(); y++)
         for (size_t x = 0; x < expect[y].size(); x++)
-            if (expect[y][x] != '#') EXPECT_EQ(got[y][x], expect[y][x]) << "at " << x + 1 << ":" << y + 1;
+            if (expect[y][x] != '#') {
+                EXPECT_EQ(got[y][x], expect[y][x]) << "at " << x + 1 << ":" << y + 1;
+            }
     // Fish: one area; work follows walk here.
     EXPECT_EQ(t.GetConnectID(wc_Fish, P(1, 4)), 1);
     EXPECT_EQ(t.GetConnectID(wc_Fish, P(7, 4)), 2);
