@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "Vyn_Log.h"
 
 TVynSDLCursorHost::~TVynSDLCursorHost() {
@@ -15,6 +17,11 @@ void TVynSDLCursorHost::RegisterCursor(int32_t Number, const TVynCursorImage& Im
         FCursors.erase(old);
     }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Image.Width <= 0 || Image.Height <= 0) return;
+    const size_t px = size_t(Image.Width) * size_t(Image.Height);
+    if (Image.Color.size() != px || Image.Mask.size() != px) {
+        LogLine("Cursor " + std::to_string(Number) + " skipped: its image and mask do not match its size");
+        return;
+    }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, Image.Width, Image.Height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return;
     SDL_LockSurface(s);

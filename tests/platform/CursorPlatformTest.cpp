@@ -37,6 +37,14 @@ TEST(PlatformCursors, OffscreenDriverCarriesOnWithoutCursors) {
         EXPECT_EQ(cursors.GetCursor(), kc_Default);
         // Whether the driver made them or not, nothing is left half-made.
         EXPECT_TRUE(host.SDLCursorCount() == 0 || host.SDLCursorCount() == 26);
+        // An image whose pixels do not match its size is skipped, never read past its end.
+        TVynCursorImage bad = Arrow();
+        bad.Width = 64;
+        host.RegisterCursor(27, bad);
+        bad = Arrow();
+        bad.Mask.resize(3);
+        host.RegisterCursor(28, bad);
+        EXPECT_TRUE(host.SDLCursorCount() == 0 || host.SDLCursorCount() == 26);
         SetCursorHost(nullptr);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
