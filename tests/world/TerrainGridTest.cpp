@@ -183,6 +183,12 @@ TEST(TerrainGrid, DamagedSaveFailsCleanlyAndKeepsTheTerrain) {
     tryLoad(patched(sizeAt, {1, 0}));     // MapX 1
     tryLoad(patched(sizeAt, {1, 1}));     // MapX 257
     tryLoad(patched(sizeAt + 2, {0, 2})); // MapY 512
+    const size_t falling = sizeAt + 8;    // count, points, tags, start steps
+    ASSERT_EQ(a.FallingTrees.Count, 1);
+    tryLoad(patched(falling, {0xFF, 0xFF, 0xFF, 0xFF})); // count -1
+    tryLoad(patched(falling + 4, {0, 0}));               // falling tree at X 0
+    tryLoad(patched(falling + 4, {7, 0}));               // X = MapX: no tile
+    tryLoad(patched(falling + 8, {0, 1}));               // object 256
     const size_t tiles = good.size() - size_t(17 * a.MapX * a.MapY);
     tryLoad(patched(tiles + 6, {9}));    // no such lock
     tryLoad(patched(tiles + 8, {0x7F})); // owner 127
