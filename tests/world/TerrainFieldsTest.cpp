@@ -226,6 +226,25 @@ TEST(TerrainRoads, FieldsRestoreTheGroundAndTheAreas) {
     EXPECT_EQ(t.Land(p).Obj, 20);
 }
 
+TEST(TerrainRoads, VinesLaidAndRemovedSplitAndJoinADiagonalLink) {
+    // (2,1) and (3,2) touch only across the north-west vertex of (3,2), where the vines go.
+    TTerrain t;
+    asciimap::Build(t, {"..##", "##..", "####"});
+    ASSERT_EQ(t.GetWalkConnectID(P(1, 1)), 1);
+    ASSERT_EQ(t.GetWalkConnectID(P(4, 2)), 1);
+    t.SetField(P(3, 2), 0, ft_Wine);
+    ASSERT_TRUE(t.CheckPassability(P(3, 2), CanWalk));
+    EXPECT_EQ(t.GetWalkConnectID(P(1, 1)), 1);
+    EXPECT_EQ(t.GetWalkConnectID(P(4, 2)), 2);
+    EXPECT_EQ(t.GetConnectID(wc_Work, P(4, 2)), 2);
+    t.RemoveField(P(3, 2)); // the vines go with it
+    EXPECT_EQ(t.GetWalkConnectID(P(4, 2)), 1);
+    EXPECT_EQ(t.GetConnectID(wc_Work, P(4, 2)), 1);
+    // Vineyard ground without vines blocks nothing.
+    t.SetField(P(3, 2), 0, ft_InitWine);
+    EXPECT_EQ(t.GetWalkConnectID(P(4, 2)), 1);
+}
+
 TEST(TerrainRoads, CutCornAndSetVinesFollowDiagonalBlocking) {
     // (3,1) and (2,2) touch only across the north-west vertex of tile (3,2).
     TTerrain t;
