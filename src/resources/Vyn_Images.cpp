@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Vyn_Errors.h"
@@ -22,7 +23,7 @@ struct TPngError {
 
 void PngErrorFn(png_structp Png, png_const_charp Msg) {
     auto* err = static_cast<TPngError*>(png_get_error_ptr(Png));
-    err->Text = Msg ? Msg : "PNG error";
+    if (Msg != err->Text.c_str()) err->Text = Msg ? Msg : "PNG error";
     png_longjmp(Png, 1);
 }
 
@@ -41,9 +42,16 @@ void PngWriteFn(png_structp Png, png_bytep In, png_size_t Count) {
 
 void PngFlushFn(png_structp) {}
 
+// Kept out of DecodePng so no string lives in the frame that longjmp leaves.
+[[gnu::noinline]] const char* TooLargeText(TPngError& Err, int32_t MaxSide) {
+    Err.Text = "Image size should be less than " + std::to_string(MaxSide) + "x" + std::to_string(MaxSide) +
+               " pixels";
+    return Err.Text.c_str();
+}
+
 // The libpng part lives apart from C++ objects with destructors, because of its longjmp.
-bool DecodePng(TPngReadSource& Src, TPngError& Err, int32_t& W, int32_t& H, uint8_t* (*Alloc)(void*, size_t),
-               void* AllocCtx) {
+bool DecodePng(TPngReadSource& Src, TPngError& Err, int32_t MaxSide, int32_t& W, int32_t& H,
+               uint8_t* (*Alloc)(void*, size_t), void* AllocCtx) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &Err, PngErrorFn, PngWarningFn);
     if (!png) {
         Err.Text = "out of memory";
@@ -62,6 +70,8 @@ bool DecodePng(TPngReadSource& Src, TPngError& Err, int32_t& W, int32_t& H, uint
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
+    // Refused before any pixel memory is taken.
+    if (w > png_uint_32(MaxSide) || h > png_uint_32(MaxSide)) png_error(png, TooLargeText(Err, MaxSide));
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png); // palette -> RGB, grey < 8 bits -> 8 bits, tRNS -> alpha
     png_set_strip_16(png);
@@ -110,7 +120,7 @@ bool EncodePng(TVynMemoryStream& Out, TPngError& Err, const TVynImage& Image) {
 
 } // namespace
 
-bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error) {
+bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error, int32_t MaxSide) {
     TVynMemoryStream file;
     try {
         file.LoadFromFile(FileName);
@@ -122,7 +132,7 @@ bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error) 
     TPngError err;
     TVynImage img;
     int32_t w = 0, h = 0;
-    if (!DecodePng(src, err, w, h, AllocImage, &img)) {
+    if (!DecodePng(src, err, std::clamp(MaxSide, 1, IMAGE_MAX_SIDE), w, h, AllocImage, &img)) {
         Error = err.Text;
         return false;
     }

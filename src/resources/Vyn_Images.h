@@ -15,8 +15,10 @@ constexpr int32_t IMAGE_MAX_SIDE = 8192;
 
 // Reads any PNG kind as RGBA: palette and grey images are expanded, a tRNS chunk (transparent
 // palette entries or one transparent colour) becomes alpha, images without alpha are opaque.
-// False with a reason in Error when the file is missing, damaged or too large.
-bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error);
+// False with a reason in Error when the file is missing, damaged or wider or higher than MaxSide
+// (checked before the pixels are read).
+bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error,
+             int32_t MaxSide = IMAGE_MAX_SIDE);
 // Writes an RGBA PNG atomically. Raises EGameError on failure.
 void SavePNG(const std::string& FileName, const TVynImage& Image);
 // Writes a 24-bit BMP (alpha dropped) atomically. Raises EGameError on failure.

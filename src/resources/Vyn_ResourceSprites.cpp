@@ -217,13 +217,9 @@ bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& File
     VYN_ASSERT(Index >= 1 && Index <= RX_MAX_SPRITES, "Sprite index out of range");
     TVynImage img;
     std::string err;
-    if (!LoadPNG(Folder + FileName, img, err)) {
+    // A picture over 1024 pixels is refused before its pixels are read.
+    if (!LoadPNG(Folder + FileName, img, err, RX_MAX_IMAGE_SIDE)) {
         LogLine("Replacement sprite " + Folder + FileName + " skipped: " + err);
-        return false;
-    }
-    if (img.Width > RX_MAX_IMAGE_SIDE || img.Height > RX_MAX_IMAGE_SIDE) {
-        LogLine("Replacement sprite " + Folder + FileName +
-                " skipped: Image size should be less than 1024x1024 pixels");
         return false;
     }
     if (Index >= FRXData.Count) ResizeArrays(Index + 1);
@@ -240,7 +236,7 @@ bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& File
     FRXData.HasMask[i] = FileExists(maskName);
     if (FRXData.HasMask[i]) {
         TVynImage mask;
-        if (!LoadPNG(maskName, mask, err))
+        if (!LoadPNG(maskName, mask, err, RX_MAX_IMAGE_SIDE))
             LogLine("Replacement mask " + maskName + " ignored: " + err);
         else if (mask.Width == img.Width && mask.Height == img.Height) {
             for (size_t p = 0; p < px; p++) {

@@ -240,6 +240,15 @@ TEST(SpriteReplacement, GrowsTheSetRemovesSpritesAndReadsPivots) {
     EXPECT_EQ(d.Flags[7], 0);
     EXPECT_EQ(d.Size[7].X, 0); // no texture is made for a removed sprite
     EXPECT_EQ(d.Size[1].X, 2);
+
+    // The size is refused from the header, before the pixels are read.
+    TVynImage img;
+    std::string err;
+    EXPECT_FALSE(LoadPNG(folder + "2_0004.png", img, err, RX_MAX_IMAGE_SIDE));
+    EXPECT_EQ(err, "Image size should be less than 1024x1024 pixels");
+    EXPECT_TRUE(img.Pixels.empty());
+    EXPECT_TRUE(LoadPNG(folder + "2_0004.png", img, err));
+    EXPECT_EQ(img.Width, 1025);
 }
 
 TEST(SpriteExport, WritesPicturesAndMasksThatReadBackTheSame) {
