@@ -13,6 +13,7 @@
 #include "Vyn_ResourceMapElements.h"
 #include "Vyn_ResourcePalettes.h"
 #include "Vyn_ResourceTileset.h"
+#include "Vyn_ResourceSprites.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_ResourceWares.h"
 #include "Vyn_TextLibrary.h"
@@ -87,6 +88,13 @@ TEST(DemoPack, LoadsBackThroughEveryLoaderWithoutAWarning) {
         std::string n = units.GetUnitDat(TUnitKind(k)).DisplayName() +
                         units.GetUnitDat(TUnitKind(k)).DisplayDescription();
         EXPECT_EQ(n.find('['), std::string::npos) << k << " " << n;
+    }
+    // The captions shown while the game sprite sets load.
+    for (int t = 0; t < RX_COUNT; t++) {
+        if (RXInfo[t].Usage != 1) continue;
+        std::string n = gTextLibrary->GetText(uint16_t(RXInfo[t].LoadingTextID));
+        EXPECT_EQ(n.find('['), std::string::npos) << t << " " << n;
+        EXPECT_EQ(n.find('~'), std::string::npos) << t << " " << n;
     }
     EXPECT_EQ(gTextLibrary->GetText(500), "[text 500]"); // not known yet: a visible placeholder
     delete gTextLibrary;

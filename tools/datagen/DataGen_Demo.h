@@ -18,7 +18,7 @@ TGenUnitDat DemoUnitDat();
 TVynLocaleInfo DemoLocale();
 // The demo English library holds every number 0..DEMO_TEXT_MAX_ID; the numbers it does not know
 // yet hold the visible placeholder "[text N]".
-constexpr int32_t DEMO_TEXT_MAX_ID = 999;
+constexpr int32_t DEMO_TEXT_MAX_ID = 1999;
 // English texts of the numbers the data tables use (ware, house and unit names, descriptions).
 std::map<int, std::string> DemoEnglishTexts();
 

@@ -454,5 +454,10 @@ std::map<int, std::string> DemoEnglishTexts() {
         t[68 + UnitOldIndex[u.Kind]] = u.Name;
         t[98 + UnitOldIndex[u.Kind]] = u.Description;
     }
+    // Captions while the sprite sets of the game world load.
+    t[1901] = "Loading units ...";
+    t[1902] = "Loading houses ...";
+    t[1903] = "Loading trees ...";
+    t[1905] = "Loading terrain ...";
     return t;
 }
