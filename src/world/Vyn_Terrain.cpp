@@ -79,6 +79,7 @@ void TTerrain::ResetGrid() {
     std::fill(FPass.begin(), FPass.end(), 0);
     for (auto& layer : FConnect) std::fill(layer.begin(), layer.end(), 0);
     for (auto& seeds : FSeeds) seeds.clear();
+    for (bool& d : FDirtyAny) d = false;
     FLoadedUnitIDs.clear();
     FallingTrees.Clear();
     MapTail.clear();

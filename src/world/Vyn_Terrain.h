@@ -254,6 +254,9 @@ private:
     std::vector<int32_t> FFillStack;          // scratch of the flood fill
     std::vector<uint8_t> FDiagBlocked;        // scratch of the flood fill: objects that block diagonal steps
     std::vector<uint8_t> FNbScratch;          // scratch of UpdatePassability: NeighbourBits per tile
+    // Per layer, the bounds of the tiles whose kind changed since the layer was last brought up to date.
+    TVynRect FDirty[WC_COUNT];
+    bool FDirtyAny[WC_COUNT] = {};
     TTerrainTileData FTileData;
     TTerrainObjectData FObjData;
 
@@ -266,6 +269,7 @@ private:
     void RebuildDerived(bool AllLayers, bool Borders);
     void RebuildLayer(TWalkConnect Layer, bool& DiagReady);
     uint8_t NeighbourBits(int32_t X, int32_t Y) const;
+    void MarkLayerDirty(TWalkConnect Layer, int32_t X, int32_t Y);
     template <typename TNb> void ComputePassabilityAt(int32_t X, int32_t Y, const TNb& Nb);
     bool TryJoinArea(TWalkConnect Layer, TPassabilitySet K, int32_t T);
     template <typename TFunc>

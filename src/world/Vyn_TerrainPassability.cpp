@@ -133,7 +133,25 @@ template <typename TNb> void TTerrain::ComputePassabilityAt(int32_t x, int32_t y
                 if (TileInsideMap(x + dx, y + dy) && L(x + dx, y + dy).TileLock == tl_House) house = true;
         if (!house) add(CanElevate);
     }
-    FPass[size_t(Index(x, y))] = s;
+    TPassabilitySet& cell = FPass[size_t(Index(x, y))];
+    const TPassabilitySet changed = TPassabilitySet(cell ^ s);
+    cell = s;
+    if (changed)
+        for (int32_t l = 0; l < WC_COUNT; l++)
+            if (changed & PassBit(LAYER_PASS[l])) MarkLayerDirty(TWalkConnect(l), x, y);
+}
+
+void TTerrain::MarkLayerDirty(TWalkConnect Layer, int32_t X, int32_t Y) {
+    TVynRect& d = FDirty[Layer];
+    if (!FDirtyAny[Layer]) {
+        d = MakeRect(int16_t(X), int16_t(Y), int16_t(X), int16_t(Y));
+        FDirtyAny[Layer] = true;
+        return;
+    }
+    d.Left = std::min<int16_t>(d.Left, int16_t(X));
+    d.Top = std::min<int16_t>(d.Top, int16_t(Y));
+    d.Right = std::max<int16_t>(d.Right, int16_t(X));
+    d.Bottom = std::max<int16_t>(d.Bottom, int16_t(Y));
 }
 
 void TTerrain::UpdatePassability(const TVynRect& R) {
@@ -287,10 +305,16 @@ bool TTerrain::TryJoinArea(TWalkConnect Layer, TPassabilitySet K, int32_t T) {
 
 void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, const TVynRect& R,
                                  bool DiagObjectsChanged) {
+    if (MapX < 2 || MapY < 2) return; // no map yet
     const TVynRect c = ClipRect(R, 1, 1, MapX - 1, MapY - 1);
     bool diagReady = false; // the map of diagonal blockers is made once for all layers rebuilt here
     for (TWalkConnect layer : Layers) {
         const TPassabilitySet k = PassBit(LAYER_PASS[layer]);
+        // Tiles whose kind changed since this layer was last brought up to date all lie in the
+        // rectangle: only then is the layer right outside it, which the shortcut below relies on.
+        const TVynRect& d = FDirty[layer];
+        const bool dirtyInside = !FDirtyAny[layer] || (d.Left >= c.Left && d.Right <= c.Right &&
+                                                       d.Top >= c.Top && d.Bottom <= c.Bottom);
         bool keep = RectArea(c) <= 100;
         if (keep) {
             bool anyOn = false, anyOff = false;
@@ -308,7 +332,7 @@ void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, con
                 }
             if (keep && DiagObjectsChanged && anyOn && anyOff) keep = false;
         }
-        if (!keep && RectArea(c) <= 100 && !DiagObjectsChanged) {
+        if (!keep && RectArea(c) <= 100 && !DiagObjectsChanged && dirtyInside) {
             // The one-tile change of a road, lock or field: a tile that gained the kind joins its area
             // without a rebuild. Tiles with the kind but no neighbour to reach stay at 0 in a rebuild too.
             int32_t gained = -1, linked = 0;
@@ -333,6 +357,7 @@ void TTerrain::UpdateWalkConnect(std::initializer_list<TWalkConnect> Layers, con
             keep = !lost && (linked == 0 || (linked == 1 && TryJoinArea(layer, k, gained)));
         }
         if (!keep) RebuildLayer(layer, diagReady);
+        if (!keep || dirtyInside) FDirtyAny[layer] = false;
     }
 }
 

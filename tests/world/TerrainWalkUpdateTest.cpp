@@ -78,3 +78,27 @@ TEST(TerrainWalkUpdate, LocalUpdatesMatchAFullRebuild) {
     }
     EXPECT_EQ(checked, 600);
 }
+
+// Roads laid without updating the areas leave the layer behind; the next update numbers them as a
+// rebuild does, not only around its own tile.
+TEST(TerrainWalkUpdate, StaleLayerIsRebuiltByTheNextUpdate) {
+    TTerrain t;
+    asciimap::Build(t, {".......", ".......", ".......", ".......", "......."});
+    auto roads = [&](std::initializer_list<TVynPoint> Pts, bool Update) {
+        TVynPointList l;
+        for (TVynPoint p : Pts) l.AddEntry(p);
+        t.SetRoads(l, 0, Update);
+    };
+    roads({MakePoint(2, 2), MakePoint(3, 2), MakePoint(4, 2)}, true);
+    roads({MakePoint(2, 5), MakePoint(3, 5)}, false);
+    EXPECT_EQ(t.GetRoadConnectID(MakePoint(2, 5)), 0);
+    roads({MakePoint(5, 2)}, true);
+    EXPECT_EQ(t.GetRoadConnectID(MakePoint(5, 2)), 1);
+    EXPECT_EQ(t.GetRoadConnectID(MakePoint(2, 5)), 2);
+}
+
+TEST(TerrainWalkUpdate, NoMapYetUpdatesNothing) {
+    TTerrain t;
+    EXPECT_NO_THROW(t.UpdateWalkConnect({wc_Walk, wc_Road}, MakeRect(1, 1, 3, 3), false));
+    EXPECT_NO_THROW(t.UpdatePassability(MakeRect(1, 1, 3, 3)));
+}
