@@ -12,6 +12,25 @@
 TGenPattern DemoPattern();
 TGenPalette DemoPalette(TVynPal Kind);
 TGenMapElements DemoMapElements();
+
+// What a demo map element is, so its pictures can be drawn to match.
+enum TDemoObjKind {
+    ok_Unused = -1,
+    ok_Stone,
+    ok_Bush,
+    ok_Flower,
+    ok_Stump,
+    ok_Vine,
+    ok_Corn,
+    ok_Sapling,
+    ok_Tree,
+    ok_Falling
+};
+struct TDemoObjInfo {
+    TDemoObjKind Kind;
+    int Index; // position among the ids of its kind (growth stage, tree kind)
+};
+TDemoObjInfo DemoObjectInfo(int Id);
 TGenHousesDat DemoHousesDat();
 TGenUnitDat DemoUnitDat();
 // The demo's one language, English.

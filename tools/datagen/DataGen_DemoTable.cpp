@@ -92,18 +92,6 @@ TGenPalette DemoPalette(TVynPal Kind) {
 // =============================================================================================
 namespace {
 
-enum TDemoObjKind {
-    ok_Stone,
-    ok_Bush,
-    ok_Flower,
-    ok_Stump,
-    ok_Vine,
-    ok_Corn,
-    ok_Sapling,
-    ok_Tree,
-    ok_Falling
-};
-
 struct TDemoObjClass {
     int Steps; // animation steps
     bool DiagonalBlocked, AllBlocked, FieldCrop, BlocksPlantingNearby, CanBeRemoved;
@@ -142,6 +130,13 @@ const TDemoObjIds DemoObjects[] = {
 };
 
 } // namespace
+
+TDemoObjInfo DemoObjectInfo(int Id) {
+    for (const TDemoObjIds& group : DemoObjects)
+        for (size_t k = 0; k < group.Ids.size(); k++)
+            if (group.Ids[k] == Id) return {group.Kind, int(k)};
+    return {ok_Unused, 0};
+}
 
 TGenMapElements DemoMapElements() {
     TGenMapElements m;
