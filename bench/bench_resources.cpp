@@ -1,10 +1,10 @@
 // Loading the whole demo pack: menu and game resources, atlases packed into the recording renderer.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "DataGen_Demo.h"
 #include "DataGen_Fonts.h"
@@ -26,8 +26,23 @@ static std::string DemoDir() {
     return dir;
 }
 
+// The peak resident memory in MiB since the last reset (VmHWM), 0 where the system has none.
+static double PeakRssMiB() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Forgets the peak so far, so that writing the demo pack does not count as loading it.
+static void ResetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 static void BM_LoadDemoPack(benchmark::State& State) {
     const std::string dir = DemoDir();
+    ResetPeakRss();
     SetExeDir(dir);
     TVynLocales locales(dir + "data/locales.txt");
     gLocales = &locales;
@@ -41,10 +56,8 @@ static void BM_LoadDemoPack(benchmark::State& State) {
         benchmark::DoNotOptimize(res.GetDATCRC());
     }
     gLocales = nullptr;
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
     State.counters["textures"] = double(textures);
-    State.counters["peak_rss_MiB"] = double(ru.ru_maxrss) / 1024.0;
+    State.counters["peak_rss_MiB"] = PeakRssMiB();
 }
 BENCHMARK(BM_LoadDemoPack)->Unit(benchmark::kMillisecond);
 
