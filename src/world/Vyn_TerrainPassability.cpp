@@ -33,7 +33,9 @@ bool TTerrain::CheckHeightPass(TVynPoint P, TPassability Kind) const {
 enum : uint8_t {
     nb_HouseLock = 1,
     nb_BlocksPlanting = 2,
-    nb_PlantObstacle = 4
+    nb_PlantObstacle = 4,
+    nb_Factor = 8,
+    nb_House = 16
 };
 
 uint8_t TTerrain::NeighbourBits(int32_t X, int32_t Y) const {
@@ -45,6 +47,8 @@ uint8_t TTerrain::NeighbourBits(int32_t X, int32_t Y) const {
     const bool corn = (tf & tf_CornField) && n.TileOverlay == to_None;
     const bool wine = (tf & tf_WineField) && n.TileOverlay == to_None && n.Obj >= 54 && n.Obj <= 57;
     if (n.TileLock != tl_None || n.TileOverlay == to_Road || corn || wine) b |= nb_PlantObstacle;
+    if (tf & tf_Factor) b |= nb_Factor;
+    if (n.TileLock == tl_House) b |= nb_House;
     return b;
 }
 
@@ -69,14 +73,16 @@ template <typename TNb> void TTerrain::ComputePassabilityAt(int32_t x, int32_t y
     auto isWine = [&](const TTerrainTile& T) {
         return (tflags[T.Terrain] & tf_WineField) && T.TileOverlay == to_None && T.Obj >= 54 && T.Obj <= 57;
     };
-    auto heightOK = [&](int32_t Lim) {
-        const int32_t hp = t.Height;
-        const bool e = x + 1 <= MapX - 1, so = y + 1 <= MapY - 1;
-        const int32_t nw = hp, ne = e ? L(x + 1, y).Height : hp, sw = so ? L(x, y + 1).Height : hp,
-                      se = e && so ? L(x + 1, y + 1).Height : hp;
-        return std::abs(nw - ne) < Lim && std::abs(sw - se) < Lim && std::abs(sw - nw) < Lim &&
-               std::abs(se - ne) < 2 * Lim && std::abs(nw - se) < Lim && std::abs(sw - ne) < 2 * Lim;
-    };
+    // The height test: four sides and the north-west to south-east diagonal within the limit, the
+    // east side and the other diagonal within twice the limit.
+    const int32_t hp = t.Height;
+    const bool hasE = x + 1 <= MapX - 1, hasS = y + 1 <= MapY - 1;
+    const int32_t nw = hp, ne = hasE ? L(x + 1, y).Height : hp, sw = hasS ? L(x, y + 1).Height : hp,
+                  se = hasE && hasS ? L(x + 1, y + 1).Height : hp;
+    const int32_t single =
+        std::max({std::abs(nw - ne), std::abs(sw - se), std::abs(sw - nw), std::abs(nw - se)});
+    const int32_t twice = std::max(std::abs(se - ne), std::abs(sw - ne));
+    auto heightOK = [&](int32_t Lim) { return single < Lim && twice < 2 * Lim; };
     const bool h25 = heightOK(25);
     const bool walkable = (tf & tf_Walkable) && !allBlocked && h25;
     TPassabilitySet s = 0;
@@ -122,15 +128,15 @@ template <typename TNb> void TTerrain::ComputePassabilityAt(int32_t x, int32_t y
     }
 
     if (walkable && t.TileLock != tl_House) add(CanWorker);
-    auto factor = [&](int32_t X, int32_t Y) {
-        return TileInsideMap(X, Y) && (tflags[L(X, Y).Terrain] & tf_Factor);
-    };
-    if (factor(x, y) && factor(x - 1, y) && factor(x, y - 1) && factor(x - 1, y - 1)) add(CanFactor);
+    auto nbAt = [&](int32_t X, int32_t Y) { return TileInsideMap(X, Y) ? Nb(X, Y) : uint8_t(0); };
+    if ((tf & tf_Factor) && (nbAt(x - 1, y) & nb_Factor) && (nbAt(x, y - 1) & nb_Factor) &&
+        (nbAt(x - 1, y - 1) & nb_Factor))
+        add(CanFactor);
     if (VertexInsideMap(P)) {
-        bool house = false;
-        for (int32_t dy = -1; dy <= 0; dy++)
+        bool house = t.TileLock == tl_House;
+        for (int32_t dy = -1; dy <= 0 && !house; dy++)
             for (int32_t dx = -1; dx <= 0; dx++)
-                if (TileInsideMap(x + dx, y + dy) && L(x + dx, y + dy).TileLock == tl_House) house = true;
+                if ((dx != 0 || dy != 0) && (nbAt(x + dx, y + dy) & nb_House)) house = true;
         if (!house) add(CanElevate);
     }
     TPassabilitySet& cell = FPass[size_t(Index(x, y))];
