@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent and quiet when all is present.
+# Waits for the package manager's lock when another install is running.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   zlib1g-dev libpng-dev libjpeg-dev
   libsdl2-dev
+  libgl-dev libegl-dev libglu1-mesa-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
+  libopenal-dev libsndfile1-dev
+  libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libzip-dev zipcmp zipmerge ziptool libdw-dev
 )
 
 missing=()
@@ -26,5 +31,18 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt waits for a lock held by another install instead of failing; the retry covers apt versions
+# whose update does not honour the timeout.
+apt_wait() {
+  local tries=0 out
+  while true; do
+    if out=$($SUDO apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1); then return 0; fi
+    if grep -qiE 'could not get lock|unable to lock|is another process using it' <<<"$out" && [ $tries -lt 180 ]; then
+      tries=$((tries + 1)); sleep 10; continue
+    fi
+    printf '%s\n' "$out" >&2
+    return 1
+  done
+}
+apt_wait update -qq
+apt_wait install -y -qq --no-install-recommends "${missing[@]}"
