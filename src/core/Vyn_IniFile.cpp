@@ -8,16 +8,17 @@
 #include "Vyn_Paths.h"
 #include "Vyn_Stream.h"
 
-std::vector<std::string> SplitTextLines(const std::string& Text) {
+std::vector<std::string> SplitTextLines(const std::string& Text, bool LoneCR) {
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < Text.size()) {
-        size_t end = Text.find('\n', pos);
+        size_t end = Text.find_first_of(LoneCR ? "\r\n" : "\n", pos);
         if (end == std::string::npos) end = Text.size();
-        size_t stop = end;
-        if (stop > pos && Text[stop - 1] == '\r') stop--;
+        size_t stop = end, next = end + 1;
+        if (LoneCR && end < Text.size() && Text[end] == '\r' && next < Text.size() && Text[next] == '\n') next++;
+        if (!LoneCR && stop > pos && Text[stop - 1] == '\r') stop--;
         lines.push_back(Text.substr(pos, stop - pos));
-        pos = end + 1;
+        pos = next;
     }
     return lines;
 }
@@ -51,11 +52,14 @@ void TVynIniFile::LoadFromText(const std::string& Text) {
     FHead.clear();
     FSections.clear();
     TSection* cur = nullptr;
-    // Editors may save the file with a UTF-8 byte-order mark; it must not hide the first section.
-    const bool bom = Text.size() >= 3 && Text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    for (const std::string& raw : SplitTextLines(bom ? Text.substr(3) : Text)) {
-        const std::string line = TrimText(raw);
+    // Editors may save the file with a UTF-8 byte-order mark; it must not hide the first section,
+    // even behind stray blanks or control bytes.
+    bool first = true;
+    for (const std::string& raw : SplitTextLines(Text, true)) {
+        std::string line = TrimText(raw);
+        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = TrimText(line.substr(3));
         if (line.empty()) continue; // blank lines are written anew between sections
+        first = false;
         if (line.front() == '[' && line.back() == ']') {
             const std::string name = TrimText(line.substr(1, line.size() - 2));
             cur = nullptr;

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Splits a text at LF; a CR before the LF is dropped. A last line without an end counts.
-std::vector<std::string> SplitTextLines(const std::string& Text);
+// With LoneCR a CR on its own ends a line as well (the settings file, edited anywhere).
+std::vector<std::string> SplitTextLines(const std::string& Text, bool LoneCR = false);
 std::string TrimText(const std::string& S);
 
 class TVynIniFile {

@@ -114,23 +114,44 @@ void TVynPointTagList::Clear() {
     TVynPointList::Clear();
 }
 
+void TVynPointTagList::MatchCapacity() {
+    if (Tag.size() < Items.size()) Tag.resize(Items.size());
+    if (Tag2.size() < Items.size()) Tag2.resize(Items.size());
+}
+
 int32_t TVynPointTagList::AddEntry(TVynPoint P, uint32_t ATag, uint32_t ATag2) {
     int32_t i = TVynPointList::AddEntry(P);
-    if (i >= int32_t(Tag.size())) Tag.resize(Tag.size() + LIST_GROW);
-    if (i >= int32_t(Tag2.size())) Tag2.resize(Tag2.size() + LIST_GROW);
+    MatchCapacity();
     Tag[size_t(i)] = ATag;
     Tag2[size_t(i)] = ATag2;
     return i;
 }
 
+void TVynPointTagList::InsertEntry(int32_t Index, TVynPoint P, uint32_t ATag, uint32_t ATag2) {
+    TVynPointList::InsertEntry(Index, P);
+    MatchCapacity();
+    std::move_backward(Tag.begin() + Index, Tag.begin() + Count - 1, Tag.begin() + Count);
+    std::move_backward(Tag2.begin() + Index, Tag2.begin() + Count - 1, Tag2.begin() + Count);
+    Tag[size_t(Index)] = ATag;
+    Tag2[size_t(Index)] = ATag2;
+}
+
+void TVynPointTagList::DeleteEntry(int32_t Index) {
+    if (Index < 0 || Index >= Count) return;
+    std::move(Tag.begin() + Index + 1, Tag.begin() + Count, Tag.begin() + Index);
+    std::move(Tag2.begin() + Index + 1, Tag2.begin() + Count, Tag2.begin() + Index);
+    TVynPointList::DeleteEntry(Index);
+}
+
+void TVynPointTagList::SetItem(int32_t Index, TVynPoint P, uint32_t ATag, uint32_t ATag2) {
+    TVynPointList::SetItem(Index, P);
+    Tag[size_t(Index)] = ATag;
+    Tag2[size_t(Index)] = ATag2;
+}
+
+// The base finds the entry and deletes it through DeleteEntry, which moves the tags.
 int32_t TVynPointTagList::RemoveEntry(TVynPoint P) {
-    int32_t oldCount = Count;
-    int32_t i = TVynPointList::RemoveEntry(P);
-    if (i >= 0) {
-        std::move(Tag.begin() + i + 1, Tag.begin() + oldCount, Tag.begin() + i);
-        std::move(Tag2.begin() + i + 1, Tag2.begin() + oldCount, Tag2.begin() + i);
-    }
-    return i;
+    return TVynPointList::RemoveEntry(P);
 }
 
 void TVynPointTagList::SortByTag() {
@@ -189,6 +210,10 @@ void TVynPointDirList::LoadFromStream(TVynMemoryStream& S) {
     int32_t n = S.ReadCount(5);
     std::vector<TVynPointDir> items(static_cast<size_t>(n));
     for (auto& p : items) p = S.ReadPointDir();
+    for (int32_t i = 0; i < n; i++)
+        if (items[size_t(i)].Dir > dir_NW)
+            throw EStreamError("Bad direction " + std::to_string(items[size_t(i)].Dir) + " in point " +
+                               std::to_string(i) + " of a direction list");
     Items = std::move(items);
     Count = n;
 }

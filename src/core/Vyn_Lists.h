@@ -78,10 +78,11 @@ public:
     virtual int32_t RemoveEntry(TVynPoint P);
     virtual void SaveToStream(TVynMemoryStream& S) const;
     virtual void LoadFromStream(TVynMemoryStream& S);
+    // Virtual so that a derived list with arrays beside the points keeps them in step.
+    virtual int32_t AddEntry(TVynPoint P);
+    virtual void InsertEntry(int32_t Index, TVynPoint P);
+    virtual void DeleteEntry(int32_t Index);
 
-    int32_t AddEntry(TVynPoint P);
-    void InsertEntry(int32_t Index, TVynPoint P);
-    void DeleteEntry(int32_t Index);
     bool Contains(TVynPoint P) const;
     TVynPoint GetItem(int32_t Index) const;
     void SetItem(int32_t Index, TVynPoint P);
@@ -102,8 +103,19 @@ public:
     void SaveToStream(TVynMemoryStream& S) const override;
     void LoadFromStream(TVynMemoryStream& S) override;
 
+    // The point-only forms give the new entry the tags 0 and 0.
+    int32_t AddEntry(TVynPoint P) override { return AddEntry(P, 0, 0); }
+    void InsertEntry(int32_t Index, TVynPoint P) override { InsertEntry(Index, P, 0, 0); }
+    void DeleteEntry(int32_t Index) override;
     int32_t AddEntry(TVynPoint P, uint32_t ATag, uint32_t ATag2);
+    void InsertEntry(int32_t Index, TVynPoint P, uint32_t ATag, uint32_t ATag2);
+    using TVynPointList::SetItem;
+    void SetItem(int32_t Index, TVynPoint P, uint32_t ATag, uint32_t ATag2);
     void SortByTag();
+
+private:
+    // Both tag arrays as long as the point array.
+    void MatchCapacity();
 };
 
 class TVynPointDirList {

@@ -93,10 +93,11 @@ TVynRect RectFromPoint(TVynPoint P) {
 }
 
 TVynRect RectAroundPointF(TVynPointF P) {
+    // Through checked conversions: a huge or non-finite coordinate is a range error.
     auto span = [](float V, int16_t& Lo, int16_t& Hi) {
         int32_t e = (V == std::trunc(V)) ? 1 : 0;
-        Lo = CheckedCast<int16_t>(int64_t(std::floor(V)) - e);
-        Hi = CheckedCast<int16_t>(int64_t(std::ceil(V)) + e);
+        Lo = CheckedCast<int16_t>(CheckedSub<int64_t>(TruncI64(std::floor(V)), e));
+        Hi = CheckedCast<int16_t>(CheckedAdd<int64_t>(TruncI64(std::ceil(V)), e));
     };
     TVynRect r;
     span(P.X, r.Left, r.Right);
@@ -109,12 +110,13 @@ static int16_t NonNeg16(int32_t V) {
 }
 
 TVynRect GrowRect(const TVynRect& R, int32_t Inset) {
-    return {NonNeg16(R.Left - Inset), NonNeg16(R.Top - Inset), NonNeg16(R.Right + Inset),
-            NonNeg16(R.Bottom + Inset)};
+    return {NonNeg16(CheckedSub<int32_t>(R.Left, Inset)), NonNeg16(CheckedSub<int32_t>(R.Top, Inset)),
+            NonNeg16(CheckedAdd<int32_t>(R.Right, Inset)), NonNeg16(CheckedAdd<int32_t>(R.Bottom, Inset))};
 }
 
 TVynRect GrowRectTopLeft(const TVynRect& R, int32_t Inset) {
-    return {NonNeg16(R.Left - Inset), NonNeg16(R.Top - Inset), R.Right, R.Bottom};
+    return {NonNeg16(CheckedSub<int32_t>(R.Left, Inset)), NonNeg16(CheckedSub<int32_t>(R.Top, Inset)), R.Right,
+            R.Bottom};
 }
 
 TVynRect ClipRect(const TVynRect& R, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
@@ -128,7 +130,7 @@ TVynRect ClipRect(const TVynRect& R, int32_t X1, int32_t Y1, int32_t X2, int32_t
 }
 
 int32_t RectArea(const TVynRect& R) {
-    return (int32_t(R.Right) - R.Left) * (int32_t(R.Bottom) - R.Top);
+    return CheckedMul<int32_t>(int32_t(R.Right) - R.Left, int32_t(R.Bottom) - R.Top);
 }
 
 static TVynDirection DirectionOfStep(int32_t X, int32_t Y) {
@@ -219,7 +221,7 @@ TVynPoint DiagonalStepVertex(TVynPoint A, TVynPoint B) {
 
 float PointDistance(TVynPoint A, TVynPoint B) {
     int32_t dx = int32_t(B.X) - A.X, dy = int32_t(B.Y) - A.Y;
-    return float(std::sqrt(double(dx * dx + dy * dy)));
+    return float(std::sqrt(double(CheckedAdd(CheckedMul(dx, dx), CheckedMul(dy, dy)))));
 }
 
 float PointDistanceF(TVynPointF A, TVynPointF B) {

@@ -36,7 +36,7 @@ public:
     // Reads exactly Count bytes or raises EStreamError.
     void ReadBuffer(void* Buf, size_t Count) {
         if (uint64_t(BytesLeft()) < Count) ShortRead(Count);
-        std::memcpy(Buf, FData.data() + FPosition, Count);
+        if (Count) std::memcpy(Buf, FData.data() + FPosition, Count);
         FPosition += int64_t(Count);
     }
     void SaveToFile(const std::string& FileName) const;

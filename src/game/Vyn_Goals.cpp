@@ -6,12 +6,15 @@
 
 namespace {
 
-// Empty when the goal can be evaluated, else why not.
+constexpr int8_t MAX_GOAL_PLAYERS = 8;
+
+// Empty when the goal can be evaluated, else why not. Adding and loading share it, so every
+// list that is saved also loads.
 std::string GoalFault(uint8_t Type, uint8_t Condition, uint8_t Status, int8_t Player) {
     if (Type > glt_Survive) return "Unknown goal type " + std::to_string(Type);
     if (!IsPlayableGoalCondition(Condition)) return "Unknown goal condition " + std::to_string(Condition);
     if (Status > gs_False) return "Unknown goal status " + std::to_string(Status);
-    if (Player < -1) return "Bad goal player " + std::to_string(Player);
+    if (Player < -1 || Player >= MAX_GOAL_PLAYERS) return "Bad goal player " + std::to_string(Player);
     if (Player == -1 && Condition != gc_Time) return "Only gc_Time can have nil Player";
     return "";
 }
@@ -33,6 +36,8 @@ bool IsPlayableGoalCondition(uint8_t Condition) {
 
 void TVynGoals::AddGoal(TGoalType Type, TGoalCondition Condition, TGoalStatus Status, uint32_t Time,
                         int32_t Message, int8_t Player) {
+    const std::string fault = GoalFault(Type, Condition, Status, Player);
+    if (!fault.empty()) throw EGameError(fault);
     TGoalEntry g;
     g.GoalType = Type;
     g.GoalCondition = Condition;
@@ -46,8 +51,6 @@ void TVynGoals::AddGoal(TGoalType Type, TGoalCondition Condition, TGoalStatus St
 
 void TVynGoals::AddGoalFromFile(uint8_t Type, uint8_t Condition, uint8_t Status, uint32_t Time,
                                 int32_t Message, int8_t Player) {
-    const std::string fault = GoalFault(Type, Condition, Status, Player);
-    if (!fault.empty()) throw EGameError(fault);
     AddGoal(TGoalType(Type), TGoalCondition(Condition), TGoalStatus(Status), Time, Message, Player);
 }
 

@@ -28,6 +28,32 @@ TEST(IniFile, KeepsOrderUnknownsAndCommentsAndIgnoresCase) {
     EXPECT_EQ(b.SaveToText(), "[GFX]\r\nBrightness=3\r\n\r\n");
 }
 
+TEST(IniFile, AnyLineEndAndAMarkAfterLeadingBlanksReadBackTheSame) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {"CR only", "[GFX]\rBrightness=3\rVSync=1\r[SFX]\rVolume=0.5\r"},
+        {"mixed", "[GFX]\r\nBrightness=3\rVSync=1\n[SFX]\n\rVolume=0.5"},
+        {"space before the mark", " \xEF\xBB\xBF[GFX]\nBrightness=3\nVSync=1\n[SFX]\nVolume=0.5\n"},
+        {"control byte and blank line before the mark",
+         "\x01\r\n\t\xEF\xBB\xBF [GFX]\nBrightness=3\nVSync=1\n[SFX]\nVolume=0.5\n"},
+    };
+    for (const TCase& c : cases) {
+        TVynIniFile f;
+        f.LoadFromText(c.Text);
+        EXPECT_EQ(f.ReadString("GFX", "Brightness", "-"), "3") << c.Name;
+        EXPECT_EQ(f.ReadString("GFX", "VSync", "-"), "1") << c.Name;
+        EXPECT_EQ(f.ReadString("SFX", "Volume", "-"), "0.5") << c.Name;
+        TVynIniFile g;
+        g.LoadFromText(f.SaveToText());
+        EXPECT_EQ(g.SaveToText(), f.SaveToText()) << c.Name;
+        EXPECT_EQ(g.ReadString("GFX", "Brightness", "-"), "3") << c.Name;
+        EXPECT_EQ(g.ReadString("SFX", "Volume", "-"), "0.5") << c.Name;
+    }
+}
+
 TEST(IniFile, NumbersFloatsAndBadValues) {
     TVynIniFile f;
     f.LoadFromText("[A]\nI=-12\nBig=99999999999999999999\nText=abc\nHalf=12x\nDot=0.25\nComma=0,75\nInf=inf\n"

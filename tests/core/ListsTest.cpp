@@ -149,6 +149,81 @@ TEST(PointTagList, SortAndRemoveMoveTagsTogether) {
     EXPECT_EQ(t.Tag[2], 0xFFFFFFFFu);
 }
 
+TEST(PointTagList, SortByTagExchangesAtOnce) {
+    // Equal tags are not kept in order: (1,1) and (2,2) trade places.
+    TVynPointTagList t;
+    t.AddEntry({1, 1}, 2, 10);
+    t.AddEntry({2, 2}, 2, 20);
+    t.AddEntry({3, 3}, 1, 30);
+    t.SortByTag();
+    EXPECT_EQ(t.GetItem(0), MakePoint(3, 3));
+    EXPECT_EQ(t.GetItem(1), MakePoint(2, 2));
+    EXPECT_EQ(t.GetItem(2), MakePoint(1, 1));
+    EXPECT_EQ(t.Tag2[0], 30u);
+    EXPECT_EQ(t.Tag2[1], 20u);
+    EXPECT_EQ(t.Tag2[2], 10u);
+}
+
+TEST(PointTagList, InsertDeleteAndSetOnALoadedListKeepTagsInStep) {
+    // A loaded list holds exactly Count entries, so the first insert grows it.
+    TVynPointTagList src;
+    src.AddEntry({1, 1}, 11, 111);
+    src.AddEntry({2, 2}, 22, 222);
+    TVynMemoryStream s;
+    src.SaveToStream(s);
+    s.SetPosition(0);
+    TVynPointTagList t;
+    t.LoadFromStream(s);
+
+    t.InsertEntry(1, {5, 5}); // a point without tags gets 0 for both
+    t.InsertEntry(0, {6, 6}, 66, 666);
+    t.SetItem(3, {7, 7}); // the tags of the entry stay
+    t.SetItem(2, {8, 8}, 88, 888);
+    TVynMemoryStream out;
+    t.SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), HexBytes("04 00 00 00  06 00 06 00  01 00 01 00  08 00 08 00  07 00 07 00"
+                                    "  42 00 00 00  0B 00 00 00  58 00 00 00  16 00 00 00"
+                                    "  9A 02 00 00  6F 00 00 00  78 03 00 00  DE 00 00 00"));
+    t.DeleteEntry(0);
+    t.DeleteEntry(1);
+    ASSERT_EQ(t.Count, 2);
+    EXPECT_EQ(t.GetItem(1), MakePoint(7, 7));
+    EXPECT_EQ(t.Tag[0], 11u);
+    EXPECT_EQ(t.Tag[1], 22u);
+    EXPECT_EQ(t.Tag2[1], 222u);
+    // Appending through the list's point-only form also keeps the tag arrays as long as the points.
+    TVynPointList& base = t;
+    base.AddEntry({9, 9});
+    base.InsertEntry(0, {4, 4});
+    ASSERT_EQ(t.Count, 4);
+    TVynMemoryStream again;
+    t.SaveToStream(again);
+    again.SetPosition(0);
+    TVynPointTagList back;
+    back.LoadFromStream(again);
+    EXPECT_EQ(back.Tag, (std::vector<uint32_t>{0, 11, 22, 0}));
+    EXPECT_EQ(back.Tag2, (std::vector<uint32_t>{0, 111, 222, 0}));
+    EXPECT_THROW(t.SetItem(4, {1, 1}, 1, 1), ERangeError);
+}
+
+TEST(PointDirList, LoadRefusesDirectionsAboveNorthWest) {
+    TVynPointDirList d;
+    d.AddItem(MakePointDirXY(3, 4, dir_NW));
+    d.AddItem(MakePointDirXY(5, 6, dir_NA));
+    TVynMemoryStream s;
+    d.SaveToStream(s);
+    s.SetPosition(0);
+    TVynPointDirList ok;
+    ok.LoadFromStream(s);
+    EXPECT_EQ(ok.GetItem(0).Dir, dir_NW);
+    std::vector<uint8_t> bytes = s.Bytes();
+    bytes[8] = 9;
+    TVynMemoryStream bad;
+    bad.LoadFromBytes(bytes.data(), bytes.size());
+    EXPECT_THROW(ok.LoadFromStream(bad), EStreamError);
+    EXPECT_EQ(ok.GetItem(0).Dir, dir_NW); // unchanged
+}
+
 TEST(PointDirList, RandomOnEmptyDrawsNothing) {
     TVynPointDirList d;
     TVynPointDir pd;

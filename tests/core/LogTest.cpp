@@ -134,7 +134,7 @@ TEST(Log, OldLogsDeleterKeepsFourteenDays) {
         {"Qor_old.log", 15 * day, false},   {"Qor_future.log", -15 * day, false},
         {"Qor_recent.log", 13 * day, true}, {"Qor_new.log", 0, true},
         {"Other_old.log", 30 * day, true},  {"Qor_old.txt", 30 * day, true},
-        {"QOR_upper.LOG", 15 * day, false}, // the listing ignores case as the original system's did
+        {"QOR_upper.LOG", 15 * day, false}, // old logs are found whatever the case of their name
     };
     for (const Case& c : cases) {
         WriteFileText(dir.File(c.Name), "x");

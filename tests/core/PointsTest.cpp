@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Vyn_Errors.h"
 #include "Vyn_Math.h"
 #include "Vyn_Points.h"
@@ -99,9 +102,28 @@ TEST(Rects, GrowClipAreaAround) {
     EXPECT_FALSE(PointInRect({2, 4}, MakeRect(2, 3, 2, 3)));
 }
 
+TEST(Rects, ExtremeValuesRaiseInsteadOfOverflowing) {
+    EXPECT_EQ(RectArea(MakeRect(0, 0, 32767, 32767)), 32767 * 32767);
+    EXPECT_EQ(RectArea(MakeRect(-32768, 0, 32767, 1)), 65535);
+    EXPECT_THROW(RectArea(MakeRect(-32768, -32768, 32767, 32767)), EOverflowError);
+    EXPECT_THROW(GrowRect(MakeRect(2, 3, 4, 5), INT32_MIN), EOverflowError);
+    EXPECT_THROW(GrowRect(MakeRect(2, 3, 4, 5), INT32_MAX), EOverflowError);
+    EXPECT_THROW(GrowRectTopLeft(MakeRect(2, 3, 4, 5), INT32_MIN), EOverflowError);
+    EXPECT_THROW(GrowRect(MakeRect(2, 3, 4, 5), 40000), ERangeError);
+    EXPECT_EQ(GrowRectTopLeft(MakeRect(2, 3, 4, 5), INT32_MAX), MakeRect(0, 0, 4, 5));
+    for (float f : {1e30f, -1e30f, 3e9f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        EXPECT_THROW(RectAroundPointF({f, 1}), ERangeError) << f;
+        EXPECT_THROW(RectAroundPointF({1, f}), ERangeError) << f;
+    }
+    EXPECT_EQ(RectAroundPointF({32766.0f, -32767.0f}), MakeRect(32765, -32768, 32767, -32766));
+}
+
 TEST(PointMath, DistancesConversionsText) {
     EXPECT_FLOAT_EQ(OctileDistance({1, 1}, {4, 2}), 3.41f);
     EXPECT_EQ(PointDistance({1, 1}, {4, 5}), 5.0f);
+    EXPECT_EQ(PointDistance({0, 0}, {32768, 32767}), float(std::sqrt(2147418113.0)));
+    EXPECT_THROW(PointDistance({0, 0}, {46341, 0}), EOverflowError); // 46341^2 > 2^31 - 1
+    EXPECT_THROW(PointDistance({65535, 65535}, {0, 0}), EOverflowError);
     EXPECT_EQ(PointToStr({12, 7}), "(12;7)");
     EXPECT_EQ(RoundPointF({2.5f, 3.5f}), MakePoint(2, 4));
     EXPECT_THROW(RoundPointF({-1.0f, 0}), ERangeError);

@@ -55,6 +55,7 @@ TEST(SeededRandom, UnsetOrBadSeedFails) {
     EXPECT_THROW(SetRandomSeed(2147483647), EAssertionFailed);
     try {
         SetRandomSeed(-5);
+        FAIL() << "a negative seed was accepted";
     } catch (const EAssertionFailed& e) {
         EXPECT_STREQ(e.what(), "QorSeed initialised incorrectly: -5");
     }
@@ -72,6 +73,11 @@ TEST(GameHelpers, FormationPositions) {
     // Facing south the row is mirrored and later rows go north.
     EXPECT_EQ(PositionInFormation(10, 10, dir_S, 2, 5, 100, 100, in), MakePoint(12, 10));
     EXPECT_EQ(PositionInFormation(10, 10, dir_S, 6, 5, 100, 100, in), MakePoint(12, 9));
+    // Turned a quarter and an eighth: the rows run along the facing's side.
+    EXPECT_EQ(PositionInFormation(10, 10, dir_E, 2, 5, 100, 100, in), MakePoint(10, 8));
+    EXPECT_EQ(PositionInFormation(10, 10, dir_E, 6, 5, 100, 100, in), MakePoint(9, 8));
+    EXPECT_EQ(PositionInFormation(10, 10, dir_NE, 2, 5, 100, 100, in), MakePoint(8, 8));
+    EXPECT_EQ(PositionInFormation(10, 10, dir_NE, 6, 5, 100, 100, in), MakePoint(7, 9));
     // dir_NA puts everyone on the leader's tile.
     EXPECT_EQ(PositionInFormation(10, 10, dir_NA, 6, 5, 100, 100, in), MakePoint(10, 10));
     // Clamped into the map, and told so.
@@ -136,7 +142,7 @@ TEST(GameHelpers, ColoursAndPings) {
     EXPECT_EQ(b, 0);
     HSLToRGB(1.0f / 3, 1, 0.25f, r, g, b);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(g, 128); // 0.5 * 255 = 127.5, halves to even
+    EXPECT_EQ(g, 128); // 0.5 * 255 = 127.5 rounds up: 128 is the even neighbour
     EXPECT_EQ(b, 0);
     HSLToRGB(5, -1, 2, r, g, b); // clamped
     EXPECT_EQ(r, 255);

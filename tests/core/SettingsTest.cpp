@@ -108,13 +108,12 @@ TEST(Settings, UnknownKeysLocaleAndFightKeySurvive) {
     EXPECT_NE(text.find("Locale=eng\r\nModded=yes\r\n"), std::string::npos);
     EXPECT_NE(text.find("[Fights]\r\nHitPointRestorePace=50\r\n\r\n[Mine]\r\nA=1\r\n"), std::string::npos);
 
-    SW_FIGHT_SETTINGS = true;
     {
+        TScopedSwitch fights(SW_FIGHT_SETTINGS, true);
         TGameSettings game;
         EXPECT_EQ(HitPointRestorePace, 50);
         HitPointRestorePace = 0; // 0 turns regain off and is kept
     }
-    SW_FIGHT_SETTINGS = false;
     EXPECT_NE(ReadFileText(SettingsFile()).find("HitPointRestorePace=0\r\n"), std::string::npos);
     HitPointRestorePace = 100;
 }

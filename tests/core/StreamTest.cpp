@@ -86,6 +86,10 @@ TEST(Stream, ReadsPastTheEndThrow) {
     t.WriteByte('a');
     t.SetPosition(0);
     EXPECT_THROW(t.ReadString(), EStreamError);
+    // Reading nothing into nothing is fine, even from a stream that never held a byte.
+    TVynMemoryStream empty;
+    EXPECT_NO_THROW(empty.ReadBuffer(nullptr, 0));
+    EXPECT_EQ(empty.Position(), 0);
 }
 
 TEST(Stream, ReadAssertMessage) {

@@ -68,14 +68,22 @@ TEST(DemoPack, LoadsBackThroughEveryLoaderWithoutAWarning) {
     gLocales = new TVynLocales(ExePath("data\\locales.txt"));
     gTextLibrary = new TTextLibrary(ExePath("data\\text\\"), "eng");
     TVynResourceCollection wares;
-    EXPECT_EQ(wares.GetResourceDat(wk_Trunk).DisplayName(), "Tree trunk");
+    // Each name is the kind's identifier in words.
+    EXPECT_EQ(wares.GetResourceDat(wk_Trunk).DisplayName(), "Trunk");
+    EXPECT_EQ(wares.GetResourceDat(wk_Steel).DisplayName(), "Steel");
+    EXPECT_EQ(wares.GetResourceDat(wk_LeatherArmor).DisplayName(), "Leather armor");
     EXPECT_EQ(wares.GetResourceDat(wk_Fish).DisplayName(), "Fish");
-    EXPECT_EQ(houses.GetHouseDat(hk_Sawmill).DisplayName(), "Sawmill");
-    EXPECT_EQ(houses.GetHouseDat(hk_Market).DisplayName(), "Marketplace");
-    EXPECT_EQ(houses.GetHouseDat(hk_Woodcutters).DisplayName(), "Woodcutter's");
-    EXPECT_EQ(units.GetUnitDat(uk_Serf).DisplayName(), "Serf");
-    EXPECT_EQ(units.GetUnitDat(uk_Vagabond).DisplayName(), "Vagabond");
-    EXPECT_EQ(units.GetUnitDat(uk_Bowman).DisplayDescription(), "Shoots arrows from a distance.");
+    EXPECT_EQ(houses.GetHouseDat(hk_IdleWorkshop).DisplayName(), "Idle workshop");
+    EXPECT_EQ(houses.GetHouseDat(hk_GoldDepot).DisplayName(), "Gold depot");
+    EXPECT_EQ(houses.GetHouseDat(hk_Market).DisplayName(), "Market");
+    EXPECT_EQ(houses.GetHouseDat(hk_Woodcutters).DisplayName(), "Woodcutters");
+    EXPECT_EQ(units.GetUnitDat(uk_Worker).DisplayName(), "Worker");
+    EXPECT_EQ(units.GetUnitDat(uk_Axeman).DisplayName(), "Axeman");
+    EXPECT_EQ(units.GetUnitDat(uk_Lanceman).DisplayName(), "Lanceman");
+    EXPECT_EQ(units.GetUnitDat(uk_Cavalry).DisplayName(), "Cavalry");
+    EXPECT_EQ(units.GetUnitDat(uk_HeavyCavalry).DisplayName(), "Heavy cavalry");
+    EXPECT_EQ(units.GetUnitDat(uk_AnimalBreeder).DisplayName(), "Animal breeder");
+    EXPECT_EQ(units.GetUnitDat(uk_Bowman).DisplayDescription(), "Shoots arrows from afar, in leather armor.");
     for (int k = 0; k < WARE_KIND_COUNT; k++) {
         std::string n = wares.GetResourceDat(TWareKind(k)).DisplayName();
         EXPECT_EQ(n.find('['), std::string::npos) << k << " " << n;

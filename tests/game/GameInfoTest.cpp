@@ -106,7 +106,7 @@ TEST(GameInfo, ForeignTagAndOtherVersion) {
         std::string Tag, Version, Error;
     };
     for (const TCase& c :
-         {TCase{"KaM_GameInfoLongerTag", "r4001", "Not a save: KaM_Game"},
+         {TCase{"Xyz_GameInfoLongerTag", "r4001", "Not a save: Xyz_Game"},
           TCase{"Qor", "r4001", "Not a save: Qor"}, TCase{"Qor_GameInfo", "r3999", "Old version r3999"}}) {
         TVynMemoryStream s;
         s.WriteString(c.Tag);

@@ -97,6 +97,43 @@ TEST(Goals, GoalsFromAFileMustBeEvaluable) {
     EXPECT_EQ(GoalStatusText(gs_False), "False");
 }
 
+TEST(Goals, AddGoalRefusesWhatALoadWouldRefuse) {
+    struct TCase {
+        TGoalCondition Condition;
+        int8_t Player;
+        const char* Error;
+    };
+    const TCase bad[] = {{gc_Unknown, 1, "Unknown goal condition 5"},
+                         {TGoalCondition(0), 1, "Unknown goal condition 0"},
+                         {gc_Troops, -1, "Only gc_Time can have nil Player"},
+                         {gc_Troops, 8, "Bad goal player 8"},
+                         {gc_Time, -2, "Bad goal player -2"}};
+    TVynGoals g = ThreeGoals();
+    for (const TCase& c : bad) {
+        try {
+            g.AddGoal(glt_Victory, c.Condition, gs_True, 0, 0, c.Player);
+            ADD_FAILURE() << c.Error;
+        } catch (const EGameError& E) {
+            EXPECT_EQ(E.Message(), c.Error);
+        }
+    }
+    EXPECT_EQ(g.Count(), 3);
+    g.AddGoal(glt_Survive, gc_SchoolInnStore, gs_False, 0, 0, 7);
+    // Whatever was accepted saves into a list that loads.
+    const auto bytes = SaveBytes(g);
+    TVynMemoryStream s;
+    s.LoadFromBytes(bytes.data(), bytes.size());
+    TVynGoals loaded;
+    loaded.Load(s);
+    EXPECT_EQ(SaveBytes(loaded), bytes);
+    // A saved player above 7 is refused on load as well.
+    auto b = bytes;
+    b.back() = 8;
+    TVynMemoryStream s8;
+    s8.LoadFromBytes(b.data(), b.size());
+    EXPECT_THROW(loaded.Load(s8), EStreamError);
+}
+
 TEST(Goals, RemovingAPlayerShiftsLaterPlayersDown) {
     TVynGoals g;
     g.AddGoal(glt_Victory, gc_Troops, gs_False, 0, 0, 1);

@@ -109,7 +109,7 @@ TEST(Atlas, TilesetPaddingRingRepeatsTheEdges) {
 }
 
 TEST(Atlas, MaskAtlasHoldsOnlyMaskedSpritesAndAbsentSpritesGetNoEntry) {
-    SW_ATLAS_SPRITE_BORDERS = false;
+    TScopedSwitch noBorders(SW_ATLAS_SPRITE_BORDERS, false);
     TVynSpritePack pack(rx_Houses);
     TGenSprite gone;
     gone.Present = false;
@@ -138,13 +138,12 @@ TEST(Atlas, MaskAtlasHoldsOnlyMaskedSpritesAndAbsentSpritesGetNoEntry) {
 }
 
 TEST(Atlas, StripsJoinSpritesOfOneRoundedHeight) {
-    SW_ATLAS_PACKING = false;
+    TScopedSwitch strips(SW_ATLAS_PACKING, false);
     TVynSpritePack pack(rx_GUI);
     Fill(pack,
          {SolidSprite(10, 30, 1), SolidSprite(20, 17, 2, 9), SolidSprite(5, 40, 3), SolidSprite(500, 8, 4)});
     TRenderRecorder render;
     pack.CreateTextures(&render, false, 1);
-    SW_ATLAS_PACKING = true;
     // 30 and 17 both round to 32; 40 rounds to 64 and starts a strip; 500 wide does not join it.
     ASSERT_EQ(render.Textures.size(), 4u);
     EXPECT_EQ(render.Textures[0].Width, 32);

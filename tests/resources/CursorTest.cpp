@@ -82,9 +82,10 @@ TEST(Cursors, DirectionCursors) {
 TEST(Cursors, MissingSpritesAndNoGraphics) {
     TCursorFixture fx;
     TVynCursors cursors;
-    SW_NO_GRAPHICS = true;
-    cursors.MakeCursors(fx.Pack);
-    SW_NO_GRAPHICS = false;
+    {
+        TScopedSwitch noGraphics(SW_NO_GRAPHICS, true);
+        cursors.MakeCursors(fx.Pack);
+    }
     EXPECT_TRUE(fx.Host.Images.empty());
     TVynSpritePack small(rx_GUI);
     small.ResizeArrays(100);

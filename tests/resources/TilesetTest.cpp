@@ -206,9 +206,8 @@ TEST(Tileset, PatternExport) {
     g.Records[0][3] = 7;
     g.TileTable[0][0][0] = 1, g.TileTable[0][0][1] = 2, g.TileTable[0][0][2] = 3, g.TileTable[0][0][3] = 4;
     SavePatternDat(exe.File("pattern.dat"), g);
-    SW_EXPORT_PATTERN = true;
+    TScopedSwitch exportOn(SW_EXPORT_PATTERN, true);
     TVynTileset t(exe.File("pattern.dat"));
-    SW_EXPORT_PATTERN = false;
     std::string csv = ReadFileText(exe.File("Pattern.csv"));
     EXPECT_EQ(csv.rfind("PatternDAT\r\n1 7;2 0;", 0), 0u);
     EXPECT_NE(csv.find("\r\nTileTable\r\n1_2_3 4000000;0_0_0 0000000;"), std::string::npos);

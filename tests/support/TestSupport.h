@@ -41,6 +41,20 @@ public:
     uint32_t Now;
 };
 
+// Sets a build switch (or any global) for the lifetime of the object and restores it after, even
+// when the test fails or throws on the way.
+template <typename T> class TScopedSwitch {
+public:
+    TScopedSwitch(T& Var, T Value) : FVar(Var), FOld(Var) { Var = Value; }
+    ~TScopedSwitch() { FVar = FOld; }
+    TScopedSwitch(const TScopedSwitch&) = delete;
+    TScopedSwitch& operator=(const TScopedSwitch&) = delete;
+
+private:
+    T& FVar;
+    T FOld;
+};
+
 std::vector<uint8_t> ReadFileBytes(const std::string& Path);
 void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes);
 void WriteFileText(const std::string& Path, const std::string& Text);

@@ -360,93 +360,107 @@ TGenUnitDat DemoUnitDat() {
 }
 
 // =============================================================================================
-// English texts of the numbers the tables above use.
+// English texts of the numbers the tables above use. A kind's name is its identifier in words.
 // =============================================================================================
 namespace {
 
-const char* const DemoWareNames[SERF_CARRY_WARES] = {
-    "Tree trunk", "Stone", "Timber",        "Iron ore",    "Gold ore",      "Coal",       "Iron",
-    "Gold",       "Wine",  "Corn",          "Bread",       "Flour",         "Leather",    "Sausages",
-    "Pig",        "Skin",  "Wooden shield", "Iron shield", "Leather armor", "Iron armor", "Axe",
-    "Sword",      "Lance", "Pike",          "Bow",         "Crossbow",      "Horse",      "Fish"};
+// "hk_IdleWorkshop" -> "Idle workshop": the prefix dropped, a space before each later capital.
+std::string NameFromIdentifier(const char* Id) {
+    const char* p = std::strchr(Id, '_');
+    p = p != nullptr ? p + 1 : Id;
+    std::string name;
+    for (; *p != 0; p++) {
+        const bool capital = *p >= 'A' && *p <= 'Z';
+        if (capital && !name.empty()) {
+            name += ' ';
+            name += char(*p - 'A' + 'a');
+        } else {
+            name += *p;
+        }
+    }
+    return name;
+}
+
+#define DEMO_KIND(K) K, #K
+
+struct TDemoWareText {
+    TWareKind Kind;
+    const char* Id;
+};
+const TDemoWareText DemoWareTexts[] = {
+    {DEMO_KIND(wk_Trunk)},        {DEMO_KIND(wk_Stone)},        {DEMO_KIND(wk_Timber)},
+    {DEMO_KIND(wk_IronOre)},      {DEMO_KIND(wk_GoldOre)},      {DEMO_KIND(wk_Coal)},
+    {DEMO_KIND(wk_Steel)},        {DEMO_KIND(wk_Gold)},         {DEMO_KIND(wk_Wine)},
+    {DEMO_KIND(wk_Corn)},         {DEMO_KIND(wk_Bread)},        {DEMO_KIND(wk_Flour)},
+    {DEMO_KIND(wk_Leather)},      {DEMO_KIND(wk_Sausages)},     {DEMO_KIND(wk_Pig)},
+    {DEMO_KIND(wk_Skin)},         {DEMO_KIND(wk_WoodenShield)}, {DEMO_KIND(wk_IronShield)},
+    {DEMO_KIND(wk_LeatherArmor)}, {DEMO_KIND(wk_IronArmor)},    {DEMO_KIND(wk_Axe)},
+    {DEMO_KIND(wk_Sword)},        {DEMO_KIND(wk_Lance)},        {DEMO_KIND(wk_Pike)},
+    {DEMO_KIND(wk_Bow)},          {DEMO_KIND(wk_Crossbow)},     {DEMO_KIND(wk_Horse)},
+    {DEMO_KIND(wk_Fish)}};
 
 struct TDemoHouseText {
     THouseKind Kind;
-    const char* Name;
+    const char* Id;
 };
-const TDemoHouseText DemoHouseNames[] = {{hk_ArmorSmithy, "Armory smithy"},
-                                         {hk_ArmorWorkshop, "Armory workshop"},
-                                         {hk_Bakery, "Bakery"},
-                                         {hk_Barracks, "Barracks"},
-                                         {hk_Butchery, "Butcher's"},
-                                         {hk_CoalMine, "Coal mine"},
-                                         {hk_Farm, "Farm"},
-                                         {hk_FisherHut, "Fisherman's hut"},
-                                         {hk_GoldMine, "Gold mine"},
-                                         {hk_Inn, "Inn"},
-                                         {hk_IronMine, "Iron mine"},
-                                         {hk_IronSmelter, "Iron smelter"},
-                                         {hk_Market, "Marketplace"},
-                                         {hk_GoldSmelter, "Gold smelter"},
-                                         {hk_Mill, "Mill"},
-                                         {hk_Quarry, "Quarry"},
-                                         {hk_Sawmill, "Sawmill"},
-                                         {hk_School, "School"},
-                                         {hk_IdleWorkshop, "Siege workshop"},
-                                         {hk_HorseStable, "Stables"},
-                                         {hk_Store, "Storehouse"},
-                                         {hk_SwineStable, "Swine farm"},
-                                         {hk_Tannery, "Tannery"},
-                                         {hk_GoldDepot, "Treasury"},
-                                         {hk_Tower, "Watchtower"},
-                                         {hk_WeaponSmithy, "Weapon smithy"},
-                                         {hk_WeaponWorkshop, "Weapon workshop"},
-                                         {hk_Vineyard, "Vineyard"},
-                                         {hk_Woodcutters, "Woodcutter's"}};
+const TDemoHouseText DemoHouseTexts[] = {
+    {DEMO_KIND(hk_ArmorSmithy)},  {DEMO_KIND(hk_ArmorWorkshop)}, {DEMO_KIND(hk_Bakery)},
+    {DEMO_KIND(hk_Barracks)},     {DEMO_KIND(hk_Butchery)},      {DEMO_KIND(hk_CoalMine)},
+    {DEMO_KIND(hk_Farm)},         {DEMO_KIND(hk_FisherHut)},     {DEMO_KIND(hk_GoldMine)},
+    {DEMO_KIND(hk_Inn)},          {DEMO_KIND(hk_IronMine)},      {DEMO_KIND(hk_IronSmelter)},
+    {DEMO_KIND(hk_Market)},       {DEMO_KIND(hk_GoldSmelter)},   {DEMO_KIND(hk_Mill)},
+    {DEMO_KIND(hk_Quarry)},       {DEMO_KIND(hk_Sawmill)},       {DEMO_KIND(hk_School)},
+    {DEMO_KIND(hk_IdleWorkshop)}, {DEMO_KIND(hk_HorseStable)},   {DEMO_KIND(hk_Store)},
+    {DEMO_KIND(hk_SwineStable)},  {DEMO_KIND(hk_Tannery)},       {DEMO_KIND(hk_GoldDepot)},
+    {DEMO_KIND(hk_Tower)},        {DEMO_KIND(hk_WeaponSmithy)},  {DEMO_KIND(hk_WeaponWorkshop)},
+    {DEMO_KIND(hk_Vineyard)},     {DEMO_KIND(hk_Woodcutters)}};
 
+// Animals have fixed names and no description in the library.
 struct TDemoUnitText {
     TUnitKind Kind;
-    const char* Name;
+    const char* Id;
     const char* Description;
 };
 const TDemoUnitText DemoUnitTexts[] = {
-    {uk_Serf, "Serf", "Carries wares between the houses."},
-    {uk_Woodcutter, "Woodcutter", "Fells grown trees and plants new ones."},
-    {uk_Miner, "Miner", "Digs coal, iron ore and gold ore in the mines."},
-    {uk_AnimalBreeder, "Animal breeder", "Raises pigs and horses."},
-    {uk_Farmer, "Farmer", "Sows and harvests corn and tends the vines."},
-    {uk_Carpenter, "Carpenter", "Saws timber and makes wooden arms."},
-    {uk_Baker, "Baker", "Grinds flour and bakes bread."},
-    {uk_Butcher, "Butcher", "Makes sausages and tans leather."},
-    {uk_Fisher, "Fisherman", "Catches fish in lakes and rivers."},
-    {uk_Worker, "Laborer", "Builds houses, roads and fields."},
-    {uk_StoneCutter, "Stonemason", "Cuts stone in the quarry."},
-    {uk_Smith, "Blacksmith", "Forges iron weapons and armor."},
-    {uk_Smelter, "Metallurgist", "Smelts iron and gold."},
-    {uk_Recruit, "Recruit", "Trained in the barracks, guards the towers."},
-    {uk_Militia, "Militia", "Lightly armed foot soldier."},
-    {uk_Axeman, "Axe fighter", "Foot soldier with axe and wooden shield."},
-    {uk_Swordman, "Sword fighter", "Well armored foot soldier with a sword."},
-    {uk_Bowman, "Bowman", "Shoots arrows from a distance."},
-    {uk_Crossbowman, "Crossbowman", "Shoots heavy bolts from a distance."},
-    {uk_Lanceman, "Lance carrier", "Strong against horsemen."},
-    {uk_Pikeman, "Pikeman", "Heavily armored, very strong against horsemen."},
-    {uk_Cavalry, "Scout", "Fast horseman."},
-    {uk_HeavyCavalry, "Knight", "Heavily armored horseman."},
-    {uk_Barbarian, "Barbarian", "Fierce fighter without armor."},
-    {uk_Rebel, "Rebel", "Peasant armed with a fork."},
-    {uk_Rogue, "Rogue", "Throws stones with a sling."},
-    {uk_Warrior, "Warrior", "Veteran fighter with a heavy axe."},
-    {uk_Vagabond, "Vagabond", "Wanders the land on horseback."}};
+    {DEMO_KIND(uk_Serf), "Carries wares from house to house."},
+    {DEMO_KIND(uk_Woodcutter), "Fells grown trees for trunks and plants saplings."},
+    {DEMO_KIND(uk_Miner), "Digs coal, iron ore and gold ore in the mines."},
+    {DEMO_KIND(uk_AnimalBreeder), "Feeds corn to pigs and horses in the stables."},
+    {DEMO_KIND(uk_Farmer), "Sows and reaps corn on the farm's fields and tends the vines."},
+    {DEMO_KIND(uk_Carpenter), "Saws trunks into timber and makes shields, armor and arms of wood and leather."},
+    {DEMO_KIND(uk_Baker), "Grinds corn into flour and bakes bread."},
+    {DEMO_KIND(uk_Butcher), "Makes sausages from pigs and leather from skins."},
+    {DEMO_KIND(uk_Fisher), "Catches fish in the water near the hut."},
+    {DEMO_KIND(uk_Worker), "Builds houses and lays roads and fields."},
+    {DEMO_KIND(uk_StoneCutter), "Cuts stone from the stone deposits near the quarry."},
+    {DEMO_KIND(uk_Smith), "Forges steel over coal into shields, armor and arms of iron."},
+    {DEMO_KIND(uk_Smelter), "Smelts ore over coal into steel or gold."},
+    {DEMO_KIND(uk_Recruit), "Comes out of the school; the barracks equips it as a soldier."},
+    {DEMO_KIND(uk_Militia), "Fights on foot with an axe alone."},
+    {DEMO_KIND(uk_Axeman), "Fights on foot with an axe, a wooden shield and leather armor."},
+    {DEMO_KIND(uk_Swordman), "Fights on foot with a sword, an iron shield and iron armor."},
+    {DEMO_KIND(uk_Bowman), "Shoots arrows from afar, in leather armor."},
+    {DEMO_KIND(uk_Crossbowman), "Shoots bolts from afar, in iron armor."},
+    {DEMO_KIND(uk_Lanceman), "Fights on foot with a lance, in leather armor; hits riders harder."},
+    {DEMO_KIND(uk_Pikeman), "Fights on foot with a pike, in iron armor; hits riders harder."},
+    {DEMO_KIND(uk_Cavalry), "Rides a horse with an axe, a wooden shield and leather armor."},
+    {DEMO_KIND(uk_HeavyCavalry), "Rides a horse with a sword, an iron shield and iron armor."},
+    {DEMO_KIND(uk_Barbarian), "Hits hard at close quarters but has little defence."},
+    {DEMO_KIND(uk_Rebel), "A weak fighter at close quarters."},
+    {DEMO_KIND(uk_Rogue), "Throws sling stones from afar."},
+    {DEMO_KIND(uk_Warrior), "A tough fighter at close quarters."},
+    {DEMO_KIND(uk_Vagabond), "A quick fighter at close quarters."}};
+
+#undef DEMO_KIND
 
 } // namespace
 
 std::map<int, std::string> DemoEnglishTexts() {
     std::map<int, std::string> t;
-    for (int w = 0; w < SERF_CARRY_WARES; w++) t[w + 1 + 38] = DemoWareNames[w];
-    for (const TDemoHouseText& h : DemoHouseNames) t[HouseTextOrder[h.Kind] - 1] = h.Name;
+    for (const TDemoWareText& w : DemoWareTexts) t[w.Kind + 38] = NameFromIdentifier(w.Id);
+    for (const TDemoHouseText& h : DemoHouseTexts) t[HouseTextOrder[h.Kind] - 1] = NameFromIdentifier(h.Id);
     for (const TDemoUnitText& u : DemoUnitTexts) {
-        t[68 + UnitOldIndex[u.Kind]] = u.Name;
+        t[68 + UnitOldIndex[u.Kind]] = NameFromIdentifier(u.Id);
         t[98 + UnitOldIndex[u.Kind]] = u.Description;
     }
     // Captions while the sprite sets of the game world load.
