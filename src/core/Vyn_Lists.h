@@ -25,8 +25,8 @@ public:
     virtual ~TVynList() { Clear(); }
 
     int32_t Count() const { return int32_t(FItems.size()); }
-    T* operator[](int32_t Index) const { return FItems.at(size_t(Index)); }
-    T* Items(int32_t Index) const { return FItems.at(size_t(Index)); }
+    T* operator[](int32_t Index) const { return FItems[Checked(Index)]; }
+    T* Items(int32_t Index) const { return FItems[Checked(Index)]; }
     int32_t Add(T* Item) {
         FItems.push_back(Item);
         return Count() - 1;
@@ -42,13 +42,13 @@ public:
     }
     // Frees the item and removes its slot.
     void Delete(int32_t Index) {
-        T* item = FItems.at(size_t(Index));
+        T* item = FItems[Checked(Index)];
         FItems.erase(FItems.begin() + Index);
         delete item;
     }
     // Removes the item without freeing it.
     T* Extract(int32_t Index) {
-        T* item = FItems.at(size_t(Index));
+        T* item = FItems[Checked(Index)];
         FItems.erase(FItems.begin() + Index);
         return item;
     }
@@ -64,6 +64,15 @@ public:
 
 protected:
     std::vector<T*> FItems;
+
+private:
+    // The game's own range error, which the error pages catch, rather than the library's.
+    size_t Checked(int32_t Index) const {
+        if (Index < 0 || Index >= Count())
+            throw ERangeError("List index " + std::to_string(Index) + " out of range 0.." +
+                              std::to_string(Count() - 1));
+        return size_t(Index);
+    }
 };
 
 class TVynPointList {

@@ -186,6 +186,10 @@ void LogAssert(bool Condition, const std::string& Text, std::source_location Loc
     VynAssertFail(Text, Loc.file_name(), int(Loc.line()));
 }
 
+void LogAssertReport(const std::string& Text, std::source_location Loc) {
+    LogLine("ASSERTION FAILED! Msg: " + EAssertionFailed(Text, Loc.file_name(), int(Loc.line())).FullText());
+}
+
 // ---- TVynPerfLog
 
 void TVynPerfLog::AddSample(uint32_t Value) {

@@ -73,6 +73,9 @@ void LogLineNoTime(const std::string& Text);
 // Logs through gLog when open, and always raises EAssertionFailed when Condition is false.
 void LogAssert(bool Condition, const std::string& Text,
                std::source_location Loc = std::source_location::current());
+// A broken invariant the caller goes on from: logged as "ASSERTION FAILED! Msg: " + the text with
+// its place, as the crash report shows it, and not raised.
+void LogAssertReport(const std::string& Text, std::source_location Loc = std::source_location::current());
 
 // A growable list of samples written as "index<TAB>sample" lines.
 class TVynPerfLog {

@@ -2,7 +2,10 @@
 // The renderer's texture service as the data loaders see it. The OpenGL renderer of the render
 // library derives from TRender and is installed at start-up; the inert one makes no textures.
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "Vyn_Errors.h"
 
 // Texture formats and their bytes per texel: 16-bit RGB with 1-bit alpha, RGBA, alpha only.
 enum TTexFormat : uint8_t {
@@ -47,7 +50,10 @@ public:
     bool IsInert() const override { return false; }
     // Texture ID n is Textures[n - 1].
     std::vector<TTexture> Textures;
-    const TTexture& Texture(uint32_t ID) const { return Textures.at(ID - 1); }
+    const TTexture& Texture(uint32_t ID) const {
+        if (ID == 0 || ID > Textures.size()) throw ERangeError("No texture " + std::to_string(ID));
+        return Textures[ID - 1];
+    }
     int64_t TotalTexels() const { return FTexels; }
 
 protected:

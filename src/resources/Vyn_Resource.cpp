@@ -95,10 +95,10 @@ void TResource::LoadMenuResources(const std::string& Locale) {
 void TResource::LoadGameResources(bool AlphaShadows) {
     VYN_ASSERT(FRender, "fRender inits OpenGL and we need OpenGL to make textures");
     VYN_ASSERT(FSprites, "The menu resources must be loaded first");
-    if (!FGameSetsLoaded || AlphaShadows != FSprites->GameAlphaShadows()) {
+    // A menu stage makes new, empty sprite sets, so the state alone says whether they are loaded.
+    if (FState != rls_Game || AlphaShadows != FSprites->GameAlphaShadows()) {
         FSprites->LoadGameSprites(AlphaShadows);
         FSprites->ClearTemp();
-        FGameSetsLoaded = true;
     }
     FState = rls_Game;
     LogLine("Resource loading state - Game");

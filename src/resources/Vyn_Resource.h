@@ -71,7 +71,6 @@ private:
     std::unique_ptr<TVynMapElements> FMapElements;
     TTextEvent FOnLoadingText;
     TStepEvent FOnLoadingStep;
-    bool FGameSetsLoaded = false;
 };
 
 extern TResource* gResource;

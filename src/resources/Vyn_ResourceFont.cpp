@@ -179,12 +179,15 @@ std::string TResourceFont::WordWrap(const std::string& Text, TVynFont Font, int3
     size_t i = 0;
     while (i < s.size()) {
         const int32_t before = W;
+        bool tag = true;
         if (s[i] == '[' && i + 1 < s.size() && s[i + 1] == ']')
             i += 1; // colour tags take no width
         else if (s[i] == '[' && IsColorTag(s, i))
             i += 8;
-        else
+        else {
             W += CharAdvance(uint8_t(s[i]), Font);
+            tag = false;
+        }
         if (s[i] == ' ' || s[i] == '|') {
             C = int64_t(i);
             P = W;
@@ -194,8 +197,9 @@ std::string TResourceFont::WordWrap(const std::string& Text, TVynFont Font, int3
             C = -1;
             W -= P;
         }
-        // A character alone on its line stays there, or the break would repeat forever.
-        if (ForceBreak && W > MaxWidth && C < 0 && before > 0) {
+        // A character alone on its line stays there, or the break would repeat forever. A tag is
+        // never split: the next letter breaks instead.
+        if (ForceBreak && !tag && W > MaxWidth && C < 0 && before > 0) {
             s.insert(i, 1, '|');
             W = 0;
             i++; // measure the same character again on the new line

@@ -230,9 +230,11 @@ bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& File
     FRXData.RGBA[i] = std::move(img.Pixels);
     FRXData.Mask[i].assign(px, 0);
 
-    // The team-colour mask sits beside the picture as "<name>a.png", as the export writes it.
+    // The team-colour mask sits beside the picture as "<name>a.png", as the export writes it, or
+    // as "<name>.a.png".
     const std::string stem = FileName.substr(0, FileName.size() - 4);
-    const std::string maskName = FindFileCaseInsensitive(Folder + stem + "a.png");
+    std::string maskName = FindFileCaseInsensitive(Folder + stem + "a.png");
+    if (!FileExists(maskName)) maskName = FindFileCaseInsensitive(Folder + stem + ".a.png");
     FRXData.HasMask[i] = FileExists(maskName);
     if (FRXData.HasMask[i]) {
         TVynImage mask;

@@ -130,7 +130,7 @@ int TVynUnitDatClass::MiningRange() const {
         return 16;
     default:
         // A broken invariant, but not worth ending the game for: the caller finds nothing in range.
-        LogLine(DisplayName() + " has no mining range");
+        LogAssertReport(DisplayName() + " has no mining range");
         return 0;
     }
 }

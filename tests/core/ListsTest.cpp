@@ -250,6 +250,12 @@ TEST(VynList, OwnsItsObjects) {
         EXPECT_EQ(TCounted::Alive, 2);
         delete l.Extract(0);
         EXPECT_EQ(l.Count(), 1);
+        // A bad index is the game's range error, which the error pages catch.
+        EXPECT_THROW(l[1], ERangeError);
+        EXPECT_THROW(l.Items(-1), ERangeError);
+        EXPECT_THROW(l.Delete(1), ERangeError);
+        EXPECT_THROW(l.Extract(-1), ERangeError);
+        EXPECT_EQ(TCounted::Alive, 1);
     }
     EXPECT_EQ(TCounted::Alive, 0);
 }

@@ -150,6 +150,11 @@ TEST(Font, WordWrapBreaksAtSpacesAndSkipsColourTags) {
         {"aa [$FF0000]bb[] cc", 23, false, "aa [$FF0000]bb[]|cc"},
         {"aa [$FF00]bb cc", 20, false, "aa|[$FF00]bb|cc"}, // not a tag: measured
         {"", 10, true, ""},
+        // A forced break never lands inside a colour tag: tags take no width, so they stay on
+        // the line before and the next letter breaks.
+        {"ab[$FF0000]c[]", 2, true, "a|b[$FF0000]|c[]"},
+        {"ab[]cd", 2, true, "a|b[]|c|d"},
+        {"aaaa[$00FF00]aa", 12, true, "aa|aa[$00FF00]|aa"},
     };
     for (const auto& c : cases) EXPECT_EQ(F.WordWrap(c.Text, fnt_Antiqua, c.Max, c.Force), c.Want) << c.Text;
     // A glyph wider than the limit alone on its line does not loop.

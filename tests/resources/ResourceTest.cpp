@@ -88,11 +88,33 @@ TEST_F(ResourceLoader, GameStageLoadsTheGameSetsOncePerShadowChoice) {
     EXPECT_GT(gameTextures, menuTextures);
     EXPECT_GT(res.Sprites()->GetSpritePack(rx_Units).RXData().Count, 1);
     EXPECT_TRUE(res.Sprites()->GetSpritePack(rx_Units).RXData().RGBA[1].empty());
+    auto unitFormat = [&] {
+        const uint32_t id = uint32_t(res.Sprites()->GetSpritePack(rx_Units).SpriteTex()[1].Tex.ID);
+        return id == 0 ? TTexFormat(255) : render.Texture(id).Format;
+    };
+    EXPECT_EQ(unitFormat(), tf_RGB5A1);
     res.LoadGameResources(false);
     EXPECT_EQ(render.Textures.size(), gameTextures);
+    // Soft shadows need a full alpha channel: the unit sprites move to new RGBA atlases.
     res.LoadGameResources(true);
     EXPECT_GT(render.Textures.size(), gameTextures);
-    EXPECT_EQ(render.Textures.back().Format == tf_Alpha8 || render.Textures.back().Format == tf_RGBA8, true);
+    EXPECT_EQ(unitFormat(), tf_RGBA8);
+}
+
+TEST_F(ResourceLoader, MenuStageAgainMakesTheNextGameStageLoadTheGameSets) {
+    TRenderRecorder render(false);
+    TResource res(&render, nullptr, nullptr);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        res.LoadMenuResources(DemoLocale().Code);
+        EXPECT_EQ(res.State(), rls_Menu);
+        res.LoadGameResources(false);
+        EXPECT_EQ(res.State(), rls_Game);
+        const TVynSpritePack& units = res.Sprites()->GetSpritePack(rx_Units);
+        ASSERT_GT(units.RXData().Count, 1);
+        EXPECT_NE(units.SpriteTex()[1].Tex.ID, 0);
+        EXPECT_NE(res.Sprites()->GetSpritePack(rx_Houses).RXData().Count, 0);
+    }
 }
 
 TEST_F(ResourceLoader, DataCheckValueChangesWithEachOfItsFourFiles) {

@@ -206,6 +206,23 @@ TEST(SpriteReplacement, EveryPngTransparencyKindAndTheMaskFormula) {
               (std::vector<uint32_t>{0xFF000000u, 0xFF404040u, 0xFF808080u, 0xFFFFFFFFu, 0xFF02014Du}));
 }
 
+TEST(SpriteReplacement, MaskIsFoundUnderEitherName) {
+    TTempExeDir exe;
+    const std::string folder = exe.File("Sprites/");
+    ForceDirectories(folder);
+    for (const char* name : {"3_0001", "3_0002", "3_0003"}) WriteRgbaPng(folder + name + ".png", 1, 1, 0xFF000080u);
+    WriteRgbaPng(folder + "3_0001a.png", 1, 1, 0xFFFFFFFFu);
+    WriteRgbaPng(folder + "3_0002.a.png", 1, 1, 0xFFFFFFFFu);
+    TVynSpritePack pack(rx_Units);
+    pack.OverloadFromFolder(folder);
+    const TRXData& d = pack.RXData();
+    ASSERT_EQ(d.Count, 4); // neither mask name is taken for a picture of its own
+    EXPECT_TRUE(d.HasMask[1]);
+    EXPECT_TRUE(d.HasMask[2]);
+    EXPECT_FALSE(d.HasMask[3]);
+    EXPECT_EQ(d.Mask[2], std::vector<uint8_t>{254});
+}
+
 TEST(SpriteReplacement, GrowsTheSetRemovesSpritesAndReadsPivots) {
     TTempExeDir exe;
     const std::string folder = exe.File("Sprites/");

@@ -7,6 +7,7 @@
 #include "DataGen_Tables.h"
 #include "TestSupport.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Log.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Utils.h"
 
@@ -119,8 +120,20 @@ TEST(UnitDat, BuiltInTables) {
     EXPECT_EQ(U(uk_Farmer).MiningRange(), 10);
     EXPECT_EQ(U(uk_Fisher).MiningRange(), 14);
     EXPECT_EQ(U(uk_StoneCutter).MiningRange(), 16);
-    EXPECT_EQ(U(uk_Serf).MiningRange(), 0); // logged, not raised
-    EXPECT_EQ(U(uk_None).MiningRange(), 0);
+    {
+        // Reported as a broken invariant with its place, then the caller goes on with 0.
+        TTempDir dir;
+        gLog = new TVynLog(dir.File("Qor_range.log"));
+        EXPECT_EQ(U(uk_Wolf).MiningRange(), 0);
+        EXPECT_EQ(U(uk_None).MiningRange(), 0);
+        const std::string text = ReadFileText(gLog->FileName());
+        FreeAndClear(gLog);
+        EXPECT_NE(text.find("ASSERTION FAILED! Msg: Wolf has no mining range (Vyn_ResourceUnit.cpp, line "),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("ASSERTION FAILED! Msg: N/A has no mining range (Vyn_ResourceUnit.cpp, line "),
+                  std::string::npos);
+    }
 
     EXPECT_EQ(U(uk_Serf).IconSprite(), 141);
     EXPECT_EQ(U(uk_Duck).PortraitSprite(), 558);
