@@ -1,23 +1,39 @@
 #include "Vyn_BinPacking.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Vyn_Errors.h"
 #include "Vyn_Math.h"
 #include "Vyn_Utils.h"
 
-TBin::TBin(TBinRect Rect, uint16_t ID, uint8_t Padding) : FID(ID), FRect(Rect), FPadding(Padding) {}
+TBin::TBin(TBinRect Rect, uint16_t ID, uint8_t Padding)
+    : FID(ID), FRect(Rect), FPadding(Padding), FFreeW(ID == 0 ? Rect.Width : 0), FFreeH(ID == 0 ? Rect.Height : 0) {}
+
+void TBin::UpdateFree() {
+    if (FChild1) {
+        FFreeW = std::max(FChild1->FFreeW, FChild2->FFreeW);
+        FFreeH = std::max(FChild1->FFreeH, FChild2->FFreeH);
+    } else {
+        FFreeW = FID == 0 ? FRect.Width : 0;
+        FFreeH = FID == 0 ? FRect.Height : 0;
+    }
+}
 
 TBin* TBin::Insert(const TIndexSize& Item) {
     const int32_t w = Item.Width + 2 * FPadding;
     const int32_t h = Item.Height + 2 * FPadding;
+    if (FFreeW < w || FFreeH < h) return nullptr; // no free leaf below could take it
     if (FRect.Width < w || FRect.Height < h || FID != 0) return nullptr;
     if (FChild1) {
-        if (TBin* r = FChild1->Insert(Item)) return r;
-        return FChild2->Insert(Item);
+        TBin* r = FChild1->Insert(Item);
+        if (!r) r = FChild2->Insert(Item);
+        UpdateFree();
+        return r;
     }
     if (FRect.Width == w && FRect.Height == h) {
         FID = Item.ID;
+        UpdateFree();
         return this;
     }
     const int32_t dw = FRect.Width - w;
@@ -31,7 +47,9 @@ TBin* TBin::Insert(const TIndexSize& Item) {
         FChild1 = std::make_unique<TBin>(TBinRect{X, Y, W, uint16_t(h)}, 0, FPadding);
         FChild2 = std::make_unique<TBin>(TBinRect{X, uint16_t(Y + h), W, uint16_t(dh)}, 0, FPadding);
     }
-    return FChild1->Insert(Item);
+    TBin* r = FChild1->Insert(Item);
+    UpdateFree();
+    return r;
 }
 
 void TBin::CollectItems(TBinItem& Out) const {
@@ -76,13 +94,56 @@ void TBinManager::GetAllItems(TBinArray& Out) const {
     }
 }
 
+// Largest width + height first, in the order of the exchange sort that fixes how equal sums
+// fall: for each i, every later j whose sum beats the one at i is exchanged with i at once. The
+// items a pass exchanges are the chain of first larger sums after i, so only they are visited,
+// found through a tree of the largest sum in each range of positions. Sets with few exchanges
+// (many equal sizes) sort in n log n instead of n².
+void SortBySumDescending(TIndexSizeArray& Items) {
+    const size_t n = Items.size();
+    size_t leaves = 1;
+    while (leaves < n) leaves *= 2;
+    constexpr int32_t done = -1; // sums are never negative
+    std::vector<int32_t> tree(2 * leaves, done);
+    auto sum = [&](size_t I) { return int32_t(Items[I].Width) + Items[I].Height; };
+    auto set = [&](size_t I, int32_t V) {
+        size_t k = leaves + I;
+        tree[k] = V;
+        for (k /= 2; k >= 1; k /= 2) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+    };
+    for (size_t i = 0; i < n; i++) tree[leaves + i] = sum(i);
+    for (size_t k = leaves - 1; k >= 1; k--) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+    // The first position at or after From whose sum is above V, or n.
+    auto firstAbove = [&](size_t From, int32_t V) {
+        size_t k = leaves + From;
+        if (From >= n) return n;
+        if (tree[k] > V) return From;
+        // Up until a right sibling holds a larger sum, then down to its leftmost such leaf.
+        while (true) {
+            if (k == 1) return n;
+            if (k % 2 == 0 && tree[k + 1] > V) {
+                k++;
+                break;
+            }
+            k /= 2;
+        }
+        while (k < leaves) k = tree[2 * k] > V ? 2 * k : 2 * k + 1;
+        return k - leaves;
+    };
+    for (size_t i = 0; i < n; i++) {
+        int32_t held = sum(i);
+        for (size_t j = firstAbove(i + 1, held); j < n; j = firstAbove(j + 1, held)) {
+            std::swap(Items[i], Items[j]);
+            set(j, held);
+            held = sum(i);
+        }
+        set(i, done);
+    }
+}
+
 void BinPack(TIndexSizeArray Items, uint16_t MaxSize, uint8_t Padding, TBinArray& Out) {
     VYN_ASSERT(MaxSize != 0 && (MaxSize & (MaxSize - 1)) == 0, "Bin size must be a power of two");
-    // Largest width + height first; this exchange fixes the order of equal sums.
-    for (size_t i = 0; i < Items.size(); i++)
-        for (size_t j = i + 1; j < Items.size(); j++)
-            if (Items[j].Width + Items[j].Height > Items[i].Width + Items[i].Height)
-                std::swap(Items[i], Items[j]);
+    SortBySumDescending(Items);
     TBinManager manager(MaxSize, Padding, MaxSize);
     for (const auto& it : Items)
         if (uint32_t(it.Width) * it.Height != 0) manager.Insert(it);

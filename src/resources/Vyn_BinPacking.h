@@ -42,6 +42,10 @@ private:
     TBinRect FRect;
     uint8_t FPadding;
     uint32_t FFailedArea = 4294967295u;
+    // The widest and the tallest free leaf below this node (not always the same leaf): a subtree
+    // whose free leaves are all too narrow or too low is skipped without changing the result.
+    uint16_t FFreeW, FFreeH;
+    void UpdateFree();
 };
 
 class TBinManager {
@@ -57,4 +61,6 @@ private:
     std::vector<std::unique_ptr<TBin>> FBins;
 };
 
+// Largest width + height first; equal sums fall as an exchange sort leaves them.
+void SortBySumDescending(TIndexSizeArray& Items);
 void BinPack(TIndexSizeArray Items, uint16_t MaxSize, uint8_t Padding, TBinArray& Out);

@@ -56,8 +56,13 @@ TVynCursorImage TVynCursors::BuildCursorImage(const TRXData& Data, TVynCursor Ki
             img.Color[p] = c & 0xFFFFFF;
             img.Mask[p] = 0;
         }
-    img.HotX = std::max(ci.OffsetX - Data.Pivot[s].X, 0);
-    img.HotY = std::max(ci.OffsetY - Data.Pivot[s].Y, 0);
+    // Pivots come from files and may be anything: the hotspot is worked out in 64 bits and kept
+    // on the cursor's own pixels.
+    auto hot = [](int32_t Offset, int32_t Pivot, int32_t Side) {
+        return int32_t(std::clamp<int64_t>(int64_t(Offset) - Pivot, 0, std::max(Side - 1, 0)));
+    };
+    img.HotX = hot(ci.OffsetX, Data.Pivot[s].X, img.Width);
+    img.HotY = hot(ci.OffsetY, Data.Pivot[s].Y, img.Height);
     return img;
 }
 

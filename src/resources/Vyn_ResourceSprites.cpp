@@ -28,6 +28,7 @@ const TRXInfo RXInfo[RX_COUNT] = {
 
 // A damaged archive cannot make us allocate more than this while inflating it.
 static constexpr int64_t RXX_MAX_UNPACKED = int64_t(1) << 30;
+static constexpr int64_t INFLATE_STEP = int64_t(1) << 20;
 
 TVynSpritePack::TVynSpritePack(TRXType RT) : FRT(RT), FPad(RT == rx_Tileset ? 1 : 0) {}
 
@@ -49,31 +50,65 @@ void TVynSpritePack::FreePixelData() {
     for (auto& m : FRXData.Mask) std::vector<uint8_t>().swap(m);
 }
 
-static void Inflate(const std::vector<uint8_t>& In, TVynMemoryStream& Out) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw EStreamError("zlib init failed");
-    z.next_in = const_cast<Bytef*>(In.data());
-    z.avail_in = uInt(In.size());
-    uint8_t buf[65536];
-    int rc;
-    do {
-        z.next_out = buf;
-        z.avail_out = sizeof(buf);
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&z);
-            throw EStreamError(rc == Z_BUF_ERROR ? "compressed data is truncated"
-                                                 : "compressed data is damaged");
+namespace {
+
+// Inflates an archive only as far as its reader asks: a small file cannot make us hold more than
+// its entries claim, and the limit is checked before the stream grows.
+class TRXXInflater {
+public:
+    // In must outlive the inflater.
+    explicit TRXXInflater(const std::vector<uint8_t>& In) {
+        if (inflateInit(&FZ) != Z_OK) throw EStreamError("zlib init failed");
+        FZ.next_in = const_cast<Bytef*>(In.data());
+        FZ.avail_in = uInt(In.size());
+    }
+    ~TRXXInflater() { inflateEnd(&FZ); }
+    TRXXInflater(const TRXXInflater&) = delete;
+    TRXXInflater& operator=(const TRXXInflater&) = delete;
+
+    // The stream, holding at least Count unread bytes.
+    TVynMemoryStream& Need(uint64_t Count) {
+        const uint64_t want = uint64_t(FOut.Position()) + Count;
+        if (want > uint64_t(RXX_MAX_UNPACKED)) throw EStreamError("unpacked data is too large");
+        // In steps, so that memory follows the data that is really there, not what is claimed.
+        while (uint64_t(FOut.Size()) < want) {
+            if (FEnded) throw EStreamError("entries run past the end of the data");
+            const int64_t had = FOut.Size();
+            const int64_t step = std::min<int64_t>(int64_t(want) - had, INFLATE_STEP);
+            FOut.SetSize(had + step);
+            FOut.SetSize(had + Pull(FOut.Memory() + had, size_t(step)));
         }
-        Out.Write(buf, sizeof(buf) - z.avail_out);
-        if (Out.Size() > RXX_MAX_UNPACKED) {
-            inflateEnd(&z);
-            throw EStreamError("unpacked data is too large");
+        return FOut;
+    }
+    // Refuses bytes after the last entry, and data whose zlib stream does not end properly.
+    void ExpectEnd() {
+        uint8_t extra;
+        if (FOut.BytesLeft() > 0 || (!FEnded && Pull(&extra, 1) > 0))
+            throw EStreamError("data beyond the last entry");
+        if (!FEnded) throw EStreamError("compressed data is truncated");
+    }
+
+private:
+    z_stream FZ{};
+    TVynMemoryStream FOut;
+    bool FEnded = false;
+
+    int64_t Pull(uint8_t* To, size_t Count) {
+        FZ.next_out = To;
+        FZ.avail_out = uInt(Count);
+        while (FZ.avail_out > 0 && !FEnded) {
+            const int rc = inflate(&FZ, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END)
+                FEnded = true;
+            else if (rc != Z_OK)
+                throw EStreamError(rc == Z_BUF_ERROR ? "compressed data is truncated"
+                                                     : "compressed data is damaged");
         }
-    } while (rc != Z_STREAM_END);
-    inflateEnd(&z);
-    Out.SetPosition(0);
-}
+        return int64_t(Count - FZ.avail_out);
+    }
+};
+
+} // namespace
 
 bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
     if (!FileExists(FileName)) return true;
@@ -92,20 +127,21 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
     try {
         TVynMemoryStream file;
         file.LoadFromFile(FileName);
-        std::vector<uint8_t> packed = file.Bytes();
-        TVynMemoryStream s;
-        Inflate(packed, s);
-        n = s.ReadInteger();
+        const std::vector<uint8_t> packed = file.Bytes();
+        TRXXInflater z(packed);
+        n = z.Need(4).ReadInteger();
         LogLineWithNumber(std::string(RXInfo[FRT].FileName) + " -", n);
         if (n < 0 || n > RX_MAX_SPRITES || int64_t(FirstIndex) + n - 1 > RX_MAX_SPRITES)
             throw EStreamError("bad sprite count " + std::to_string(n));
-        if (n == 0) return true;
-        if (s.BytesLeft() < n) throw EStreamError("flags are truncated");
-        entries.resize(size_t(n));
-        for (auto& e : entries) e.Flag = s.ReadByte();
+        if (n > 0) {
+            TVynMemoryStream& s = z.Need(uint64_t(n));
+            entries.resize(size_t(n));
+            for (auto& e : entries) e.Flag = s.ReadByte();
+        }
         for (int32_t i = 0; i < n; i++) {
             TEntry& e = entries[size_t(i)];
             if (e.Flag != 1) continue;
+            TVynMemoryStream& s = z.Need(12);
             e.Size.X = s.ReadWord();
             e.Size.Y = s.ReadWord();
             if (e.Size.X > RX_MAX_SIDE || e.Size.Y > RX_MAX_SIDE)
@@ -113,16 +149,18 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
             e.Pivot.X = s.ReadInteger();
             e.Pivot.Y = s.ReadInteger();
             const size_t px = size_t(e.Size.X) * e.Size.Y;
-            if (uint64_t(s.BytesLeft()) < px * 4) throw EStreamError("pixels are truncated");
+            z.Need(px * 4 + 1);
             e.RGBA.resize(px);
             s.ReadBuffer(e.RGBA.data(), px * 4);
             e.HasMask = s.ReadByte();
             if (e.HasMask != 0) {
-                if (uint64_t(s.BytesLeft()) < px) throw EStreamError("mask is truncated");
+                z.Need(px);
                 e.Mask.resize(px);
                 s.ReadBuffer(e.Mask.data(), px);
             }
         }
+        z.ExpectEnd();
+        if (n == 0) return true;
     } catch (const EGameError& e) {
         LogLine("Sprite archive " + FileName + " could not be read: " + e.what());
         return false;

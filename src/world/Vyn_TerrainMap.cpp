@@ -43,6 +43,9 @@ void TTerrain::LoadMapFile(const std::string& FileName, bool AMapEditor) {
             t.Height = rec[2];
             t.Rotation = rec[3];
             t.Obj = rec[5];
+            // Ground that only looks like a field is its own base, so the editor writes it back.
+            t.BaseTerrain = t.Terrain;
+            t.BaseRotation = t.Rotation;
         }
 
     s.ReadWord();
@@ -91,7 +94,9 @@ std::vector<uint8_t> TTerrain::MapFileBytes() const {
             rec[2] = t.Height;
             rec[3] = corn || wine ? t.BaseRotation : t.Rotation;
             rec[4] = 0;
-            rec[5] = wine ? TILE_NO_OBJ : t.Obj;
+            // The vine of a laid vineyard grows again from the script; a vine of the map's own
+            // ground (no owner) is kept.
+            rec[5] = wine && t.TileOwner >= 0 ? TILE_NO_OBJ : t.Obj;
             rec[6] = 255;
             rec[7] = rec[8] = rec[9] = rec[10] = 255;
             rec[14] = (y == MapY || x == MapX) ? 205 : (y == 1 || x == 1) ? 0 : 255;

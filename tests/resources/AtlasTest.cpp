@@ -31,6 +31,39 @@ void Fill(TVynSpritePack& Pack, const std::vector<TGenSprite>& Sprites) {
 
 } // namespace
 
+TEST(BinPack, SortKeepsTheExchangeOrderOfEqualSums) {
+    // The order the packer has always used, written out plainly: each later larger sum is
+    // exchanged with position i at once.
+    auto exchange = [](TIndexSizeArray A) {
+        for (size_t i = 0; i < A.size(); i++)
+            for (size_t j = i + 1; j < A.size(); j++)
+                if (A[j].Width + A[j].Height > A[i].Width + A[i].Height) std::swap(A[i], A[j]);
+        return A;
+    };
+    auto ids = [](const TIndexSizeArray& A) {
+        std::vector<uint16_t> out;
+        for (const TIndexSize& t : A) out.push_back(t.ID);
+        return out;
+    };
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t Mod) {
+        seed = seed * 1103515245u + 12345u;
+        return uint16_t((seed >> 16) % Mod);
+    };
+    for (int round = 0; round < 300; round++) {
+        TIndexSizeArray items;
+        const int n = round % 40;
+        const uint32_t spread = 1 + uint32_t(round % 7) * 3; // few sums: many ties
+        for (int k = 0; k < n; k++) items.push_back({uint16_t(k + 1), next(spread), next(spread)});
+        if (round % 5 == 0) std::sort(items.begin(), items.end(), [](const TIndexSize& A, const TIndexSize& B) {
+            return A.Width + A.Height < B.Width + B.Height; // ascending: the longest chains
+        });
+        TIndexSizeArray fast = items;
+        SortBySumDescending(fast);
+        EXPECT_EQ(ids(fast), ids(exchange(items))) << "round " << round;
+    }
+}
+
 TEST(BinPack, PlacesItemsExactlyAndOpensNewBins) {
     TBinArray bins;
     BinPack({{1, 256, 256}, {2, 256, 256}, {3, 256, 256}, {4, 256, 256}}, 512, 0, bins);

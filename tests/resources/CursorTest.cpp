@@ -9,14 +9,14 @@
 
 namespace {
 
-// A GUI set of 519 small sprites, each with its own pivot; sprite 457 has a see-through pixel.
+// A GUI set of 519 cursor-sized sprites, each with its own pivot; sprite 457 has a see-through pixel.
 struct TCursorFixture {
     TVynSpritePack Pack{rx_GUI};
     TVynCursorHostNull Host;
     TCursorFixture() {
         std::vector<TGenSprite> s;
         for (int i = 1; i <= 519; i++) {
-            TGenSprite sp = SolidSprite(2, 3, 0xFF000000u | uint32_t(i));
+            TGenSprite sp = SolidSprite(20, 48, 0xFF000000u | uint32_t(i));
             sp.PivotX = -(i % 7);
             sp.PivotY = -(i % 5);
             s.push_back(sp);
@@ -40,8 +40,8 @@ TEST(Cursors, ImagesAndHotspotsComeFromTheSprites) {
     cursors.MakeCursors(fx.Pack);
     ASSERT_EQ(fx.Host.Images.size(), 27u); // numbers 1..26
     const TVynCursorImage& attack = fx.Host.Images[kc_Attack + 1];
-    EXPECT_EQ(attack.Width, 2);
-    EXPECT_EQ(attack.Height, 3);
+    EXPECT_EQ(attack.Width, 20);
+    EXPECT_EQ(attack.Height, 48);
     EXPECT_EQ(attack.Color[0], 457u);
     EXPECT_EQ(attack.Mask[0], 0u);
     EXPECT_EQ(attack.Color[1], 0u); // transparent: black colour, white mask
@@ -64,6 +64,22 @@ TEST(Cursors, ImagesAndHotspotsComeFromTheSprites) {
     EXPECT_EQ(cursors.GetCursor(), kc_Default);
     fx.Host.Current = 40;
     EXPECT_EQ(cursors.GetCursor(), kc_Default);
+}
+
+TEST(Cursors, HotspotsOfWildPivotsStayInsideTheCursor) {
+    TCursorFixture fx;
+    TRXData& d = fx.Pack.RXData();
+    d.Pivot[457] = {INT32_MIN + 3, INT32_MAX}; // offset (20, 10) minus these overflows 32 bits
+    d.Pivot[452] = {INT32_MAX, INT32_MIN};
+    d.Pivot[453] = {-30, 0}; // offset (-8, 44): 22 is beyond the width of 20
+    TVynCursors cursors;
+    cursors.MakeCursors(fx.Pack);
+    EXPECT_EQ(fx.Host.Images[kc_Attack + 1].HotX, 19);
+    EXPECT_EQ(fx.Host.Images[kc_Attack + 1].HotY, 0);
+    EXPECT_EQ(fx.Host.Images[kc_Select + 1].HotX, 0);
+    EXPECT_EQ(fx.Host.Images[kc_Select + 1].HotY, 47);
+    EXPECT_EQ(fx.Host.Images[kc_Edit + 1].HotX, 19);
+    EXPECT_EQ(fx.Host.Images[kc_Edit + 1].HotY, 44);
 }
 
 TEST(Cursors, DirectionCursors) {

@@ -141,6 +141,8 @@ TEST(SpriteArchive, DamagedArchivesFailCleanlyAndChangeNothing) {
     flipped[flipped.size() / 2] ^= 0x5A;
     std::vector<uint8_t> pixelsShort = RXXPayload({Pattern(4, 4, 3, true)});
     pixelsShort.resize(pixelsShort.size() - 20);
+    std::vector<uint8_t> trailing = RXXPayload({Pattern(4, 4, 3, true)});
+    trailing.resize(trailing.size() + 16, 0);
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"truncated zlib", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size()) - 9)},
         {"damaged zlib", flipped},
@@ -150,6 +152,9 @@ TEST(SpriteArchive, DamagedArchivesFailCleanlyAndChangeNothing) {
         {"side over 4096", ZlibCompress(payloadWith(1, 4097, 1))},
         {"huge claimed pixels", ZlibCompress(payloadWith(1, 4096, 4096))},
         {"pixels cut short", ZlibCompress(pixelsShort)},
+        // Deflated zeros: a count of 0 and megabytes that no entry claims.
+        {"zeros after an empty count", ZlibCompress(std::vector<uint8_t>(8u << 20, 0))},
+        {"bytes after the last entry", ZlibCompress(trailing)},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

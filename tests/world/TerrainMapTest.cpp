@@ -83,6 +83,38 @@ TEST(TerrainMap, RoundTripKeepsGroundAndTailAndWritesFixedFiller) {
     EXPECT_EQ(b14(1, 1), 0);
     EXPECT_EQ(b14(3, 1), 0);
     EXPECT_EQ(b14(3, 3), 255);
+    // The filler, pinned byte for byte: the size, one inner tile (light byte aside), the header
+    // of the extra records and the first record.
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 8), HexBytes("06 00 00 00 05 00 00 00"));
+    std::vector<uint8_t> inner(out.begin() + 8 + (2 * 6 + 2) * 23, out.begin() + 8 + (2 * 6 + 3) * 23);
+    inner[1] = 0;
+    EXPECT_EQ(inner, HexBytes("02 00 22 01 00 FF FF FF FF FF FF 00 00 00 FF FF CD 00 00 00 00 00 00"));
+    const size_t extra = 8 + 30 * 23;
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + long(extra), out.begin() + long(extra) + 22 + 17),
+              HexBytes("00 00 0B 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 11 00 00 00"
+                       " CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD FF"));
+}
+
+TEST(TerrainMap, GroundThatLooksLikeAFieldIsWrittenBackAsItWasRead) {
+    // Vineyard ground with a vine, corn-field ground with and without stalks, as a map may hold
+    // them without any field laid.
+    TTempDir dir;
+    TDataGenMap m = SampleMap();
+    m.At(2, 2) = {55, 31, 3, 56, 16};
+    m.At(3, 3) = {60, 32, 2, 58, 16};
+    m.At(4, 3) = {61, 33, 1, 255, 16};
+    m.At(5, 4) = {55, 34, 2, 255, 16};
+    const std::vector<uint8_t> in = DataGenMapBytes(m);
+    WriteFileBytes(dir.File("a.map"), in);
+    TTerrain t;
+    LoadTerrain(t, dir.File("a.map"));
+    const std::vector<uint8_t> out = t.MapFileBytes();
+    ASSERT_EQ(out.size(), in.size());
+    for (int k = 0; k < 30; k++)
+        for (int b : {0, 2, 3, 5}) {
+            const size_t i = size_t(8 + k * 23 + b);
+            EXPECT_EQ(out[i], in[i]) << "tile " << k << " byte " << b;
+        }
 }
 
 TEST(TerrainMap, FieldsAreWrittenWithTheGroundUnderThem) {
