@@ -58,6 +58,20 @@ TEST(TerrainHeights, ScreenRowOnFlatGround) {
     EXPECT_NEAR(t.ScreenYToMapY(1.0f, 2.0f), 2.0f, 1e-5);
 }
 
+TEST(TerrainHeights, ScreenRowOnSlopedGround) {
+    // Worked out by hand from the vertex rows' screen positions (height / 33.333 above them).
+    TTerrain t;
+    asciimap::Build(t, {"......", "......", "......", "......", "......", "......"}, 0);
+    // Rising southward by 10 a row: screen row 3.25 lies over map row 5.07.
+    for (int y = 1; y <= t.MapY; y++)
+        for (int x = 1; x <= t.MapX; x++) t.Land(y, x).Height = uint8_t(10 * y);
+    EXPECT_NEAR(t.ScreenYToMapY(2.5f, 3.25f), 5.071455f, 1e-4);
+    // Rising eastward by 10 a column: x 2.25 mixes columns 3 and 4 as 0.75 and 0.25.
+    for (int y = 1; y <= t.MapY; y++)
+        for (int x = 1; x <= t.MapX; x++) t.Land(y, x).Height = uint8_t(10 * x);
+    EXPECT_NEAR(t.ScreenYToMapY(2.25f, 2.0f), 2.975010f, 1e-4);
+}
+
 struct BrushCase {
     TCursorMode Mode;
     uint8_t Shift, Size;

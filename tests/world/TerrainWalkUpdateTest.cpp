@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AsciiMap.h"
 
 namespace {
@@ -34,30 +36,45 @@ TEST(TerrainWalkUpdate, LocalUpdatesMatchAFullRebuild) {
                        });
     const TVynRect all = MakeRect(1, 1, int16_t(t.MapX), int16_t(t.MapY));
     SetRandomSeed(77);
-    int checked = 0;
+    int acts[5] = {}; // steps that changed the map, by kind of change
     for (int step = 0; step < 600; step++) {
         const TVynPoint p =
             MakePoint(uint16_t(1 + SeededRandom(t.MapX - 1)), uint16_t(1 + SeededRandom(t.MapY - 1)));
         // Only what the game itself would do there.
-        switch (SeededRandom(8)) {
+        bool acted = true;
+        const int kind = std::min(SeededRandom(8), 4);
+        switch (kind) {
         case 0:
-            if (t.Land(p.Y, p.X).TileOverlay == to_Road) t.RemoveRoad(p);
+            if (t.Land(p.Y, p.X).TileOverlay == to_Road)
+                t.RemoveRoad(p);
+            else
+                acted = false;
             break;
         case 1:
-            if (t.CheckPassability(p, CanMakeFields)) t.SetField(p, 0, ft_Corn);
+            if (t.CheckPassability(p, CanMakeFields))
+                t.SetField(p, 0, ft_Corn);
+            else
+                acted = false;
             break;
         case 2:
-            if (t.CheckPassability(p, CanBuild)) t.SetTileLock(p, tl_House);
+            if (t.CheckPassability(p, CanBuild))
+                t.SetTileLock(p, tl_House);
+            else
+                acted = false;
             break;
         case 3:
-            if (t.Land(p.Y, p.X).TileLock == tl_House) t.UnlockTile(p);
+            if (t.Land(p.Y, p.X).TileLock == tl_House)
+                t.UnlockTile(p);
+            else
+                acted = false;
             break;
         default:
             if (t.CheckPassability(p, CanMakeRoads)) {
                 TVynPointList one;
                 one.AddEntry(p);
                 t.SetRoads(one, 0, true);
-            }
+            } else
+                acted = false;
         }
         // The rectangle update and the one-tile update give the same passability.
         std::vector<TPassabilitySet> rect;
@@ -74,9 +91,10 @@ TEST(TerrainWalkUpdate, LocalUpdatesMatchAFullRebuild) {
         const std::vector<uint16_t> local = AllIDs(t);
         t.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
         ASSERT_EQ(local, AllIDs(t)) << "after step " << step << " at " << PointToStr(p);
-        checked++;
+        if (acted) acts[kind]++;
     }
-    EXPECT_EQ(checked, 600);
+    // Every kind of change happened often enough for the comparison to mean something.
+    for (int k = 0; k < 5; k++) EXPECT_GE(acts[k], 5) << "kind " << k;
 }
 
 // Roads laid without updating the areas leave the layer behind; the next update numbers them as a
