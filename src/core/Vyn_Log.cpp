@@ -203,9 +203,7 @@ bool TVynPerfLog::SaveToFile(const std::string& FileName) const {
     for (int32_t i = 0; i < FCount; i++)
         text += std::to_string(i) + "\t" + std::to_string(int32_t(FSamples[size_t(i)])) + "\r\n";
     try {
-        const std::string folder = FolderOf(FileName);
-        if (!folder.empty()) ForceDirectories(folder);
-        WriteFileAtomic(FileName, text.data(), text.size());
+        WriteFileAtomicInFolder(FileName, text.data(), text.size());
         return true;
     } catch (const EGameError& E) {
         LogLine("Performance log not saved: " + E.Message());

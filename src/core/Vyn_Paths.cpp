@@ -108,6 +108,12 @@ bool IsSafeRelativePath(const std::string& Path, size_t MaxLen) {
     return true;
 }
 
+void WriteFileAtomicInFolder(const std::string& Path, const void* Data, size_t Size) {
+    const std::string folder = std::filesystem::path(Path).parent_path().string();
+    if (!folder.empty() && !ForceDirectories(folder)) throw EGameError("Cannot create folder \"" + folder + "\"");
+    WriteFileAtomic(Path, Data, Size);
+}
+
 void WriteFileAtomic(const std::string& Path, const void* Data, size_t Size) {
     std::string tmp = Path + ".tmp";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -23,6 +23,8 @@ bool IsSafeRelativePath(const std::string& Path, size_t MaxLen = 1024);
 // Writes the bytes to a temporary file beside Path and renames it over Path, so a failed write
 // never destroys the previous good copy. Raises EGameError on failure.
 void WriteFileAtomic(const std::string& Path, const void* Data, size_t Size);
+// The same, creating the file's folder first when it is missing.
+void WriteFileAtomicInFolder(const std::string& Path, const void* Data, size_t Size);
 
 bool FileExists(const std::string& Path);
 bool DirectoryExists(const std::string& Path);

@@ -185,7 +185,5 @@ std::string TVynHouseDatCollection::ExportCSVText() const {
 
 void TVynHouseDatCollection::ExportCSV(const std::string& FileName) const {
     std::string t = ExportCSVText();
-    std::string dir = FileName.substr(0, FileName.find_last_of('/') + 1);
-    if (!dir.empty()) ForceDirectories(dir);
-    WriteFileAtomic(FileName, t.data(), t.size());
+    WriteFileAtomicInFolder(FileName, t.data(), t.size());
 }

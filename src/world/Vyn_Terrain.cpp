@@ -106,15 +106,20 @@ void TTerrain::CreateBlankMap(int32_t X, int32_t Y, bool AMapEditor) {
     RecreateAIFields();
 }
 
+bool TTerrain::TileIsCornField(const TTerrainTile& T) const {
+    return (FTileData.Flags[T.Terrain] & tf_CornField) && T.TileOverlay == to_None;
+}
+
+bool TTerrain::TileIsWineField(const TTerrainTile& T) const {
+    return (FTileData.Flags[T.Terrain] & tf_WineField) && T.TileOverlay == to_None && T.Obj >= 54 && T.Obj <= 57;
+}
+
 bool TTerrain::IsCornFieldAt(TVynPoint P) const {
-    const TTerrainTile& t = Land(P);
-    return (FTileData.Flags[t.Terrain] & tf_CornField) && t.TileOverlay == to_None;
+    return TileIsCornField(Land(P));
 }
 
 bool TTerrain::IsWineFieldAt(TVynPoint P) const {
-    const TTerrainTile& t = Land(P);
-    return (FTileData.Flags[t.Terrain] & tf_WineField) && t.TileOverlay == to_None && t.Obj >= 54 &&
-           t.Obj <= 57;
+    return TileIsWineField(Land(P));
 }
 
 void TTerrain::RemovePlayerOwnership(int32_t PlayerIndex) {

@@ -268,6 +268,10 @@ private:
 
     void RebuildDerived(bool AllLayers, bool Borders);
     void RebuildLayer(TWalkConnect Layer, bool& DiagReady);
+    // The one corn-field and vineyard rule and the one height test behind every passability.
+    bool TileIsCornField(const TTerrainTile& T) const;
+    bool TileIsWineField(const TTerrainTile& T) const;
+    bool HeightWithin(int32_t X, int32_t Y, int32_t Limit) const;
     uint8_t NeighbourBits(int32_t X, int32_t Y) const;
     void MarkLayerDirty(TWalkConnect Layer, int32_t X, int32_t Y);
     template <typename TNb> void ComputePassabilityAt(int32_t X, int32_t Y, const TNb& Nb);

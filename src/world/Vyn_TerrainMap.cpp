@@ -1,6 +1,4 @@
 // The ".map" file: ground of every tile, filler the game never reads, and an opaque tail.
-#include <filesystem>
-
 #include "Vyn_AIFields.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Log.h"
@@ -121,9 +119,6 @@ std::vector<uint8_t> TTerrain::MapFileBytes() const {
 
 void TTerrain::SaveMapFile(const std::string& FileName) const {
     const std::vector<uint8_t> bytes = MapFileBytes();
-    const std::string folder = std::filesystem::path(FileName).parent_path().string();
-    if (!folder.empty() && !ForceDirectories(folder))
-        throw EGameError("Cannot create folder \"" + folder + "\"");
     // Written to a temporary file and renamed: a failed write keeps the previous map.
-    WriteFileAtomic(FileName, bytes.data(), bytes.size());
+    WriteFileAtomicInFolder(FileName, bytes.data(), bytes.size());
 }

@@ -15,18 +15,23 @@ bool IsHouseLock(TTileLock L) {
 }
 } // namespace
 
+// The height test of the tile (X, Y), which lies inside the map: four sides and the north-west to
+// south-east diagonal within the limit, the east side and the other diagonal within twice the
+// limit. A corner beyond the map's tiles counts as high as the tile's own.
+bool TTerrain::HeightWithin(int32_t X, int32_t Y, int32_t Limit) const {
+    const int32_t hp = L(X, Y).Height;
+    auto h = [&](int32_t VX, int32_t VY) { return TileInsideMap(VX, VY) ? int32_t(L(VX, VY).Height) : hp; };
+    const int32_t nw = hp, ne = h(X + 1, Y), sw = h(X, Y + 1), se = h(X + 1, Y + 1);
+    return std::abs(nw - ne) < Limit && std::abs(sw - se) < Limit && std::abs(sw - nw) < Limit &&
+           std::abs(nw - se) < Limit && std::abs(se - ne) < 2 * Limit && std::abs(sw - ne) < 2 * Limit;
+}
+
 bool TTerrain::CheckHeightPass(TVynPoint P, TPassability Kind) const {
     if (!TileInsideMap(P)) return true;
     if (Kind == CanUnused || Kind == CanFish || Kind == CanElevate || Kind == CanWorker ||
         Kind == CanFactor || Kind > 11)
         return true;
-    const int32_t lim = Kind == CanBuild ? 18 : 25;
-    const int32_t x = P.X, y = P.Y;
-    const int32_t hp = L(x, y).Height;
-    auto h = [&](int32_t vx, int32_t vy) { return TileInsideMap(vx, vy) ? int32_t(L(vx, vy).Height) : hp; };
-    const int32_t nw = h(x, y), ne = h(x + 1, y), sw = h(x, y + 1), se = h(x + 1, y + 1);
-    return std::abs(nw - ne) < lim && std::abs(sw - se) < lim && std::abs(sw - nw) < lim &&
-           std::abs(se - ne) < 2 * lim && std::abs(nw - se) < lim && std::abs(sw - ne) < 2 * lim;
+    return HeightWithin(P.X, P.Y, Kind == CanBuild ? 18 : 25);
 }
 
 // What a tile tells the passability of the tiles around it.
@@ -44,9 +49,8 @@ uint8_t TTerrain::NeighbourBits(int32_t X, int32_t Y) const {
     uint8_t b = 0;
     if (IsHouseLock(n.TileLock)) b |= nb_HouseLock;
     if (ObjFlag(n.Obj, of_BlocksPlantingNearby)) b |= nb_BlocksPlanting;
-    const bool corn = (tf & tf_CornField) && n.TileOverlay == to_None;
-    const bool wine = (tf & tf_WineField) && n.TileOverlay == to_None && n.Obj >= 54 && n.Obj <= 57;
-    if (n.TileLock != tl_None || n.TileOverlay == to_Road || corn || wine) b |= nb_PlantObstacle;
+    if (n.TileLock != tl_None || n.TileOverlay == to_Road || TileIsCornField(n) || TileIsWineField(n))
+        b |= nb_PlantObstacle;
     if (tf & tf_Factor) b |= nb_Factor;
     if (n.TileLock == tl_House) b |= nb_House;
     return b;
@@ -57,33 +61,16 @@ void TTerrain::UpdatePassabilityAt(TVynPoint P) {
     ComputePassabilityAt(P.X, P.Y, [this](int32_t X, int32_t Y) { return NeighbourBits(X, Y); });
 }
 
-// Runs for every tile of every change: the tests below read the grid directly and share the height
-// test, which gives one answer for every kind with the same limit. Nb gives NeighbourBits of a tile.
+// Runs for every tile of every change: the height test is made once per limit. Nb gives
+// NeighbourBits of a tile.
 template <typename TNb> void TTerrain::ComputePassabilityAt(int32_t x, int32_t y, const TNb& Nb) {
     const TVynPoint P = MakePoint(uint16_t(x), uint16_t(y));
     const TTerrainTile& t = L(x, y);
-    const uint8_t* tflags = FTileData.Flags;
-    const uint8_t tf = tflags[t.Terrain];
+    const uint8_t tf = FTileData.Flags[t.Terrain];
     const uint8_t of = FObjData.Flags[t.Obj];
     const bool allBlocked = of & of_AllBlocked;
     const bool removable = t.Obj == TILE_NO_OBJ || (of & of_CanBeRemoved);
-    auto isCorn = [&](const TTerrainTile& T) {
-        return (tflags[T.Terrain] & tf_CornField) && T.TileOverlay == to_None;
-    };
-    auto isWine = [&](const TTerrainTile& T) {
-        return (tflags[T.Terrain] & tf_WineField) && T.TileOverlay == to_None && T.Obj >= 54 && T.Obj <= 57;
-    };
-    // The height test: four sides and the north-west to south-east diagonal within the limit, the
-    // east side and the other diagonal within twice the limit.
-    const int32_t hp = t.Height;
-    const bool hasE = x + 1 <= MapX - 1, hasS = y + 1 <= MapY - 1;
-    const int32_t nw = hp, ne = hasE ? L(x + 1, y).Height : hp, sw = hasS ? L(x, y + 1).Height : hp,
-                  se = hasE && hasS ? L(x + 1, y + 1).Height : hp;
-    const int32_t single =
-        std::max({std::abs(nw - ne), std::abs(sw - se), std::abs(sw - nw), std::abs(nw - se)});
-    const int32_t twice = std::max(std::abs(se - ne), std::abs(sw - ne));
-    auto heightOK = [&](int32_t Lim) { return single < Lim && twice < 2 * Lim; };
-    const bool h25 = heightOK(25);
+    const bool h25 = HeightWithin(x, y, 25);
     const bool walkable = (tf & tf_Walkable) && !allBlocked && h25;
     TPassabilitySet s = 0;
     auto add = [&](TPassability K) { s |= PassBit(K); };
@@ -107,11 +94,11 @@ template <typename TNb> void TTerrain::ComputePassabilityAt(int32_t x, int32_t y
                 if (nb & nb_BlocksPlanting) plantObstacle = true;
                 if (dx <= 0 && dy <= 0 && (nb & nb_PlantObstacle)) plantObstacle = true;
             }
-        const bool corn = isCorn(t), wine = isWine(t);
+        const bool corn = TileIsCornField(t), wine = TileIsWineField(t);
         const bool siteFree = removable && !houseNear && !corn && !wine;
         const bool buildBase = t.TileLock == tl_None && TileInsideMap(P, 1);
         const bool rot0 = (t.Rotation & 3) == 0;
-        if ((tf & tf_Roadable) && siteFree && buildBase && heightOK(18)) add(CanBuild);
+        if ((tf & tf_Roadable) && siteFree && buildBase && HeightWithin(x, y, 18)) add(CanBuild);
         if ((t.Terrain == 109 || (t.Terrain >= 166 && t.Terrain <= 170)) && rot0 && siteFree && buildBase &&
             h25)
             add(CanBuildIron);

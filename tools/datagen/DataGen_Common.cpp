@@ -1,11 +1,7 @@
 #include "DataGen_Common.h"
 
-#include <filesystem>
-
 #include "Vyn_Paths.h"
 
 void SaveDataBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-    std::filesystem::path dir = std::filesystem::path(Path).parent_path();
-    if (!dir.empty()) ForceDirectories(dir.string());
-    WriteFileAtomic(Path, Bytes.data(), Bytes.size());
+    WriteFileAtomicInFolder(Path, Bytes.data(), Bytes.size());
 }

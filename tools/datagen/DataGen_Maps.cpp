@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
+#include "DataGen_Common.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Stream.h"
@@ -55,10 +55,7 @@ std::vector<uint8_t> DataGenMapBytes(const TDataGenMap& M) {
 }
 
 void DataGenWriteMap(const std::string& FileName, const TDataGenMap& M) {
-    std::vector<uint8_t> bytes = DataGenMapBytes(M);
-    std::string folder = std::filesystem::path(FileName).parent_path().string();
-    if (!folder.empty()) ForceDirectories(folder);
-    WriteFileAtomic(FileName, bytes.data(), bytes.size());
+    SaveDataBytes(FileName, DataGenMapBytes(M));
 }
 
 namespace {

@@ -7,9 +7,7 @@
 namespace {
 
 void WriteText(const std::string& FileName, const std::string& Text) {
-    const size_t slash = FileName.find_last_of('/');
-    if (slash != std::string::npos) ForceDirectories(FileName.substr(0, slash + 1));
-    WriteFileAtomic(FileName, Text.data(), Text.size());
+    WriteFileAtomicInFolder(FileName, Text.data(), Text.size());
 }
 
 bool HasLineBreak(const std::string& S) {
