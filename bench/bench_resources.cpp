@@ -1,10 +1,12 @@
-// Loading the whole demo pack: menu and game resources, atlases packed into the recording renderer.
+// Loading the whole demo pack: menu and game resources, atlases packed into the recording renderer;
+// the worst case of the packer (many tiny sprites) and a fingerprint of the demo pack's atlases.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataGen_Demo.h"
 #include "DataGen_Fonts.h"
@@ -13,6 +15,8 @@
 #include "Vyn_Locales.h"
 #include "Vyn_Render.h"
 #include "Vyn_Resource.h"
+#include "Vyn_ResourceSprites.h"
+#include "Vyn_Utils.h"
 
 static std::string DemoDir() {
     static std::string dir;
@@ -60,5 +64,52 @@ static void BM_LoadDemoPack(benchmark::State& State) {
     State.counters["peak_rss_MiB"] = PeakRssMiB();
 }
 BENCHMARK(BM_LoadDemoPack)->Unit(benchmark::kMillisecond);
+
+// An archive of the most sprites a set may hold, each one pixel.
+static void BM_CreateTextures1x1(benchmark::State& State) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "qor_bench_atlas_1x1/").string();
+    std::vector<TGenSprite> sprites(RX_MAX_SPRITES, SolidSprite(1, 1, 0xFF336699u));
+    SaveRXX(dir + "tiny.rxx", sprites);
+    TVynSpritePack pack(rx_Units);
+    if (!pack.ReadRXX(dir + "tiny.rxx", 1)) State.SkipWithError("archive not read");
+    int64_t textures = 0;
+    for (auto _ : State) {
+        TRenderRecorder render(false);
+        pack.CreateTextures(&render, false, 1);
+        textures = int64_t(render.Textures.size());
+    }
+    State.counters["sprites"] = double(pack.RXData().Count - 1);
+    State.counters["textures"] = double(textures);
+}
+BENCHMARK(BM_CreateTextures1x1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Shows that a change to the packer places every sprite as before: the Adler-32 of every atlas of the demo pack, sizes, formats and pixels in upload order.
+static void BM_DemoAtlasFingerprint(benchmark::State& State) {
+    const std::string dir = DemoDir();
+    SetExeDir(dir);
+    TVynLocales locales(dir + "data/locales.txt");
+    gLocales = &locales;
+    uint32_t sum = 0;
+    size_t count = 0;
+    for (auto _ : State) {
+        TRenderRecorder render(true);
+        TResource res(&render, nullptr, nullptr);
+        res.LoadMenuResources(DemoLocale().Code);
+        res.LoadGameResources(false);
+        std::vector<uint32_t> all;
+        for (const TRenderRecorder::TTexture& t : render.Textures) {
+            all.push_back(uint32_t(t.Width));
+            all.push_back(uint32_t(t.Height));
+            all.push_back(uint32_t(t.Format));
+            all.insert(all.end(), t.Pixels.begin(), t.Pixels.end());
+        }
+        sum = Adler32OfBytes(all.data(), all.size() * sizeof(uint32_t));
+        count = render.Textures.size();
+    }
+    gLocales = nullptr;
+    State.counters["textures"] = double(count);
+    State.SetLabel("adler32 " + std::to_string(sum));
+}
+BENCHMARK(BM_DemoAtlasFingerprint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

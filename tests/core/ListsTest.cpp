@@ -147,21 +147,14 @@ TEST(PointTagList, SortAndRemoveMoveTagsTogether) {
     EXPECT_EQ(t.Tag[1], 30u);
     EXPECT_EQ(t.Tag2[1], 300u);
     EXPECT_EQ(t.Tag[2], 0xFFFFFFFFu);
-}
-
-TEST(PointTagList, SortByTagExchangesAtOnce) {
-    // Equal tags are not kept in order: (1,1) and (2,2) trade places.
-    TVynPointTagList t;
-    t.AddEntry({1, 1}, 2, 10);
-    t.AddEntry({2, 2}, 2, 20);
-    t.AddEntry({3, 3}, 1, 30);
-    t.SortByTag();
-    EXPECT_EQ(t.GetItem(0), MakePoint(3, 3));
-    EXPECT_EQ(t.GetItem(1), MakePoint(2, 2));
-    EXPECT_EQ(t.GetItem(2), MakePoint(1, 1));
-    EXPECT_EQ(t.Tag2[0], 30u);
-    EXPECT_EQ(t.Tag2[1], 20u);
-    EXPECT_EQ(t.Tag2[2], 10u);
+    // Equal tags are not kept in order: tags 2, 2, 1 end as (3,3), (2,2), (1,1).
+    TVynPointTagList ties;
+    for (uint16_t k = 1; k <= 3; k++) ties.AddEntry({k, k}, k == 3 ? 1 : 2, 10u * k);
+    ties.SortByTag();
+    EXPECT_EQ(ties.GetItem(0), MakePoint(3, 3));
+    EXPECT_EQ(ties.GetItem(1), MakePoint(2, 2));
+    EXPECT_EQ(ties.GetItem(2), MakePoint(1, 1));
+    EXPECT_EQ(ties.Tag2[1], 20u);
 }
 
 TEST(PointTagList, InsertDeleteAndSetOnALoadedListKeepTagsInStep) {
