@@ -181,7 +181,7 @@ public:
     void Load(TVynMemoryStream& S);
     // Replaces the unit IDs read by Load (0 gives nil).
     void ResolveReferences(const std::function<TVynUnit*(int32_t)>& GetUnitByID);
-    // How Save names a unit; the units library installs it (none: every unit saves as 0).
+    // How Save names a unit; none: by its ID.
     static std::function<int32_t(const TVynUnit*)> UnitIDOf;
 
     // Map file.
