@@ -34,6 +34,10 @@
 
 namespace worldfix {
 
+inline TVynPoint P(uint16_t X, uint16_t Y) {
+    return MakePoint(X, Y);
+}
+
 // The demo tables of the data generator, loaded once through the real loaders.
 inline const TVynUnitDatCollection& TestUnitDat() {
     static const TVynUnitDatCollection dat = [] {

@@ -6,13 +6,10 @@
 #include "WorldFixture.h"
 #include "units/Vyn_UnitActionStay.h"
 
+using worldfix::P;
 using worldfix::TTestWorld;
 
 namespace {
-
-TVynPoint P(uint16_t X, uint16_t Y) {
-    return MakePoint(X, Y);
-}
 
 // The message of the assertion Fn raises.
 template <typename TFn> std::string AssertText(TFn Fn) {

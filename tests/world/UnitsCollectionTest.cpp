@@ -9,13 +9,10 @@
 #include "WorldFixture.h"
 #include "units/Vyn_UnitActionStay.h"
 
+using worldfix::P;
 using worldfix::TTestWorld;
 
 namespace {
-
-TVynPoint P(uint16_t X, uint16_t Y) {
-    return MakePoint(X, Y);
-}
 
 // A stay that also notes which unit ran, and may run a lambda.
 class TNotingStay : public TUnitActionStay {

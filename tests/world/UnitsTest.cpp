@@ -12,15 +12,12 @@
 #include "units/Vyn_UnitActionStay.h"
 #include "units/Vyn_UnitTaskDie.h"
 
+using worldfix::P;
 using worldfix::TTestWorld;
 
 namespace {
 
-TVynPoint P(uint16_t X, uint16_t Y) {
-    return MakePoint(X, Y);
-}
-
-// A task whose phases are lambdas: phase i runs Phases[i] and then stands Stays[i] ticks; it
+// A task whose phase i stands Stays[i] ticks (after OnPhase, when set); it
 // fences a tile while it lives and opens it again when it is let go.
 class TTestTask : public TUnitTask {
 public:
