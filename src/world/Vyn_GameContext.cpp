@@ -17,6 +17,18 @@ std::string TVynGameContext::GetText(int32_t Id) const {
     return "~~~String " + std::to_string(Id) + " out of range!~~~";
 }
 
+int32_t TVynGameContext::NextID() {
+    return ++FIDCounter;
+}
+
+const TVynUnitDatCollection* TVynGameContext::UnitDat() const {
+    return gResource ? gResource->UnitDat() : nullptr;
+}
+
+const TVynHouseDatCollection* TVynGameContext::HouseDat() const {
+    return gResource ? gResource->HouseDat() : nullptr;
+}
+
 TVynGameContext& GameContext() {
     return *gContext;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+class TVynHouseDatCollection;
+class TVynUnitDatCollection;
+
 enum TMissionMode : uint8_t {
     mm_Normal, // a building mission
     mm_Tactic  // a tactic mission
@@ -22,6 +25,18 @@ public:
     virtual uint32_t GetDATCRC() const;
     // A text of the text library (gTextLibrary); the library's out-of-range text while none is loaded.
     virtual std::string GetText(int32_t Id) const;
+    // The map editor runs (its session mode).
+    virtual bool IsMapEditor() const { return false; }
+    // The running game is being torn down: counted references are dropped without counting.
+    virtual bool IsExiting() const { return false; }
+    // A new object ID, unique within the game; counts from 1 when no game is installed.
+    virtual int32_t NextID();
+    // The unit and house kind tables (gResource's; null while nothing is loaded).
+    virtual const TVynUnitDatCollection* UnitDat() const;
+    virtual const TVynHouseDatCollection* HouseDat() const;
+
+private:
+    int32_t FIDCounter = 0;
 };
 
 // The installed context; the null implementation when none is.

@@ -93,6 +93,10 @@ public:
     virtual ~TSoundLib() = default;
     // Plays the effect at the tile; does nothing while there is no sound device.
     virtual void PlayEffectAtTile(TSoundFX SoundID, TVynPoint Loc, float Volume, bool Attenuated) = 0;
+    // Plays the effect at an exact map position (a unit's); the tile under it unless overridden.
+    virtual void PlayEffectAtPointF(TSoundFX SoundID, TVynPointF Loc, float Volume) {
+        PlayEffectAtTile(SoundID, RoundPointF(Loc), Volume, true);
+    }
 };
 
 class TSoundLibNull : public TSoundLib {

@@ -8,6 +8,7 @@
 #include "Vyn_ResourceMapElements.h"
 #include "Vyn_ResourceTileset.h"
 #include "Vyn_Stream.h"
+#include "units/Vyn_Units.h"
 
 TTerrain* gTerrain = nullptr;
 std::function<int32_t(const TVynUnit*)> TTerrain::UnitIDOf;
@@ -166,7 +167,7 @@ void TTerrain::Save(TVynMemoryStream& S) const {
             S.WriteByte(t.TileLock);
             S.WriteByte(t.TileOverlay);
             S.WriteSignedByte(t.TileOwner);
-            S.WriteInteger(t.IsUnit && UnitIDOf ? UnitIDOf(t.IsUnit) : 0);
+            S.WriteInteger(t.IsUnit ? (UnitIDOf ? UnitIDOf(t.IsUnit) : t.IsUnit->ID) : 0);
             S.WriteByte(t.IsVertexUnit);
             S.WriteByte(t.AvoidBuilding);
             // The ground under a field, so removing the field after a load restores it.

@@ -181,7 +181,7 @@ public:
     void Load(TVynMemoryStream& S);
     // Replaces the unit IDs read by Load (0 gives nil).
     void ResolveReferences(const std::function<TVynUnit*(int32_t)>& GetUnitByID);
-    // How Save names a unit; the units library installs it (none: every unit saves as 0).
+    // How Save names a unit; none: by its ID.
     static std::function<int32_t(const TVynUnit*)> UnitIDOf;
 
     // Map file.
@@ -243,6 +243,31 @@ public:
     void ApplyEditorBrush();
     void ApplyHeightBrush();
     void PaintTile(TVynPoint P, uint8_t TerrainID, uint8_t Rotation);
+
+    // Units on tiles: occupancy, vertex usage and the local searches round a unit.
+    bool TileIsLocked(TVynPoint P) const;
+    TVynUnit* FindUnitAt(TVynPoint P) const;
+    void UnitAdd(TVynPoint P, TVynUnit* Unit);
+    void UnitRem(TVynPoint P);
+    void UnitWalk(TVynPoint From, TVynPoint To, TVynUnit* Unit);
+    void UnitSwap(TVynPoint From, TVynPoint To, TVynUnit* Unit);
+    bool HasUnit(TVynPoint P) const;
+    bool HasVertexUnit(TVynPoint P) const;
+    TVertexUsage GetVertexUsageType(TVynPoint A, TVynPoint B) const;
+    void VertexAdd(TVynPoint V, TVertexUsage Usage);
+    void VertexAddStep(TVynPoint A, TVynPoint B);
+    void VertexRem(TVynPoint V);
+    bool VertexUsageCompatible(TVynPoint A, TVynPoint B) const;
+    TVynPoint GetOutOfTheWay(TVynPoint Loc, TVynPoint PusherLoc, TPassability Kind) const;
+    bool FindSideStepPosition(TVynPoint Loc, TVynPoint Next, bool OnlyBest, TPassability Kind, TVynPoint Next2,
+                              TVynPoint& SidePoint) const;
+    bool IsSurrounded(TVynPoint Loc, TPassability Kind, bool IgnoreOccupied) const;
+    TVynPoint GetClosestTile(TVynPoint Target, TVynPoint Origin, TPassability Kind, bool AcceptTarget) const;
+    void GetTilesWithinDistance(TVynPoint Loc, uint8_t Radius, TPassability Kind, TVynPointList& List) const;
+    // Player -1 (no player) sees nothing and finds no one.
+    TVynUnit* UnitsHitTestWithinRad(TVynPoint Loc, float MinRad, float MaxRad, int32_t Player,
+                                    uint8_t Alliance, TVynDirection Dir, bool Closest) const;
+    TVynUnit* FindUnitNearPointF(TVynPointF P) const;
 
 private:
     static constexpr int32_t STRIDE = MAX_MAP_SIZE;

@@ -20,10 +20,20 @@ public:
         auto it = Texts.find(Id);
         return it != Texts.end() ? it->second : TVynGameContext::GetText(Id);
     }
+    bool IsMapEditor() const override { return MapEditor; }
+    bool IsExiting() const override { return Exiting; }
+    const TVynUnitDatCollection* UnitDat() const override { return UnitData ? UnitData : TVynGameContext::UnitDat(); }
+    const TVynHouseDatCollection* HouseDat() const override {
+        return HouseData ? HouseData : TVynGameContext::HouseDat();
+    }
 
     bool Game = true;
     bool Replay = false;
     TMissionMode Mode = mm_Normal;
     uint32_t DATCRC = 0;
     std::map<int32_t, std::string> Texts;
+    bool MapEditor = false;
+    bool Exiting = false;
+    const TVynUnitDatCollection* UnitData = nullptr;
+    const TVynHouseDatCollection* HouseData = nullptr;
 };

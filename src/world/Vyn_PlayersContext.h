@@ -1,0 +1,54 @@
+#pragma once
+// What units and houses ask of the players collection (references by ID, alliances, placement,
+// fog, statistics, the selection), behind a narrow interface. The players collection installs its
+// own implementation; without one the null implementation answers for a world with no players.
+#include <cstdint>
+
+#include "Vyn_Kinds.h"
+#include "Vyn_Points.h"
+
+class TVynHouse;
+class TVynPlayerStats;
+class TVynUnit;
+
+enum TAlliance : uint8_t {
+    at_Enemy,
+    at_Ally
+};
+
+constexpr int8_t OWNER_ANIMALS = -2; // 254 as a byte
+constexpr int8_t OWNER_NONE = -1;    // 255: a closed unit
+
+class TVynPlayersContext {
+public:
+    virtual ~TVynPlayersContext() = default;
+    // Dead units and destroyed houses included; nil for 0 and for an unknown ID.
+    virtual TVynUnit* GetUnitByID(int32_t ID) const { return nullptr; }
+    virtual TVynHouse* GetHouseByID(int32_t ID) const { return nullptr; }
+    virtual TAlliance CheckAlliance(int32_t A, int32_t B) const { return at_Ally; }
+    // The first of the 256 spiral points round (X, Y) inside the map that the kind's base
+    // passability allows, in walk area WalkArea and free of units.
+    virtual bool FindPlaceForUnit(int32_t X, int32_t Y, uint16_t WalkArea, TVynPoint& Out, TUnitKind Kind) const;
+    virtual void RevealForTeam(int32_t Player, TVynPoint P, uint16_t Amount, uint16_t Radius) {}
+    // How well the local player sees a tile (its fog of war); 0 without a local player.
+    virtual uint8_t LocalTileVisibility(int32_t X, int32_t Y) const { return 0; }
+    // How well the local player sees an exact map position; 0 without a local player.
+    virtual uint8_t LocalPointVisibility(TVynPointF P) const { return 0; }
+    // How well player Player sees a tile; 0 without players.
+    virtual uint8_t PlayerTileVisibility(int32_t Player, int32_t X, int32_t Y) const { return 0; }
+    // The statistics of an owner 0..7; null without players.
+    virtual TVynPlayerStats* PlayerStats(int32_t Owner) const { return nullptr; }
+    // The object the local user selected (a unit or a house), not counted.
+    virtual const void* Selected() const { return nullptr; }
+    virtual void ClearSelected() {}
+};
+
+// The installed context; the null implementation when none is.
+TVynPlayersContext& PlayersContext();
+// Installs a context (not owned); nullptr installs the null implementation again.
+void SetPlayersContext(TVynPlayersContext* Context);
+
+// The holder's side of counted references: while a game runs and is not being torn down the
+// reference is given back; the variable is cleared in every case.
+void CleanUpUnitPointer(TVynUnit*& U);
+void CleanUpHousePointer(TVynHouse*& H);

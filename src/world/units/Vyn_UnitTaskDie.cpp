@@ -1,0 +1,33 @@
+#include "Vyn_UnitTaskDie.h"
+
+#include "Vyn_ResourceUnit.h"
+
+TTaskDie::TTaskDie(TVynUnit* AUnit) : TUnitTask(AUnit, utk_Die) {
+    if (Unit->Visible) {
+        Phase = 1;
+        Execute();
+    }
+}
+
+TTaskOutcome TTaskDie::Execute() {
+    switch (Phase) {
+    case 0:
+        // Inside a house: wait until it lets the unit out.
+        Unit->SetActionLockedStay(0, ua_Walk, true);
+        break;
+    case 1:
+        if (IsAnimalKind(Unit->UnitType))
+            Unit->SetActionLockedStay(0, ua_Walk);
+        else
+            Unit->SetActionLockedStay(UnitDatOf(Unit->UnitType).ActionAnimation(ua_Die, Unit->Direction).Count, ua_Die);
+        break;
+    case 2:
+        // Closing frees this task: nothing below may touch it.
+        Unit->CloseUnit(true);
+        return tr_Running;
+    default:
+        return tr_Finished;
+    }
+    Phase++;
+    return tr_Running;
+}

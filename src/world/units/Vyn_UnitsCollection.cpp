@@ -1,0 +1,176 @@
+#include "Vyn_UnitsCollection.h"
+
+#include <memory>
+#include <set>
+
+#include "Vyn_CommonUtils.h"
+#include "Vyn_Defaults.h"
+#include "Vyn_GameContext.h"
+#include "Vyn_Log.h"
+#include "Vyn_PlayerStats.h"
+#include "Vyn_PlayersContext.h"
+#include "Vyn_Stream.h"
+#include "Vyn_Terrain.h"
+
+namespace {
+// The kind byte, the two "has" flags and the fixed fields of a unit without task and action.
+constexpr int64_t MIN_UNIT_RECORD = 60;
+} // namespace
+
+TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
+    return new TVynUnit(AID, AOwner, X, Y, Kind);
+}
+
+TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
+    return new TVynUnit(S);
+}
+
+void TVynUnitsCollection::Clear() {
+    for (TVynUnit* u : FItems) u->FreeActionAndTask();
+    TVynList<TVynUnit>::Clear();
+}
+
+TVynUnit* TVynUnitsCollection::AddUnit(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, bool AutoPlace,
+                                       uint16_t WalkArea) {
+    VYN_ASSERT(gTerrain != nullptr, "Units need a terrain");
+    TVynPoint p{};
+    if (AutoPlace) {
+        if (WalkArea == 0 && gTerrain->TileInsideMap(X, Y))
+            WalkArea = gTerrain->GetWalkConnectID(MakePoint(uint16_t(X), uint16_t(Y)));
+        if (X >= 0 && X <= UINT16_MAX && Y >= 0 && Y <= UINT16_MAX)
+            PlayersContext().FindPlaceForUnit(X, Y, WalkArea, p, Kind);
+    } else if (X >= 0 && X <= UINT16_MAX && Y >= 0 && Y <= UINT16_MAX)
+        p = MakePoint(uint16_t(X), uint16_t(Y));
+    if (!gTerrain->TileInsideMap(p)) {
+        LogLine("Unable to add unit to " + PointToStr(p));
+        return nullptr;
+    }
+    if (TVynUnit* occupant = gTerrain->Land(p).IsUnit)
+        throw ELocError("No space for " + UnitKindName(Kind) + ", tile occupied by " + UnitKindName(occupant->UnitType), p);
+    if (Kind < UNIT_MIN || Kind > UNIT_MAX) throw ELocError("Add " + UnitKindName(Kind), p);
+    TVynUnit* u = CreateUnitOfKind(GameContext().NextID(), AOwner, p.X, p.Y, Kind);
+    Add(u);
+    return u;
+}
+
+TVynUnit* TVynUnitsCollection::AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, TVynDirection Dir,
+                                        int32_t UnitsPerRow, int32_t Count, bool MapEditor) {
+    VYN_ASSERT(Dir != dir_NA, "Assertion failure");
+    VYN_ASSERT(!IsWarriorKind(Kind), "Warrior groups need the warrior class");
+    const int32_t perRow = std::min(UnitsPerRow, Count);
+    for (int32_t i = 1; i <= Count; i++) {
+        bool inBounds = false;
+        const TVynPoint p = PositionInFormation(X, Y, Dir, i, perRow, gTerrain->MapX, gTerrain->MapY, inBounds);
+        TVynUnit* u = AddUnit(AOwner, Kind, p.X, p.Y, true, 0);
+        if (!u) continue;
+        if (TVynPlayerStats* stats = PlayersContext().PlayerStats(AOwner)) stats->CountUnitCreated(Kind, false);
+        u->SetDirection(Dir);
+        u->AnimStep = StillFrameByDirection[Dir];
+    }
+    return nullptr;
+}
+
+void TVynUnitsCollection::RemoveUnit(TVynUnit* Unit) {
+    const int32_t index = IndexOf(Unit);
+    VYN_ASSERT(index >= 0, "Assertion failure");
+    // The unit's own task holds one reference to it; any other is a holder that would dangle.
+    const int32_t own = Unit->UnitTask && Unit->UnitTask->Unit == Unit ? 1 : 0;
+    VYN_ASSERT(Unit->ReferenceCount <= own, "Removed unit is still referenced");
+    Unit->CloseUnit(true);
+    Delete(index);
+}
+
+void TVynUnitsCollection::OwnerUpdate(int8_t AOwner) {
+    for (TVynUnit* u : FItems) u->Owner = AOwner;
+}
+
+TVynUnit* TVynUnitsCollection::HitTest(int32_t X, int32_t Y, TUnitKind Kind) const {
+    for (TVynUnit* u : FItems)
+        if (u->HitTest(X, Y, Kind) && !u->IsDead) return u;
+    return nullptr;
+}
+
+TVynUnit* TVynUnitsCollection::GetUnitByID(int32_t AID) const {
+    for (TVynUnit* u : FItems)
+        if (u->ID == AID) return u;
+    return nullptr;
+}
+
+void TVynUnitsCollection::GetUnitsInRect(const TVynRect& R, std::vector<TVynUnit*>& List) const {
+    const TVynPlayersContext& players = PlayersContext();
+    for (TVynUnit* u : FItems)
+        if (PointFInRect(u->PositionF, R) && !u->IsDeadOrDying() && u->Visible &&
+            players.LocalPointVisibility(u->PositionF) > 80)
+            List.push_back(u);
+}
+
+TVynUnit* TVynUnitsCollection::GetClosestUnit(TVynPoint P) const {
+    TVynUnit* best = nullptr;
+    float bestD = 0;
+    for (TVynUnit* u : FItems) {
+        if (u->IsDeadOrDying() || !u->Visible) continue;
+        const float d = PointDistance(u->CurrPosition, P);
+        if (!best || d < bestD) {
+            best = u;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+int32_t TVynUnitsCollection::GetTotalPointers() const {
+    int32_t n = 0;
+    for (TVynUnit* u : FItems) n += u->ReferenceCount;
+    return n;
+}
+
+void TVynUnitsCollection::Save(TVynMemoryStream& S) const {
+    S.WriteString("Units");
+    S.WriteInteger(Count());
+    for (TVynUnit* u : FItems) {
+        S.WriteByte(u->UnitType);
+        u->Save(S);
+    }
+}
+
+void TVynUnitsCollection::Load(TVynMemoryStream& S) {
+    S.ReadAssert("Units");
+    const int32_t n = S.ReadCount(MIN_UNIT_RECORD);
+    std::vector<std::unique_ptr<TVynUnit>> loaded;
+    std::set<int32_t> ids;
+    for (int32_t i = 0; i < n; i++) {
+        const uint8_t kind = S.ReadByte();
+        LogAssert(kind >= UNIT_MIN && kind <= UNIT_MAX, "Unknown unit type in Savegame");
+        std::unique_ptr<TVynUnit> u(LoadUnitOfKind(TUnitKind(kind), S));
+        if (u->UnitType != kind)
+            throw EStreamError("Units: a unit of kind " + std::to_string(kind) + " holds a record of kind " +
+                               std::to_string(int(u->UnitType)));
+        if (!ids.insert(u->ID).second) throw EStreamError("Units: unit ID " + std::to_string(u->ID) + " is used twice");
+        loaded.push_back(std::move(u));
+    }
+    Clear();
+    for (auto& u : loaded) Add(u.release());
+}
+
+void TVynUnitsCollection::ResolveReferences() {
+    for (TVynUnit* u : FItems)
+        if (u->UnitType >= UNIT_MIN && u->UnitType <= UNIT_MAX) u->ResolveReferences();
+}
+
+void TVynUnitsCollection::UpdateState() {
+    // Last to first: deleting a unit keeps the places of those still to visit, and a unit added
+    // during the pass first updates in the next tick.
+    for (int32_t i = Count() - 1; i >= 0; i--) {
+        TVynUnit* u = FItems[size_t(i)];
+        if (!u->IsDead)
+            u->UpdateState();
+        else if (u->ReferenceCount == 0 && SW_FREE_DEAD_OBJECTS)
+            Delete(i);
+    }
+}
+
+void TVynUnitsCollection::Paint(const TVynRect& VisibleTiles) const {
+    const TVynRect r = GrowRect(VisibleTiles, 2);
+    for (TVynUnit* u : FItems)
+        if (!u->IsDead && PointFInRect(u->PositionF, r)) u->Paint();
+}

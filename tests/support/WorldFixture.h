@@ -1,0 +1,170 @@
+#pragma once
+// A small world for the world tests, built in a few readable lines: an ASCII terrain, the demo
+// unit and house tables, a game context, a players context that records what the world asks of it,
+// and one units collection per owner.
+//
+//   TTestWorld w({"....",
+//                 ".~~.",
+//                 "...."});
+//   w.Place({"S...",      // units on the same grid, owner 0 unless said otherwise
+//            "....",
+//            "..W."});
+//   TVynUnit* u = w.Add(uk_Serf, 1, 1);
+//
+// Unit letters: S serf, W worker, c woodcutter, f farmer, t stone cutter, r recruit, m militia,
+// b bowman, a wolf, ~ fish; '.' and ' ' leave the tile empty.
+#include <array>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AsciiMap.h"
+#include "DataGen_Demo.h"
+#include "TestGameContext.h"
+#include "TestSupport.h"
+#include "Vyn_PlayerStats.h"
+#include "Vyn_PlayersContext.h"
+#include "Vyn_ResourceHouse.h"
+#include "Vyn_ResourceUnit.h"
+#include "Vyn_Terrain.h"
+#include "units/Vyn_UnitsCollection.h"
+
+namespace worldfix {
+
+inline TVynPoint P(uint16_t X, uint16_t Y) {
+    return MakePoint(X, Y);
+}
+
+// The demo tables of the data generator, loaded once through the real loaders.
+inline const TVynUnitDatCollection& TestUnitDat() {
+    static const TVynUnitDatCollection dat = [] {
+        TTempDir dir;
+        WriteFileBytes(dir.File("unit.dat"), UnitDatBytes(DemoUnitDat()));
+        return TVynUnitDatCollection(dir.File("unit.dat"));
+    }();
+    return dat;
+}
+
+inline const TVynHouseDatCollection& TestHouseDat() {
+    static const TVynHouseDatCollection dat = [] {
+        TTempDir dir;
+        WriteFileBytes(dir.File("houses.dat"), HousesDatBytes(DemoHousesDat()));
+        return TVynHouseDatCollection(dir.File("houses.dat"));
+    }();
+    return dat;
+}
+
+inline TUnitKind UnitKindOfLetter(char C) {
+    static const std::map<char, TUnitKind> legend = {
+        {'S', uk_Serf},    {'W', uk_Worker}, {'c', uk_Woodcutter}, {'f', uk_Farmer}, {'t', uk_StoneCutter},
+        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},    {'a', uk_Wolf},   {'~', uk_Fish}};
+    auto it = legend.find(C);
+    if (it == legend.end()) throw std::invalid_argument(std::string("WorldFixture: unknown unit letter '") + C + "'");
+    return it->second;
+}
+
+// What the world asks of the players: answered from the fixture's collections, recorded for tests.
+class TTestPlayers : public TVynPlayersContext {
+public:
+    struct TReveal {
+        int32_t Player;
+        TVynPoint P;
+        uint16_t Amount, Radius;
+    };
+
+    std::vector<const TVynUnitsCollection*> Collections;
+    std::array<TVynPlayerStats, 8> Stats;
+    std::vector<TReveal> Reveals;
+    const void* SelectedObj = nullptr;
+    uint8_t Visibility = 255;           // every player sees every tile this well
+    std::map<int32_t, TAlliance> Enemy; // player pairs A * 256 + B that are enemies
+    std::map<int32_t, TVynHouse*> Houses;
+
+    TVynUnit* GetUnitByID(int32_t ID) const override {
+        if (ID == 0) return nullptr;
+        for (const TVynUnitsCollection* c : Collections)
+            if (TVynUnit* u = c->GetUnitByID(ID)) return u;
+        return nullptr;
+    }
+    TVynHouse* GetHouseByID(int32_t ID) const override {
+        auto it = Houses.find(ID);
+        return it == Houses.end() ? nullptr : it->second;
+    }
+    TAlliance CheckAlliance(int32_t A, int32_t B) const override {
+        return Enemy.count(A * 256 + B) ? at_Enemy : at_Ally;
+    }
+    void RevealForTeam(int32_t Player, TVynPoint P, uint16_t Amount, uint16_t Radius) override {
+        Reveals.push_back({Player, P, Amount, Radius});
+    }
+    uint8_t LocalTileVisibility(int32_t, int32_t) const override { return Visibility; }
+    uint8_t LocalPointVisibility(TVynPointF) const override { return Visibility; }
+    uint8_t PlayerTileVisibility(int32_t, int32_t, int32_t) const override { return Visibility; }
+    TVynPlayerStats* PlayerStats(int32_t Owner) const override {
+        return Owner >= 0 && Owner < 8 ? const_cast<TVynPlayerStats*>(&Stats[size_t(Owner)]) : nullptr;
+    }
+    const void* Selected() const override { return SelectedObj; }
+    void ClearSelected() override { SelectedObj = nullptr; }
+};
+
+class TTestWorld {
+public:
+    // Owners 0..7 and the animals (index 8) each get a units collection.
+    static constexpr int COLLECTIONS = 9;
+
+    explicit TTestWorld(std::initializer_list<const char*> Rows, uint8_t Height = 30) {
+        Game.UnitData = &TestUnitDat();
+        Game.HouseData = &TestHouseDat();
+        SetPlayersContext(&Players);
+        asciimap::Build(Terrain, Rows, Height);
+        FOldTerrain = gTerrain;
+        gTerrain = &Terrain;
+        for (auto& c : FUnits) Players.Collections.push_back(&c);
+    }
+    ~TTestWorld() {
+        // As a game is torn down: references are dropped without counting.
+        Game.Exiting = true;
+        for (auto& c : FUnits) c.Clear();
+        gTerrain = FOldTerrain;
+        SetPlayersContext(nullptr);
+    }
+    TTestWorld(const TTestWorld&) = delete;
+    TTestWorld& operator=(const TTestWorld&) = delete;
+
+    TVynUnitsCollection& Units(int8_t Owner = 0) {
+        return FUnits[size_t(Owner == OWNER_ANIMALS ? 8 : Owner)];
+    }
+    // A unit on exactly that tile.
+    TVynUnit* Add(TUnitKind Kind, int32_t X, int32_t Y, int8_t Owner = -3) {
+        if (Owner == -3) Owner = IsAnimalKind(Kind) ? OWNER_ANIMALS : 0;
+        return Units(Owner).AddUnit(Owner, Kind, X, Y, false);
+    }
+    // One unit per letter, rows from the top, columns from the left, both from 1.
+    std::vector<TVynUnit*> Place(std::initializer_list<const char*> Rows, int8_t Owner = -3) {
+        std::vector<TVynUnit*> made;
+        int32_t y = 1;
+        for (const char* row : Rows) {
+            for (int32_t x = 1; row[x - 1]; x++)
+                if (row[x - 1] != '.' && row[x - 1] != ' ') made.push_back(Add(UnitKindOfLetter(row[x - 1]), x, y, Owner));
+            y++;
+        }
+        return made;
+    }
+    // Updates every collection once, as the players do in a tick.
+    void Tick(int32_t Count = 1) {
+        for (int32_t i = 0; i < Count; i++)
+            for (auto& c : FUnits) c.UpdateState();
+    }
+
+    TTestGameContext Game;
+    TTestPlayers Players;
+    TTerrain Terrain;
+
+private:
+    TTerrain* FOldTerrain = nullptr;
+    std::array<TVynUnitsCollection, COLLECTIONS> FUnits;
+};
+
+} // namespace worldfix
