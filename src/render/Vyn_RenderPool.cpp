@@ -10,6 +10,7 @@
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceSprites.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_Viewport.h"
 
 TRenderPool* gRenderPool = nullptr;
 
@@ -175,6 +176,15 @@ void TRenderPool::SetDebugAngles(int32_t X, int32_t Y, int32_t Z) {
     DebugAngleY = Y;
     DebugAngleZ = Z;
     RenderList->DebugAngle = float(X);
+}
+
+void TRenderPool::ApplyMapCamera(const TViewport& Viewport) {
+    gGL->LoadIdentity();
+    gGL->Translatef(Viewport.ViewWidth / 2.0f, Viewport.ViewHeight / 2.0f, 0);
+    gGL->Scalef(40 * Viewport.Zoom, 40 * Viewport.Zoom, 1);
+    const TVynPointF p = Viewport.GetPosition();
+    // 5.6 tiles are the toolbar at zoom 1.
+    gGL->Translatef(5.6f / Viewport.Zoom - p.X, -p.Y, 0);
 }
 
 void TRenderPool::RenderSpriteAlphaTest(TRXType RX, uint16_t ID, float Step, float X, float Y, uint8_t Fog,

@@ -10,6 +10,7 @@
 
 class TRenderGL;
 class TRenderTerrain;
+class TViewport;
 class TVynFogOfWar;
 class TVynSprites;
 struct TSpriteTexEntry;
@@ -74,6 +75,9 @@ public:
     std::unique_ptr<TRenderTerrain> RenderTerrain;
 
     void SetDebugAngles(int32_t X, int32_t Y, int32_t Z);
+    // Loads the map's model-view set-up for the viewport: one unit per tile, 40 x Zoom pixels,
+    // the camera centre in the middle of the view area right of the toolbar.
+    static void ApplyMapCamera(const TViewport& Viewport);
     // Draws a sprite revealed up to Step (its mask alpha above 1 - Step), less what sprite ID2
     // reveals at Step2 (ID2 0: none). The quads sit one tile up and left of plain sprites.
     static void RenderSpriteAlphaTest(TRXType RX, uint16_t ID, float Step, float X, float Y, uint8_t Fog,

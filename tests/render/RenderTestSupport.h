@@ -12,7 +12,7 @@
 
 class GLTest : public ::testing::Test {
 protected:
-    static constexpr int32_t W = 64, H = 48;
+    static constexpr int32_t W = 256, H = 256;
     static inline std::unique_ptr<TVynWindow> Window;
     static inline std::unique_ptr<TVynGLDriver> Driver;
     static inline std::unique_ptr<TRenderGL> Render;
@@ -54,4 +54,38 @@ protected:
         gGL->End();
         gGL->Enable(GL_TEXTURE_2D);
     }
+};
+
+#include "Vyn_RenderPool.h"
+#include "Vyn_ResourceSprites.h"
+
+// A sprite texture table of the test's own, installed while the object lives.
+struct TTestSprites {
+    TVynSprites Sprites{nullptr, nullptr, nullptr};
+    TTestSprites() { SetRenderSprites(&Sprites); }
+    ~TTestSprites() { SetRenderSprites(nullptr); }
+    TTestSprites(const TTestSprites&) = delete;
+    TTestSprites& operator=(const TTestSprites&) = delete;
+    // A sprite of W x H pixels covering the whole of texture Tex (and of mask texture Mask).
+    void Set(TRXType RX, uint16_t ID, int32_t Tex, int32_t Mask = 0, uint16_t W = 40, uint16_t H = 40) {
+        std::vector<TSpriteTexEntry>& t = Sprites.GetSpritePack(RX).SpriteTex();
+        if (t.size() <= ID) t.resize(size_t(ID) + 1);
+        t[ID].Tex = {Tex, 0, 0, 1, 1};
+        t[ID].Alt = {Mask, 0, 0, 1, 1};
+        t[ID].PxWidth = W;
+        t[ID].PxHeight = H;
+    }
+};
+
+// The recording GL layer, installed while the object lives.
+struct TRecordingGL : TVynGLRecorder {
+    TRecordingGL() { SetGL(this); }
+    ~TRecordingGL() override { SetGL(nullptr); }
+};
+
+// A context that needs no window, for renderers over the recording layer.
+struct TNoWindowContext : TVynGLContext {
+    void MakeCurrent() override {}
+    void SwapBuffers() override {}
+    bool SetSwapInterval(int32_t) override { return false; }
 };
