@@ -126,6 +126,8 @@ std::vector<uint32_t> TRenderGL::ReadFrame() {
     std::vector<uint32_t> px(size_t(ScreenX) * ScreenY, 0);
     if (Blind) return px;
     gGL->ReadPixels(0, 0, ScreenX, ScreenY, GL_RGBA, px.data());
+    // The passes leave the framebuffer's alpha meaningless; a picture of the screen is opaque.
+    for (uint32_t& p : px) p |= 0xFF000000u;
     for (int32_t i = 0; i < ScreenY / 2; i++)
         std::swap_ranges(px.begin() + ptrdiff_t(i) * ScreenX, px.begin() + ptrdiff_t(i + 1) * ScreenX,
                          px.begin() + ptrdiff_t(ScreenY - 1 - i) * ScreenX);

@@ -45,7 +45,7 @@ public:
     // The whole drawing area as a JPEG (progressive, quality 90). Raises EGameError when the file
     // cannot be written.
     void SaveScreenshot(const std::string& FileName);
-    // The drawing area as $AABBGGRR colours, rows from the top.
+    // The drawing area as opaque $FFBBGGRR colours, rows from the top.
     std::vector<uint32_t> ReadFrame();
 
 protected:
