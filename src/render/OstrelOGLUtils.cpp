@@ -55,9 +55,7 @@ static std::vector<uint8_t> GlyphBitmap(char C, int32_t Height) {
 
 void BuildBitmapFont(int32_t Height) {
     if (Height < 1) return;
-    const uint32_t base = gGL->GenLists(128);
-    if (base == 0) return;
-    // The font must live at the fixed base; a driver that hands out other names still gets them filled.
+    // The texts call the lists by their fixed numbers, so they are made under those names.
     for (uint32_t i = 0; i < 128; i++) {
         const std::vector<uint8_t> bm = GlyphBitmap(char(i), Height);
         gGL->NewList(BITMAP_FONT_BASE + i, GL_COMPILE);

@@ -10,7 +10,7 @@ constexpr uint32_t BITMAP_FONT_BASE = 20000;
 // Black clear colour, blending by source alpha, smooth shading, nicest perspective, 2D texturing.
 void SetRenderDefaults();
 // Builds the display lists BITMAP_FONT_BASE .. + 127 of the characters 0..127 from the built-in
-// glyphs, Height pixels per line. Lists the driver did not hand out are skipped.
+// glyphs, Height pixels per line.
 void BuildBitmapFont(int32_t Height);
 // Draws the text at the current raster position.
 void PrintBitmapText(const std::string& Text);

@@ -72,7 +72,6 @@ public:
     virtual void Scalef(float, float, float) {}
 
     virtual void RasterPos2f(float, float) {}
-    virtual uint32_t GenLists(int32_t) { return 0; }
     virtual void NewList(uint32_t, GLenum) {}
     virtual void EndList() {}
     virtual void Bitmap(int32_t, int32_t, float, float, float, float, const uint8_t*) {}
@@ -154,7 +153,6 @@ public:
     void Scalef(float X, float Y, float Z) override { glScalef(X, Y, Z); }
 
     void RasterPos2f(float X, float Y) override { glRasterPos2f(X, Y); }
-    uint32_t GenLists(int32_t N) override { return glGenLists(N); }
     void NewList(uint32_t L, GLenum M) override { glNewList(L, M); }
     void EndList() override { glEndList(); }
     void Bitmap(int32_t W, int32_t H, float X0, float Y0, float XM, float YM, const uint8_t* B) override {

@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "TestSupport.h"
+#include "OstrelOGLUtils.h"
 #include "Vyn_Errors.h"
 
 namespace {
@@ -105,12 +106,9 @@ TEST_F(RenderGL, TexturesMustBePowersOfTwo) {
 }
 
 TEST(RenderGLRecorded, ViewportTakesTheClampedSize) {
-    TVynGLRecorder rec;
-    SetGL(&rec);
-    struct TCtx : TVynGLContext {
-        void MakeCurrent() override {}
+    TRecordingGL rec;
+    struct TCtx : TNoWindowContext { // no swap control: no error
         void SwapBuffers() override { Swaps++; }
-        bool SetSwapInterval(int32_t) override { return false; } // no swap control: no error
         int Swaps = 0;
     } ctx;
     TRenderGL r(&ctx, 800, 600, true);
@@ -135,12 +133,10 @@ TEST(RenderGLRecorded, ViewportTakesTheClampedSize) {
     EXPECT_EQ(rec.CallsStarting("BlendFunc").back(), "BlendFunc 770 771");
     r.PresentFrame();
     EXPECT_EQ(ctx.Swaps, 1);
-    SetGL(nullptr);
 }
 
 TEST(RenderGLRecorded, BlindRendererTouchesNothing) {
-    TVynGLRecorder rec;
-    SetGL(&rec);
+    TRecordingGL rec;
     TRenderGL r(nullptr, 800, 600, false);
     EXPECT_TRUE(r.Blind);
     EXPECT_TRUE(r.IsInert());
@@ -152,21 +148,33 @@ TEST(RenderGLRecorded, BlindRendererTouchesNothing) {
     r.PresentFrame();
     EXPECT_TRUE(rec.Calls.empty());
     EXPECT_TRUE(rec.Prims.empty());
-    SetGL(nullptr);
 }
 
 TEST(RenderGLRecorded, MissingTextureEntryPointsGiveZero) {
-    TVynGLRecorder rec;
+    TRecordingGL rec;
     rec.Textures = false;
-    SetGL(&rec);
-    struct TCtx : TVynGLContext {
-        void MakeCurrent() override {}
-        void SwapBuffers() override {}
-        bool SetSwapInterval(int32_t) override { return true; }
-    } ctx;
+    TNoWindowContext ctx;
     TRenderGL r(&ctx, 8, 8, false);
     std::vector<uint32_t> px(4);
     EXPECT_EQ(r.CreateTexture(2, 2, tf_RGBA8, px.data()), 0u);
     EXPECT_TRUE(rec.TexImages.empty());
-    SetGL(nullptr);
+}
+
+TEST_F(RenderGL, BitmapFontDrawsAtTheRasterPosition) {
+    gGL->Color4f(1, 1, 1, 1);
+    gGL->Disable(GL_TEXTURE_2D);
+    gGL->RasterPos2f(10, 30); // the baseline: glyphs rise above it
+    PrintBitmapText("H8");
+    gGL->Enable(GL_TEXTURE_2D);
+    const std::vector<uint32_t> f = Render->ReadFrame();
+    int lit = 0, outside = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            const bool on = RGB(Pixel(f, x, y)) != 0;
+            const bool inBox = x >= 10 && x < 26 && y >= 14 && y < 30;
+            lit += on && inBox;
+            outside += on && !inBox;
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(outside, 0);
 }
