@@ -123,7 +123,8 @@ void BM_BareFrame(benchmark::State& State) {
     TScene& s = Scene();
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : State) s.Frame(false);
-    gBareSeconds = SecondsPerFrame(State, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    gBareSeconds =
+        SecondsPerFrame(State, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 }
 
 void TerrainFrame(benchmark::State& State, float Zoom) {
@@ -133,7 +134,8 @@ void TerrainFrame(benchmark::State& State, float Zoom) {
     const TVynRect r = s.View.GetVisibleTiles();
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : State) s.Frame(true);
-    const double per = SecondsPerFrame(State, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const double per =
+        SecondsPerFrame(State, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     State.counters["tiles"] = double((r.Right - r.Left + 1) * (r.Bottom - r.Top + 1));
     State.counters["zoom"] = s.View.Zoom;
     if (gBareSeconds > 0) State.counters["x_bare_frame"] = per / gBareSeconds;

@@ -11,7 +11,8 @@ void SetGL(TVynGL* GL) {
 }
 
 bool TVynGLDriver::HasBuffers() const {
-    return BuffersAllowed && (epoxy_gl_version() >= 15 || epoxy_has_gl_extension("GL_ARB_vertex_buffer_object"));
+    return BuffersAllowed &&
+           (epoxy_gl_version() >= 15 || epoxy_has_gl_extension("GL_ARB_vertex_buffer_object"));
 }
 
 int32_t TVynGLDriver::Version() const {

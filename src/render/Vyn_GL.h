@@ -144,7 +144,9 @@ public:
     void LoadIdentity() override { glLoadIdentity(); }
     void PushMatrix() override { glPushMatrix(); }
     void PopMatrix() override { glPopMatrix(); }
-    void Ortho(double L, double R, double B, double T, double N, double F) override { glOrtho(L, R, B, T, N, F); }
+    void Ortho(double L, double R, double B, double T, double N, double F) override {
+        glOrtho(L, R, B, T, N, F);
+    }
     void Frustum(double L, double R, double B, double T, double N, double F) override {
         glFrustum(L, R, B, T, N, F);
     }
@@ -165,7 +167,9 @@ public:
     uint32_t GenBuffer() override;
     void DeleteBuffer(uint32_t B) override { glDeleteBuffers(1, &B); }
     void BindBuffer(GLenum T, uint32_t B) override { glBindBuffer(T, B); }
-    void BufferData(GLenum T, size_t N, const void* D, GLenum U) override { glBufferData(T, GLsizeiptr(N), D, U); }
+    void BufferData(GLenum T, size_t N, const void* D, GLenum U) override {
+        glBufferData(T, GLsizeiptr(N), D, U);
+    }
     void EnableClientState(GLenum A) override { glEnableClientState(A); }
     void DisableClientState(GLenum A) override { glDisableClientState(A); }
     void ClientActiveTexture(GLenum T) override { glClientActiveTexture(T); }
@@ -255,8 +259,12 @@ public:
     void Disable(GLenum C) override;
     void BlendFunc(GLenum S, GLenum D) override;
     void DepthFunc(GLenum F) override { Log("DepthFunc", {int64_t(F)}); }
-    void StencilFunc(GLenum F, GLint R, GLuint M) override { Log("StencilFunc", {int64_t(F), R, int64_t(M)}); }
-    void StencilOp(GLenum A, GLenum B, GLenum C) override { Log("StencilOp", {int64_t(A), int64_t(B), int64_t(C)}); }
+    void StencilFunc(GLenum F, GLint R, GLuint M) override {
+        Log("StencilFunc", {int64_t(F), R, int64_t(M)});
+    }
+    void StencilOp(GLenum A, GLenum B, GLenum C) override {
+        Log("StencilOp", {int64_t(A), int64_t(B), int64_t(C)});
+    }
     void ColorMask(bool R, bool G, bool B, bool A) override;
     void AlphaFunc(GLenum F, float R) override;
     void PushAttrib(GLbitfield M) override;
@@ -287,8 +295,12 @@ public:
     uint32_t GenBuffer() override { return ++FNextBuffer; }
     void BindBuffer(GLenum T, uint32_t B) override { FBound[T] = B; }
     void BufferData(GLenum T, size_t N, const void* D, GLenum U) override;
-    void VertexPointer(int32_t Size, int32_t Stride, size_t Offset) override { FVtx = {Size, Stride, Offset}; }
-    void TexCoordPointer(int32_t Size, int32_t Stride, size_t Offset) override { FTex = {Size, Stride, Offset}; }
+    void VertexPointer(int32_t Size, int32_t Stride, size_t Offset) override {
+        FVtx = {Size, Stride, Offset};
+    }
+    void TexCoordPointer(int32_t Size, int32_t Stride, size_t Offset) override {
+        FTex = {Size, Stride, Offset};
+    }
     void DrawElements(GLenum M, int32_t Count, size_t Offset) override;
 
 private:

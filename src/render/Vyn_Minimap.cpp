@@ -136,8 +136,8 @@ void TVynMinimap::UpdateFromTerrain() {
     world.ForEachWarrior([&](const TMinimapWorld::TWarrior& w) {
         for (int32_t k = 0; k < w.MemberCount; k++) {
             bool inBounds = false;
-            const TVynPoint p = PositionInFormation(w.Position.X, w.Position.Y, w.Direction, k + 2, w.UnitsPerRow,
-                                                    gTerrain->MapX, gTerrain->MapY, inBounds);
+            const TVynPoint p = PositionInFormation(w.Position.X, w.Position.Y, w.Direction, k + 2,
+                                                    w.UnitsPerRow, gTerrain->MapX, gTerrain->MapY, inBounds);
             if (inBounds && p.X >= 1 && p.X <= MapX && p.Y >= 1 && p.Y <= MapY)
                 Colors[size_t(p.Y - 1) * MapX + size_t(p.X - 1)] = w.FlagColor;
         }

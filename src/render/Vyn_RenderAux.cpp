@@ -70,8 +70,8 @@ void TRenderAux::DrawTriangle(uint32_t Color, float X1, float Y1, float X2, floa
 void TRenderAux::FillTileQuad(int32_t X, int32_t Y) {
     if (!gTerrain || !gTerrain->TileInsideMap(X, Y)) return;
     gGL->Begin(GL_QUADS);
-    EmitQuad({float(X - 1), Y - 1 - V(X, Y)}, {float(X), Y - 1 - V(X + 1, Y)}, {float(X), Y - V(X + 1, Y + 1)},
-             {float(X - 1), Y - V(X, Y + 1)});
+    EmitQuad({float(X - 1), Y - 1 - V(X, Y)}, {float(X), Y - 1 - V(X + 1, Y)},
+             {float(X), Y - V(X + 1, Y + 1)}, {float(X - 1), Y - V(X, Y + 1)});
     gGL->End();
 }
 
@@ -123,14 +123,17 @@ void TRenderAux::DrawTerrainCircle(uint32_t FillColor, uint32_t LineColor, float
     gGL->End();
 }
 
-void TRenderAux::DrawTerrainRect(uint32_t FillColor, uint32_t LineColor, float X1, float Y1, float X2, float Y2) {
+void TRenderAux::DrawTerrainRect(uint32_t FillColor, uint32_t LineColor, float X1, float Y1, float X2,
+                                 float Y2) {
     gGL->ColorABGR(LineColor);
     gGL->Begin(GL_LINE_LOOP);
     gGL->Vertex2f(X1, Raise(X1, Y1));
-    for (int32_t k = int32_t(std::ceil(X1)); k <= Trunc(X2); k++) gGL->Vertex2f(float(k), Raise(float(k), Y1));
+    for (int32_t k = int32_t(std::ceil(X1)); k <= Trunc(X2); k++)
+        gGL->Vertex2f(float(k), Raise(float(k), Y1));
     gGL->Vertex2f(X2, Raise(X2, Y1));
     gGL->Vertex2f(X2, Raise(X2, Y2));
-    for (int32_t k = Trunc(X2); k >= int32_t(std::ceil(X1)); k--) gGL->Vertex2f(float(k), Raise(float(k), Y2));
+    for (int32_t k = Trunc(X2); k >= int32_t(std::ceil(X1)); k--)
+        gGL->Vertex2f(float(k), Raise(float(k), Y2));
     gGL->Vertex2f(X1, Raise(X1, Y2));
     gGL->End();
 }
@@ -172,7 +175,8 @@ void TRenderAux::DrawWalkRoute(const TVynPointList& Route, int32_t Current, uint
     gGL->Color4f(1, 1, 1, 1);
     const int32_t c = EnsureRange(Current, 0, n - 1);
     const TVynPoint C = Route.GetItem(c), D = Route.GetItem(std::min(c + 1, n - 1));
-    const float mx = MixFloat(C.X - 0.5f, D.X - 0.5f, 0.4f), my = MixFloat(C.Y - 0.5f, D.Y - 0.5f, 0.4f) + 0.2f;
+    const float mx = MixFloat(C.X - 0.5f, D.X - 0.5f, 0.4f),
+                my = MixFloat(C.Y - 0.5f, D.Y - 0.5f, 0.4f) + 0.2f;
     DrawRouteDot(C.X + 0.5f, C.Y + 0.7f);
     gGL->Begin(GL_LINES);
     gGL->Vertex2f(C.X - 0.5f, Raise(C.X + 0.5f, C.Y + 0.5f) + 0.2f);
@@ -189,7 +193,8 @@ void TRenderAux::DrawPassability(const TVynRect& R, uint8_t Kind) {
                 FillTileQuad(x, y);
 }
 
-void TRenderAux::DrawTileFlags(const TVynRect& R, bool On, const std::function<uint8_t(int32_t, int32_t)>& Mark) {
+void TRenderAux::DrawTileFlags(const TVynRect& R, bool On,
+                               const std::function<uint8_t(int32_t, int32_t)>& Mark) {
     if (!On || !Mark) return;
     gGL->Color4f(0, 1, 0, 0.25f);
     for (int32_t y = R.Top; y <= R.Bottom; y++)

@@ -88,7 +88,8 @@ void TRenderGL::UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTe
     gGL->BindTexture(0);
 }
 
-uint32_t TRenderGL::DoCreateTexture(int32_t Width, int32_t Height, TTexFormat Format, const uint32_t* Pixels) {
+uint32_t TRenderGL::DoCreateTexture(int32_t Width, int32_t Height, TTexFormat Format,
+                                    const uint32_t* Pixels) {
     const uint32_t t = AllocTexture();
     if (t != 0) UploadTexture(t, Width, Height, Format, Pixels);
     return t;
@@ -155,7 +156,8 @@ static void JpegErrorExit(j_common_ptr C) {
     std::longjmp(e->Jump, 1);
 }
 
-void SaveJPEG(const std::string& FileName, int32_t Width, int32_t Height, const std::vector<uint32_t>& Pixels) {
+void SaveJPEG(const std::string& FileName, int32_t Width, int32_t Height,
+              const std::vector<uint32_t>& Pixels) {
     VYN_ASSERT(Width > 0 && Height > 0 && Pixels.size() >= size_t(Width) * size_t(Height),
                "Screenshot pixels do not match its size");
     std::vector<uint8_t> rgb(size_t(Width) * size_t(Height) * 3);

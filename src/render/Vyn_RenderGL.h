@@ -36,7 +36,8 @@ public:
     void SetProjection(TRenderProjection Projection);
     // 0 when there are no texture entry points; the texture stays bound.
     uint32_t AllocTexture();
-    void UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTexFormat Format, const uint32_t* Pixels);
+    void UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTexFormat Format,
+                       const uint32_t* Pixels);
     bool IsBelowGL14() const;
     void StartFrame();
     // Multiplies every pixel of the finished frame by 1 + Brightness / 20.
@@ -49,7 +50,8 @@ public:
     std::vector<uint32_t> ReadFrame();
 
 protected:
-    uint32_t DoCreateTexture(int32_t Width, int32_t Height, TTexFormat Format, const uint32_t* Pixels) override;
+    uint32_t DoCreateTexture(int32_t Width, int32_t Height, TTexFormat Format,
+                             const uint32_t* Pixels) override;
 
 private:
     TVynGLContext* FContext;
@@ -57,4 +59,5 @@ private:
 
 // Encodes RGBA pixels ($AABBGGRR, rows from the top) as a progressive JPEG of quality 90 and
 // writes it through a temporary file.
-void SaveJPEG(const std::string& FileName, int32_t Width, int32_t Height, const std::vector<uint32_t>& Pixels);
+void SaveJPEG(const std::string& FileName, int32_t Width, int32_t Height,
+              const std::vector<uint32_t>& Pixels);

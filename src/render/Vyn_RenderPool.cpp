@@ -77,7 +77,8 @@ void TRenderList::SortByDepth() {
             if (SortIndex[size_t(j)] == -1) continue;
             const TRenderSpriteEntry& a = Items[size_t(SortIndex[size_t(j)])];
             const TRenderSpriteEntry& b = Items[size_t(SortIndex[size_t(i)])];
-            if (a.BasePoint.Y < b.BasePoint.Y || (a.BasePoint.Y == b.BasePoint.Y && a.DrawPoint.X > b.DrawPoint.X))
+            if (a.BasePoint.Y < b.BasePoint.Y ||
+                (a.BasePoint.Y == b.BasePoint.Y && a.DrawPoint.X > b.DrawPoint.X))
                 std::swap(SortIndex[size_t(i)], SortIndex[size_t(j)]);
         }
     }
@@ -102,12 +103,13 @@ void TRenderList::Render(const TVynFogOfWar* Fog) {
         do {
             const TRenderSpriteEntry& e = Items[size_t(k)];
             if (e.AlphaStep == -1)
-                RenderSprite(e.SpriteSet, e.SpriteIndex, e.DrawPoint.X, e.DrawPoint.Y, e.TeamColor, e.Fog, false);
+                RenderSprite(e.SpriteSet, e.SpriteIndex, e.DrawPoint.X, e.DrawPoint.Y, e.TeamColor, e.Fog,
+                             false);
             else if (k + 1 < Count && !Items[size_t(k + 1)].IsParent && Items[size_t(k + 1)].AlphaStep > 0) {
                 const TRenderSpriteEntry& n = Items[size_t(k + 1)];
                 TRenderPool::RenderSpriteAlphaTest(e.SpriteSet, e.SpriteIndex, e.AlphaStep, e.DrawPoint.X,
-                                                   e.DrawPoint.Y, e.Fog, n.SpriteIndex, n.AlphaStep, n.DrawPoint.X,
-                                                   n.DrawPoint.Y);
+                                                   e.DrawPoint.Y, e.Fog, n.SpriteIndex, n.AlphaStep,
+                                                   n.DrawPoint.X, n.DrawPoint.Y);
             } else
                 TRenderPool::RenderSpriteAlphaTest(e.SpriteSet, e.SpriteIndex, e.AlphaStep, e.DrawPoint.X,
                                                    e.DrawPoint.Y, e.Fog);
@@ -140,7 +142,8 @@ static void SpriteQuad(const TSpriteTexCoords& C, float X1, float Y1, float W, f
     gGL->End();
 }
 
-void RenderSprite(TRXType RX, uint16_t ID, float X, float Y, uint32_t TeamColor, uint8_t Fog, bool Highlight) {
+void RenderSprite(TRXType RX, uint16_t ID, float X, float Y, uint32_t TeamColor, uint8_t Fog,
+                  bool Highlight) {
     const TSpriteTexEntry& t = GetSpriteTexture(RX, ID);
     const float w = t.PxWidth / 40.0f, h = t.PxHeight / 40.0f;
     if (Highlight)

@@ -27,8 +27,8 @@ struct TRenderSpriteEntry {
     TRXType SpriteSet = rx_Trees;
     uint16_t SpriteIndex = 0;
     bool IsParent = false;
-    uint32_t TeamColor = 0;  // $AABBGGRR
-    float AlphaStep = -1;    // -1 plain, else the reveal progress 0..1
+    uint32_t TeamColor = 0; // $AABBGGRR
+    float AlphaStep = -1;   // -1 plain, else the reveal progress 0..1
     uint8_t Fog = 255;
 };
 
@@ -45,9 +45,10 @@ public:
     // The 3D debug view's angle about X, in degrees.
     float DebugAngle = 0;
 
-    void AppendParent(TRXType RX, uint16_t ID, float DrawX, float DrawY, float BaseX, float BaseY, uint32_t TeamColor,
-                      float AlphaStep = -1);
-    void AppendChild(TRXType RX, uint16_t ID, float DrawX, float DrawY, uint32_t TeamColor, float AlphaStep = -1);
+    void AppendParent(TRXType RX, uint16_t ID, float DrawX, float DrawY, float BaseX, float BaseY,
+                      uint32_t TeamColor, float AlphaStep = -1);
+    void AppendChild(TRXType RX, uint16_t ID, float DrawX, float DrawY, uint32_t TeamColor,
+                     float AlphaStep = -1);
     // Draws and empties the list. Fog is the local player's, nullptr when there is none (all seen).
     void Render(const TVynFogOfWar* Fog);
 

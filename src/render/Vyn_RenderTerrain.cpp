@@ -18,8 +18,9 @@ struct TRoadTile {
     uint8_t Tile, Rotation;
 };
 // By the road neighbours: 1 above, 2 right, 4 below, 8 left.
-const TRoadTile RoadTiles[16] = {{248, 0}, {248, 0}, {248, 1}, {250, 3}, {248, 0}, {248, 0}, {250, 0}, {252, 0},
-                                 {248, 1}, {250, 2}, {248, 1}, {252, 3}, {250, 1}, {252, 2}, {252, 1}, {254, 0}};
+const TRoadTile RoadTiles[16] = {{248, 0}, {248, 0}, {248, 1}, {250, 3}, {248, 0}, {248, 0},
+                                 {250, 0}, {252, 0}, {248, 1}, {250, 2}, {248, 1}, {252, 3},
+                                 {250, 1}, {252, 2}, {252, 1}, {254, 0}};
 
 float V(int32_t X, int32_t Y) {
     return gTerrain->Land(Y, X).Height / 33.333f;
@@ -69,7 +70,8 @@ const TSpriteTexEntry* TileTexture(int32_t SpriteIndex) {
     TVynSprites* s = RenderSprites();
     if (!s) return nullptr;
     const std::vector<TSpriteTexEntry>& t = s->GetSpritePack(rx_Tileset).SpriteTex();
-    if (SpriteIndex < 0 || size_t(SpriteIndex) >= t.size() || t[size_t(SpriteIndex)].Tex.ID == 0) return nullptr;
+    if (SpriteIndex < 0 || size_t(SpriteIndex) >= t.size() || t[size_t(SpriteIndex)].Tex.ID == 0)
+        return nullptr;
     return &t[size_t(SpriteIndex)];
 }
 
@@ -137,8 +139,9 @@ void TRenderTerrain::Render(const TVynRect& R, uint32_t AnimStep, const TVynFogO
         gGL->Disable(GL_DEPTH_TEST);
         for (int32_t y = R.Top; y <= R.Bottom; y++)
             for (int32_t x = R.Left; x <= R.Right; x++)
-                Aux().DrawTileText(x, y, std::to_string(gTerrain->GetWalkConnectID(MakePoint(uint16_t(x), uint16_t(y)))),
-                                   0xFFFFFFFFu);
+                Aux().DrawTileText(
+                    x, y, std::to_string(gTerrain->GetWalkConnectID(MakePoint(uint16_t(x), uint16_t(y)))),
+                    0xFFFFFFFFu);
     }
     gGL->PopAttrib();
 }
@@ -234,25 +237,34 @@ void TRenderTerrain::DrawBufferPass(size_t TexOffset) {
     gGL->DisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The corner vertices of tile (X, Y) in fan order: (X - 1, Y - 1), (X - 1, Y), (X, Y), (X, Y - 1);
+// each takes the light kept with the tile below and right of it.
+static const int32_t CornerDX[4] = {0, 0, 1, 1}, CornerDY[4] = {0, 1, 1, 0};
+
+void TRenderTerrain::DrawRampPass(bool Shadows) {
+    if (UseVBO) {
+        if (!Indices.empty()) DrawBufferPass(Shadows ? 16 : 12);
+        return;
+    }
+    for (int32_t y = Rect.Top; y <= Rect.Bottom; y++)
+        for (int32_t x = Rect.Left; x <= Rect.Right; x++) {
+            const TCorners c = Corners(x, y);
+            gGL->Begin(GL_TRIANGLE_FAN);
+            for (int32_t i = 0; i < 4; i++) {
+                const float light = gTerrain->Land(y + CornerDY[i], x + CornerDX[i]).Light;
+                gGL->TexCoord1f(Shadows ? Shadow(light, VertexFog(x - 1 + CornerDX[i], y - 1 + CornerDY[i]))
+                                        : light);
+                gGL->Vertex3f(c.X[i], c.Y[i], c.Z);
+            }
+            gGL->End();
+        }
+}
+
 void TRenderTerrain::DoLighting() {
     gGL->Color4f(1, 1, 1, 1);
     gGL->BlendFunc(GL_DST_COLOR, GL_ONE);
     gGL->BindTexture(LightTexture);
-    if (UseVBO) {
-        if (!Indices.empty()) DrawBufferPass(12);
-    } else
-        for (int32_t y = Rect.Top; y <= Rect.Bottom; y++)
-            for (int32_t x = Rect.Left; x <= Rect.Right; x++) {
-                const TCorners c = Corners(x, y);
-                const float l[4] = {gTerrain->Land(y, x).Light, gTerrain->Land(y + 1, x).Light,
-                                    gTerrain->Land(y + 1, x + 1).Light, gTerrain->Land(y, x + 1).Light};
-                gGL->Begin(GL_TRIANGLE_FAN);
-                for (int32_t i = 0; i < 4; i++) {
-                    gGL->TexCoord1f(l[i]);
-                    gGL->Vertex3f(c.X[i], c.Y[i], c.Z);
-                }
-                gGL->End();
-            }
+    DrawRampPass(false);
 }
 
 void TRenderTerrain::DoWater(uint32_t AnimStep) {
@@ -276,23 +288,7 @@ void TRenderTerrain::DoWater(uint32_t AnimStep) {
 void TRenderTerrain::DoShadows() {
     gGL->BlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     gGL->BindTexture(LightTexture);
-    if (UseVBO) {
-        if (!Indices.empty()) DrawBufferPass(16);
-    } else
-        for (int32_t y = Rect.Top; y <= Rect.Bottom; y++)
-            for (int32_t x = Rect.Left; x <= Rect.Right; x++) {
-                const TCorners c = Corners(x, y);
-                const float s[4] = {Shadow(gTerrain->Land(y, x).Light, VertexFog(x - 1, y - 1)),
-                                    Shadow(gTerrain->Land(y + 1, x).Light, VertexFog(x - 1, y)),
-                                    Shadow(gTerrain->Land(y + 1, x + 1).Light, VertexFog(x, y)),
-                                    Shadow(gTerrain->Land(y, x + 1).Light, VertexFog(x, y - 1))};
-                gGL->Begin(GL_TRIANGLE_FAN);
-                for (int32_t i = 0; i < 4; i++) {
-                    gGL->TexCoord1f(s[i]);
-                    gGL->Vertex3f(c.X[i], c.Y[i], c.Z);
-                }
-                gGL->End();
-            }
+    DrawRampPass(true);
     gGL->BindTexture(0);
     gGL->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }

@@ -40,5 +40,7 @@ private:
     void DoShadows();
     void UnbindVBO();
     void DrawBufferPass(size_t TexOffset);
+    // The light or the shadow values through the light ramp, from the buffers or tile by tile.
+    void DrawRampPass(bool Shadows);
     uint8_t VertexFog(int32_t X, int32_t Y) const;
 };

@@ -152,15 +152,33 @@ void TViewport::ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {
     if (flags != 0) {
         uint8_t kind = 0;
         switch (flags) {
-        case 1: kind = 22; break;
-        case 2: kind = 16; break;
-        case 3: kind = 23; break;
-        case 4: kind = 18; break;
-        case 6: kind = 17; break;
-        case 8: kind = 20; break;
-        case 9: kind = 21; break;
-        case 12: kind = 19; break;
-        default: kind = 0; break;
+        case 1:
+            kind = 22;
+            break;
+        case 2:
+            kind = 16;
+            break;
+        case 3:
+            kind = 23;
+            break;
+        case 4:
+            kind = 18;
+            break;
+        case 6:
+            kind = 17;
+            break;
+        case 8:
+            kind = 20;
+            break;
+        case 9:
+            kind = 21;
+            break;
+        case 12:
+            kind = 19;
+            break;
+        default:
+            kind = 0;
+            break;
         }
         FHost->SetCursor(kind);
     } else if (IsScrollCursor(FHost->GetCursor()))
@@ -181,7 +199,8 @@ void TViewport::Load(TVynMemoryStream& S) {
     const uint16_t x = S.ReadWord(), y = S.ReadWord();
     const TVynPointF p = S.ReadPointF();
     if (x < 1 || y < 1 || x > MAX_MAP_SIZE || y > MAX_MAP_SIZE)
-        throw EStreamError("Viewport map size " + std::to_string(x) + " x " + std::to_string(y) + " is out of range");
+        throw EStreamError("Viewport map size " + std::to_string(x) + " x " + std::to_string(y) +
+                           " is out of range");
     MapX = x;
     MapY = y;
     SetPosition(p);

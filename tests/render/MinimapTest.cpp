@@ -64,7 +64,9 @@ struct MinimapF : ::testing::Test {
         gTerrain = &Terrain;
     }
     void TearDown() override { gTerrain = nullptr; }
-    static uint32_t At(const TVynMinimap& M, int X, int Y) { return M.Colors.at(size_t((Y - 1) * M.MapX + X - 1)); }
+    static uint32_t At(const TVynMinimap& M, int X, int Y) {
+        return M.Colors.at(size_t((Y - 1) * M.MapX + X - 1));
+    }
 };
 
 } // namespace
@@ -73,10 +75,10 @@ TEST_F(MinimapF, LiveColoursOfOwnedFoggedUnitAnimalAndShadedTiles) {
     TVynFogOfWar fog(7, 5);
     fog.RevealRadius(MakePoint(1, 1), 3, 255);
     World.Fog = &fog;
-    Terrain.Land(1, 2).TileOwner = 4;        // owned and seen
-    Terrain.Land(4, 6).TileOwner = 4;        // owned, under fog
-    World.UnitTile = &Terrain.Land(2, 1);    // a unit of player 3
-    World.AnimalTile = &Terrain.Land(2, 2);  // an animal
+    Terrain.Land(1, 2).TileOwner = 4;       // owned and seen
+    Terrain.Land(4, 6).TileOwner = 4;       // owned, under fog
+    World.UnitTile = &Terrain.Land(2, 1);   // a unit of player 3
+    World.AnimalTile = &Terrain.Land(2, 2); // an animal
     Terrain.Land(1, 3).Light = 0.25f;
     Terrain.Land(1, 4).Light = -2.0f;
     Terrain.Land(1, 4).Terrain = 9;
@@ -103,8 +105,9 @@ TEST_F(MinimapF, LiveColoursOfOwnedFoggedUnitAnimalAndShadedTiles) {
 }
 
 TEST_F(MinimapF, SizesAndRanges) {
-    asciimap::Build(Terrain, std::initializer_list<const char*>(
-                                 {"...............................", "..............................."}),
+    asciimap::Build(Terrain,
+                    std::initializer_list<const char*>(
+                        {"...............................", "..............................."}),
                     30);
     TVynMinimap m(nullptr, false, false, &Render);
     m.AttachToTerrain(nullptr);
@@ -139,7 +142,7 @@ TEST_F(MinimapF, PreviewRevealsOwnersAndShadesBySlope) {
     EXPECT_EQ(m.PlayerColors[1], Abgr(20, 0, 0));
     EXPECT_EQ(m.PlayerStarts[2], MakePoint(3, 4));
     m.Refresh(false);
-    EXPECT_EQ(At(m, 4, 1), 0xE0000000u);       // not revealed
+    EXPECT_EQ(At(m, 4, 1), 0xE0000000u);         // not revealed
     EXPECT_EQ(At(m, 2, 2), Abgr(164, 164, 164)); // 22 higher than below and left: +64
     EXPECT_EQ(At(m, 2, 3), Abgr(100, 100, 100));
     m.Refresh(true);
@@ -206,8 +209,8 @@ TEST_F(MinimapF, DamagedSectionsAreRefusedBeforeReadingColours) {
         return s;
     };
     TVynMinimap m(nullptr, false, false, &Render);
-    EXPECT_THROW(m.Load(*section(4, 4, 15)), EStreamError);       // count not MapX x MapY
-    EXPECT_THROW(m.Load(*section(256, 1, 256)), EStreamError);    // wider than a map can be
+    EXPECT_THROW(m.Load(*section(4, 4, 15)), EStreamError);    // count not MapX x MapY
+    EXPECT_THROW(m.Load(*section(256, 1, 256)), EStreamError); // wider than a map can be
     EXPECT_THROW(m.Load(*section(300, 300, 90000)), EStreamError);
     EXPECT_THROW(m.Load(*section(2, 2, 0xFFFFFFFFu)), EStreamError);
     EXPECT_EQ(m.MapX, 0);

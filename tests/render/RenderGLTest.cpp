@@ -30,8 +30,8 @@ std::vector<uint32_t> DecodeJPEG(const std::vector<uint8_t>& Bytes, int32_t& Wid
         jpeg_read_scanlines(&cinfo, &r, 1);
         for (int32_t x = 0; x < Width; x++)
             px[y * size_t(Width) + size_t(x)] = 0xFF000000u | uint32_t(row[size_t(x) * 3]) |
-                                               uint32_t(row[size_t(x) * 3 + 1]) << 8 |
-                                               uint32_t(row[size_t(x) * 3 + 2]) << 16;
+                                                uint32_t(row[size_t(x) * 3 + 1]) << 8 |
+                                                uint32_t(row[size_t(x) * 3 + 2]) << 16;
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

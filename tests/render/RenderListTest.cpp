@@ -51,7 +51,7 @@ TEST_F(RenderListF, ChildrenFollowTheirParentAndTakeItsFog) {
     TVynFogOfWar fog(16, 16);
     fog.RevealRadius(MakePoint(10, 10), 3, 255);
     List.AppendParent(rx_Units, 1, 10, 10, 10, 10, 0); // in sight
-    List.AppendChild(rx_Units, 2, 2, 2, 0);             // its own place is dark
+    List.AppendChild(rx_Units, 2, 2, 2, 0);            // its own place is dark
     List.AppendChild(rx_Units, 3, 2, 2, 0);
     List.AppendChild(rx_Units, 4, 2, 2, 0);
     List.AppendParent(rx_Units, 5, 3, 3, 3, 3, 0); // dark, farther up: drawn first
@@ -149,6 +149,6 @@ TEST_F(RenderListF, AlphaStepChildCutsItsParentOnlyWhenAboveZero) {
     List.AppendParent(rx_Houses, 1, 5, 5, 5, 5, 0, 0.5f);
     List.AppendChild(rx_Houses, 2, 5, 5, 0, 0);
     List.Render(nullptr);
-    EXPECT_EQ(masksDrawn(), (std::vector<uint32_t>{21, 22})); // no second sprite for the parent
+    EXPECT_EQ(masksDrawn(), (std::vector<uint32_t>{21, 22}));  // no second sprite for the parent
     EXPECT_EQ(GL.CallsStarting("AlphaFunc 516 1").size(), 1u); // the child's step 0 reveals nothing
 }

@@ -47,7 +47,8 @@ namespace {
 
 // Tile textures: a colour per tile id with a white marker in the texture's top left quarter.
 uint32_t TileColour(int Id) {
-    return 0xFF000000u | Rgb(uint8_t(40 + Id * 37 % 200), uint8_t(40 + Id * 91 % 200), uint8_t(40 + Id * 53 % 200));
+    return 0xFF000000u |
+           Rgb(uint8_t(40 + Id * 37 % 200), uint8_t(40 + Id * 91 % 200), uint8_t(40 + Id * 53 % 200));
 }
 
 struct TTerrainScene {
@@ -83,7 +84,8 @@ struct TTerrainScene {
         auto make = [&](int Id, uint32_t C) {
             for (int y = 0; y < 32; y++)
                 for (int x = 0; x < 32; x++) px[size_t(y * 32 + x)] = (x < 16 && y < 16) ? 0xFFFFFFFFu : C;
-            Sprites.Set(rx_Tileset, uint16_t(Id + 1), int32_t(Render.CreateTexture(32, 32, tf_RGBA8, px.data())));
+            Sprites.Set(rx_Tileset, uint16_t(Id + 1),
+                        int32_t(Render.CreateTexture(32, 32, tf_RGBA8, px.data())));
         };
         for (int id : {0, 1, 48, 248, 250, 252, 253, 254}) make(id, TileColour(id));
         make(48 + 300, 0x80FF8000u); // one water frame, half transparent

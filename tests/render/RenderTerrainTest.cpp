@@ -111,7 +111,8 @@ TEST_F(TerrainGeom, BufferPassesMatchTheTileFans) {
     ASSERT_EQ(buffers.size(), 2u);
     std::vector<TGLVertex> light, shadow;
     for (size_t i = 0; i < fans.size() / 2; i++) light.insert(light.end(), fans[i].begin(), fans[i].end());
-    for (size_t i = fans.size() / 2; i < fans.size(); i++) shadow.insert(shadow.end(), fans[i].begin(), fans[i].end());
+    for (size_t i = fans.size() / 2; i < fans.size(); i++)
+        shadow.insert(shadow.end(), fans[i].begin(), fans[i].end());
     ASSERT_EQ(light.size(), buffers[0].size());
     ASSERT_EQ(shadow.size(), buffers[1].size());
     for (size_t i = 0; i < light.size(); i++) {
@@ -158,8 +159,8 @@ TEST_F(TerrainGeom, WaterFramesOnlyWhereWellSeen) {
 
 TEST_F(TerrainGeom, LightRamp) {
     EXPECT_EQ(TRenderTerrain::LightRampValue(0), 0);
-    EXPECT_EQ(TRenderTerrain::LightRampValue(15), 0);  // 15.94 - 16 rounds to 0
-    EXPECT_EQ(TRenderTerrain::LightRampValue(16), 1);  // 17 - 16
+    EXPECT_EQ(TRenderTerrain::LightRampValue(15), 0); // 15.94 - 16 rounds to 0
+    EXPECT_EQ(TRenderTerrain::LightRampValue(16), 1); // 17 - 16
     EXPECT_EQ(TRenderTerrain::LightRampValue(128), 120);
     EXPECT_EQ(TRenderTerrain::LightRampValue(255), 255);
 }

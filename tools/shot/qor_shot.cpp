@@ -21,10 +21,9 @@
 #include "Vyn_Viewport.h"
 
 static int Usage() {
-    std::fprintf(stderr,
-                 "usage: qor_shot DIR MAP OUT.png [WIDTH HEIGHT [ZOOM [X Y]]]\n"
-                 "  draws DIR/Maps/MAP/MAP.map with the data pack under DIR into OUT.png\n"
-                 "  (default 1280 x 720, zoom 1, the camera on the middle of the map)\n");
+    std::fprintf(stderr, "usage: qor_shot DIR MAP OUT.png [WIDTH HEIGHT [ZOOM [X Y]]]\n"
+                         "  draws DIR/Maps/MAP/MAP.map with the data pack under DIR into OUT.png\n"
+                         "  (default 1280 x 720, zoom 1, the camera on the middle of the map)\n");
     return 2;
 }
 
@@ -43,8 +42,8 @@ static void QueueMapObjects(TRenderList& List, const TTerrain& T, const TVynRect
             const TSpriteSize sz = rx.Size[size_t(s)];
             const float bx = x - 1 + (pv.X + sz.X / 2.0f) / 40, by = y - 1 + (pv.Y + sz.Y) / 40.0f;
             const float h = T.InterpolateHeight(bx, by);
-            List.AppendParent(rx_Trees, uint16_t(s), x - 1 + pv.X / 40.0f, y - 1 - h + (pv.Y + sz.Y) / 40.0f, bx, by,
-                              0, -1);
+            List.AppendParent(rx_Trees, uint16_t(s), x - 1 + pv.X / 40.0f, y - 1 - h + (pv.Y + sz.Y) / 40.0f,
+                              bx, by, 0, -1);
         }
 }
 
@@ -81,7 +80,8 @@ static void DrawMinimap(const TVynMinimap& M, const TViewport& V) {
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 6 && argc != 7 && argc != 9) return Usage();
     const std::string dir = argv[1], map = argv[2], out = argv[3];
-    const int32_t width = argc >= 6 ? std::atoi(argv[4]) : 1280, height = argc >= 6 ? std::atoi(argv[5]) : 720;
+    const int32_t width = argc >= 6 ? std::atoi(argv[4]) : 1280,
+                  height = argc >= 6 ? std::atoi(argv[5]) : 720;
     const float zoom = argc >= 7 ? float(std::atof(argv[6])) : 1.0f;
     if (width < 256 || height < 64 || width > 8192 || height > 8192 || !(zoom > 0)) return Usage();
     // Off-screen unless the caller chose a video driver.
