@@ -47,13 +47,22 @@ static void QueueMapObjects(TRenderList& List, const TTerrain& T, const TVynRect
         }
 }
 
-// The minimap in the toolbar column, outlined where the view is.
-static void DrawMinimap(const TVynMinimap& M, const TViewport& V) {
+// The toolbar column with the minimap, outlined where the view is. The column covers the margin
+// of tiles drawn left of the view, as the game's toolbar does.
+static void DrawToolbar(const TVynMinimap& M, const TViewport& V) {
+    gGL->LoadIdentity();
+    gGL->BindTexture(0);
+    gGL->Color4f(0, 0, 0, 1);
+    gGL->Begin(GL_QUADS);
+    gGL->Vertex2f(0, 0);
+    gGL->Vertex2f(float(V.ToolbarWidth), 0);
+    gGL->Vertex2f(float(V.ToolbarWidth), float(V.ScreenHeight));
+    gGL->Vertex2f(0, float(V.ScreenHeight));
+    gGL->End();
     if (M.TextureID == 0 || M.MapX == 0 || M.MapY == 0) return;
     const float size = 200, x0 = 12, y0 = 12;
     const float k = size / std::max(M.MapX, M.MapY);
     const float w = M.MapX * k, h = M.MapY * k;
-    gGL->LoadIdentity();
     gGL->Color4f(1, 1, 1, 1);
     gGL->BindTexture(M.TextureID);
     gGL->Begin(GL_QUADS);
@@ -121,7 +130,7 @@ int main(int argc, char** argv) {
         QueueMapObjects(*pool.RenderList, terrain, r);
         pool.RenderList->Render(nullptr);
         render.SetProjection(rp_2D);
-        DrawMinimap(minimap, view);
+        DrawToolbar(minimap, view);
         SavePNG(out, TVynImage{render.ScreenX, render.ScreenY, render.ReadFrame()});
         std::printf("wrote %s (%d x %d, %d sprites)\n", out.c_str(), render.ScreenX, render.ScreenY,
                     pool.RenderList->StatRendered);
