@@ -1,0 +1,37 @@
+#pragma once
+// Markers, outlines and tints drawn at once on the map in its coordinates (one unit per tile):
+// map editor marks and debug overlays. No state; colours are $AABBGGRR.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Vyn_Lists.h"
+#include "Vyn_Points.h"
+
+class TRenderAux {
+public:
+    void DrawSquare(float X, float Y, float HalfSize);
+    void DrawDot(uint32_t Color, float X, float Y);
+    void DrawDotOnTerrain(uint32_t Color, float X, float Y);
+    void DrawRouteDot(float X, float Y);
+    void DrawLineOnTerrain(float X1, float Y1, float X2, float Y2);
+    void DrawSegment(uint32_t Color, float X1, float Y1, float X2, float Y2);
+    void DrawTriangle(uint32_t Color, float X1, float Y1, float X2, float Y2, float X3, float Y3);
+    void FillTileQuad(int32_t X, int32_t Y);
+    void FillTile(int32_t X, int32_t Y, uint32_t Color);
+    void DrawTileText(int32_t X, int32_t Y, const std::string& Text, uint32_t Color);
+    void DrawDisc(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius);
+    void DrawTerrainCircle(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius);
+    void DrawTerrainRect(uint32_t FillColor, uint32_t LineColor, float X1, float Y1, float X2, float Y2);
+    void DrawShotPath(float X1, float Y1, float X2, float Y2);
+    void DrawRefCountDots(int32_t Count, float X, float Y);
+    void DrawWalkRoute(const TVynPointList& Route, int32_t Current, uint8_t UnitKind);
+    void DrawPassability(const TVynRect& R, uint8_t Kind);
+    // The terrain keeps no planner marks of its own yet: the caller tells the mark of each tile.
+    void DrawTileFlags(const TVynRect& R, bool On, const std::function<uint8_t(int32_t, int32_t)>& Mark);
+    void DrawUnitOccupancy(const TVynRect& R);
+    void DrawTerrainWires(const TVynRect& R);
+};
+
+// Exists while a render pool does.
+extern TRenderAux* gRenderAux;

@@ -1,0 +1,138 @@
+// Drawing on Mesa's software rasteriser, read back from the framebuffer.
+#include <gtest/gtest.h>
+
+#include "AsciiMap.h"
+#include "DataGen_Maps.h"
+#include "RenderTestSupport.h"
+#include "TestGameContext.h"
+#include "TestSupport.h"
+#include "Vyn_FogOfWar.h"
+#include "Vyn_RenderTerrain.h"
+#include "Vyn_Terrain.h"
+
+namespace {
+
+uint32_t Rgb(uint8_t R, uint8_t G, uint8_t B) {
+    return uint32_t(B) << 16 | uint32_t(G) << 8 | R;
+}
+
+} // namespace
+
+using RenderPixels = GLTest;
+
+TEST_F(RenderPixels, RevealMaskAndChildShowTheirColumns) {
+    // 32 x 32 sprites whose mask alpha grows by column: (column + 1) x 8 - 1.
+    std::vector<uint32_t> red(32 * 32, 0xFF0000FFu), blue(32 * 32, 0xFFFF0000u), mask(32 * 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) mask[size_t(y * 32 + x)] = uint32_t((x + 1) * 8 - 1) << 24 | 0xFFFFFFu;
+    TTestSprites sprites;
+    sprites.Set(rx_Houses, 1, int32_t(Render->CreateTexture(32, 32, tf_RGBA8, red.data())),
+                int32_t(Render->CreateTexture(32, 32, tf_Alpha8, mask.data())), 32, 32);
+    sprites.Set(rx_Houses, 2, int32_t(Render->CreateTexture(32, 32, tf_RGBA8, blue.data())),
+                int32_t(Render->CreateTexture(32, 32, tf_Alpha8, mask.data())), 32, 32);
+    gGL->Scalef(40, 40, 1); // one sprite pixel is one screen pixel
+    TRenderList list;
+    list.AppendParent(rx_Houses, 1, 1, 2, 1, 2, 0, 0.5f); // alpha above 127.5: columns 16 and up
+    list.AppendChild(rx_Houses, 2, 1, 2, 0, 0.25f);       // above 191.25: columns 24 and up
+    list.Render(nullptr);
+    const std::vector<uint32_t> f = Render->ReadFrame();
+    for (int x = 0; x < 32; x++) {
+        const uint32_t want = x < 16 ? 0 : x < 24 ? Rgb(255, 0, 0) : Rgb(0, 0, 255);
+        EXPECT_EQ(RGB(Pixel(f, x, 20)), want) << "column " << x;
+    }
+    EXPECT_EQ(RGB(Pixel(f, 40, 20)), 0u);
+}
+
+namespace {
+
+// Tile textures: a colour per tile id with a white marker in the texture's top left quarter.
+uint32_t TileColour(int Id) {
+    return 0xFF000000u |
+           Rgb(uint8_t(40 + Id * 37 % 200), uint8_t(40 + Id * 91 % 200), uint8_t(40 + Id * 53 % 200));
+}
+
+struct TTerrainScene {
+    TTestGameContext Context;
+    TTestSprites Sprites;
+    TTerrain Terrain;
+    TVynFogOfWar Fog{12, 12};
+
+    explicit TTerrainScene(TRenderGL& Render) {
+        TDataGenMap m(12, 12);
+        for (auto& t : m.Tiles) t.Height = 0;
+        for (int y = 7; y <= 10; y++)
+            for (int x = 8; x <= 10; x++) m.At(x, y).Height = uint8_t((x * 9 + y * 5) % 50 + 10);
+        for (int x = 3; x <= 6; x++) {
+            m.At(x, 2).Terrain = 1;
+            m.At(x, 2).Rotation = uint8_t(x - 3);
+        }
+        for (int y = 8; y <= 10; y++)
+            for (int x = 2; x <= 4; x++) m.At(x, y).Terrain = 48;
+        DataGenMapComputeLight(m);
+        TTempDir dir;
+        DataGenWriteMap(dir.File("t.map"), m);
+        Terrain.SetDataTables(asciimap::TestTileData(), asciimap::TestObjectData());
+        Terrain.LoadMapFile(dir.File("t.map"), false);
+        for (int x = 2; x <= 6; x++) Terrain.Land(5, x).TileOverlay = to_Road;
+        Terrain.Land(4, 5).TileOverlay = to_Road;
+        Terrain.Land(6, 5).TileOverlay = to_Road;
+        Terrain.Land(3, 8).TileOverlay = to_Dig3;
+        gTerrain = &Terrain;
+        Fog.RevealRadius(MakePoint(5, 5), 6, 255);
+
+        std::vector<uint32_t> px(32 * 32);
+        auto make = [&](int Id, uint32_t C) {
+            for (int y = 0; y < 32; y++)
+                for (int x = 0; x < 32; x++) px[size_t(y * 32 + x)] = (x < 16 && y < 16) ? 0xFFFFFFFFu : C;
+            Sprites.Set(rx_Tileset, uint16_t(Id + 1),
+                        int32_t(Render.CreateTexture(32, 32, tf_RGBA8, px.data())));
+        };
+        for (int id : {0, 1, 48, 248, 250, 252, 253, 254}) make(id, TileColour(id));
+        make(48 + 300, 0x80FF8000u); // one water frame, half transparent
+    }
+    ~TTerrainScene() { gTerrain = nullptr; }
+};
+
+} // namespace
+
+TEST_F(RenderPixels, TerrainFromBuffersEqualsTileByTile) {
+    TTerrainScene scene(*Render);
+    TRenderTerrain rt(Render.get());
+    ASSERT_NE(rt.VertexBuffer, 0u);
+    auto draw = [&](bool Buffers) {
+        Driver->BuffersAllowed = Buffers;
+        Render->StartFrame();
+        gGL->Scalef(20, 20, 1);
+        gGL->Translatef(0, 1, 0);
+        rt.Render(MakeRect(1, 1, 11, 11), 0, &scene.Fog);
+        EXPECT_EQ(rt.UseVBO, Buffers);
+        return Render->ReadFrame();
+    };
+    const std::vector<uint32_t> withBuffers = draw(true), tileByTile = draw(false);
+    size_t differ = 0;
+    for (size_t i = 0; i < withBuffers.size(); i++) differ += withBuffers[i] != tileByTile[i];
+    EXPECT_EQ(differ, 0u);
+
+    const std::vector<uint32_t>& f = withBuffers;
+    // Flat ground of height 0 and light 0: tile (X, Y) spans pixels (X - 1) x 20 .. and Y x 20 ..
+    auto at = [&](int TX, int TY, int DX, int DY) { return RGB(Pixel(f, (TX - 1) * 20 + DX, TY * 20 + DY)); };
+    const uint32_t white = 0xFFFFFFu, one = RGB(TileColour(1));
+    // Rotations turn the marker clockwise: top left, top right, bottom right, bottom left.
+    const int mx[4] = {5, 15, 15, 5}, my[4] = {5, 5, 15, 15};
+    for (int r = 0; r < 4; r++) {
+        EXPECT_EQ(at(3 + r, 2, mx[r], my[r]), white) << "rotation " << r;
+        EXPECT_EQ(at(3 + r, 2, 20 - mx[r], 20 - my[r]), one) << "rotation " << r;
+    }
+    EXPECT_EQ(at(2, 3, 15, 15), RGB(TileColour(0)));
+    EXPECT_EQ(at(5, 5, 15, 15), RGB(TileColour(254))); // roads on all four sides
+    EXPECT_EQ(at(2, 5, 5, 15), RGB(TileColour(248)));  // a road only to its right: 248 turned once
+    EXPECT_EQ(at(2, 5, 15, 5), white);
+    EXPECT_EQ(at(8, 3, 15, 15), RGB(TileColour(253))); // dig stage 3
+    // Water: the tile under a half transparent animation frame, lifted by its own light.
+    const uint32_t w = at(3, 9, 15, 15);
+    EXPECT_GT((w >> 16) & 255, (RGB(TileColour(48)) >> 16 & 255) / 2);
+    EXPECT_NE(w, RGB(TileColour(48)));
+    // Unrevealed ground is black whatever its light.
+    EXPECT_EQ(at(11, 11, 10, 10), 0u);
+    EXPECT_EQ(at(11, 1, 10, 10), 0u);
+}
