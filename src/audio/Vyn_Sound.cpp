@@ -129,9 +129,9 @@ void ReadSoundsDat(TVynMemoryStream& S, std::vector<TSoundsDatEntry>& Entries, s
                 std::memset(e.Header, 0, WAV_HEADER_SIZE);
             } else {
                 e.Samples.resize(e.DataSize());
-                S.ReadBuffer(e.Samples.data(), e.Samples.size());
+                if (!e.Samples.empty()) S.ReadBuffer(e.Samples.data(), e.Samples.size());
                 e.Trailer.resize(size - WAV_HEADER_SIZE - e.DataSize());
-                S.ReadBuffer(e.Trailer.data(), e.Trailer.size());
+                if (!e.Trailer.empty()) S.ReadBuffer(e.Trailer.data(), e.Trailer.size());
             }
         }
         S.SetPosition(next);
