@@ -77,6 +77,15 @@ const char* const BOX_SUFFIX = ". Please refer to Readme.html for solution";
 bool PositionGiven(TVynPointF Loc) {
     return !(Loc.X == 0 && Loc.Y == 0);
 }
+
+// The ".wav" file when there is one, else the ".snd" file, else empty.
+std::string ExistingSpeechFile(const std::string& Name) {
+    for (const char* ext : {".wav", ".snd"}) {
+        const std::string f = FindFileCaseInsensitive(Name + ext);
+        if (FileExists(f)) return f;
+    }
+    return "";
+}
 } // namespace
 
 std::string SoundFXName(TSoundFX Sfx) {
@@ -351,22 +360,14 @@ std::string TSoundLibOpenAL::WarriorSoundFile(TUnitKind Kind, TUnitSpeech Speech
     const std::string folder = FWarriorUsesBackup[Kind - WARRIOR_MIN] ? v.Backup : v.Folder;
     const std::string name = ExePath("data\\sfx\\speech." + FLocale + "\\" + folder + "\\" + SPEECH_WORDS[Speech] +
                                      std::to_string(Variant));
-    for (const char* ext : {".wav", ".snd"}) {
-        const std::string f = FindFileCaseInsensitive(name + ext);
-        if (FileExists(f)) return f;
-    }
-    return "";
+    return ExistingSpeechFile(name);
 }
 
 std::string TSoundLibOpenAL::NoticeSoundFile(TAttackNotification Notice, uint8_t Variant) const {
     if (!FSoundEnabled || Notice >= ATTACK_NOTIFICATION_COUNT) return "";
     const std::string name =
         ExePath("data\\sfx\\speech." + FLocale + "\\" + NOTICE_WORDS[Notice] + IntToStrPadded(Variant, 2));
-    for (const char* ext : {".wav", ".snd"}) {
-        const std::string f = FindFileCaseInsensitive(name + ext);
-        if (FileExists(f)) return f;
-    }
-    return "";
+    return ExistingSpeechFile(name);
 }
 
 void TSoundLibOpenAL::SetListenerPosition(float X, float Y) {
@@ -545,10 +546,14 @@ void TSoundLibOpenAL::PlayWarriorSpeech(TUnitKind Kind, TUnitSpeech Speech) {
 void TSoundLibOpenAL::PlayWarriorSpeechAt(TUnitKind Kind, TUnitSpeech Speech, TVynPointF Loc) {
     if (!FSoundEnabled || !IsWarriorKind(Kind) || Speech >= UNIT_SPEECH_COUNT) return;
     const uint8_t variant = uint8_t(GeneralRandom::Random(WarriorSpeechCount(Kind, Speech)));
-    const std::string file = WarriorSoundFile(Kind, Speech, variant);
-    if (file.empty()) return;
+    PlaySpeechFile(WarriorSoundFile(Kind, Speech, variant), Loc);
+}
+
+void TSoundLibOpenAL::PlaySpeechFile(const std::string& FileName, TVynPointF Loc) {
+    if (FileName.empty()) return;
+    // Speech at a place is attenuated and louder; at (0, 0) it plays at the listener.
     const bool given = PositionGiven(Loc);
-    PlayWaveFile(file, Loc, given, given ? 4.0f : 1.0f, false);
+    PlayWaveFile(FileName, Loc, given, given ? 4.0f : 1.0f, false);
 }
 
 void TSoundLibOpenAL::PlayCitizenSpeech(TUnitKind Kind, TUnitSpeech Speech) {
@@ -558,10 +563,7 @@ void TSoundLibOpenAL::PlayCitizenSpeech(TUnitKind Kind, TUnitSpeech Speech) {
 void TSoundLibOpenAL::PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech Speech, TVynPointF Loc) {
     if (!FSoundEnabled || Kind < uk_Serf || Kind > uk_Recruit || Speech >= UNIT_SPEECH_COUNT) return;
     const TCitizenVoice& v = CITIZEN_VOICES[Kind - uk_Serf];
-    const std::string file = WarriorSoundFile(v.Voice, Speech, Speech == sp_Death ? v.DeathVariant : v.Variant);
-    if (file.empty()) return;
-    const bool given = PositionGiven(Loc);
-    PlayWaveFile(file, Loc, given, given ? 4.0f : 1.0f, false);
+    PlaySpeechFile(WarriorSoundFile(v.Voice, Speech, Speech == sp_Death ? v.DeathVariant : v.Variant), Loc);
 }
 
 void TSoundLibOpenAL::PlayAttackNotice(TAttackNotification Notice) {

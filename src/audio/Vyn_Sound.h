@@ -133,4 +133,5 @@ private:
     void WriteCountDat(const std::string& FileName) const;
     bool SlotBusy(TSoundSource& S, uint32_t Now) const;
     void ReportEntry(TSoundFX SoundID, const std::string& Why);
+    void PlaySpeechFile(const std::string& FileName, TVynPointF Loc);
 };

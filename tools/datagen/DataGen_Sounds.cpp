@@ -376,13 +376,8 @@ TGenSoundsDat DemoSoundsDat() {
 }
 
 std::vector<std::string> WriteDemoSounds(const std::string& Dir) {
-    std::string root = Dir;
-    if (!root.empty() && root.back() != '/') root += '/';
-    std::vector<std::string> written;
-    auto save = [&](const std::string& Rel, const std::vector<uint8_t>& Bytes) {
-        SaveDataBytes(root + Rel, Bytes);
-        written.push_back(Rel);
-    };
+    TDataWriter out(Dir);
+    auto save = [&](const std::string& Rel, const std::vector<uint8_t>& Bytes) { out.Save(Rel, Bytes); };
     save("data/sfx/sounds.dat", SoundsDatBytes(DemoSoundsDat()));
 
     // The program sounds, in every sample format the player reads.
@@ -455,5 +450,5 @@ std::vector<std::string> WriteDemoSounds(const std::string& Dir) {
     save(theme.Name, OggVorbisBytes(RenderTune(theme, r, 2), 2, r));
     save(market.Name, OggVorbisBytes(RenderTune(market, r, 2), 2, r));
     save(night.Name, WaveFileBytes(Pcm16Bytes(RenderTune(night, r, 1)), r, 1, 16));
-    return written;
+    return out.Written;
 }
