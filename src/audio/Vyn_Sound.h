@@ -106,6 +106,9 @@ public:
     uint8_t WarriorSpeechCount(TUnitKind Kind, TUnitSpeech Speech) const;
     bool WarriorUsesBackup(TUnitKind Kind) const;
     uint8_t NoticeCount(TAttackNotification Notice) const { return FNoticeCounts[Notice]; }
+    // The speech counts cache: accepted only whole and of this version; a failed write is logged.
+    bool ReadCountDat(const std::string& FileName);
+    void WriteCountDat(const std::string& FileName) const;
 
 private:
     bool FSoundEnabled = false;
@@ -129,8 +132,6 @@ private:
     std::string SpeechFolder() const;
     void LoadSoundsDat();
     void LoadSpeechCounts();
-    bool ReadCountDat(const std::string& FileName);
-    void WriteCountDat(const std::string& FileName) const;
     bool SlotBusy(TSoundSource& S, uint32_t Now) const;
     void ReportEntry(TSoundFX SoundID, const std::string& Why);
     void PlaySpeechFile(const std::string& FileName, TVynPointF Loc);

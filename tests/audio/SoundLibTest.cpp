@@ -8,6 +8,7 @@
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Log.h"
+#include "Vyn_Music.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Sound.h"
 #include "Vyn_Stream.h"
@@ -208,6 +209,8 @@ TEST_F(TSoundLibTest, FileSoundsPlayInEveryFormatAndBadFilesAreSkipped) {
         EXPECT_EQ(s.BusySourceCount(), 0) << i;
     }
     EXPECT_NO_THROW(s.PlayWaveFile(Exe.File("missing.wav"), TVynPointF{0, 0}, false, 1, true));
+    for (size_t n = 0; n < good.size(); n++) // every cut copy fails cleanly
+        EXPECT_THROW(ReadWaveBytes(good.data(), n), EStreamError) << n;
     EXPECT_EQ(Count(LogText(), "Error loading sound file: "), before + int(bad.size()) + 1);
     EXPECT_FALSE(s.MusicFaded());
 }
@@ -468,6 +471,21 @@ TEST_F(TSoundLibTest, SpeechCountsAreScannedOnceAndCachedInCountDat) {
     EXPECT_EQ(Count(LogText(), "Speech counts could not be saved"), 1);
 }
 
+TEST_F(TSoundLibTest, CountDatSavesLoadsAndSavesTheSameBytesAndRefusesCutCopies) {
+    for (const char* f : {"militia/select0.wav", "militia/select1.wav", "citiz00.wav"}) SpeechFile(Exe, f);
+    TSoundLibOpenAL s("eng", 1, true);
+    const std::vector<uint8_t> saved = ReadFileBytes(Exe.File("data/sfx/speech.eng/count.dat"));
+    ASSERT_EQ(saved.size(), 214u);
+    ASSERT_TRUE(s.ReadCountDat(Exe.File("data/sfx/speech.eng/count.dat")));
+    s.WriteCountDat(Exe.File("again.dat"));
+    EXPECT_EQ(ReadFileBytes(Exe.File("again.dat")), saved);
+    for (size_t n = 0; n < saved.size(); n++) {
+        WriteFileBytes(Exe.File("cut.dat"), std::vector<uint8_t>(saved.begin(), saved.begin() + long(n)));
+        EXPECT_FALSE(s.ReadCountDat(Exe.File("cut.dat"))) << n;
+    }
+    EXPECT_EQ(s.WarriorSpeechCount(uk_Militia, sp_Select), 2); // a refused copy changes nothing
+}
+
 TEST_F(TSoundLibTest, SpeechPlaysAtTheListenerOrLouderAtItsPlace) {
     for (const char* f : {"militia/death1.wav", "axeman/select0.wav", "citiz00.wav"}) SpeechFile(Exe, f);
     TSoundLibOpenAL s("eng", 0.5f, true);
@@ -546,6 +564,11 @@ TEST(SoundLibNoDevice, RunsSilentWithOneLogLineAndNoBox) {
         EXPECT_EQ(s.BusySourceCount(), 0);
         EXPECT_EQ(s.WarriorSoundFile(uk_Militia, sp_Select, 0), "");
         EXPECT_FALSE(DirectoryExists(exe.File("Export")));
+        // The music library is made all the same and plays silent without a word more.
+        TMusicLib music(1);
+        music.PlayMenuTrack();
+        music.PlayVoice(exe.File("none.wav"), 1);
+        music.UpdateStateIdle();
     }
     SetMessageBoxHandler(nullptr);
     const std::string log = ReadFileText(exe.File("Logs/test.log"));
@@ -554,5 +577,17 @@ TEST(SoundLibNoDevice, RunsSilentWithOneLogLineAndNoBox) {
     EXPECT_EQ(gBoxes, 0);
     EXPECT_NE(log.find("OpenAL warning. Device could not be opened."), std::string::npos);
     const std::string body = log.substr(log.find("Description"));
-    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 2) << log; // the header's end and the one line
+    EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 3) << log; // the header's end, the one line, the music's
+    EXPECT_NE(log.find("Music init done, 0 tracks found"), std::string::npos);
+}
+
+TEST(SoundLibNoDevice, TheDefaultDeviceOpensOnTheNullDriver) {
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    if (!drivers || std::string(drivers) != "null") GTEST_SKIP() << "needs ALSOFT_DRIVERS=null, as the test runner sets";
+    TTempExeDir exe;
+    WriteFileBytes(exe.File("data/sfx/sounds.dat"), SoundsDatBytes(TestBank()));
+    TSoundLibOpenAL s("eng", 1, true);
+    EXPECT_TRUE(s.SoundEnabled());
+    EXPECT_EQ(s.EntryCount(), 33);
+    EXPECT_TRUE(TMusicLib(1).IsMusicEnded());
 }
