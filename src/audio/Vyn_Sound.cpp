@@ -191,9 +191,9 @@ void TSoundLibOpenAL::SetUp(const std::string& Locale, float EffectsVolume, bool
                 std::string("OpenAL context could not be made current") + BOX_SUFFIX);
         return;
     }
-    (void)ShowWarning; // the only box it governs is the one for a missing OpenAL, which is linked in
+    // ShowWarning governs only the box for a missing OpenAL, and OpenAL is linked in.
 
-    if (!CheckALError()) return;
+    if (!CheckALError(false)) return;
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
     LogLineDoneFail("Pre-LoadSFX init", true);
 
@@ -203,11 +203,12 @@ void TSoundLibOpenAL::SetUp(const std::string& Locale, float EffectsVolume, bool
     LogLineWithNumber("ALC_MONO_SOURCES", mono);
     LogLineWithNumber("ALC_STEREO_SOURCES", stereo);
 
+    alGetError(); // the music shares the context: only failures of the slots below count
     for (TSoundSource& s : FSources) {
         alGenBuffers(1, &s.Buffer);
         alGenSources(1, &s.Source);
     }
-    if (!CheckALError()) return;
+    if (!CheckALError(true)) return;
 
     alListenerfv(AL_ORIENTATION, FListenerOri);
     FEffectsVolume = EffectsVolume;
@@ -232,9 +233,9 @@ void TSoundLibOpenAL::Disable(const std::string& LogText, const std::string& Box
     FHoldsDevice = false;
 }
 
-bool TSoundLibOpenAL::CheckALError() {
+bool TSoundLibOpenAL::CheckALError(bool SlotsToo) {
     ALCenum err = alcGetError(AudioDevice());
-    if (err == ALC_NO_ERROR) err = alGetError();
+    if (err == ALC_NO_ERROR && SlotsToo) err = alGetError();
     if (err == AL_NO_ERROR) return true;
     const std::string text = "There is OpenAL error " + std::to_string(err) + " raised. Sound will be disabled.";
     Disable("OpenAL warning. " + text, text);

@@ -128,7 +128,7 @@ private:
 
     void SetUp(const std::string& Locale, float EffectsVolume, bool ShowWarning);
     void Disable(const std::string& LogText, const std::string& BoxText);
-    bool CheckALError();
+    bool CheckALError(bool SlotsToo);
     std::string SpeechFolder() const;
     void LoadSoundsDat();
     void LoadSpeechCounts();

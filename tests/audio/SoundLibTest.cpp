@@ -591,3 +591,25 @@ TEST(SoundLibNoDevice, TheDefaultDeviceOpensOnTheNullDriver) {
     EXPECT_EQ(s.EntryCount(), 33);
     EXPECT_TRUE(TMusicLib(1).IsMusicEnded());
 }
+
+TEST_F(TSoundLibTest, ALanguageChangeMakesTheLibraryAgainWhileTheMusicPlaysOn) {
+    WriteFileBytes(Exe.File("Music/theme.wav"), WaveFileBytes(Pcm16Bytes(ToneSamples(500, 3, 22050, 0.5f)), 22050, 1, 16));
+    auto first = std::make_unique<TSoundLibOpenAL>("eng", 1, true);
+    TMusicLib music(1);
+    music.PlayMenuTrack();
+    first.reset();
+    ASSERT_NE(AudioDevice(), nullptr); // the music still holds it
+    std::vector<int16_t> out;
+    for (int i = 0; i < 10; i++) {
+        std::vector<int16_t> c = Audio.Render(4410);
+        out.insert(out.end(), c.begin(), c.end());
+        music.UpdateStateIdle();
+    }
+    EXPECT_GT(TonePower(out, 500, LOOPBACK_RATE), 1000 * TonePower(out, 800, LOOPBACK_RATE));
+    TSoundLibOpenAL second("eng", 1, false);
+    EXPECT_TRUE(second.SoundEnabled());
+    second.PlayEffect(sfx_Click, 1);
+    EXPECT_EQ(second.BusySourceCount(), 1);
+    EXPECT_FALSE(music.IsMusicEnded());
+    EXPECT_EQ(gBoxes, 0);
+}
