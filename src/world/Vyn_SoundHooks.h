@@ -2,7 +2,9 @@
 // The sound effects the world asks for. The audio library derives the real TSoundLib and installs
 // it in gSoundLib; the null one plays nothing, so the world runs without a sound device.
 #include <cstdint>
+#include <string>
 
+#include "Vyn_Kinds.h"
 #include "Vyn_Points.h"
 
 enum TSoundFX : uint8_t {
@@ -88,15 +90,76 @@ enum TSoundFX : uint8_t {
 };
 static_assert(sfx_TreeDown == 28 && sfx_Melee34 == 34 && sfx_SiegeBuildingSmash == 78);
 
+// The program's own WAV sounds under "Sounds\".
+enum TFileSound : uint8_t {
+    fs_ButtonClick,
+    fs_Trade,
+    fs_ChatArrive,
+    fs_ChatOpen,
+    fs_ChatClose,
+    fs_Victory,
+    fs_Defeat,
+    fs_Beacon,
+    fs_Error,
+    fs_PeaceTime
+};
+constexpr int FILE_SOUND_COUNT = 10;
+
+enum TUnitSpeech : uint8_t {
+    sp_Select,
+    sp_Eat,
+    sp_Left,
+    sp_Right,
+    sp_Halve,
+    sp_Join,
+    sp_Halt,
+    sp_Send,
+    sp_Attack,
+    sp_Format,
+    sp_Death,
+    sp_Battle,
+    sp_Storm
+};
+constexpr int UNIT_SPEECH_COUNT = 13;
+
+enum TAttackNotification : uint8_t { an_Citizens, an_Town, an_Troops };
+constexpr int ATTACK_NOTIFICATION_COUNT = 3;
+
+// What the sound debug overlay draws with; the renderer's debug drawer provides it.
+// Colours are $AABBGGRR.
+class TSoundDebugPainter {
+public:
+    virtual ~TSoundDebugPainter() = default;
+    virtual void DrawTerrainCircle(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius) = 0;
+    virtual void DrawTileText(int32_t X, int32_t Y, const std::string& Text, uint32_t Color) = 0;
+};
+
 class TSoundLib {
 public:
     virtual ~TSoundLib() = default;
     // Plays the effect at the tile; does nothing while there is no sound device.
     virtual void PlayEffectAtTile(TSoundFX SoundID, TVynPoint Loc, float Volume, bool Attenuated) = 0;
-    // Plays the effect at an exact map position (a unit's); the tile under it unless overridden.
-    virtual void PlayEffectAtPointF(TSoundFX SoundID, TVynPointF Loc, float Volume) {
-        PlayEffectAtTile(SoundID, RoundPointF(Loc), Volume, true);
-    }
+    // The operations below play nothing unless the audio library overrides them.
+    // The effect at the listener, not attenuated.
+    virtual void PlayEffect(TSoundFX SoundID, float Volume) {}
+    virtual void PlayEffectAt(TSoundFX SoundID, TVynPointF Loc, float Volume, bool Attenuated) {}
+    // A program sound at the listener.
+    virtual void PlayFileSound(TFileSound Sound, bool FadeMusic, float Volume) {}
+    virtual void PlayFileSoundAt(TFileSound Sound, TVynPoint Loc, bool FadeMusic, float Volume, bool Attenuated) {}
+    // A random variant of the warrior kind's (16..29) speech; (0, 0) means at the listener.
+    virtual void PlayWarriorSpeechAt(TUnitKind Kind, TUnitSpeech Speech, TVynPointF Loc) {}
+    // The citizen kind's (2..15) fixed variant of its voice.
+    virtual void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech Speech, TVynPointF Loc) {}
+    virtual void PlayAttackNotice(TAttackNotification Notice) {}
+    // The listener follows the view centre, in tiles.
+    virtual void SetListenerPosition(float X, float Y) {}
+    // Stops every sound that faded the music.
+    virtual void StopFadingSounds() {}
+    // Every frame: gives the music back once the sounds that faded it have ended.
+    virtual void UnfadeMusicWhenDone() {}
+    virtual void PaintSources(TSoundDebugPainter& Painter) {}
+    // Writes every stored effect as a WAV file into "Export\SoundsDat\".
+    virtual void ExportSoundsDat() {}
 };
 
 class TSoundLibNull : public TSoundLib {

@@ -4,6 +4,7 @@
 
 #include "DataGen_Demo.h"
 #include "DataGen_Dump.h"
+#include "DataGen_Sounds.h"
 #include "TestSupport.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
@@ -22,7 +23,7 @@ TEST(DemoPack, IsDeterministic) {
     TTempDir a, b;
     std::vector<std::string> files = WriteDemoPack(a.Path());
     EXPECT_EQ(WriteDemoPack(b.Path()), files);
-    EXPECT_EQ(files.size(), 13u);
+    EXPECT_EQ(files.size(), 13u + WriteDemoSounds(b.Path()).size());
     for (const std::string& f : files) EXPECT_EQ(ReadFileBytes(a.File(f)), ReadFileBytes(b.File(f))) << f;
 }
 

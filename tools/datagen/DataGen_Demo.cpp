@@ -1,6 +1,7 @@
 #include "DataGen_Demo.h"
 
 #include "DataGen_Common.h"
+#include "DataGen_Sounds.h"
 #include "DataGen_Texts.h"
 
 TVynLocaleInfo DemoLocale() {
@@ -31,5 +32,6 @@ std::vector<std::string> WriteDemoPack(const std::string& Dir) {
     for (const auto& [n, t] : DemoEnglishTexts()) texts[n] = t;
     WriteLibxFile(root + "data/text/text.eng.libx", texts, DEMO_TEXT_MAX_ID, "// Qor Vantor demo texts");
     written.push_back("data/text/text.eng.libx");
+    for (const std::string& f : WriteDemoSounds(root)) written.push_back(f);
     return written;
 }
