@@ -77,6 +77,8 @@ TStandInMaster::TStandInMaster() : FImpl(std::make_unique<TImpl>()) {
         }
         Res.set_content(it->second, "text/plain");
     });
+    // One request per connection, so stopping never waits on an idle keep-alive.
+    impl->Server.set_keep_alive_max_count(1);
     impl->Port = impl->Server.bind_to_any_port("127.0.0.1");
     impl->Thread = std::thread([impl] { impl->Server.listen_after_bind(); });
 }
