@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "NetTestSupport.h"
+#include "Vyn_HTTPClient.h"
 #include "Vyn_NetClient.h"
 #include "Vyn_NetSocket.h"
 
@@ -176,4 +181,45 @@ TEST(NetClient, OwnDisconnectIsSilentAServerCloseIsReportedOnce) {
         EXPECT_EQ(lost, serverCloses ? 1 : 0);
         EXPECT_FALSE(client.Connected);
     }
+}
+
+namespace {
+
+size_t ThreadCount() {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+// Names are resolved before connecting, by us, so neither asio nor libcurl starts a thread.
+TEST(NetSocket, NamesResolveWithoutAThread) {
+    // libcurl knows "localhost" by itself; the machine's own name goes through the resolver.
+    char name[256] = {};
+    gethostname(name, sizeof(name) - 1);
+    asio::error_code ec;
+    asio::ip::tcp::resolver(NetContext()).resolve(name, "80", ec);
+    if (ec) GTEST_SKIP() << "the machine's name " << name << " does not resolve";
+    const std::string host = name;
+    const size_t before = ThreadCount();
+    size_t most = before;
+    TVynNetClient client;
+    std::string failed;
+    client.OnConnectFailed = [&](const std::string& T) { failed = T; };
+    const std::string port = std::to_string(ClosedPort());
+    client.ConnectTo(host, port);
+    TVynHTTPClient http;
+    std::string error;
+    http.OnError = [&](const std::string& T) { error = T; };
+    http.GetURL("http://" + host + ":" + port + "/serverquery.php");
+    ASSERT_TRUE(PumpUntil([&] {
+        most = std::max(most, ThreadCount());
+        return !failed.empty() && !error.empty();
+    }));
+    EXPECT_EQ(most, before);
+    EXPECT_NE(failed.find("refused"), std::string::npos) << failed;
 }
