@@ -53,13 +53,21 @@ void TVynTcpConnection::Connect(const asio::ip::tcp::endpoint& Endpoint) {
             return;
         }
         self->FOpen = true;
+        self->NoDelay();
         self->FListener->TcpConnected(*self, Ec);
         self->ReadNext();
     });
 }
 
 void TVynTcpConnection::StartReading() {
+    NoDelay();
     ReadNext();
+}
+
+void TVynTcpConnection::NoDelay() {
+    // Packets are small and answered at once: do not hold them back to fill a segment.
+    asio::error_code ignored;
+    FSocket.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
 void TVynTcpConnection::ReadNext() {
@@ -97,7 +105,14 @@ void TVynTcpConnection::Send(TBlock Block) {
     }
     FQueuedBytes += Block->size();
     FQueue.push_back(std::move(Block));
-    WriteNext();
+    // Written after the handler that is running now, together with whatever else it queues.
+    if (!FWriting && !FFlushPosted) {
+        FFlushPosted = true;
+        asio::post(NetContext(), [self = shared_from_this()] {
+            self->FFlushPosted = false;
+            self->WriteNext();
+        });
+    }
 }
 
 void TVynTcpConnection::Send(const void* Data, size_t Size) {
@@ -108,26 +123,29 @@ void TVynTcpConnection::Send(const void* Data, size_t Size) {
 void TVynTcpConnection::WriteNext() {
     if (FWriting || FQueue.empty() || !FSocket.is_open()) return;
     FWriting = true;
-    TBlock block = FQueue.front();
-    asio::async_write(FSocket, asio::buffer(*block),
-                      [self = shared_from_this(), block](const asio::error_code& Ec, size_t) {
-                          self->FWriting = false;
-                          if (!self->FQueue.empty() && self->FQueue.front() == block) {
-                              self->FQueuedBytes -= block->size();
-                              self->FQueue.pop_front();
-                          }
-                          if (Ec) {
-                              self->FOpen = false;
-                              self->FQueue.clear();
-                              self->FQueuedBytes = 0;
-                              self->ShutSocket(); // the read loop reports the close
-                              return;
-                          }
-                          if (self->FQueue.empty() && !self->FOpen)
-                              self->ShutSocket();
-                          else
-                              self->WriteNext();
-                      });
+    // Everything queued goes out in one gather write.
+    auto blocks = std::make_shared<std::vector<TBlock>>();
+    std::vector<asio::const_buffer> buffers;
+    while (!FQueue.empty() && blocks->size() < MAX_GATHER) {
+        FQueuedBytes -= FQueue.front()->size();
+        buffers.push_back(asio::buffer(*FQueue.front()));
+        blocks->push_back(std::move(FQueue.front()));
+        FQueue.pop_front();
+    }
+    asio::async_write(FSocket, buffers, [self = shared_from_this(), blocks](const asio::error_code& Ec, size_t) {
+        self->FWriting = false;
+        if (Ec) {
+            self->FOpen = false;
+            self->FQueue.clear();
+            self->FQueuedBytes = 0;
+            self->ShutSocket(); // the read loop reports the close
+            return;
+        }
+        if (self->FQueue.empty() && !self->FOpen)
+            self->ShutSocket();
+        else
+            self->WriteNext();
+    });
 }
 
 void TVynTcpConnection::Close() {
@@ -149,7 +167,7 @@ void TVynTcpConnection::Detach() {
 }
 
 void TVynTcpConnection::ShutWhenDrained() {
-    if (!FWriting && FQueue.empty()) ShutSocket();
+    if (!FWriting && !FFlushPosted && FQueue.empty()) ShutSocket();
 }
 
 void TVynTcpConnection::ShutSocket() {

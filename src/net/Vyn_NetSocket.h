@@ -43,6 +43,8 @@ public:
     static constexpr size_t READ_SIZE = 10240;
     // A peer that reads nothing while this much waits to be written is cut off.
     static constexpr size_t MAX_QUEUED_BYTES = 8u << 20;
+    // Blocks written by one system call at most.
+    static constexpr size_t MAX_GATHER = 64;
 
     TVynTcpConnection(TVynTcpListener* Listener, asio::ip::tcp::socket Socket);
     explicit TVynTcpConnection(TVynTcpListener* Listener);
@@ -71,12 +73,14 @@ private:
     bool FConnecting = false;
     bool FReading = false;
     bool FWriting = false;
+    bool FFlushPosted = false;
     bool FClosedRaised = false;
     asio::error_code FCloseError;
     std::deque<TBlock> FQueue;
     size_t FQueuedBytes = 0;
     std::vector<uint8_t> FReadBuf;
 
+    void NoDelay();
     void ReadNext();
     void WriteNext();
     void Finish(const asio::error_code& Ec);
