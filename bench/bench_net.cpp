@@ -67,7 +67,8 @@ static void BM_ServerRoomRouting(benchmark::State& State) {
     for (auto _ : State) {
         for (auto& p : players) p->Delivered = 0;
         for (int b = 0; b < burst; ++b)
-            for (auto& p : players) p->Client.SendData(p->Handle, ADDR_ROOM_OTHERS, line.data(), uint32_t(line.size()));
+            for (auto& p : players)
+                p->Client.SendData(p->Handle, ADDR_ROOM_OTHERS, line.data(), uint32_t(line.size()));
         const int64_t expected = int64_t(players.size()) * (PER_ROOM - 1) * burst;
         PollUntil([&] {
             int64_t n = 0;

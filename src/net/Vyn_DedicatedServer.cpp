@@ -19,7 +19,9 @@ TVynDedicatedServer::TVynDedicatedServer(uint16_t MaxRooms, uint16_t KickTimeout
     : FServer(std::make_unique<TVynNetServer>(MaxRooms, KickTimeout, HTMLStatusFile, WelcomeMessage)),
       FMasterServer(std::make_unique<TVynMasterServer>(MasterServerAddress)),
       FAnnounceInterval(std::max<uint16_t>(180, AnnounceInterval)), FPingInterval(PingInterval) {
-    FMasterServer->OnError = [this](const std::string& Text) { StatusMessage("HTTP Master Server: " + Text); };
+    FMasterServer->OnError = [this](const std::string& Text) {
+        StatusMessage("HTTP Master Server: " + Text);
+    };
 }
 
 TVynDedicatedServer::~TVynDedicatedServer() {

@@ -11,9 +11,9 @@
 
 class TVynDedicatedServer {
 public:
-    TVynDedicatedServer(uint16_t MaxRooms, uint16_t KickTimeout, uint16_t PingInterval, uint16_t AnnounceInterval,
-                        const std::string& MasterServerAddress, const std::string& HTMLStatusFile,
-                        const std::string& WelcomeMessage);
+    TVynDedicatedServer(uint16_t MaxRooms, uint16_t KickTimeout, uint16_t PingInterval,
+                        uint16_t AnnounceInterval, const std::string& MasterServerAddress,
+                        const std::string& HTMLStatusFile, const std::string& WelcomeMessage);
     ~TVynDedicatedServer();
     TVynDedicatedServer(const TVynDedicatedServer&) = delete;
     TVynDedicatedServer& operator=(const TVynDedicatedServer&) = delete;

@@ -36,16 +36,18 @@ std::string ResolveEntry(const std::string& Url) {
     char* port = nullptr;
     std::string entry;
     if (curl_url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && !IsNumericHost(host)) {
+        curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK &&
+        !IsNumericHost(host)) {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* res = nullptr;
         if (getaddrinfo(host, port, &hints, &res) == 0 && res) {
             char text[INET6_ADDRSTRLEN] = {};
-            const void* addr = res->ai_family == AF_INET6
-                                   ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(res->ai_addr)->sin6_addr)
-                                   : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr);
+            const void* addr =
+                res->ai_family == AF_INET6
+                    ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(res->ai_addr)->sin6_addr)
+                    : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr);
             if (inet_ntop(res->ai_family, addr, text, sizeof(text))) {
                 std::string a = text;
                 if (res->ai_family == AF_INET6) a = "[" + a + "]";
@@ -114,8 +116,10 @@ void TVynHTTPClientSocket::GetURL(const std::string& Address) {
         FResolve = curl_slist_append(nullptr, entry.c_str());
         curl_easy_setopt(FEasy, CURLOPT_RESOLVE, FResolve);
     }
-    if (curl_multi_add_handle(Multi(), FEasy) == CURLM_OK) FBusy = true;
-    else Fail(0, "Request could not start", -1);
+    if (curl_multi_add_handle(Multi(), FEasy) == CURLM_OK)
+        FBusy = true;
+    else
+        Fail(0, "Request could not start", -1);
 }
 
 size_t TVynHTTPClientSocket::WriteData(char* Ptr, size_t Size, size_t N, void* User) {

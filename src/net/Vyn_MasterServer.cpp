@@ -36,7 +36,8 @@ void TVynMasterServer::FetchAnnouncements(const std::string& LocaleCode) {
     FHTTPAnnouncementsClient.OnReceive = [this](const std::string& Text) {
         if (auto cb = OnAnnouncements) cb(Text);
     };
-    FHTTPAnnouncementsClient.GetURL(FAddress + "announcements.php?lang=" + UrlEncode(LocaleCode) + Revisions());
+    FHTTPAnnouncementsClient.GetURL(FAddress + "announcements.php?lang=" + UrlEncode(LocaleCode) +
+                                    Revisions());
 }
 
 void TVynMasterServer::SendMapInfo(const std::string& MapName, int32_t PlayerCount) {

@@ -164,7 +164,8 @@ std::vector<int32_t> TVynNetServer::ListedRooms() const {
     return rooms;
 }
 
-void TVynNetServer::SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param, const std::string& Text) {
+void TVynNetServer::SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param,
+                                const std::string& Text) {
     std::vector<uint8_t> payload = EncodeMessage(Kind, Param, Text);
     if (payload.size() + PACKET_HEADER_SIZE > MAX_PACKET_PAYLOAD) {
         Status("Error: Packet over size limit");
@@ -206,7 +207,8 @@ void TVynNetServer::ClientDisconnect(int32_t Handle) {
         if (next != 0) {
             FRooms[size_t(room)].Host = next;
             SendMessage(ADDR_ROOM_ALL, mk_ReassignHost, next, "");
-            Status("Reassigned hosting rights for room " + std::to_string(room) + " to " + std::to_string(next));
+            Status("Reassigned hosting rights for room " + std::to_string(room) + " to " +
+                   std::to_string(next));
         } else {
             FRooms[size_t(room)].Host = 0;
             FRooms[size_t(room)].GameInfo = TMPGameInfo();
@@ -240,7 +242,8 @@ void TVynNetServer::RouteClientData(int32_t Handle, const uint8_t* Data, size_t 
             c->Buffer.Consume(total);
             HandleServerMessage(Handle, payload.data(), h.Length);
         } else {
-            auto packet = std::make_shared<const std::vector<uint8_t>>(c->Buffer.Data(), c->Buffer.Data() + total);
+            auto packet =
+                std::make_shared<const std::vector<uint8_t>>(c->Buffer.Data(), c->Buffer.Data() + total);
             c->Buffer.Consume(total);
             ForwardPacket(*c, h.Recipient, packet);
         }
@@ -248,7 +251,8 @@ void TVynNetServer::RouteClientData(int32_t Handle, const uint8_t* Data, size_t 
     c->Buffer.Compact();
 }
 
-void TVynNetServer::ForwardPacket(TVynServerClient& From, int32_t Recipient, const TVynTcpConnection::TBlock& Packet) {
+void TVynNetServer::ForwardPacket(TVynServerClient& From, int32_t Recipient,
+                                  const TVynTcpConnection::TBlock& Packet) {
     const int32_t room = From.Room;
     // Only members of a room talk to each other; query connections and clients of no room talk to
     // the server alone.
@@ -256,7 +260,8 @@ void TVynNetServer::ForwardPacket(TVynServerClient& From, int32_t Recipient, con
         WarnOnce(From, "Warning: Client " + std::to_string(From.Handle) + " sent a packet outside of a room");
         return;
     }
-    const TVynMessageKind kind = TVynMessageKind(Packet->size() > PACKET_HEADER_SIZE ? (*Packet)[PACKET_HEADER_SIZE] : 0xFF);
+    const TVynMessageKind kind =
+        TVynMessageKind(Packet->size() > PACKET_HEADER_SIZE ? (*Packet)[PACKET_HEADER_SIZE] : 0xFF);
     if (Packet->size() <= PACKET_HEADER_SIZE || kind >= MESSAGE_KIND_COUNT || IsServerOnlyKind(kind) ||
         (IsHostOnlyKind(kind) && FRooms[size_t(room)].Host != From.Handle)) {
         WarnOnce(From, "Warning: Client " + std::to_string(From.Handle) + " sent a message it may not send");
@@ -276,8 +281,11 @@ void TVynNetServer::ForwardPacket(TVynServerClient& From, int32_t Recipient, con
         break;
     default: {
         TVynServerClient* target = FClients.FindByHandle(Recipient);
-        if (target && target->Room == room) FSocket.SendData(Recipient, Packet);
-        else WarnOnce(From, "Warning: Client " + std::to_string(From.Handle) + " sent a packet to another room");
+        if (target && target->Room == room)
+            FSocket.SendData(Recipient, Packet);
+        else
+            WarnOnce(From,
+                     "Warning: Client " + std::to_string(From.Handle) + " sent a packet to another room");
     }
     }
 }
@@ -306,7 +314,8 @@ void TVynNetServer::HandleServerMessage(int32_t Handle, const uint8_t* Data, uin
                 FRooms[size_t(c->Room)].GameInfo = info;
                 WriteStatusFiles();
             } else {
-                WarnOnce(*c, "Warning: Malformed room info from client " + std::to_string(Handle) + ": " + error);
+                WarnOnce(*c,
+                         "Warning: Malformed room info from client " + std::to_string(Handle) + ": " + error);
             }
         }
         break;
@@ -342,8 +351,10 @@ void TVynNetServer::JoinRoom(int32_t Handle, int32_t Room) {
         for (int32_t r = 0; r < FRoomCount && Room == -1; ++r)
             if (RoomClientCount(r) == 0) Room = r;
         if (Room == -1) {
-            if (AddRoom()) Room = FRoomCount - 1;
-            else refusal = "Server is full";
+            if (AddRoom())
+                Room = FRoomCount - 1;
+            else
+                refusal = "Server is full";
         }
     } else if (Room < 0 || Room >= FRoomCount) {
         refusal = "Invalid room number";
@@ -417,8 +428,8 @@ std::string TVynNetServer::StatusHTML() const {
          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
     s += CRLF;
     for (const char* line : {"<HTML>", "<HEAD>", "  <TITLE>Qor Vantor Server Status</TITLE>",
-                             "  <meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">", "</HEAD>",
-                             "<BODY>", "<TABLE border=\"1\">", "<TR>"}) {
+                             "  <meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">",
+                             "</HEAD>", "<BODY>", "<TABLE border=\"1\">", "<TR>"}) {
         s += line;
         s += CRLF;
     }

@@ -15,7 +15,7 @@ class TVynServerClient {
 public:
     TVynServerClient(int32_t AHandle, int32_t ARoom) : Handle(AHandle), Room(ARoom) {}
     int32_t Handle;
-    int32_t Room; // -1 while in none
+    int32_t Room;           // -1 while in none
     uint32_t PingStamp = 0; // 0 when no ping is outstanding
     uint16_t Ping = 0;
     TVynPacketBuffer Buffer;

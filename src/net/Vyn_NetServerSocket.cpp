@@ -74,7 +74,8 @@ void TVynNetServerSocket::Accepted(const asio::error_code& Ec, asio::ip::tcp::so
         Error("ClientConnect. Error: " + SocketErrorText(Ec));
     } else {
         int32_t h = NextHandle();
-        auto conn = std::make_shared<TVynTcpConnection>(static_cast<TVynTcpListener*>(this), std::move(Socket));
+        auto conn =
+            std::make_shared<TVynTcpConnection>(static_cast<TVynTcpListener*>(this), std::move(Socket));
         conn->Tag = h;
         FConns[h] = conn;
         if (auto cb = OnClientConnect) cb(h);

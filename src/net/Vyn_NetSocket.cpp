@@ -31,7 +31,8 @@ bool ParsePort(const std::string& Text, uint16_t& Port) {
 TVynTcpConnection::TVynTcpConnection(TVynTcpListener* Listener, asio::ip::tcp::socket Socket)
     : FListener(Listener), FSocket(std::move(Socket)), FOpen(FSocket.is_open()) {}
 
-TVynTcpConnection::TVynTcpConnection(TVynTcpListener* Listener) : FListener(Listener), FSocket(NetContext()) {}
+TVynTcpConnection::TVynTcpConnection(TVynTcpListener* Listener)
+    : FListener(Listener), FSocket(NetContext()) {}
 
 TVynTcpConnection::~TVynTcpConnection() = default;
 
@@ -44,7 +45,8 @@ void TVynTcpConnection::Connect(const asio::ip::tcp::endpoint& Endpoint) {
             // A failed attempt reports only its failure, never a close.
             self->FClosedRaised = true;
             self->ShutSocket();
-            if (self->FListener && Ec != asio::error::operation_aborted) self->FListener->TcpConnected(*self, Ec);
+            if (self->FListener && Ec != asio::error::operation_aborted)
+                self->FListener->TcpConnected(*self, Ec);
             return;
         }
         if (!self->FListener) {
@@ -74,22 +76,22 @@ void TVynTcpConnection::ReadNext() {
     if (FReading || !FSocket.is_open()) return;
     if (FReadBuf.size() != READ_SIZE) FReadBuf.resize(READ_SIZE);
     FReading = true;
-    FSocket.async_read_some(asio::buffer(FReadBuf),
-                            [self = shared_from_this()](const asio::error_code& Ec, size_t N) {
-                                self->FReading = false;
-                                if (Ec) {
-                                    bool orderly = Ec == asio::error::eof || Ec == asio::error::operation_aborted;
-                                    self->Finish(orderly ? self->FCloseError : Ec);
-                                    return;
-                                }
-                                // Bytes that arrive after a close are not delivered.
-                                if (self->FOpen && self->FListener && N > 0)
-                                    self->FListener->TcpData(*self, self->FReadBuf.data(), N);
-                                if (self->FSocket.is_open())
-                                    self->ReadNext();
-                                else
-                                    self->Finish(self->FCloseError);
-                            });
+    FSocket.async_read_some(
+        asio::buffer(FReadBuf), [self = shared_from_this()](const asio::error_code& Ec, size_t N) {
+            self->FReading = false;
+            if (Ec) {
+                bool orderly = Ec == asio::error::eof || Ec == asio::error::operation_aborted;
+                self->Finish(orderly ? self->FCloseError : Ec);
+                return;
+            }
+            // Bytes that arrive after a close are not delivered.
+            if (self->FOpen && self->FListener && N > 0)
+                self->FListener->TcpData(*self, self->FReadBuf.data(), N);
+            if (self->FSocket.is_open())
+                self->ReadNext();
+            else
+                self->Finish(self->FCloseError);
+        });
 }
 
 void TVynTcpConnection::Send(TBlock Block) {
@@ -132,20 +134,21 @@ void TVynTcpConnection::WriteNext() {
         blocks->push_back(std::move(FQueue.front()));
         FQueue.pop_front();
     }
-    asio::async_write(FSocket, buffers, [self = shared_from_this(), blocks](const asio::error_code& Ec, size_t) {
-        self->FWriting = false;
-        if (Ec) {
-            self->FOpen = false;
-            self->FQueue.clear();
-            self->FQueuedBytes = 0;
-            self->ShutSocket(); // the read loop reports the close
-            return;
-        }
-        if (self->FQueue.empty() && !self->FOpen)
-            self->ShutSocket();
-        else
-            self->WriteNext();
-    });
+    asio::async_write(FSocket, buffers,
+                      [self = shared_from_this(), blocks](const asio::error_code& Ec, size_t) {
+                          self->FWriting = false;
+                          if (Ec) {
+                              self->FOpen = false;
+                              self->FQueue.clear();
+                              self->FQueuedBytes = 0;
+                              self->ShutSocket(); // the read loop reports the close
+                              return;
+                          }
+                          if (self->FQueue.empty() && !self->FOpen)
+                              self->ShutSocket();
+                          else
+                              self->WriteNext();
+                      });
 }
 
 void TVynTcpConnection::Close() {

@@ -60,22 +60,54 @@ constexpr uint64_t Bit(TVynMessageKind K) {
 constexpr uint64_t EVERY_STATE = Bit(mk_Kicked) | Bit(mk_Ping) | Bit(mk_PingInfo);
 
 const char* const KIND_NAMES[MESSAGE_KIND_COUNT] = {
-    "mk_AskToJoin",       "mk_AllowToJoin",    "mk_RefuseToJoin",     "mk_HostingRights",
-    "mk_IndexOnServer",   "mk_ClientLost",     "mk_ReassignHost",     "mk_GameVersion",
-    "mk_WelcomeMessage",  "mk_ServerName",     "mk_JoinRoom",         "mk_ConnectedToRoom",
-    "mk_SetGameInfo",     "mk_KickPlayer",     "mk_Kicked",           "mk_LangCode",
-    "mk_GameCRC",         "mk_GetServerInfo",  "mk_ServerInfo",       "mk_Disconnect",
-    "mk_Ping",            "mk_Pong",           "mk_PingInfo",         "mk_PlayersList",
-    "mk_GameOptions",     "mk_StartingLocQuery", "mk_SetTeam",        "mk_FlagColorQuery",
-    "mk_ResetMap",        "mk_MapSelect",      "mk_MapCRC",           "mk_SaveSelect",
-    "mk_SaveCRC",         "mk_ReadyToStart",   "mk_Start",            "mk_ReadyToPlay",
-    "mk_Play",            "mk_AskToReconnect", "mk_RefuseReconnect",  "mk_ResyncFromTick",
-    "mk_ReconnectionAccepted", "mk_ClientReconnected", "mk_Commands", "mk_Text",
+    "mk_AskToJoin",
+    "mk_AllowToJoin",
+    "mk_RefuseToJoin",
+    "mk_HostingRights",
+    "mk_IndexOnServer",
+    "mk_ClientLost",
+    "mk_ReassignHost",
+    "mk_GameVersion",
+    "mk_WelcomeMessage",
+    "mk_ServerName",
+    "mk_JoinRoom",
+    "mk_ConnectedToRoom",
+    "mk_SetGameInfo",
+    "mk_KickPlayer",
+    "mk_Kicked",
+    "mk_LangCode",
+    "mk_GameCRC",
+    "mk_GetServerInfo",
+    "mk_ServerInfo",
+    "mk_Disconnect",
+    "mk_Ping",
+    "mk_Pong",
+    "mk_PingInfo",
+    "mk_PlayersList",
+    "mk_GameOptions",
+    "mk_StartingLocQuery",
+    "mk_SetTeam",
+    "mk_FlagColorQuery",
+    "mk_ResetMap",
+    "mk_MapSelect",
+    "mk_MapCRC",
+    "mk_SaveSelect",
+    "mk_SaveCRC",
+    "mk_ReadyToStart",
+    "mk_Start",
+    "mk_ReadyToPlay",
+    "mk_Play",
+    "mk_AskToReconnect",
+    "mk_RefuseReconnect",
+    "mk_ResyncFromTick",
+    "mk_ReconnectionAccepted",
+    "mk_ClientReconnected",
+    "mk_Commands",
+    "mk_Text",
 };
 
-const char* const STATE_NAMES[NET_GAME_STATE_COUNT] = {"lgs_None",    "lgs_Connecting", "lgs_Query",
-                                                       "lgs_Lobby",   "lgs_Loading",    "lgs_Game",
-                                                       "lgs_Reconnecting"};
+const char* const STATE_NAMES[NET_GAME_STATE_COUNT] = {
+    "lgs_None", "lgs_Connecting", "lgs_Query", "lgs_Lobby", "lgs_Loading", "lgs_Game", "lgs_Reconnecting"};
 
 } // namespace
 
@@ -91,7 +123,8 @@ const uint64_t NetAllowedPackets[NET_GAME_STATE_COUNT] = {
     Bit(mk_AskToJoin) | Bit(mk_ClientLost) | Bit(mk_ReassignHost) | Bit(mk_ServerName) | Bit(mk_LangCode) |
         Bit(mk_Disconnect) | Bit(mk_PlayersList) | Bit(mk_GameOptions) | Bit(mk_StartingLocQuery) |
         Bit(mk_SetTeam) | Bit(mk_FlagColorQuery) | Bit(mk_ResetMap) | Bit(mk_MapSelect) | Bit(mk_MapCRC) |
-        Bit(mk_SaveSelect) | Bit(mk_SaveCRC) | Bit(mk_ReadyToStart) | Bit(mk_Start) | Bit(mk_Text) | EVERY_STATE,
+        Bit(mk_SaveSelect) | Bit(mk_SaveCRC) | Bit(mk_ReadyToStart) | Bit(mk_Start) | Bit(mk_Text) |
+        EVERY_STATE,
     // lgs_Loading
     Bit(mk_AskToJoin) | Bit(mk_ClientLost) | Bit(mk_ReassignHost) | Bit(mk_Disconnect) | Bit(mk_PlayersList) |
         Bit(mk_ReadyToPlay) | Bit(mk_Play) | Bit(mk_Text) | EVERY_STATE,
@@ -101,8 +134,8 @@ const uint64_t NetAllowedPackets[NET_GAME_STATE_COUNT] = {
         Bit(mk_Text) | EVERY_STATE,
     // lgs_Reconnecting
     Bit(mk_HostingRights) | Bit(mk_IndexOnServer) | Bit(mk_GameVersion) | Bit(mk_WelcomeMessage) |
-        Bit(mk_ConnectedToRoom) | Bit(mk_PlayersList) | Bit(mk_RefuseReconnect) | Bit(mk_ReconnectionAccepted) |
-        EVERY_STATE,
+        Bit(mk_ConnectedToRoom) | Bit(mk_PlayersList) | Bit(mk_RefuseReconnect) |
+        Bit(mk_ReconnectionAccepted) | EVERY_STATE,
 };
 
 bool IsPacketAllowed(TNetGameState State, TVynMessageKind Kind) {

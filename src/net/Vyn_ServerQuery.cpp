@@ -176,7 +176,8 @@ void TVynQuery::UpdateStateIdle() {
     }
 }
 
-TVynServerQuery::TVynServerQuery(const std::string& MasterServerAddress) : FMasterServer(MasterServerAddress) {
+TVynServerQuery::TVynServerQuery(const std::string& MasterServerAddress)
+    : FMasterServer(MasterServerAddress) {
     FMasterServer.OnServerList = [this](const std::string& Text) { ReceiveServerList(Text); };
     FMasterServer.OnAnnouncements = [this](const std::string& Text) {
         if (auto cb = OnAnnouncements) cb(Text);
@@ -236,7 +237,8 @@ void TVynServerQuery::ServerDataReceive(int32_t ServerIndex, const std::string& 
         },
         error);
     if (!ok) {
-        LogLine("Server query: damaged server info from server " + std::to_string(ServerIndex) + ": " + error);
+        LogLine("Server query: damaged server info from server " + std::to_string(ServerIndex) + ": " +
+                error);
         return;
     }
     // Late answers of a stalled loop are shown at the largest ping, not raised as errors.

@@ -56,7 +56,8 @@ TEST(NetLoad, TwentyRoomsOfEightWithHostileClients) {
     // From here on the players only count texts.
     for (auto& p : players) {
         TTestPeer* peer = &p->Peer;
-        peer->Client.OnReceiveData = [&load, peer](TVynNetClient*, int32_t Sender, const uint8_t* Data, uint32_t Length) {
+        peer->Client.OnReceiveData = [&load, peer](TVynNetClient*, int32_t Sender, const uint8_t* Data,
+                                                   uint32_t Length) {
             TVynNetMessage m;
             std::string error;
             if (!DecodeMessage(Data, Length, m, error)) return;
@@ -168,7 +169,9 @@ TEST(NetLoad, TwentyRoomsOfEightWithHostileClients) {
                     all.push_back(q->Peer.Handle);
                     if (q != p.get()) others.push_back(q->Peer.Handle);
                 }
-                TPlayer* mate = mine[(rnd() % (PER_ROOM - 1) + 1 + size_t(std::find(mine.begin(), mine.end(), p.get()) - mine.begin())) % PER_ROOM];
+                TPlayer* mate = mine[(rnd() % (PER_ROOM - 1) + 1 +
+                                      size_t(std::find(mine.begin(), mine.end(), p.get()) - mine.begin())) %
+                                     PER_ROOM];
                 switch ((round + p->Peer.Handle) % 5) {
                 case 0:
                     send(*p, ADDR_ROOM_OTHERS, others);
@@ -203,8 +206,8 @@ TEST(NetLoad, TwentyRoomsOfEightWithHostileClients) {
     for (size_t id = 0; id < load.Expected.size(); ++id) {
         std::sort(load.Got[id].begin(), load.Got[id].end());
         if (load.Got[id] != load.Expected[id] && wrong++ < 5)
-            ADD_FAILURE() << "packet " << id << " from " << load.SenderOf[id] << " reached " << load.Got[id].size()
-                          << " of " << load.Expected[id].size();
+            ADD_FAILURE() << "packet " << id << " from " << load.SenderOf[id] << " reached "
+                          << load.Got[id].size() << " of " << load.Expected[id].size();
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(load.GotTotal, load.ExpectedTotal);
@@ -214,8 +217,8 @@ TEST(NetLoad, TwentyRoomsOfEightWithHostileClients) {
                             [](const std::string& T) { return T.find("Corrupt data") != std::string::npos; }),
               0);
 
-    std::cout << "[ load     ] " << routed << " packets sent, " << load.GotTotal << " delivered in " << seconds
-              << " s: " << int64_t(double(routed) / seconds) << " packets routed/s, "
+    std::cout << "[ load     ] " << routed << " packets sent, " << load.GotTotal << " delivered in "
+              << seconds << " s: " << int64_t(double(routed) / seconds) << " packets routed/s, "
               << int64_t(double(load.GotTotal) / seconds) << " deliveries/s, " << round / 4 * 6
               << " hostile connections\n";
     RecordProperty("deliveries_per_second", std::to_string(int64_t(double(load.GotTotal) / seconds)));

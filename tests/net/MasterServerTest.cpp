@@ -87,9 +87,10 @@ TEST(MasterServer, RequestsCarryEncodedValues) {
     ASSERT_TRUE(PumpUntil([&] { return master.RequestCount() == 3; }));
     std::vector<std::string> t = master.Targets();
     std::sort(t.begin(), t.end());
-    EXPECT_EQ(t, std::vector<std::string>({"/announcements.php?lang=eng&rev=r4001&coderev=r4001",
-                                           "/maps.php?map=Two%20Rivers%2D2&playercount=0&rev=r4001&coderev=r4001",
-                                           "/serverquery.php?rev=r4001&coderev=r4001"}));
+    EXPECT_EQ(
+        t, std::vector<std::string>({"/announcements.php?lang=eng&rev=r4001&coderev=r4001",
+                                     "/maps.php?map=Two%20Rivers%2D2&playercount=0&rev=r4001&coderev=r4001",
+                                     "/serverquery.php?rev=r4001&coderev=r4001"}));
 }
 
 TEST(MasterServer, NoAddressMeansNoRequest) {
@@ -150,9 +151,11 @@ TEST(DedicatedServer, PublicServerAnnouncesEvery180Seconds) {
         ASSERT_TRUE(PumpUntil([&] { return player.Lost; }));
     }
     EXPECT_EQ(messages.back(), "Server destroyed");
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "Server: Listening on port " + port), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Server: Listening on port " + port),
+              messages.end());
     // The master server answers 404 to the announcements: reported, the server ran on.
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "HTTP Master Server: 404 Not Found (#404)"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "HTTP Master Server: 404 Not Found (#404)"),
+              messages.end());
 }
 
 TEST(DedicatedServer, PrivateServerNeverCallsTheMasterServer) {

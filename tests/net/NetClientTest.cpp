@@ -50,7 +50,8 @@ TEST(NetClient, ThreePacketsCutAtEverySplitPoint) {
         for (size_t b = a; b <= THREE.size(); ++b) {
             TVynNetClient client;
             std::vector<TDelivery> got;
-            client.OnReceiveData = [&](TVynNetClient* C, int32_t Sender, const uint8_t* Data, uint32_t Length) {
+            client.OnReceiveData = [&](TVynNetClient* C, int32_t Sender, const uint8_t* Data,
+                                       uint32_t Length) {
                 EXPECT_EQ(C, &client);
                 got.push_back({Sender, std::vector<uint8_t>(Data, Data + Length)});
             };
@@ -157,7 +158,8 @@ TEST(NetClient, RefusedConnectionReportsItsText) {
 }
 
 TEST(NetClient, OwnDisconnectIsSilentAServerCloseIsReportedOnce) {
-    asio::ip::tcp::acceptor acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::tcp::acceptor acceptor(NetContext(),
+                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     const std::string port = std::to_string(acceptor.local_endpoint().port());
     for (bool serverCloses : {false, true}) {
         TVynNetClient client;

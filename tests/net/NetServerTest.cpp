@@ -13,7 +13,8 @@ namespace {
 // The greeting of a server named "Test Server": version, name and handle.
 constexpr size_t GREETING_SIZE = 20 + 26 + 17;
 
-std::vector<uint8_t> ServerPacket(int32_t Recipient, TVynMessageKind Kind, int32_t Param, const std::string& Text) {
+std::vector<uint8_t> ServerPacket(int32_t Recipient, TVynMessageKind Kind, int32_t Param,
+                                  const std::string& Text) {
     std::vector<uint8_t> p = EncodeMessage(Kind, Param, Text);
     return BuildPacket(ADDR_SERVER, Recipient, p.data(), uint32_t(p.size()));
 }
@@ -52,8 +53,9 @@ protected:
 TEST_F(NetServer, GreetingBytesAndHandles) {
     Start(16, "", "Hello");
     std::vector<uint8_t> expected;
-    for (auto part : {ServerPacket(15, mk_GameVersion, 0, "r4001"), ServerPacket(15, mk_WelcomeMessage, 0, "Hello"),
-                      ServerPacket(15, mk_ServerName, 0, "Test Server"), ServerPacket(15, mk_IndexOnServer, 15, "")})
+    for (auto part :
+         {ServerPacket(15, mk_GameVersion, 0, "r4001"), ServerPacket(15, mk_WelcomeMessage, 0, "Hello"),
+          ServerPacket(15, mk_ServerName, 0, "Test Server"), ServerPacket(15, mk_IndexOnServer, 15, "")})
         expected.insert(expected.end(), part.begin(), part.end());
     TRawPeer first(Port);
     ASSERT_TRUE(first.ReadUntil(expected.size()));
@@ -92,7 +94,9 @@ TEST_F(NetServer, RoutingMatrixAcrossTwoRooms) {
     ClearAll();
 
     std::vector<TTestPeer*> all = {room0[0], room0[1], room0[2], room1[0], room1[1], room1[2], &lone};
-    auto roomOf = [&](TTestPeer* P) { return P == &lone ? -1 : (std::count(room0.begin(), room0.end(), P) ? 0 : 1); };
+    auto roomOf = [&](TTestPeer* P) {
+        return P == &lone ? -1 : (std::count(room0.begin(), room0.end(), P) ? 0 : 1);
+    };
     // The expected addressees of each packet, by its text.
     std::map<std::string, std::multiset<int32_t>> expected;
     int sent = 0;
@@ -162,7 +166,8 @@ TEST_F(NetServer, HostLeavesLostThenReassignedToEarliestRemaining) {
         EXPECT_EQ(p->Of(mk_ReassignHost)[0].Msg.Int, second.Handle);
     }
     EXPECT_EQ(Server->RoomHost(0), second.Handle);
-    EXPECT_TRUE(HasStatus("Server: Reassigned hosting rights for room 0 to " + std::to_string(second.Handle)));
+    EXPECT_TRUE(
+        HasStatus("Server: Reassigned hosting rights for room 0 to " + std::to_string(second.Handle)));
 
     // The last client leaves: the room stays, with no host, and the next joiner hosts it.
     second.Client.Disconnect();
@@ -224,7 +229,8 @@ TEST_F(NetServer, CorruptHeadersDropTheBufferAndKeepTheConnection) {
         raw.Write(bad);
         PumpFor(50);
     }
-    EXPECT_EQ(std::count(Status.begin(), Status.end(), "Server: Warning: Corrupt data received from client 17"), 3);
+    EXPECT_EQ(
+        std::count(Status.begin(), Status.end(), "Server: Warning: Corrupt data received from client 17"), 3);
     // Still connected: a well-formed join works.
     raw.Write(BuildPacket(me, ADDR_SERVER, "\x0A\x00\x00\x00\x00", 5));
     ASSERT_TRUE(PumpUntil([&] { return Server->Clients().FindByHandle(me)->Room == 0; }));
@@ -240,7 +246,10 @@ TEST_F(NetServer, RoomRefusals) {
     struct {
         int32_t Room;
         const char* Refusal;
-    } cases[] = {{1, "Room limit reached"}, {-1, "Server is full"}, {5, "Invalid room number"}, {-7, "Invalid room number"}};
+    } cases[] = {{1, "Room limit reached"},
+                 {-1, "Server is full"},
+                 {5, "Invalid room number"},
+                 {-7, "Invalid room number"}};
     for (auto c : cases) {
         TTestPeer& p = Peer(-2);
         p.Send(ADDR_SERVER, mk_JoinRoom, c.Room);
@@ -288,9 +297,12 @@ TEST_F(NetServer, MalformedMessagesToTheServerAreDropped) {
     raw.Write(BuildPacket(16, ADDR_SERVER, "\x2C", 1));     // no such kind
     raw.Write(BuildPacket(16, ADDR_SERVER, "\x0A\x01", 2)); // join with its number cut
     raw.Write(BuildPacket(16, ADDR_SERVER, nullptr, 0));    // empty
-    ASSERT_TRUE(PumpUntil([&] { return HasStatus("Server: Warning: Malformed message from client 16: unknown message kind 44"); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return HasStatus("Server: Warning: Malformed message from client 16: unknown message kind 44");
+    }));
     PumpFor(50);
-    EXPECT_TRUE(HasStatus("Server: Warning: Malformed room info from client 15: Bad game state 5 in room info"));
+    EXPECT_TRUE(
+        HasStatus("Server: Warning: Malformed room info from client 15: Bad game state 5 in room info"));
     EXPECT_EQ(Server->Clients().Count(), 2);
     EXPECT_EQ(Server->Clients().FindByHandle(16)->Room, -1);
 }
@@ -362,8 +374,10 @@ TEST_F(NetServer, StatusFilesMatchTheirGoldenTexts) {
     game.Map = "Plain";
     game.GameTime = (3600 + 2 * 60 + 3) / 86400.0;
     host1.Send(ADDR_SERVER, mk_SetGameInfo, 0, game.GetAsText());
-    ASSERT_TRUE(PumpUntil([&] { return ReadFileText(dir.File("status.xml")).find("Plain") != std::string::npos &&
-                                       ReadFileText(dir.File("status.xml")).find("Rock") != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return ReadFileText(dir.File("status.xml")).find("Plain") != std::string::npos &&
+               ReadFileText(dir.File("status.xml")).find("Rock") != std::string::npos;
+    }));
     Server->SetByteTotals(1000, 999);
     Server->WriteStatusFiles();
 
@@ -375,21 +389,24 @@ TEST_F(NetServer, StatusFilesMatchTheirGoldenTexts) {
         "<TABLE border=\"1\">\r\n<TR>\r\n<TD><b>Room ID</b></TD>\r\n<TD><b>State</b></TD>\r\n"
         "<TD><b>Player Count</b></TD>\r\n<TD><b>Map</b></TD>\r\n<TD><b>Game Time</b></TD>\r\n"
         "<TD><b>Player Names</b></TD>\r\n</TR>\r\n"
-        "<TR><TD>0</TD><TD>Lobby</TD><TD>2</TD><TD>Rock  Roll>&nbsp;</TD><TD>&nbsp;</TD><TD>Ann, B\xC3\xA9la</TD></TR>\r\n"
+        "<TR><TD>0</TD><TD>Lobby</TD><TD>2</TD><TD>Rock  Roll>&nbsp;</TD><TD>&nbsp;</TD><TD>Ann, "
+        "B\xC3\xA9la</TD></TR>\r\n"
         "<TR><TD>1</TD><TD>Game</TD><TD>1</TD><TD>Plain&nbsp;</TD><TD>01:02:03&nbsp;</TD><TD></TD></TR>\r\n"
-        "</TABLE>\r\n<p>Total sent: 1,000 bytes</p>\r\n<p>Total received: 999 bytes</p>\r\n</BODY>\r\n</HTML>";
+        "</TABLE>\r\n<p>Total sent: 1,000 bytes</p>\r\n<p>Total received: 999 "
+        "bytes</p>\r\n</BODY>\r\n</HTML>";
     EXPECT_EQ(ReadFileText(dir.File("status.html")), html);
 
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<server>\r\n"
-                            "  <roomcount>2</roomcount>\r\n  <playercount>3</playercount>\r\n"
-                            "  <bytessent>1000</bytessent>\r\n  <bytesreceived>999</bytesreceived>\r\n"
-                            "  <room id=\"0\">\r\n    <state>Lobby</state>\r\n    <roomplayercount>2</roomplayercount>\r\n"
-                            "    <map>Rock  Roll></map>\r\n    <gametime></gametime>\r\n"
-                            "    <players>\r\n      <player>Ann</player>\r\n      <player>B\xC3\xA9la</player>\r\n"
-                            "    </players>\r\n  </room>\r\n"
-                            "  <room id=\"1\">\r\n    <state>Game</state>\r\n    <roomplayercount>1</roomplayercount>\r\n"
-                            "    <map>Plain</map>\r\n    <gametime>01:02:03</gametime>\r\n    <players></players>\r\n"
-                            "  </room>\r\n</server>";
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<server>\r\n"
+        "  <roomcount>2</roomcount>\r\n  <playercount>3</playercount>\r\n"
+        "  <bytessent>1000</bytessent>\r\n  <bytesreceived>999</bytesreceived>\r\n"
+        "  <room id=\"0\">\r\n    <state>Lobby</state>\r\n    <roomplayercount>2</roomplayercount>\r\n"
+        "    <map>Rock  Roll></map>\r\n    <gametime></gametime>\r\n"
+        "    <players>\r\n      <player>Ann</player>\r\n      <player>B\xC3\xA9la</player>\r\n"
+        "    </players>\r\n  </room>\r\n"
+        "  <room id=\"1\">\r\n    <state>Game</state>\r\n    <roomplayercount>1</roomplayercount>\r\n"
+        "    <map>Plain</map>\r\n    <gametime>01:02:03</gametime>\r\n    <players></players>\r\n"
+        "  </room>\r\n</server>";
     EXPECT_EQ(ReadFileText(dir.File("status.xml")), xml);
 }
 

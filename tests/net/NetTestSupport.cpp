@@ -135,10 +135,10 @@ bool TRawPeer::ReadSome() {
 
 bool TRawPeer::ReadUntil(size_t Count, int MaxMs) {
     return PumpUntil(
-        [&] {
-            ReadSome();
-            return Bytes.size() >= Count || Closed;
-        },
-        MaxMs) &&
+               [&] {
+                   ReadSome();
+                   return Bytes.size() >= Count || Closed;
+               },
+               MaxMs) &&
            Bytes.size() >= Count;
 }

@@ -7,8 +7,8 @@ TEST(NetworkTypes, PayloadSizesByParameterForm) {
     EXPECT_EQ(EncodeMessage(mk_Ping, 99, "ignored").size(), 1u);
     EXPECT_EQ(EncodeMessage(mk_JoinRoom, 7, "ignored"), std::vector<uint8_t>({mk_JoinRoom, 7, 0, 0, 0}));
     EXPECT_EQ(EncodeMessage(mk_Text, 5, "abc"), std::vector<uint8_t>({mk_Text, 3, 0, 'a', 'b', 'c'}));
-    EXPECT_EQ(BuildPacket(-4, -2, "x", 1), std::vector<uint8_t>({0xFC, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,
-                                                                 1, 0, 0, 0, 'x'}));
+    EXPECT_EQ(BuildPacket(-4, -2, "x", 1),
+              std::vector<uint8_t>({0xFC, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 'x'}));
 }
 
 // Every kind: encode, decode and encode again give the same bytes; every cut copy is refused.
@@ -24,7 +24,8 @@ TEST(NetworkTypes, EveryKindRoundTripsAndCutCopiesFail) {
         for (size_t n = 0; n < bytes.size(); ++n) {
             TVynNetMessage cut;
             cut.Text = "unchanged";
-            EXPECT_FALSE(DecodeMessage(bytes.data(), n, cut, error)) << MessageKindName(kind) << " cut at " << n;
+            EXPECT_FALSE(DecodeMessage(bytes.data(), n, cut, error))
+                << MessageKindName(kind) << " cut at " << n;
             EXPECT_EQ(cut.Text, "unchanged");
             EXPECT_FALSE(error.empty());
         }
@@ -48,7 +49,8 @@ TEST(NetworkTypes, StatesAcceptTheirKinds) {
     for (int s = 0; s < NET_GAME_STATE_COUNT; ++s) {
         EXPECT_EQ(IsPacketAllowed(TNetGameState(s), mk_Kicked), s != lgs_None);
         // Kinds that go to the server only are acted on in no state.
-        for (TVynMessageKind k : {mk_JoinRoom, mk_SetGameInfo, mk_KickPlayer, mk_GetServerInfo, mk_ServerInfo, mk_Pong})
+        for (TVynMessageKind k :
+             {mk_JoinRoom, mk_SetGameInfo, mk_KickPlayer, mk_GetServerInfo, mk_ServerInfo, mk_Pong})
             EXPECT_FALSE(IsPacketAllowed(TNetGameState(s), k));
     }
     EXPECT_EQ(MessageKindName(mk_Start), "mk_Start");

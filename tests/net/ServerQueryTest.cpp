@@ -91,7 +91,8 @@ TEST(ServerQuery, ListsRoomsOfLiveServersAndTimesOutTheDeadOne) {
     TStandInMaster master;
     std::string list = "junk line\n";
     for (int i = 0; i < 3; ++i)
-        list += "Server " + std::to_string(i) + ",127.0.0.1," + std::to_string(servers[i].Server->Port()) + "\n";
+        list +=
+            "Server " + std::to_string(i) + ",127.0.0.1," + std::to_string(servers[i].Server->Port()) + "\n";
     list += "Dead,127.0.0.1," + std::to_string(ClosedPort()) + "\n";
     master.SetReply("/serverquery.php", list);
 
@@ -151,7 +152,8 @@ TEST(ServerQuery, TwentyServersSixteenAtATime) {
         // Servers that accept and never answer.
         silent.push_back(std::make_unique<asio::ip::tcp::acceptor>(
             NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)));
-        list += "S" + std::to_string(i) + ",127.0.0.1," + std::to_string(silent.back()->local_endpoint().port()) + "\n";
+        list += "S" + std::to_string(i) + ",127.0.0.1," +
+                std::to_string(silent.back()->local_endpoint().port()) + "\n";
     }
     master.SetReply("/serverquery.php", list);
     TVynServerQuery query(master.Address());
@@ -171,7 +173,8 @@ TEST(ServerQuery, TwentyServersSixteenAtATime) {
 TEST(ServerQuery, HostileServerInfoIsDropped) {
     TFakeClock clock(50000);
     // A fake server: greets, then answers the info request with a count far beyond its bytes.
-    asio::ip::tcp::acceptor acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::tcp::acceptor acceptor(NetContext(),
+                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     TStandInMaster master;
     master.SetReply("/serverquery.php", "Evil,127.0.0.1," + std::to_string(acceptor.local_endpoint().port()));
     TVynServerQuery query(master.Address());
