@@ -14,14 +14,19 @@ void TVynNetClient::ConnectTo(const std::string& Address, const std::string& Por
     FBuffer.Clear();
     ++FSession;
     FSocket->OnError = [this](const std::string& Text) { Status("Client: Error " + Text); };
+    // A status handler may free this client: each event goes on only while it lives.
     FSocket->OnConnectSucceed = [this] {
         Connected = true;
+        auto alive = FAlive;
         Status("Client: Connected");
+        if (!*alive) return;
         if (auto cb = OnConnectSucceed) cb(this);
     };
     FSocket->OnConnectFailed = [this](const std::string& Text) {
         Connected = false;
+        auto alive = FAlive;
         Status("Client: Connection failed. " + Text);
+        if (!*alive) return;
         if (auto cb = OnConnectFailed) cb(Text);
     };
     FSocket->OnSessionDisconnected = [this] { SessionDisconnected(); };
@@ -34,7 +39,9 @@ void TVynNetClient::SessionDisconnected() {
     bool was = Connected;
     Connected = false;
     if (was) {
+        auto alive = FAlive;
         Status("Client: Forced disconnect");
+        if (!*alive) return;
         if (auto cb = OnForcedDisconnect) cb("Server stopped responding");
     }
 }

@@ -91,11 +91,19 @@ TVynNetServer::TVynNetServer(uint16_t MaxRooms, uint16_t KickTimeout, const std:
       FKickTimeout(KickTimeout) {}
 
 TVynNetServer::~TVynNetServer() {
+    *FAlive = false;
     StopListening();
 }
 
 void TVynNetServer::Status(const std::string& Text) {
     if (auto cb = OnStatusMessage) cb("Server: " + Text);
+}
+
+bool TVynNetServer::Report(const std::string& Text) {
+    std::shared_ptr<bool> alive = FAlive;
+    const uint32_t epoch = FEpoch;
+    Status(Text);
+    return *alive && epoch == FEpoch;
 }
 
 void TVynNetServer::WarnOnce(TVynServerClient& Client, const std::string& Text) {
@@ -114,12 +122,12 @@ void TVynNetServer::StartListening(const std::string& Port, const std::string& S
     FSocket.OnClientDisconnect = [this](int32_t H) { ClientDisconnect(H); };
     FSocket.OnDataAvailable = [this](int32_t H, const uint8_t* D, size_t N) { RouteClientData(H, D, N); };
     FSocket.Start(Port);
-    Status("Listening on port " + Port);
     FListening = true;
-    WriteStatusFiles();
+    if (Report("Listening on port " + Port)) WriteStatusFiles();
 }
 
 void TVynNetServer::StopListening() {
+    ++FEpoch;
     OnStatusMessage = nullptr;
     FSocket.Stop();
     FListening = false;
@@ -128,6 +136,7 @@ void TVynNetServer::StopListening() {
 }
 
 void TVynNetServer::ClearClients() {
+    ++FEpoch;
     FClients.Clear();
 }
 
@@ -196,7 +205,7 @@ void TVynNetServer::ClientDisconnect(int32_t Handle) {
         return;
     }
     const int32_t room = c->Room;
-    if (room != -1) Status("Client " + std::to_string(Handle) + " has disconnected");
+    if (room != -1 && !Report("Client " + std::to_string(Handle) + " has disconnected")) return;
     FClients.Remove(Handle);
     if (room == -1) return;
     SendMessage(ADDR_ROOM_ALL, mk_ClientLost, Handle, "");
@@ -207,8 +216,9 @@ void TVynNetServer::ClientDisconnect(int32_t Handle) {
         if (next != 0) {
             FRooms[size_t(room)].Host = next;
             SendMessage(ADDR_ROOM_ALL, mk_ReassignHost, next, "");
-            Status("Reassigned hosting rights for room " + std::to_string(room) + " to " +
-                   std::to_string(next));
+            if (!Report("Reassigned hosting rights for room " + std::to_string(room) + " to " +
+                        std::to_string(next)))
+                return;
         } else {
             FRooms[size_t(room)].Host = 0;
             FRooms[size_t(room)].GameInfo = TMPGameInfo();
@@ -231,8 +241,8 @@ void TVynNetServer::RouteClientData(int32_t Handle, const uint8_t* Data, size_t 
         if (c->Buffer.Count() < PACKET_HEADER_SIZE) break;
         TVynPacketHeader h = ReadPacketHeader(c->Buffer.Data());
         if (h.Sender != Handle || !IsValidRecipient(h.Recipient) || h.Length > MAX_PACKET_PAYLOAD) {
-            Status("Warning: Corrupt data received from client " + std::to_string(Handle));
             c->Buffer.Clear();
+            Status("Warning: Corrupt data received from client " + std::to_string(Handle));
             return;
         }
         if (h.Length > c->Buffer.Count() - PACKET_HEADER_SIZE) break;
@@ -364,16 +374,16 @@ void TVynNetServer::JoinRoom(int32_t Handle, int32_t Room) {
         FSocket.Kick(Handle);
         return;
     }
-    Status("Client " + std::to_string(Handle) + " has connected to room " + std::to_string(Room));
+    if (!Report("Client " + std::to_string(Handle) + " has connected to room " + std::to_string(Room)))
+        return;
     c->Room = Room;
     if (FRooms[size_t(Room)].Host == 0) {
         FRooms[size_t(Room)].Host = Handle;
         SendMessage(Handle, mk_HostingRights, 0, "");
-        Status("Host rights assigned to " + std::to_string(Handle));
+        if (!Report("Host rights assigned to " + std::to_string(Handle))) return;
     }
     SendMessage(Handle, mk_ConnectedToRoom, Room, "");
-    MeasurePings();
-    WriteStatusFiles();
+    if (MeasurePings()) WriteStatusFiles();
 }
 
 std::string TVynNetServer::GetPingInfo() const {
@@ -405,7 +415,7 @@ std::string TVynNetServer::GetServerInfo() const {
     return s.ReadAsText();
 }
 
-void TVynNetServer::MeasurePings() {
+bool TVynNetServer::MeasurePings() {
     uint32_t now = GetTimeMs();
     if (now == 0) now = 1; // a stamp of 0 means no ping is outstanding
     SendMessage(ADDR_ROOM_ALL, mk_PingInfo, 0, GetPingInfo());
@@ -415,11 +425,13 @@ void TVynNetServer::MeasurePings() {
             c.PingStamp = now;
             SendMessage(c.Handle, mk_Ping, 0, "");
         } else if (now - c.PingStamp > uint32_t(FKickTimeout) * 1000u) {
-            Status("Client timed out " + std::to_string(c.Handle));
-            SendMessage(c.Handle, mk_Kicked, 0, "Disconnected by the server: Timeout detected");
-            FSocket.Kick(c.Handle);
+            const int32_t h = c.Handle;
+            if (!Report("Client timed out " + std::to_string(h))) return false;
+            SendMessage(h, mk_Kicked, 0, "Disconnected by the server: Timeout detected");
+            FSocket.Kick(h);
         }
     }
+    return true;
 }
 
 std::string TVynNetServer::StatusHTML() const {

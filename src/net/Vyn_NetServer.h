@@ -40,6 +40,7 @@ public:
     TVynNetServer(uint16_t MaxRooms, uint16_t KickTimeout, const std::string& HTMLStatusFile,
                   const std::string& WelcomeMessage);
     ~TVynNetServer();
+
     TVynNetServer(const TVynNetServer&) = delete;
     TVynNetServer& operator=(const TVynNetServer&) = delete;
 
@@ -47,7 +48,8 @@ public:
     void StartListening(const std::string& Port, const std::string& ServerName);
     void StopListening();
     void ClearClients();
-    void MeasurePings();
+    // False when a status handler stopped the server or dropped its clients on the way.
+    bool MeasurePings();
     void UpdateState() {}
     int32_t GetPlayerCount() const;
     std::string GetServerInfo() const;
@@ -93,7 +95,14 @@ private:
     TMPGameInfo FEmptyGameInfo;
     std::vector<TRoom> FRooms;
 
+    // Status handlers may stop the server, drop its clients or free it: these tell a caller that
+    // reported something whether it may go on.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    uint32_t FEpoch = 0;
+
     void Status(const std::string& Text);
+    // Reports the text; false when the handler changed the server under the caller.
+    bool Report(const std::string& Text);
     void WarnOnce(TVynServerClient& Client, const std::string& Text);
     void SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param, const std::string& Text);
     void ClientConnect(int32_t Handle);

@@ -71,8 +71,11 @@ int32_t TVynNetServerSocket::NextHandle() {
 void TVynNetServerSocket::Accepted(const asio::error_code& Ec, asio::ip::tcp::socket Socket) {
     auto acc = FAcceptor;
     if (Ec) {
-        Error("ClientConnect. Error: " + SocketErrorText(Ec));
+        // Out of descriptors the error repeats at every poll: report it once until an accept works.
+        if (Ec != FLastAcceptError) Error("ClientConnect. Error: " + SocketErrorText(Ec));
+        FLastAcceptError = Ec;
     } else {
+        FLastAcceptError.clear();
         int32_t h = NextHandle();
         auto conn =
             std::make_shared<TVynTcpConnection>(static_cast<TVynTcpListener*>(this), std::move(Socket));

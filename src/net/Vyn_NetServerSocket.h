@@ -35,6 +35,7 @@ private:
     struct TAcceptor;
     std::shared_ptr<TAcceptor> FAcceptor;
     int32_t FLastHandle = 14;
+    asio::error_code FLastAcceptError;
     std::unordered_map<int32_t, std::shared_ptr<TVynTcpConnection>> FConns;
 
     void AcceptNext();

@@ -418,3 +418,30 @@ TEST_F(NetServer, UnwritableStatusFileDoesNotStopTheServer) {
     EXPECT_TRUE(std::any_of(Status.begin(), Status.end(),
                             [](const std::string& T) { return T.rfind("Server: Warning: ", 0) == 0; }));
 }
+
+// A status handler that stops the server and drops its clients while a read of several packets is
+// being routed: the rest of the read is left alone.
+TEST_F(NetServer, StoppedInsideADeliveryRoutesNothingMore) {
+    Start();
+    TTestPeer& other = Peer(0);
+    ClearAll();
+    Server->OnStatusMessage = [this](const std::string& T) {
+        if (T.find("has connected to room") != std::string::npos) {
+            Server->StopListening();
+            Server->ClearClients();
+        }
+    };
+    TRawPeer raw(Port);
+    ASSERT_TRUE(raw.ReadUntil(GREETING_SIZE));
+    std::vector<uint8_t> bytes = BuildPacket(16, ADDR_SERVER, "\x0A\x00\x00\x00\x00", 5);
+    std::vector<uint8_t> text = EncodeMessage(mk_Text, 0, "after");
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> p = BuildPacket(16, ADDR_ROOM_ALL, text.data(), uint32_t(text.size()));
+        bytes.insert(bytes.end(), p.begin(), p.end());
+    }
+    raw.Write(bytes);
+    ASSERT_TRUE(PumpUntil([&] { return !Server->Listening(); }));
+    ASSERT_TRUE(PumpUntil([&] { return other.Lost; }));
+    EXPECT_FALSE(other.Has(mk_Text));
+    EXPECT_EQ(Server->Clients().Count(), 0);
+}

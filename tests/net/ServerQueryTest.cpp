@@ -170,35 +170,97 @@ TEST(ServerQuery, TwentyServersSixteenAtATime) {
     EXPECT_EQ(query.Rooms().Count(), 0);
 }
 
+namespace {
+
+// One listed server played by the test: it accepts the query's connection and writes what it is told.
+class TScriptedServer {
+public:
+    TScriptedServer()
+        : Acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
+          Peer(NetContext()) {
+        Master.SetReply("/serverquery.php", "Scripted,127.0.0.1," + std::to_string(Acceptor.local_endpoint().port()));
+        Query.OnListUpdated = [this](TVynServerQuery*) { ++Updates; };
+    }
+    bool Start() {
+        Query.RefreshList();
+        Acceptor.non_blocking(true);
+        return PumpUntil([&] {
+            asio::error_code ec;
+            Acceptor.accept(Peer, ec);
+            return !ec;
+        });
+    }
+    void Send(TVynMessageKind K, int32_t P, const std::string& T) {
+        std::vector<uint8_t> m = EncodeMessage(K, P, T);
+        asio::write(Peer, asio::buffer(BuildPacket(ADDR_SERVER, 15, m.data(), uint32_t(m.size()))));
+    }
+    // Waits until the query has asked for the server info.
+    bool WaitForRequest() {
+        std::vector<uint8_t> request = EncodeMessage(mk_GetServerInfo, 0, "");
+        request = BuildPacket(15, ADDR_SERVER, request.data(), uint32_t(request.size()));
+        std::vector<uint8_t> got;
+        Peer.non_blocking(true);
+        return PumpUntil([&] {
+            uint8_t buf[64];
+            asio::error_code ec;
+            size_t n = Peer.read_some(asio::buffer(buf), ec);
+            if (!ec) got.insert(got.end(), buf, buf + n);
+            return got == request;
+        });
+    }
+
+    TStandInMaster Master;
+    TVynServerQuery Query{Master.Address()};
+    asio::ip::tcp::acceptor Acceptor;
+    asio::ip::tcp::socket Peer;
+    int Updates = 0;
+};
+
+} // namespace
+
+TEST(ServerQuery, PingCountsFromTheInfoRequestToTheAnswer) {
+    TFakeClock clock(50000);
+    TScriptedServer server;
+    ASSERT_TRUE(server.Start());
+    clock.Advance(300); // the connection took its time: not part of the ping
+    server.Send(mk_GameVersion, 0, "r4001");
+    server.Send(mk_IndexOnServer, 15, "");
+    ASSERT_TRUE(server.WaitForRequest());
+    clock.Advance(120);
+    TVynMemoryStream info;
+    info.WriteInteger(1);
+    info.WriteInteger(0);
+    info.WriteString(TMPGameInfo().GetAsText());
+    server.Send(mk_ServerInfo, 0, info.ReadAsText());
+    ASSERT_TRUE(PumpUntil([&] { return server.Updates == 1; }));
+    EXPECT_EQ(server.Query.Servers().GetServer(0).Ping, 120);
+    ASSERT_EQ(server.Query.Rooms().Count(), 1);
+    EXPECT_TRUE(server.Query.Rooms().GetRoom(0).OnlyRoom);
+}
+
+TEST(ServerQuery, OtherRevisionIsLeftOut) {
+    TFakeClock clock(50000);
+    TScriptedServer server;
+    ASSERT_TRUE(server.Start());
+    server.Send(mk_GameVersion, 0, "r3999");
+    server.Send(mk_IndexOnServer, 15, "");
+    PumpFor(100);
+    server.Query.UpdateStateIdle();
+    EXPECT_EQ(server.Updates, 1) << "done at once";
+    EXPECT_EQ(server.Query.Rooms().Count(), 0);
+}
+
 TEST(ServerQuery, HostileServerInfoIsDropped) {
     TFakeClock clock(50000);
-    // A fake server: greets, then answers the info request with a count far beyond its bytes.
-    asio::ip::tcp::acceptor acceptor(NetContext(),
-                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    TStandInMaster master;
-    master.SetReply("/serverquery.php", "Evil,127.0.0.1," + std::to_string(acceptor.local_endpoint().port()));
-    TVynServerQuery query(master.Address());
-    int updates = 0;
-    query.OnListUpdated = [&](TVynServerQuery*) { ++updates; };
-    query.RefreshList();
-    asio::ip::tcp::socket peer(NetContext());
-    ASSERT_TRUE(PumpUntil([&] {
-        asio::error_code ec;
-        acceptor.non_blocking(true);
-        acceptor.accept(peer, ec);
-        return !ec;
-    }));
-    auto send = [&](TVynMessageKind K, int32_t P, const std::string& T) {
-        std::vector<uint8_t> m = EncodeMessage(K, P, T);
-        asio::write(peer, asio::buffer(BuildPacket(ADDR_SERVER, 15, m.data(), uint32_t(m.size()))));
-    };
-    send(mk_GameVersion, 0, "r4001");
-    send(mk_IndexOnServer, 15, "");
+    TScriptedServer server;
+    ASSERT_TRUE(server.Start());
+    server.Send(mk_GameVersion, 0, "r4001");
+    server.Send(mk_IndexOnServer, 15, "");
     TVynMemoryStream info;
-    info.WriteInteger(100000);
-    send(mk_ServerInfo, 0, info.ReadAsText());
+    info.WriteInteger(100000); // far more rooms than bytes
+    server.Send(mk_ServerInfo, 0, info.ReadAsText());
     PumpFor(100);
-    query.UpdateStateIdle();
-    EXPECT_EQ(query.Rooms().Count(), 0);
-    EXPECT_EQ(updates, 1) << "done at once, with nothing listed";
+    server.Query.UpdateStateIdle();
+    EXPECT_EQ(server.Query.Rooms().Count(), 0);
+    EXPECT_EQ(server.Updates, 1) << "done at once, with nothing listed";
 }
