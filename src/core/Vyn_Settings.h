@@ -6,7 +6,8 @@
 #include <string>
 
 inline const char* const SETTINGS_FILE = "Qor_Vantor_Settings.ini";
-inline const char* const DEFAULT_MASTER_SERVER = "http://master.qorvantor.net/";
+// Empty: no master server until the user names one in the settings file (direct connections need none).
+inline const char* const DEFAULT_MASTER_SERVER = "";
 
 struct TScreenRes {
     int16_t Width = 0;

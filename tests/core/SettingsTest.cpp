@@ -84,7 +84,7 @@ TEST(Settings, FreshFolderWritesDefaultsInOrder) {
                                             "MaxRooms=16\r\n"
                                             "HTMLStatusFile=Qor_Vantor_Server_Status.html\r\n"
                                             "MasterServerAnnounceInterval=180\r\n"
-                                            "MasterServerAddressNew=http://master.qorvantor.net/\r\n"
+                                            "MasterServerAddressNew=\r\n"
                                             "AutoKickTimeout=20\r\n"
                                             "PingMeasurementInterval=1000\r\n"
                                             "\r\n");
