@@ -175,7 +175,7 @@ TEST_F(TMusicLibTest, ShuffleKeepsTheCurrentTrackAndTheMenuTrackFirst) {
     Lib->SetShuffle(true); // nothing current: nothing moves
     for (int p = 1; p <= N; p++) EXPECT_EQ(Lib->PlayOrder(p), p);
 
-    std::set<std::vector<uint8_t>> orders;
+    std::set<std::string> orders;
     std::set<std::pair<int, int>> placed; // (position, track) pairs seen
     for (uint32_t seed = 1; seed <= 1000; seed++) {
         Lib->StopMusic();
@@ -193,7 +193,7 @@ TEST_F(TMusicLibTest, ShuffleKeepsTheCurrentTrackAndTheMenuTrackFirst) {
         }
         ASSERT_EQ(order[0], 1) << "seed " << seed;
         ASSERT_EQ(Lib->PlayOrder(Lib->CurrentPosition()), track) << "seed " << seed;
-        orders.insert(order);
+        orders.insert(std::string(order.begin(), order.end()));
 
         Lib->SetShuffle(false);
         ASSERT_EQ(Lib->CurrentPosition(), track);

@@ -613,3 +613,22 @@ TEST_F(TSoundLibTest, ALanguageChangeMakesTheLibraryAgainWhileTheMusicPlaysOn) {
     EXPECT_FALSE(music.IsMusicEnded());
     EXPECT_EQ(gBoxes, 0);
 }
+
+TEST_F(TSoundLibTest, TheWorldReachesItThroughItsSeam) {
+    WriteFileBytes(Exe.File("Sounds/Buildings/MarketPlace/Trade.wav"), Wave8(800));
+    SpeechFile(Exe, "militia/battle0.wav");
+    TSoundLibOpenAL s("eng", 1, true);
+    SetSoundLib(&s);
+    s.SetListenerPosition(10, 10);
+    gSoundLib->PlayEffectAtTile(sfx_TreeDown, TVynPoint{12, 10}, 0.5f, true);
+    gSoundLib->PlayFileSoundAt(fs_Trade, TVynPoint{11, 11}, false, 1, true);
+    gSoundLib->PlayWarriorSpeechAt(uk_Militia, sp_Battle, TVynPointF{9.5f, 9.5f});
+    gSoundLib->PlayEffectAt(sfx_Dig, TVynPointF{40, 40}, 1, true); // too far
+    SetSoundLib(nullptr);
+    EXPECT_EQ(s.BusySourceCount(), 3);
+    EXPECT_EQ(s.Source(1).Name, "sfx_TreeDown");
+    EXPECT_FLOAT_EQ(Gain(s, 1), 0.5f);
+    EXPECT_EQ(s.Source(2).Name, "Trade.wav");
+    EXPECT_EQ(s.Source(3).Name, "battle0.wav");
+    EXPECT_FLOAT_EQ(Gain(s, 3), 4.0f);
+}

@@ -447,8 +447,9 @@ std::vector<std::string> WriteDemoSounds(const std::string& Dir) {
     const TTune night = {"Music/03 Night Watch.wav", 2.5f,
                          {-3, 0, 2, 3, 2, 0, -3, -99, -5, -2, 0, 2, 0, -2, -3, -99},
                          {-3, -5, -7, -3}};
-    save(theme.Name, OggVorbisBytes(RenderTune(theme, r, 2), 2, r));
-    save(market.Name, OggVorbisBytes(RenderTune(market, r, 2), 2, r));
-    save(night.Name, WaveFileBytes(Pcm16Bytes(RenderTune(night, r, 1)), r, 1, 16));
+    // Vorbis encoding is the slow part of the demo pack: its tracks are mono, the WAV one stereo.
+    save(theme.Name, OggVorbisBytes(RenderTune(theme, r, 1), 1, r));
+    save(market.Name, OggVorbisBytes(RenderTune(market, r, 1), 1, r));
+    save(night.Name, WaveFileBytes(Pcm16Bytes(RenderTune(night, r, 2)), r, 2, 16));
     return out.Written;
 }
