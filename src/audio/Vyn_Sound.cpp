@@ -17,7 +17,6 @@
 #include "Vyn_Utils.h"
 #include "Vyn_WaveFile.h"
 
-const char* const SPEECH_VERSION = "Brenlow r4001";
 
 namespace {
 const char* const SOUND_FX_NAMES[SOUND_FX_COUNT] = {
@@ -324,7 +323,7 @@ bool TSoundLibOpenAL::ReadCountDat(const std::string& FileName) {
     try {
         TVynMemoryStream s;
         s.LoadFromFile(FileName);
-        if (s.ReadString() != SPEECH_VERSION) return false;
+        if (s.ReadString() != GAME_VERSION) return false;
         decltype(FWarriorSpeechCounts) counts;
         decltype(FWarriorUsesBackup) backup;
         decltype(FNoticeCounts) notices;
@@ -343,7 +342,7 @@ bool TSoundLibOpenAL::ReadCountDat(const std::string& FileName) {
 
 void TSoundLibOpenAL::WriteCountDat(const std::string& FileName) const {
     TVynMemoryStream s;
-    s.WriteString(SPEECH_VERSION);
+    s.WriteString(GAME_VERSION);
     for (const auto& k : FWarriorSpeechCounts) s.Write(k.data(), k.size());
     for (bool b : FWarriorUsesBackup) s.WriteBoolean(b);
     s.Write(FNoticeCounts.data(), FNoticeCounts.size());

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// The program's revision, stored in saves, replays and network greetings, and its shown version.
+inline constexpr const char* GAME_REVISION = "r4001";
+inline constexpr const char* GAME_VERSION = "Brenlow r4001";
+
 inline bool SW_TEAM_COLOR_MASKS = true;
 inline bool SW_UNIT_HUNGER = true;
 inline bool SW_STORE_FLAG_CHEAT = true;

@@ -1,3 +1,4 @@
+#include "Vyn_Defaults.h"
 #include "Vyn_Log.h"
 
 #include <system_error>
@@ -20,7 +21,6 @@ TVynLog* gLog = nullptr;
 
 namespace {
 
-const char* const kGameVersion = "Brenlow r4001";
 const char* const kCRLF = "\r\n";
 
 std::string FolderOf(const std::string& FileName) {
@@ -82,7 +82,7 @@ TVynLog::TVynLog(const std::string& FileName) : FFileName(FileName) {
     } else {
         ReportFailure(std::strerror(errno));
     }
-    AddLine(std::string("Log is up and running. Game version: ") + kGameVersion);
+    AddLine(std::string("Log is up and running. Game version: ") + GAME_VERSION);
     AddLine("Timestamp\tElapsed time\tDelta\tDescription");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The header at the start of every saved game, base save and map info cache.
+#include "Vyn_Defaults.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@ constexpr int GAMEINFO_MAX_PLAYERS = 8;
 class TVynGameInfo {
 public:
     static constexpr const char* TAG = "Qor_GameInfo";
-    static constexpr const char* VERSION = "r4001";
+    static constexpr const char* VERSION = GAME_REVISION;
 
     // Writes the header; the data checksum written is always that of the data files now loaded.
     void Save(TVynMemoryStream& S) const;

@@ -1,6 +1,7 @@
 #pragma once
 // The packet format, the addresses, the message kinds with their parameter forms, the network states
 // that accept each kind, and the one decoder of peer bytes.
+#include "Vyn_Defaults.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +9,7 @@
 
 #include "Vyn_Errors.h"
 
-inline const char* const NET_PROTOCOL_REVISION = "r4001";
+inline const char* const NET_PROTOCOL_REVISION = GAME_REVISION;
 
 constexpr uint32_t MAX_PACKET_PAYLOAD = 10240;
 constexpr size_t PACKET_HEADER_SIZE = 12;
