@@ -81,6 +81,7 @@ void TVynMinimap::AttachToTerrain(const TVynAlerts* AAlerts) {
         PlayerStarts[i] = {0, 0};
     }
     Alerts = AAlerts;
+    Terrain = gTerrain;
 }
 
 void TVynMinimap::Refresh(bool RevealAll) {
@@ -181,6 +182,9 @@ void TVynMinimap::Load(TVynMemoryStream& S) {
     const uint32_t n = S.ReadCardinal();
     if (x > MAX_MAP_SIZE - 1 || y > MAX_MAP_SIZE - 1)
         throw EStreamError("Minimap size " + std::to_string(x) + " x " + std::to_string(y) + " is too large");
+    if (Terrain && (x != Terrain->MapX - 1 || y != Terrain->MapY - 1))
+        throw EStreamError("Minimap size " + std::to_string(x) + " x " + std::to_string(y) +
+                           " does not match the map's");
     if (n != uint32_t(x) * y)
         throw EStreamError("Minimap colour count " + std::to_string(n) + " does not match its size");
     if (uint64_t(S.BytesLeft()) < uint64_t(n) * 4 + 8 * 8) throw EStreamError("Minimap section is cut short");

@@ -13,6 +13,7 @@ class TRenderGL;
 class TVynFogOfWar;
 class TVynMemoryStream;
 class TVynAlerts;
+class TTerrain;
 struct TTerrainTile;
 
 // What a mission preview tells of one tile.
@@ -72,6 +73,7 @@ public:
 
     const bool IsMapEditor;
     const bool Sepia;
+    const TTerrain* Terrain = nullptr; // live mode, once attached
     const TVynAlerts* Alerts = nullptr;
     uint16_t MapY = 0;
     uint16_t MapX = 0;
@@ -87,8 +89,9 @@ public:
     void AttachToTerrain(const TVynAlerts* AAlerts);
     void Refresh(bool RevealAll = false);
     void Save(TVynMemoryStream& S) const;
-    // The colour count must be MapX x MapY and the sides at most 255 before a colour is read; a
-    // damaged section raises EStreamError and leaves the minimap as it was.
+    // The sides must be at most 255 (and those of the attached map, when there is one) and the
+    // colour count MapX x MapY before a colour is read; a damaged section raises EStreamError and
+    // leaves the minimap as it was.
     void Load(TVynMemoryStream& S);
 
 private:

@@ -172,6 +172,7 @@ TEST_F(MinimapF, SaveLoadSaveKeepsTheBytes) {
     m.Save(a);
     EXPECT_EQ(a.Size(), int64_t(2 + 7 + 2 + 2 + 4 + 6 * 4 * 4 + 8 * 8));
     TVynMinimap n(nullptr, false, false, &Render);
+    n.AttachToTerrain(nullptr); // a game's minimap takes only a section of its map's size
     GL.TexImages.clear();
     a.SetPosition(0);
     n.Load(a);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -121,6 +122,17 @@ TEST(RenderGLRecorded, ViewportTakesTheClampedSize) {
     EXPECT_EQ(rec.CallsStarting("Viewport").back(), "Viewport 0 0 640 1");
     r.StartFrame();
     EXPECT_EQ(rec.CallsStarting("Ortho").back(), "Ortho 0 640 1 0 512 0");
+    // 80 degrees vertically; the negative aspect mirrors the picture left to right.
+    r.SetViewportSize(800, 600);
+    r.SetProjection(rp_3D);
+    const std::string f = rec.CallsStarting("Frustum").back();
+    double l, rt, b, t, n, fa;
+    ASSERT_EQ(std::sscanf(f.c_str(), "Frustum %lf %lf %lf %lf %lf %lf", &l, &rt, &b, &t, &n, &fa), 6);
+    EXPECT_NEAR(t, 0.1 * std::tan(40 * M_PI / 180), 1e-6);
+    EXPECT_NEAR(rt, -t * 800 / 600, 1e-6);
+    EXPECT_NEAR(l, -rt, 1e-6);
+    EXPECT_DOUBLE_EQ(fa, 5000);
+    EXPECT_EQ(rec.Calls.back(), "LoadIdentity");
     // Brightness 0 draws nothing; the pass restores the usual blending.
     rec.Clear();
     r.ApplyBrightness(0);

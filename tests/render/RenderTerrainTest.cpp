@@ -226,3 +226,42 @@ TEST_F(TerrainGeom, AuxShapes) {
     EXPECT_EQ(GL.Prims[0].V.size(), 48u);
     EXPECT_EQ(GL.Prims[0].Mode, GLenum(GL_LINE_LOOP));
 }
+
+TEST_F(TerrainGeom, AreaOverlaysAndDiscs) {
+    TRenderAux aux;
+    Terrain.Land(2, 3).BorderKind = TBorderKind(3);
+    Terrain.Land(2, 2).IsVertexUnit = vu_NESW;
+    aux.DrawTerrainWires(MakeRect(2, 2, 4, 3));
+    ASSERT_EQ(GL.Prims.size(), 3u); // a line strip per row, then the points
+    EXPECT_EQ(GL.Prims[0].V.size(), 3u);
+    const TGLPrim& pts = GL.Prims[2];
+    ASSERT_EQ(pts.Mode, GLenum(GL_POINTS));
+    ASSERT_EQ(pts.V.size(), 6u);
+    EXPECT_EQ(pts.V[1].R, 255); // tile (3, 2): a house plan border, yellow
+    EXPECT_EQ(pts.V[1].B, 0);
+    EXPECT_EQ(pts.V[0].R, 0);
+    EXPECT_EQ(GL.CallsStarting("PointSize").back(), "PointSize 3");
+
+    GL.Clear();
+    aux.DrawUnitOccupancy(MakeRect(1, 1, 5, 4));
+    ASSERT_EQ(GL.Prims.size(), 1u);    // the vertex in use; no unit stands anywhere
+    EXPECT_EQ(GL.Prims[0].V[0].R, 85); // 1 - 2 / 3
+    EXPECT_NEAR(GL.Prims[0].V[1].X - GL.Prims[0].V[0].X, 0.6f, 1e-6);
+
+    // The disc is filled twice (the middle third denser) and outlined, around its centre.
+    GL.Clear();
+    aux.DrawDisc(0x40FFFFFFu, 0xFF0000FFu, 2, 3, 0.9f);
+    ASSERT_EQ(GL.Prims.size(), 3u);
+    EXPECT_EQ(GL.Prims[0].V.size(), 41u);
+    EXPECT_NEAR(GL.Prims[1].V[0].X, -0.3f, 1e-6);
+    EXPECT_EQ(GL.Prims[2].Mode, GLenum(GL_LINE_STRIP));
+    EXPECT_EQ(GL.Prims[2].V[0].A, 255);
+    EXPECT_EQ(GL.CallsStarting("Translatef").back(), "Translatef 2 3 0");
+    EXPECT_EQ(GL.MatrixDepth, 0);
+
+    // Tile texts: the raster position at the raised centre, the text through the font lists.
+    GL.Clear();
+    aux.DrawTileText(3, 2, "17", 0xFFFFFFFFu);
+    EXPECT_EQ(GL.CallsStarting("RasterPos2f").back(), "RasterPos2f 2.5 1.5");
+    EXPECT_EQ(GL.CallsStarting("CallLists").back(), "CallLists 17");
+}
