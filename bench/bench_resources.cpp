@@ -83,7 +83,8 @@ static void BM_CreateTextures1x1(benchmark::State& State) {
 }
 BENCHMARK(BM_CreateTextures1x1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Shows that a change to the packer places every sprite as before: the Adler-32 of every atlas of the demo pack, sizes, formats and pixels in upload order.
+// The Adler-32 of every atlas of the demo pack (sizes, formats, pixels, in upload order): a change
+// to the packer must leave it as it was.
 static void BM_DemoAtlasFingerprint(benchmark::State& State) {
     const std::string dir = DemoDir();
     SetExeDir(dir);

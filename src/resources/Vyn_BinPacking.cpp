@@ -8,7 +8,8 @@
 #include "Vyn_Utils.h"
 
 TBin::TBin(TBinRect Rect, uint16_t ID, uint8_t Padding)
-    : FID(ID), FRect(Rect), FPadding(Padding), FFreeW(ID == 0 ? Rect.Width : 0), FFreeH(ID == 0 ? Rect.Height : 0) {}
+    : FID(ID), FRect(Rect), FPadding(Padding), FFreeW(ID == 0 ? Rect.Width : 0),
+      FFreeH(ID == 0 ? Rect.Height : 0) {}
 
 void TBin::UpdateFree() {
     if (FChild1) {

@@ -77,7 +77,8 @@ public:
             FOut.SetPosition(0);
         }
         const uint64_t want = uint64_t(FOut.Position()) + Count;
-        if (uint64_t(FDropped) + want > uint64_t(RXX_MAX_UNPACKED)) throw EStreamError("unpacked data is too large");
+        if (uint64_t(FDropped) + want > uint64_t(RXX_MAX_UNPACKED))
+            throw EStreamError("unpacked data is too large");
         // In steps, so that memory follows the data that is really there, not what is claimed.
         while (uint64_t(FOut.Size()) < want) {
             if (FEnded) throw EStreamError("entries run past the end of the data");

@@ -55,9 +55,10 @@ TEST(BinPack, SortKeepsTheExchangeOrderOfEqualSums) {
         const int n = round % 40;
         const uint32_t spread = 1 + uint32_t(round % 7) * 3; // few sums: many ties
         for (int k = 0; k < n; k++) items.push_back({uint16_t(k + 1), next(spread), next(spread)});
-        if (round % 5 == 0) std::sort(items.begin(), items.end(), [](const TIndexSize& A, const TIndexSize& B) {
-            return A.Width + A.Height < B.Width + B.Height; // ascending: the longest chains
-        });
+        if (round % 5 == 0)
+            std::sort(items.begin(), items.end(), [](const TIndexSize& A, const TIndexSize& B) {
+                return A.Width + A.Height < B.Width + B.Height; // ascending: the longest chains
+            });
         TIndexSizeArray fast = items;
         SortBySumDescending(fast);
         EXPECT_EQ(ids(fast), ids(exchange(items))) << "round " << round;

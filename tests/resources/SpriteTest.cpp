@@ -232,7 +232,8 @@ TEST(SpriteReplacement, MaskIsFoundUnderEitherName) {
     TTempExeDir exe;
     const std::string folder = exe.File("Sprites/");
     ForceDirectories(folder);
-    for (const char* name : {"3_0001", "3_0002", "3_0003"}) WriteRgbaPng(folder + name + ".png", 1, 1, 0xFF000080u);
+    for (const char* name : {"3_0001", "3_0002", "3_0003"})
+        WriteRgbaPng(folder + name + ".png", 1, 1, 0xFF000080u);
     WriteRgbaPng(folder + "3_0001a.png", 1, 1, 0xFFFFFFFFu);
     WriteRgbaPng(folder + "3_0002.a.png", 1, 1, 0xFFFFFFFFu);
     TVynSpritePack pack(rx_Units);
