@@ -436,7 +436,7 @@ const TDemoUnitText DemoUnitTexts[] = {
     {DEMO_KIND(uk_StoneCutter), "Cuts stone from the stone deposits near the quarry."},
     {DEMO_KIND(uk_Smith), "Forges steel over coal into shields, armor and arms of iron."},
     {DEMO_KIND(uk_Smelter), "Smelts ore over coal into steel or gold."},
-    {DEMO_KIND(uk_Recruit), "Comes out of the school; the barracks equips it as a soldier."},
+    {DEMO_KIND(uk_Recruit), "Trained in the school; guards a tower, or the barracks equips it as a soldier."},
     {DEMO_KIND(uk_Militia), "Fights on foot with an axe alone."},
     {DEMO_KIND(uk_Axeman), "Fights on foot with an axe, a wooden shield and leather armor."},
     {DEMO_KIND(uk_Swordman), "Fights on foot with a sword, an iron shield and iron armor."},
