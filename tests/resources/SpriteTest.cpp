@@ -127,7 +127,7 @@ TEST(SpriteArchive, EmptyAndMissingArchivesLeaveTheSetAsItWas) {
 }
 
 TEST(SpriteArchive, LargeArchiveReadsAcrossManyInflateSteps) {
-    // Several megabytes, read a piece at a time: every byte lands where it belongs.
+    // Several megabytes, inflated a step at a time: every byte lands where it belongs.
     TTempDir dir;
     const std::vector<TGenSprite> sprites = {Pattern(600, 500, 7, true), Pattern(3, 2, 9, false),
                                              Pattern(700, 600, 11, true), Pattern(1, 1, 13, true)};
