@@ -383,11 +383,11 @@ std::string NameFromIdentifier(const char* Id) {
 
 #define DEMO_KIND(K) K, #K
 
-struct TDemoWareText {
-    TWareKind Kind;
+template <typename TKind> struct TDemoKindName {
+    TKind Kind;
     const char* Id;
 };
-const TDemoWareText DemoWareTexts[] = {
+const TDemoKindName<TWareKind> DemoWareTexts[] = {
     {DEMO_KIND(wk_Trunk)},        {DEMO_KIND(wk_Stone)},        {DEMO_KIND(wk_Timber)},
     {DEMO_KIND(wk_IronOre)},      {DEMO_KIND(wk_GoldOre)},      {DEMO_KIND(wk_Coal)},
     {DEMO_KIND(wk_Steel)},        {DEMO_KIND(wk_Gold)},         {DEMO_KIND(wk_Wine)},
@@ -399,11 +399,7 @@ const TDemoWareText DemoWareTexts[] = {
     {DEMO_KIND(wk_Bow)},          {DEMO_KIND(wk_Crossbow)},     {DEMO_KIND(wk_Horse)},
     {DEMO_KIND(wk_Fish)}};
 
-struct TDemoHouseText {
-    THouseKind Kind;
-    const char* Id;
-};
-const TDemoHouseText DemoHouseTexts[] = {
+const TDemoKindName<THouseKind> DemoHouseTexts[] = {
     {DEMO_KIND(hk_ArmorSmithy)},  {DEMO_KIND(hk_ArmorWorkshop)}, {DEMO_KIND(hk_Bakery)},
     {DEMO_KIND(hk_Barracks)},     {DEMO_KIND(hk_Butchery)},      {DEMO_KIND(hk_CoalMine)},
     {DEMO_KIND(hk_Farm)},         {DEMO_KIND(hk_FisherHut)},     {DEMO_KIND(hk_GoldMine)},
@@ -458,8 +454,8 @@ const TDemoUnitText DemoUnitTexts[] = {
 
 std::map<int, std::string> DemoEnglishTexts() {
     std::map<int, std::string> t;
-    for (const TDemoWareText& w : DemoWareTexts) t[w.Kind + 38] = NameFromIdentifier(w.Id);
-    for (const TDemoHouseText& h : DemoHouseTexts) t[HouseTextOrder[h.Kind] - 1] = NameFromIdentifier(h.Id);
+    for (const auto& w : DemoWareTexts) t[w.Kind + 38] = NameFromIdentifier(w.Id);
+    for (const auto& h : DemoHouseTexts) t[HouseTextOrder[h.Kind] - 1] = NameFromIdentifier(h.Id);
     for (const TDemoUnitText& u : DemoUnitTexts) {
         t[68 + UnitOldIndex[u.Kind]] = NameFromIdentifier(u.Id);
         t[98 + UnitOldIndex[u.Kind]] = u.Description;
