@@ -44,22 +44,34 @@ static void ResetPeakRss() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The demo pack as the data folder, with its locales, while the object lives.
+struct TDemoPackInstalled {
+    TVynLocales Locales;
+    explicit TDemoPackInstalled(const std::string& Dir) : Locales(Dir + "data/locales.txt") {
+        SetExeDir(Dir);
+        gLocales = &Locales;
+    }
+    ~TDemoPackInstalled() { gLocales = nullptr; }
+};
+
+// Both loading stages into Render; the data check value keeps the work from being optimised away.
+static uint32_t LoadDemoPackInto(TRenderRecorder& Render) {
+    TResource res(&Render, nullptr, nullptr);
+    res.LoadMenuResources(DemoLocale().Code);
+    res.LoadGameResources(false);
+    return res.GetDATCRC();
+}
+
 static void BM_LoadDemoPack(benchmark::State& State) {
     const std::string dir = DemoDir();
     ResetPeakRss();
-    SetExeDir(dir);
-    TVynLocales locales(dir + "data/locales.txt");
-    gLocales = &locales;
+    TDemoPackInstalled pack(dir);
     int64_t textures = 0;
     for (auto _ : State) {
         TRenderRecorder render(false);
-        TResource res(&render, nullptr, nullptr);
-        res.LoadMenuResources(DemoLocale().Code);
-        res.LoadGameResources(false);
+        benchmark::DoNotOptimize(LoadDemoPackInto(render));
         textures = int64_t(render.Textures.size());
-        benchmark::DoNotOptimize(res.GetDATCRC());
     }
-    gLocales = nullptr;
     State.counters["textures"] = double(textures);
     State.counters["peak_rss_MiB"] = PeakRssMiB();
 }
@@ -83,19 +95,15 @@ static void BM_CreateTextures1x1(benchmark::State& State) {
 }
 BENCHMARK(BM_CreateTextures1x1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Shows that a change to the packer places every sprite as before: the Adler-32 of every atlas of the demo pack, sizes, formats and pixels in upload order.
+// The Adler-32 of every atlas of the demo pack (sizes, formats, pixels, in upload order): a change
+// to the packer must leave it as it was.
 static void BM_DemoAtlasFingerprint(benchmark::State& State) {
-    const std::string dir = DemoDir();
-    SetExeDir(dir);
-    TVynLocales locales(dir + "data/locales.txt");
-    gLocales = &locales;
+    TDemoPackInstalled pack(DemoDir());
     uint32_t sum = 0;
     size_t count = 0;
     for (auto _ : State) {
         TRenderRecorder render(true);
-        TResource res(&render, nullptr, nullptr);
-        res.LoadMenuResources(DemoLocale().Code);
-        res.LoadGameResources(false);
+        LoadDemoPackInto(render);
         std::vector<uint32_t> all;
         for (const TRenderRecorder::TTexture& t : render.Textures) {
             all.push_back(uint32_t(t.Width));
@@ -106,7 +114,6 @@ static void BM_DemoAtlasFingerprint(benchmark::State& State) {
         sum = Adler32OfBytes(all.data(), all.size() * sizeof(uint32_t));
         count = render.Textures.size();
     }
-    gLocales = nullptr;
     State.counters["textures"] = double(count);
     State.SetLabel("adler32 " + std::to_string(sum));
 }

@@ -15,7 +15,8 @@ std::vector<std::string> SplitTextLines(const std::string& Text, bool LoneCR) {
         size_t end = Text.find_first_of(LoneCR ? "\r\n" : "\n", pos);
         if (end == std::string::npos) end = Text.size();
         size_t stop = end, next = end + 1;
-        if (LoneCR && end < Text.size() && Text[end] == '\r' && next < Text.size() && Text[next] == '\n') next++;
+        if (LoneCR && end < Text.size() && Text[end] == '\r' && next < Text.size() && Text[next] == '\n')
+            next++;
         if (!LoneCR && stop > pos && Text[stop - 1] == '\r') stop--;
         lines.push_back(Text.substr(pos, stop - pos));
         pos = next;

@@ -110,7 +110,8 @@ bool IsSafeRelativePath(const std::string& Path, size_t MaxLen) {
 
 void WriteFileAtomicInFolder(const std::string& Path, const void* Data, size_t Size) {
     const std::string folder = std::filesystem::path(Path).parent_path().string();
-    if (!folder.empty() && !ForceDirectories(folder)) throw EGameError("Cannot create folder \"" + folder + "\"");
+    if (!folder.empty() && !ForceDirectories(folder))
+        throw EGameError("Cannot create folder \"" + folder + "\"");
     WriteFileAtomic(Path, Data, Size);
 }
 

@@ -115,8 +115,8 @@ TVynRect GrowRect(const TVynRect& R, int32_t Inset) {
 }
 
 TVynRect GrowRectTopLeft(const TVynRect& R, int32_t Inset) {
-    return {NonNeg16(CheckedSub<int32_t>(R.Left, Inset)), NonNeg16(CheckedSub<int32_t>(R.Top, Inset)), R.Right,
-            R.Bottom};
+    return {NonNeg16(CheckedSub<int32_t>(R.Left, Inset)), NonNeg16(CheckedSub<int32_t>(R.Top, Inset)),
+            R.Right, R.Bottom};
 }
 
 TVynRect ClipRect(const TVynRect& R, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {

@@ -8,7 +8,8 @@
 #include "Vyn_Utils.h"
 
 TBin::TBin(TBinRect Rect, uint16_t ID, uint8_t Padding)
-    : FID(ID), FRect(Rect), FPadding(Padding), FFreeW(ID == 0 ? Rect.Width : 0), FFreeH(ID == 0 ? Rect.Height : 0) {}
+    : FID(ID), FRect(Rect), FPadding(Padding), FFreeW(ID == 0 ? Rect.Width : 0),
+      FFreeH(ID == 0 ? Rect.Height : 0) {}
 
 void TBin::UpdateFree() {
     if (FChild1) {
@@ -97,8 +98,9 @@ void TBinManager::GetAllItems(TBinArray& Out) const {
 // Largest width + height first, in the order of the exchange sort that fixes how equal sums
 // fall: for each i, every later j whose sum beats the one at i is exchanged with i at once. The
 // items a pass exchanges are the chain of first larger sums after i, so only they are visited,
-// found through a tree of the largest sum in each range of positions. Sets with few exchanges
-// (many equal sizes) sort in n log n instead of n².
+// found through a tree of the largest sum in each range of positions: n log n plus log n per
+// exchange, where the plain loop always takes n² / 2 steps. Should the exchanges pile up (sizes
+// in rising order), the remaining passes run as the plain loop, so no set sorts slower than that.
 void SortBySumDescending(TIndexSizeArray& Items) {
     const size_t n = Items.size();
     size_t leaves = 1;
@@ -130,12 +132,21 @@ void SortBySumDescending(TIndexSizeArray& Items) {
         while (k < leaves) k = tree[2 * k] > V ? 2 * k : 2 * k + 1;
         return k - leaves;
     };
+    const size_t budget = 32 * n;
+    size_t exchanges = 0;
     for (size_t i = 0; i < n; i++) {
+        if (exchanges > budget) {
+            for (; i < n; i++)
+                for (size_t j = i + 1; j < n; j++)
+                    if (sum(j) > sum(i)) std::swap(Items[i], Items[j]);
+            return;
+        }
         int32_t held = sum(i);
         for (size_t j = firstAbove(i + 1, held); j < n; j = firstAbove(j + 1, held)) {
             std::swap(Items[i], Items[j]);
             set(j, held);
             held = sum(i);
+            exchanges++;
         }
         set(i, done);
     }

@@ -68,8 +68,17 @@ public:
 
     // The stream, holding at least Count unread bytes.
     TVynMemoryStream& Need(uint64_t Count) {
+        // What was read is copied out already: drop it, so only one entry's bytes are held.
+        if (FOut.Position() >= INFLATE_STEP) {
+            const std::vector<uint8_t> rest(FOut.Memory() + FOut.Position(), FOut.Memory() + FOut.Size());
+            FDropped += FOut.Position();
+            FOut.Clear();
+            FOut.Write(rest.data(), rest.size());
+            FOut.SetPosition(0);
+        }
         const uint64_t want = uint64_t(FOut.Position()) + Count;
-        if (want > uint64_t(RXX_MAX_UNPACKED)) throw EStreamError("unpacked data is too large");
+        if (uint64_t(FDropped) + want > uint64_t(RXX_MAX_UNPACKED))
+            throw EStreamError("unpacked data is too large");
         // In steps, so that memory follows the data that is really there, not what is claimed.
         while (uint64_t(FOut.Size()) < want) {
             if (FEnded) throw EStreamError("entries run past the end of the data");
@@ -91,6 +100,7 @@ public:
 private:
     z_stream FZ{};
     TVynMemoryStream FOut;
+    int64_t FDropped = 0; // bytes read and dropped from the front of FOut
     bool FEnded = false;
 
     int64_t Pull(uint8_t* To, size_t Count) {

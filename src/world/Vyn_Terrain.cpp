@@ -112,7 +112,8 @@ bool TTerrain::TileIsCornField(const TTerrainTile& T) const {
 }
 
 bool TTerrain::TileIsWineField(const TTerrainTile& T) const {
-    return (FTileData.Flags[T.Terrain] & tf_WineField) && T.TileOverlay == to_None && T.Obj >= 54 && T.Obj <= 57;
+    return (FTileData.Flags[T.Terrain] & tf_WineField) && T.TileOverlay == to_None && T.Obj >= 54 &&
+           T.Obj <= 57;
 }
 
 bool TTerrain::IsCornFieldAt(TVynPoint P) const {

@@ -52,12 +52,14 @@ TEST(BinPack, SortKeepsTheExchangeOrderOfEqualSums) {
     };
     for (int round = 0; round < 300; round++) {
         TIndexSizeArray items;
-        const int n = round % 40;
-        const uint32_t spread = 1 + uint32_t(round % 7) * 3; // few sums: many ties
+        const int n = round % 40 + (round % 50 == 0 ? 400 : 0); // a few long enough to pile up
+        const uint32_t wide = round % 50 == 0 ? 300 : 1;
+        const uint32_t spread = wide * (1 + uint32_t(round % 7) * 3); // few sums: many ties
         for (int k = 0; k < n; k++) items.push_back({uint16_t(k + 1), next(spread), next(spread)});
-        if (round % 5 == 0) std::sort(items.begin(), items.end(), [](const TIndexSize& A, const TIndexSize& B) {
-            return A.Width + A.Height < B.Width + B.Height; // ascending: the longest chains
-        });
+        if (round % 5 == 0)
+            std::sort(items.begin(), items.end(), [](const TIndexSize& A, const TIndexSize& B) {
+                return A.Width + A.Height < B.Width + B.Height; // ascending: the longest chains
+            });
         TIndexSizeArray fast = items;
         SortBySumDescending(fast);
         EXPECT_EQ(ids(fast), ids(exchange(items))) << "round " << round;

@@ -126,6 +126,23 @@ TEST(SpriteArchive, EmptyAndMissingArchivesLeaveTheSetAsItWas) {
     EXPECT_EQ(pack.RXData().Count, 2);
 }
 
+TEST(SpriteArchive, LargeArchiveReadsAcrossManyInflateSteps) {
+    // Several megabytes, inflated a step at a time: every byte lands where it belongs.
+    TTempDir dir;
+    const std::vector<TGenSprite> sprites = {Pattern(600, 500, 7, true), Pattern(3, 2, 9, false),
+                                             Pattern(700, 600, 11, true), Pattern(1, 1, 13, true)};
+    SaveRXX(dir.File("big.rxx"), sprites);
+    TVynSpritePack pack(rx_Houses);
+    ASSERT_TRUE(pack.ReadRXX(dir.File("big.rxx"), 1));
+    const std::vector<TGenSprite> back = ToGen(pack.RXData(), 1);
+    ASSERT_EQ(back.size(), sprites.size());
+    for (size_t i = 0; i < sprites.size(); i++) {
+        EXPECT_EQ(back[i].RGBA, sprites[i].RGBA) << i;
+        EXPECT_EQ(back[i].Mask, sprites[i].Mask) << i;
+        EXPECT_EQ(back[i].PivotY, sprites[i].PivotY) << i;
+    }
+}
+
 TEST(SpriteArchive, DamagedArchivesFailCleanlyAndChangeNothing) {
     TTempDir dir;
     const std::vector<uint8_t> good = RXXBytes({Pattern(4, 4, 3, true), Pattern(2, 3, 5, false)});
@@ -215,7 +232,8 @@ TEST(SpriteReplacement, MaskIsFoundUnderEitherName) {
     TTempExeDir exe;
     const std::string folder = exe.File("Sprites/");
     ForceDirectories(folder);
-    for (const char* name : {"3_0001", "3_0002", "3_0003"}) WriteRgbaPng(folder + name + ".png", 1, 1, 0xFF000080u);
+    for (const char* name : {"3_0001", "3_0002", "3_0003"})
+        WriteRgbaPng(folder + name + ".png", 1, 1, 0xFF000080u);
     WriteRgbaPng(folder + "3_0001a.png", 1, 1, 0xFFFFFFFFu);
     WriteRgbaPng(folder + "3_0002.a.png", 1, 1, 0xFFFFFFFFu);
     TVynSpritePack pack(rx_Units);

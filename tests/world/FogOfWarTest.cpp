@@ -132,7 +132,13 @@ TEST(FogOfWar, PointVisibilityInterpolatesBetweenCells) {
     TVynFogOfWar fog(5, 5);
     fog.RevealRadius(MakePoint(2, 2), 0, 255);
     EXPECT_EQ(fog.PointVisibility(MakePointF(2, 2), false), 255);
-    EXPECT_EQ(fog.PointVisibility(MakePointF(1.5f, 2), false), 128); // 127.5 rounds to even
+    EXPECT_EQ(fog.PointVisibility(MakePointF(1.5f, 2), false), 128); // 127.5 rounds up to even
+    // Fading fog shows partial values: 156 is seen as 249, and half of it, 124.5, rounds down.
+    TScopedSwitch fading(SW_DYNAMIC_FOG, true);
+    TVynFogOfWar dim(5, 5);
+    dim.RevealRadius(MakePoint(2, 2), 0, 156);
+    EXPECT_EQ(dim.VertexVisibility(2, 2, false), 249);
+    EXPECT_EQ(dim.PointVisibility(MakePointF(1.5f, 2), false), 124);
     EXPECT_EQ(fog.PointVisibility(MakePointF(2.25f, 2.5f), false), 96);
     EXPECT_EQ(fog.PointVisibility(MakePointF(3, 3), false), 0);
     EXPECT_EQ(fog.PointVisibility(MakePointF(0, 2), false), 0);

@@ -383,11 +383,11 @@ std::string NameFromIdentifier(const char* Id) {
 
 #define DEMO_KIND(K) K, #K
 
-struct TDemoWareText {
-    TWareKind Kind;
+template <typename TKind> struct TDemoKindName {
+    TKind Kind;
     const char* Id;
 };
-const TDemoWareText DemoWareTexts[] = {
+const TDemoKindName<TWareKind> DemoWareTexts[] = {
     {DEMO_KIND(wk_Trunk)},        {DEMO_KIND(wk_Stone)},        {DEMO_KIND(wk_Timber)},
     {DEMO_KIND(wk_IronOre)},      {DEMO_KIND(wk_GoldOre)},      {DEMO_KIND(wk_Coal)},
     {DEMO_KIND(wk_Steel)},        {DEMO_KIND(wk_Gold)},         {DEMO_KIND(wk_Wine)},
@@ -399,11 +399,7 @@ const TDemoWareText DemoWareTexts[] = {
     {DEMO_KIND(wk_Bow)},          {DEMO_KIND(wk_Crossbow)},     {DEMO_KIND(wk_Horse)},
     {DEMO_KIND(wk_Fish)}};
 
-struct TDemoHouseText {
-    THouseKind Kind;
-    const char* Id;
-};
-const TDemoHouseText DemoHouseTexts[] = {
+const TDemoKindName<THouseKind> DemoHouseTexts[] = {
     {DEMO_KIND(hk_ArmorSmithy)},  {DEMO_KIND(hk_ArmorWorkshop)}, {DEMO_KIND(hk_Bakery)},
     {DEMO_KIND(hk_Barracks)},     {DEMO_KIND(hk_Butchery)},      {DEMO_KIND(hk_CoalMine)},
     {DEMO_KIND(hk_Farm)},         {DEMO_KIND(hk_FisherHut)},     {DEMO_KIND(hk_GoldMine)},
@@ -427,7 +423,8 @@ const TDemoUnitText DemoUnitTexts[] = {
     {DEMO_KIND(uk_Miner), "Digs coal, iron ore and gold ore in the mines."},
     {DEMO_KIND(uk_AnimalBreeder), "Feeds corn to pigs and horses in the stables."},
     {DEMO_KIND(uk_Farmer), "Sows and reaps corn on the farm's fields and tends the vines."},
-    {DEMO_KIND(uk_Carpenter), "Saws trunks into timber and makes shields, armor and arms of wood and leather."},
+    {DEMO_KIND(uk_Carpenter),
+     "Saws trunks into timber and makes shields, armor and arms of wood and leather."},
     {DEMO_KIND(uk_Baker), "Grinds corn into flour and bakes bread."},
     {DEMO_KIND(uk_Butcher), "Makes sausages from pigs and leather from skins."},
     {DEMO_KIND(uk_Fisher), "Catches fish in the water near the hut."},
@@ -435,7 +432,7 @@ const TDemoUnitText DemoUnitTexts[] = {
     {DEMO_KIND(uk_StoneCutter), "Cuts stone from the stone deposits near the quarry."},
     {DEMO_KIND(uk_Smith), "Forges steel over coal into shields, armor and arms of iron."},
     {DEMO_KIND(uk_Smelter), "Smelts ore over coal into steel or gold."},
-    {DEMO_KIND(uk_Recruit), "Comes out of the school; the barracks equips it as a soldier."},
+    {DEMO_KIND(uk_Recruit), "Trained in the school; guards a tower, or the barracks equips it as a soldier."},
     {DEMO_KIND(uk_Militia), "Fights on foot with an axe alone."},
     {DEMO_KIND(uk_Axeman), "Fights on foot with an axe, a wooden shield and leather armor."},
     {DEMO_KIND(uk_Swordman), "Fights on foot with a sword, an iron shield and iron armor."},
@@ -457,8 +454,8 @@ const TDemoUnitText DemoUnitTexts[] = {
 
 std::map<int, std::string> DemoEnglishTexts() {
     std::map<int, std::string> t;
-    for (const TDemoWareText& w : DemoWareTexts) t[w.Kind + 38] = NameFromIdentifier(w.Id);
-    for (const TDemoHouseText& h : DemoHouseTexts) t[HouseTextOrder[h.Kind] - 1] = NameFromIdentifier(h.Id);
+    for (const auto& w : DemoWareTexts) t[w.Kind + 38] = NameFromIdentifier(w.Id);
+    for (const auto& h : DemoHouseTexts) t[HouseTextOrder[h.Kind] - 1] = NameFromIdentifier(h.Id);
     for (const TDemoUnitText& u : DemoUnitTexts) {
         t[68 + UnitOldIndex[u.Kind]] = NameFromIdentifier(u.Id);
         t[98 + UnitOldIndex[u.Kind]] = u.Description;
