@@ -225,3 +225,65 @@ TEST(NetSocket, NamesResolveWithoutAThread) {
     EXPECT_EQ(most, before);
     EXPECT_NE(failed.find("refused"), std::string::npos) << failed;
 }
+
+namespace {
+
+struct TRecordingListener : TVynTcpListener {
+    void TcpData(TVynTcpConnection&, const uint8_t*, size_t Size) override { Bytes += Size; }
+    void TcpClosed(TVynTcpConnection&, const asio::error_code& Ec) override {
+        ++Closes;
+        Error = Ec;
+    }
+    size_t Bytes = 0;
+    int Closes = 0;
+    asio::error_code Error;
+};
+
+} // namespace
+
+// A peer that reads nothing is cut off once the queue for it passes the limit, instead of the
+// queue growing without end.
+TEST(NetSocket, PeerThatReadsNothingIsCutOff) {
+    asio::ip::tcp::acceptor acceptor(NetContext(),
+                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::tcp::socket peer(NetContext());
+    peer.connect(acceptor.local_endpoint());
+    asio::ip::tcp::socket accepted(NetContext());
+    acceptor.accept(accepted);
+    TRecordingListener listener;
+    auto conn = std::make_shared<TVynTcpConnection>(&listener, std::move(accepted));
+    conn->StartReading();
+    const std::vector<uint8_t> block(TVynTcpConnection::MAX_QUEUED_BYTES / 2 + 1, 7);
+    conn->Send(block.data(), block.size());
+    EXPECT_TRUE(conn->IsOpen());
+    conn->Send(block.data(), block.size());
+    EXPECT_FALSE(conn->IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return listener.Closes == 1; }));
+    EXPECT_EQ(listener.Error, asio::error::no_buffer_space);
+    PumpFor(20);
+    EXPECT_EQ(listener.Closes, 1);
+}
+
+// Closing sends what was queued first, then the close is reported once.
+TEST(NetSocket, CloseSendsWhatIsQueuedFirst) {
+    asio::ip::tcp::acceptor acceptor(NetContext(),
+                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::tcp::socket peer(NetContext());
+    peer.connect(acceptor.local_endpoint());
+    asio::ip::tcp::socket accepted(NetContext());
+    acceptor.accept(accepted);
+    TRecordingListener listener;
+    auto conn = std::make_shared<TVynTcpConnection>(&listener, std::move(accepted));
+    conn->StartReading();
+    conn->Send("last words", 10);
+    conn->Close();
+    conn->Send("dropped", 7);
+    ASSERT_TRUE(PumpUntil([&] { return listener.Closes == 1; }));
+    EXPECT_FALSE(listener.Error);
+    std::string got;
+    asio::error_code ec;
+    char buf[64];
+    for (size_t n; (n = peer.read_some(asio::buffer(buf), ec)) > 0 || !ec;) got.append(buf, n);
+    EXPECT_EQ(got, "last words");
+    EXPECT_EQ(ec, asio::error::eof);
+}

@@ -178,7 +178,8 @@ public:
     TScriptedServer()
         : Acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
           Peer(NetContext()) {
-        Master.SetReply("/serverquery.php", "Scripted,127.0.0.1," + std::to_string(Acceptor.local_endpoint().port()));
+        Master.SetReply("/serverquery.php",
+                        "Scripted,127.0.0.1," + std::to_string(Acceptor.local_endpoint().port()));
         Query.OnListUpdated = [this](TVynServerQuery*) { ++Updates; };
     }
     bool Start() {
