@@ -287,3 +287,32 @@ TEST(NetSocket, CloseSendsWhatIsQueuedFirst) {
     EXPECT_EQ(got, "last words");
     EXPECT_EQ(ec, asio::error::eof);
 }
+
+// Over a real connection: the announced 10241 bytes end the connection instead of being waited for.
+TEST(NetClient, OversizedLengthFromAServerClosesTheSocket) {
+    asio::ip::tcp::acceptor acceptor(NetContext(),
+                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    TVynNetClient client;
+    bool connected = false;
+    std::string lost;
+    client.OnConnectSucceed = [&](TVynNetClient*) { connected = true; };
+    client.OnForcedDisconnect = [&](const std::string& T) { lost = T; };
+    client.OnReceiveData = [](TVynNetClient*, int32_t, const uint8_t*, uint32_t) {};
+    client.ConnectTo("127.0.0.1", std::to_string(acceptor.local_endpoint().port()));
+    asio::ip::tcp::socket server(NetContext());
+    acceptor.accept(server);
+    ASSERT_TRUE(PumpUntil([&] { return connected; }));
+    std::vector<uint8_t> header = BuildPacket(ADDR_SERVER, 15, nullptr, 0);
+    uint32_t len = MAX_PACKET_PAYLOAD + 1;
+    std::memcpy(header.data() + 8, &len, 4);
+    asio::write(server, asio::buffer(header));
+    ASSERT_TRUE(PumpUntil([&] { return !lost.empty(); }));
+    server.non_blocking(true);
+    asio::error_code ec;
+    ASSERT_TRUE(PumpUntil([&] {
+        uint8_t b[16];
+        server.read_some(asio::buffer(b), ec);
+        return ec && ec != asio::error::would_block;
+    }));
+    EXPECT_EQ(ec, asio::error::eof);
+}
