@@ -239,20 +239,30 @@ struct TRecordingListener : TVynTcpListener {
     asio::error_code Error;
 };
 
+// One of our connections and the bare socket at its other end.
+struct TConnectedPair {
+    TConnectedPair()
+        : Acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+        Peer.connect(Acceptor.local_endpoint());
+        asio::ip::tcp::socket accepted(NetContext());
+        Acceptor.accept(accepted);
+        Conn = std::make_shared<TVynTcpConnection>(&Listener, std::move(accepted));
+        Conn->StartReading();
+    }
+    asio::ip::tcp::acceptor Acceptor;
+    asio::ip::tcp::socket Peer{NetContext()};
+    TRecordingListener Listener;
+    std::shared_ptr<TVynTcpConnection> Conn;
+};
+
 } // namespace
 
 // A peer that reads nothing is cut off once the queue for it passes the limit, instead of the
 // queue growing without end.
 TEST(NetSocket, PeerThatReadsNothingIsCutOff) {
-    asio::ip::tcp::acceptor acceptor(NetContext(),
-                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    asio::ip::tcp::socket peer(NetContext());
-    peer.connect(acceptor.local_endpoint());
-    asio::ip::tcp::socket accepted(NetContext());
-    acceptor.accept(accepted);
-    TRecordingListener listener;
-    auto conn = std::make_shared<TVynTcpConnection>(&listener, std::move(accepted));
-    conn->StartReading();
+    TConnectedPair pair;
+    TRecordingListener& listener = pair.Listener;
+    auto& conn = pair.Conn;
     const std::vector<uint8_t> block(TVynTcpConnection::MAX_QUEUED_BYTES / 2 + 1, 7);
     conn->Send(block.data(), block.size());
     EXPECT_TRUE(conn->IsOpen());
@@ -266,15 +276,10 @@ TEST(NetSocket, PeerThatReadsNothingIsCutOff) {
 
 // Closing sends what was queued first, then the close is reported once.
 TEST(NetSocket, CloseSendsWhatIsQueuedFirst) {
-    asio::ip::tcp::acceptor acceptor(NetContext(),
-                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    asio::ip::tcp::socket peer(NetContext());
-    peer.connect(acceptor.local_endpoint());
-    asio::ip::tcp::socket accepted(NetContext());
-    acceptor.accept(accepted);
-    TRecordingListener listener;
-    auto conn = std::make_shared<TVynTcpConnection>(&listener, std::move(accepted));
-    conn->StartReading();
+    TConnectedPair pair;
+    TRecordingListener& listener = pair.Listener;
+    auto& conn = pair.Conn;
+    asio::ip::tcp::socket& peer = pair.Peer;
     conn->Send("last words", 10);
     conn->Close();
     conn->Send("dropped", 7);
