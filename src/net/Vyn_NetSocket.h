@@ -42,7 +42,7 @@ public:
     // One read takes at most this many bytes.
     static constexpr size_t READ_SIZE = 10240;
     // A peer that reads nothing while this much waits to be written is cut off.
-    static constexpr size_t MAX_QUEUED_BYTES = 8u << 20;
+    static constexpr size_t MAX_QUEUED_BYTES = 2u << 20;
     // Blocks written by one system call at most.
     static constexpr size_t MAX_GATHER = 64;
 

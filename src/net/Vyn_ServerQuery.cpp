@@ -120,7 +120,7 @@ void TVynQuery::PerformQuery(const std::string& Address, const std::string& Port
     FNetClient->Disconnect();
     // Only the data callback: a connection that fails is noticed by the time-out.
     FNetClient->OnReceiveData = [this](TVynNetClient*, int32_t, const uint8_t* Data, uint32_t Length) {
-        PacketRecieve(Data, Length);
+        PacketReceive(Data, Length);
     };
     FNetClient->ConnectTo(Address, Port);
 }
@@ -135,7 +135,7 @@ void TVynQuery::PacketSend(int32_t Recipient, TVynMessageKind Kind) {
     FNetClient->SendData(FIndexOnServer, Recipient, payload.data(), uint32_t(payload.size()));
 }
 
-void TVynQuery::PacketRecieve(const uint8_t* Data, uint32_t Length) {
+void TVynQuery::PacketReceive(const uint8_t* Data, uint32_t Length) {
     if (!FActive || FDone) return;
     TVynNetMessage m;
     std::string error;

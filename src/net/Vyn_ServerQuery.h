@@ -101,7 +101,7 @@ private:
     int32_t FIndexOnServer = 0;
     int32_t FServerIndex = 0;
 
-    void PacketRecieve(const uint8_t* Data, uint32_t Length);
+    void PacketReceive(const uint8_t* Data, uint32_t Length);
     void PacketSend(int32_t Recipient, TVynMessageKind Kind);
 };
 

@@ -225,3 +225,99 @@ TEST(NetSocket, NamesResolveWithoutAThread) {
     EXPECT_EQ(most, before);
     EXPECT_NE(failed.find("refused"), std::string::npos) << failed;
 }
+
+namespace {
+
+struct TRecordingListener : TVynTcpListener {
+    void TcpData(TVynTcpConnection&, const uint8_t*, size_t Size) override { Bytes += Size; }
+    void TcpClosed(TVynTcpConnection&, const asio::error_code& Ec) override {
+        ++Closes;
+        Error = Ec;
+    }
+    size_t Bytes = 0;
+    int Closes = 0;
+    asio::error_code Error;
+};
+
+// One of our connections and the bare socket at its other end.
+struct TConnectedPair {
+    TConnectedPair()
+        : Acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+        Peer.connect(Acceptor.local_endpoint());
+        asio::ip::tcp::socket accepted(NetContext());
+        Acceptor.accept(accepted);
+        Conn = std::make_shared<TVynTcpConnection>(&Listener, std::move(accepted));
+        Conn->StartReading();
+    }
+    asio::ip::tcp::acceptor Acceptor;
+    asio::ip::tcp::socket Peer{NetContext()};
+    TRecordingListener Listener;
+    std::shared_ptr<TVynTcpConnection> Conn;
+};
+
+} // namespace
+
+// A peer that reads nothing is cut off once the queue for it passes the limit, instead of the
+// queue growing without end.
+TEST(NetSocket, PeerThatReadsNothingIsCutOff) {
+    TConnectedPair pair;
+    TRecordingListener& listener = pair.Listener;
+    auto& conn = pair.Conn;
+    const std::vector<uint8_t> block(TVynTcpConnection::MAX_QUEUED_BYTES / 2 + 1, 7);
+    conn->Send(block.data(), block.size());
+    EXPECT_TRUE(conn->IsOpen());
+    conn->Send(block.data(), block.size());
+    EXPECT_FALSE(conn->IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return listener.Closes == 1; }));
+    EXPECT_EQ(listener.Error, asio::error::no_buffer_space);
+    PumpFor(20);
+    EXPECT_EQ(listener.Closes, 1);
+}
+
+// Closing sends what was queued first, then the close is reported once.
+TEST(NetSocket, CloseSendsWhatIsQueuedFirst) {
+    TConnectedPair pair;
+    TRecordingListener& listener = pair.Listener;
+    auto& conn = pair.Conn;
+    asio::ip::tcp::socket& peer = pair.Peer;
+    conn->Send("last words", 10);
+    conn->Close();
+    conn->Send("dropped", 7);
+    ASSERT_TRUE(PumpUntil([&] { return listener.Closes == 1; }));
+    EXPECT_FALSE(listener.Error);
+    std::string got;
+    asio::error_code ec;
+    char buf[64];
+    for (size_t n; (n = peer.read_some(asio::buffer(buf), ec)) > 0 || !ec;) got.append(buf, n);
+    EXPECT_EQ(got, "last words");
+    EXPECT_EQ(ec, asio::error::eof);
+}
+
+// Over a real connection: the announced 10241 bytes end the connection instead of being waited for.
+TEST(NetClient, OversizedLengthFromAServerClosesTheSocket) {
+    asio::ip::tcp::acceptor acceptor(NetContext(),
+                                     asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    TVynNetClient client;
+    bool connected = false;
+    std::string lost;
+    client.OnConnectSucceed = [&](TVynNetClient*) { connected = true; };
+    client.OnForcedDisconnect = [&](const std::string& T) { lost = T; };
+    client.OnReceiveData = [](TVynNetClient*, int32_t, const uint8_t*, uint32_t) {};
+    client.ConnectTo("127.0.0.1", std::to_string(acceptor.local_endpoint().port()));
+    asio::ip::tcp::socket server(NetContext());
+    acceptor.accept(server);
+    ASSERT_TRUE(PumpUntil([&] { return connected; }));
+    std::vector<uint8_t> header = BuildPacket(ADDR_SERVER, 15, nullptr, 0);
+    uint32_t len = MAX_PACKET_PAYLOAD + 1;
+    std::memcpy(header.data() + 8, &len, 4);
+    asio::write(server, asio::buffer(header));
+    ASSERT_TRUE(PumpUntil([&] { return !lost.empty(); }));
+    server.non_blocking(true);
+    asio::error_code ec;
+    ASSERT_TRUE(PumpUntil([&] {
+        uint8_t b[16];
+        server.read_some(asio::buffer(b), ec);
+        return ec && ec != asio::error::would_block;
+    }));
+    EXPECT_EQ(ec, asio::error::eof);
+}

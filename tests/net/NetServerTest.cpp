@@ -123,7 +123,14 @@ TEST_F(NetServer, RoutingMatrixAcrossTwoRooms) {
         send(other[1]->Handle, "stranger", {});
     }
     EXPECT_EQ(sent, 35);
-    PumpFor(300);
+    size_t total = 0;
+    for (auto& [text, to] : expected) total += to.size();
+    ASSERT_TRUE(PumpUntil([&] {
+        size_t n = 0;
+        for (TTestPeer* p : all) n += p->Of(mk_Text).size();
+        return n >= total;
+    }));
+    PumpFor(100); // nothing more arrives
 
     std::map<std::string, std::multiset<int32_t>> got;
     for (auto& [text, to] : expected) got[text];
@@ -226,8 +233,9 @@ TEST_F(NetServer, CorruptHeadersDropTheBufferAndKeepTheConnection) {
             uint32_t len = MAX_PACKET_PAYLOAD + 1;
             std::memcpy(bad.data() + 8, &len, 4);
         }
+        const auto before = Status.size();
         raw.Write(bad);
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntil([&] { return Status.size() > before; }));
     }
     EXPECT_EQ(
         std::count(Status.begin(), Status.end(), "Server: Warning: Corrupt data received from client 17"), 3);
@@ -298,11 +306,11 @@ TEST_F(NetServer, MalformedMessagesToTheServerAreDropped) {
     raw.Write(BuildPacket(16, ADDR_SERVER, "\x0A\x01", 2)); // join with its number cut
     raw.Write(BuildPacket(16, ADDR_SERVER, nullptr, 0));    // empty
     ASSERT_TRUE(PumpUntil([&] {
-        return HasStatus("Server: Warning: Malformed message from client 16: unknown message kind 44");
+        return HasStatus("Server: Warning: Malformed message from client 16: unknown message kind 44") &&
+               HasStatus(
+                   "Server: Warning: Malformed room info from client 15: Bad game state 5 in room info");
     }));
     PumpFor(50);
-    EXPECT_TRUE(
-        HasStatus("Server: Warning: Malformed room info from client 15: Bad game state 5 in room info"));
     EXPECT_EQ(Server->Clients().Count(), 2);
     EXPECT_EQ(Server->Clients().FindByHandle(16)->Room, -1);
 }

@@ -178,7 +178,8 @@ public:
     TScriptedServer()
         : Acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
           Peer(NetContext()) {
-        Master.SetReply("/serverquery.php", "Scripted,127.0.0.1," + std::to_string(Acceptor.local_endpoint().port()));
+        Master.SetReply("/serverquery.php",
+                        "Scripted,127.0.0.1," + std::to_string(Acceptor.local_endpoint().port()));
         Query.OnListUpdated = [this](TVynServerQuery*) { ++Updates; };
     }
     bool Start() {
@@ -244,9 +245,10 @@ TEST(ServerQuery, OtherRevisionIsLeftOut) {
     ASSERT_TRUE(server.Start());
     server.Send(mk_GameVersion, 0, "r3999");
     server.Send(mk_IndexOnServer, 15, "");
-    PumpFor(100);
-    server.Query.UpdateStateIdle();
-    EXPECT_EQ(server.Updates, 1) << "done at once";
+    ASSERT_TRUE(PumpUntil([&] {
+        server.Query.UpdateStateIdle();
+        return server.Updates == 1;
+    })) << "done at once";
     EXPECT_EQ(server.Query.Rooms().Count(), 0);
 }
 
@@ -259,8 +261,9 @@ TEST(ServerQuery, HostileServerInfoIsDropped) {
     TVynMemoryStream info;
     info.WriteInteger(100000); // far more rooms than bytes
     server.Send(mk_ServerInfo, 0, info.ReadAsText());
-    PumpFor(100);
-    server.Query.UpdateStateIdle();
+    ASSERT_TRUE(PumpUntil([&] {
+        server.Query.UpdateStateIdle();
+        return server.Updates == 1;
+    })) << "done at once";
     EXPECT_EQ(server.Query.Rooms().Count(), 0);
-    EXPECT_EQ(server.Updates, 1) << "done at once, with nothing listed";
 }
