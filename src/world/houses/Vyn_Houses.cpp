@@ -13,6 +13,12 @@ std::string HouseKindName(THouseKind Kind) {
 }
 } // namespace
 
+const TVynHouseDatClass& HouseDatOf(THouseKind Kind) {
+    const TVynHouseDatCollection* dat = GameContext().HouseDat();
+    VYN_ASSERT(dat != nullptr, "House kind data is not loaded");
+    return dat->GetHouseDat(Kind);
+}
+
 TVynHouse::TVynHouse(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner, THouseBuildState State)
     : ID(AID), HouseKind(Kind), Position(MakePoint(CheckedCast<uint16_t>(X), CheckedCast<uint16_t>(Y))),
       BuildState(State), Owner(AOwner) {}

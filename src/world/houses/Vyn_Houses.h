@@ -5,6 +5,11 @@
 #include "Vyn_Kinds.h"
 #include "Vyn_Points.h"
 
+class TVynHouseDatClass;
+
+// The kind table of the loaded game data; fails an assertion while none is loaded.
+const TVynHouseDatClass& HouseDatOf(THouseKind Kind);
+
 enum THouseBuildState : uint8_t {
     hbs_Site,
     hbs_Wood,
