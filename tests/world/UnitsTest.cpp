@@ -288,41 +288,41 @@ TEST(Units, KillDuringAnExchangeWaitsForIt) {
 }
 
 TEST(Units, LeavingADestroyedHouse) {
-    TTestWorld w({"...", "..."});
-    TVynHouse house(900, hk_School, 2, 2, 0, hbs_Done);
-    const TVynPoint door = house.GetEntrance();
-    ASSERT_TRUE(w.Terrain.TileInsideMap(door));
-    TVynUnit* u = w.Add(uk_Serf, door.X, door.Y);
-    // Inside: off the tiles, invisible.
-    w.Terrain.UnitRem(door);
+    TTestWorld w({"........", "........", "........", "........", "........", "........"});
+    TVynHouse* house = w.Houses().AddHouse(hk_School, 4, 4, 0, false);
+    const TVynPoint door = house->GetEntrance();
+    // A unit inside: off the tiles, invisible.
+    TVynUnit* u = w.Add(uk_Serf, door.X, uint16_t(door.Y + 1));
+    w.Terrain.UnitRem(u->CurrPosition);
+    u->CurrPosition = u->NextPosition = door;
+    u->PositionF = PointToPointF(door);
     u->Visible = false;
-    u->SetInHouse(&house);
-    EXPECT_EQ(house.ReferenceCount, 1);
+    u->SetInHouse(house);
+    EXPECT_EQ(house->ReferenceCount, 1);
 
-    house.IsDestroyed = true;
+    house->DemolishHouse(true, false);
     EXPECT_FALSE(u->UpdateState()); // out on the door tile, idle
     EXPECT_TRUE(u->Visible);
     EXPECT_EQ(u->InHouse, nullptr);
-    EXPECT_EQ(house.ReferenceCount, 0);
+    EXPECT_EQ(house->ReferenceCount, 0);
     EXPECT_EQ(w.Terrain.Land(door).IsUnit, u);
+    EXPECT_EQ(u->CurrPosition, door);
 
     // No free tile round the entrance: closed at once, without dying, and counted lost.
-    TTestWorld v({"...", "...", "..."});
-    TVynHouse h2(901, hk_School, 2, 2, 0, hbs_Done);
-    const TVynPoint d2 = h2.GetEntrance();
-    TVynUnit* in = v.Add(uk_Serf, d2.X, d2.Y);
-    v.Terrain.UnitRem(d2);
+    TTestWorld v({"........", "........", "........", "........", "........", "........"});
+    TVynHouse* h2 = v.Houses().AddHouse(hk_School, 4, 4, 0, false);
+    TVynUnit* in = v.Add(uk_Serf, 1, 1);
+    v.Terrain.UnitRem(P(1, 1));
     in->Visible = false;
-    in->SetInHouse(&h2);
-    for (uint16_t y = 1; y <= 3; y++)
-        for (uint16_t x = 1; x <= 3; x++) v.Add(uk_Serf, x, y);
-    h2.IsDestroyed = true;
+    in->SetInHouse(h2);
+    h2->DemolishHouse(true, false);
+    for (uint16_t y = 1; y <= 6; y++)
+        for (uint16_t x = 1; x <= 8; x++) v.Add(uk_Serf, x, y);
     EXPECT_TRUE(in->UpdateState());
     EXPECT_TRUE(in->IsDead);
     EXPECT_EQ(in->UnitTask, nullptr); // no death task ran
     EXPECT_EQ(v.Players.Stats[0].UnitStats(uk_Serf).Lost, 1);
-    EXPECT_EQ(v.Terrain.Land(d2).IsUnit->IsDead, false); // the tile's own unit stays
-    in->SetInHouse(nullptr);
+    EXPECT_FALSE(v.Terrain.Land(P(1, 1)).IsUnit->IsDead); // the tile's own unit stays
 }
 
 TEST(Units, ReferencesAndClosing) {

@@ -11,6 +11,7 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "houses/Vyn_Houses.h"
 
 namespace {
 // The kind byte, the two "has" flags and the fixed fields of a unit without task and action.
@@ -155,6 +156,12 @@ void TVynUnitsCollection::Load(TVynMemoryStream& S) {
 void TVynUnitsCollection::ResolveReferences() {
     for (TVynUnit* u : FItems)
         if (u->UnitType >= UNIT_MIN && u->UnitType <= UNIT_MAX) u->ResolveReferences();
+}
+
+void TVynUnitsCollection::CountDoorwayUse() const {
+    for (TVynUnit* u : FItems)
+        if (u->UnitAction)
+            if (TVynHouse* h = u->UnitAction->DoorwayHouse()) h->DoorwayUse++;
 }
 
 void TVynUnitsCollection::UpdateState() {

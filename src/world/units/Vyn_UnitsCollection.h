@@ -36,6 +36,9 @@ public:
     // A damaged section raises an error and leaves the collection as it was.
     void Load(TVynMemoryStream& S);
     void ResolveReferences();
+    // After a load (references resolved): each unit passing a doorway counts in its house's
+    // doorway use again, which the save does not hold.
+    void CountDoorwayUse() const;
     void UpdateState();
     // The units in the visible tiles, widened by 2 on each side.
     void Paint(const TVynRect& VisibleTiles) const;
