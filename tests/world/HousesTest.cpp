@@ -2,6 +2,7 @@
 
 #include "Vyn_Errors.h"
 #include "Vyn_ResourceHouse.h"
+#include "Vyn_SoundHooks.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
 #include "houses/Vyn_Houses.h"
@@ -345,4 +346,52 @@ TEST(Houses, DoorwayUseIsCountedAgainFromTheUnits) {
     h->DoorwayUse = 0; // as a load leaves it
     w->Units().CountDoorwayUse();
     EXPECT_EQ(h->DoorwayUse, 2);
+}
+
+namespace {
+// Notes every effect played.
+class TSoundRecorder : public TSoundLib {
+public:
+    TSoundRecorder() { SetSoundLib(this); }
+    ~TSoundRecorder() override { SetSoundLib(nullptr); }
+    std::vector<std::pair<TSoundFX, float>> Played;
+    void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override { Played.push_back({Sound, Volume}); }
+};
+} // namespace
+
+TEST(Houses, WorkSoundsAndTheUnoccupiedNotice) {
+    std::unique_ptr<TTestWorld> w(NewWorld());
+    TSoundRecorder sounds;
+    TVynHouse* h = w->Houses().AddHouse(hk_Sawmill, 5, 5, 0, false);
+    h->Action->SetWorkPhase(ha_Work2); // phase 1: the saw at step 1 of 10
+    w->Tick(12);
+    EXPECT_EQ(sounds.Played, (std::vector<std::pair<TSoundFX, float>>{{sfx_saw, 1.0f}, {sfx_saw, 1.0f}}));
+    w->Players.Visibility = 254;
+    w->Tick(10);
+    EXPECT_EQ(sounds.Played.size(), 2u);
+
+    // A worker's digging stay sounds at the start of each cycle of 6, where it is seen fully.
+    w->Players.Visibility = 255;
+    TVynUnit* u = w->Add(uk_Worker, 1, 8);
+    u->SetActionStay(12, ua_Work1, false, 0, 0);
+    sounds.Played.clear();
+    for (int i = 0; i < 12; i++) u->UpdateState();
+    EXPECT_EQ(sounds.Played, (std::vector<std::pair<TSoundFX, float>>{{sfx_Dig, 1.0f}, {sfx_Dig, 1.0f}}));
+    u->SetActionStay(0, ua_Work1, false, 0, 0);
+    u->UpdateState();
+    EXPECT_EQ(sounds.Played.size(), 2u);
+
+    // No worker: the notice comes after 2400 ticks and again after 2400 more.
+    w->Game.Texts[220] = "No worker";
+    h->UnoccupiedTimer = 2;
+    h->UpdateState();
+    EXPECT_EQ(h->UnoccupiedTimer, 1);
+    EXPECT_TRUE(w->Game.Messages.empty());
+    h->UpdateState();
+    EXPECT_EQ(h->UnoccupiedTimer, HOUSE_UNOCCUPIED_TIMER);
+    EXPECT_EQ(w->Game.Messages, std::vector<std::string>{"1 No worker"});
+    h->HasWorker = true;
+    h->UnoccupiedTimer = 7;
+    h->UpdateState();
+    EXPECT_EQ(h->UnoccupiedTimer, HOUSE_UNOCCUPIED_TIMER);
 }
