@@ -31,6 +31,7 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceUnit.h"
+#include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "houses/Vyn_HousesCollection.h"
 #include "units/Vyn_UnitsCollection.h"
@@ -39,6 +40,14 @@ namespace worldfix {
 
 inline TVynPoint P(uint16_t X, uint16_t Y) {
     return MakePoint(X, Y);
+}
+
+// A stream holding the first N bytes, at position 0: a section or a cut copy of it.
+inline TVynMemoryStream StreamOf(const std::vector<uint8_t>& B, size_t N) {
+    TVynMemoryStream s;
+    s.Write(B.data(), N);
+    s.SetPosition(0);
+    return s;
 }
 
 // The demo tables of the data generator, loaded once through the real loaders.

@@ -10,6 +10,7 @@
 #include "units/Vyn_UnitActionStay.h"
 
 using worldfix::P;
+using worldfix::StreamOf;
 using worldfix::TTestWorld;
 
 namespace {
@@ -32,13 +33,6 @@ std::vector<uint8_t> SectionBytes(const TVynUnitsCollection& C) {
     TVynMemoryStream s;
     C.Save(s);
     return s.Bytes();
-}
-
-TVynMemoryStream StreamOf(const std::vector<uint8_t>& B, size_t N) {
-    TVynMemoryStream s;
-    s.Write(B.data(), N);
-    s.SetPosition(0);
-    return s;
 }
 
 } // namespace

@@ -1,15 +1,12 @@
 #include "Vyn_HousesCollection.h"
 
-#include <memory>
-#include <set>
-#include <vector>
-
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_PlayersContext.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_Stream.h"
+#include "Vyn_WorldLists.h"
 
 namespace {
 // The kind byte and the fixed fields of a house record without an action.
@@ -143,20 +140,14 @@ void TVynHousesCollection::Load(TVynMemoryStream& S) {
     S.ReadAssert("Houses");
     S.ReadInteger(); // reserved
     const int32_t n = S.ReadCount(MIN_HOUSE_RECORD);
-    std::vector<std::unique_ptr<TVynHouse>> loaded;
-    std::set<int32_t> ids;
-    for (int32_t i = 0; i < n; i++) {
-        const uint8_t kind = S.ReadByte();
-        if (kind < HOUSE_MIN || kind > HOUSE_MAX) throw EStreamError("Houses: unknown house kind " + std::to_string(kind));
-        std::unique_ptr<TVynHouse> h(LoadHouseOfKind(THouseKind(kind), S));
-        if (h->HouseKind != kind)
-            throw EStreamError("Houses: a house of kind " + std::to_string(kind) + " holds a record of kind " +
-                               std::to_string(int(h->HouseKind)));
-        if (!ids.insert(h->ID).second) throw EStreamError("Houses: house ID " + std::to_string(h->ID) + " is used twice");
-        loaded.push_back(std::move(h));
-    }
-    Clear();
-    for (auto& h : loaded) Add(h.release());
+    LoadWorldList(
+        *this, S, n, "Houses",
+        [](uint8_t Kind, TVynMemoryStream& St) {
+            if (Kind < HOUSE_MIN || Kind > HOUSE_MAX)
+                throw EStreamError("Houses: unknown house kind " + std::to_string(Kind));
+            return LoadHouseOfKind(THouseKind(Kind), St);
+        },
+        [](const TVynHouse& H) { return uint8_t(H.HouseKind); });
 }
 
 void TVynHousesCollection::ResolveReferences() {

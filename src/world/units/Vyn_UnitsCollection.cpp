@@ -1,8 +1,5 @@
 #include "Vyn_UnitsCollection.h"
 
-#include <memory>
-#include <set>
-
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_GameContext.h"
@@ -11,6 +8,7 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_WorldLists.h"
 #include "houses/Vyn_Houses.h"
 
 namespace {
@@ -137,20 +135,13 @@ void TVynUnitsCollection::Save(TVynMemoryStream& S) const {
 void TVynUnitsCollection::Load(TVynMemoryStream& S) {
     S.ReadAssert("Units");
     const int32_t n = S.ReadCount(MIN_UNIT_RECORD);
-    std::vector<std::unique_ptr<TVynUnit>> loaded;
-    std::set<int32_t> ids;
-    for (int32_t i = 0; i < n; i++) {
-        const uint8_t kind = S.ReadByte();
-        LogAssert(kind >= UNIT_MIN && kind <= UNIT_MAX, "Unknown unit type in Savegame");
-        std::unique_ptr<TVynUnit> u(LoadUnitOfKind(TUnitKind(kind), S));
-        if (u->UnitType != kind)
-            throw EStreamError("Units: a unit of kind " + std::to_string(kind) + " holds a record of kind " +
-                               std::to_string(int(u->UnitType)));
-        if (!ids.insert(u->ID).second) throw EStreamError("Units: unit ID " + std::to_string(u->ID) + " is used twice");
-        loaded.push_back(std::move(u));
-    }
-    Clear();
-    for (auto& u : loaded) Add(u.release());
+    LoadWorldList(
+        *this, S, n, "Units",
+        [](uint8_t Kind, TVynMemoryStream& St) {
+            LogAssert(Kind >= UNIT_MIN && Kind <= UNIT_MAX, "Unknown unit type in Savegame");
+            return LoadUnitOfKind(TUnitKind(Kind), St);
+        },
+        [](const TVynUnit& U) { return uint8_t(U.UnitType); });
 }
 
 void TVynUnitsCollection::ResolveReferences() {
