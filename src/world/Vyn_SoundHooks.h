@@ -86,6 +86,22 @@ enum TSoundFX : uint8_t {
     sfx_CatapultReload,
     sfx_SiegeBuildingSmash
 };
+enum TUnitSpeech : uint8_t {
+    sp_Select,
+    sp_Eat,
+    sp_Left,
+    sp_Right,
+    sp_Halve,
+    sp_Join,
+    sp_Halt,
+    sp_Send,
+    sp_Attack,
+    sp_Format,
+    sp_Death,
+    sp_Battle,
+    sp_Storm
+};
+
 static_assert(sfx_TreeDown == 28 && sfx_Melee34 == 34 && sfx_SiegeBuildingSmash == 78);
 
 class TSoundLib {
@@ -93,10 +109,13 @@ public:
     virtual ~TSoundLib() = default;
     // Plays the effect at the tile; does nothing while there is no sound device.
     virtual void PlayEffectAtTile(TSoundFX SoundID, TVynPoint Loc, float Volume, bool Attenuated) = 0;
-    // Plays the effect at an exact map position (a unit's); the tile under it unless overridden.
-    virtual void PlayEffectAtPointF(TSoundFX SoundID, TVynPointF Loc, float Volume) {
-        PlayEffectAtTile(SoundID, RoundPointF(Loc), Volume, true);
+    // Plays the effect at an exact map position (a unit's); at the tile under it unless overridden.
+    virtual void PlayEffectAt(TSoundFX SoundID, TVynPointF Loc, float Volume, bool Attenuated) {
+        PlayEffectAtTile(SoundID, RoundPointF(Loc), Volume, Attenuated);
     }
+    // A unit's speech line at its position: warriors (kinds 16..29) and citizens (2..15).
+    virtual void PlayWarriorSpeechAt(TUnitKind Kind, TUnitSpeech Speech, TVynPointF Loc) {}
+    virtual void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech Speech, TVynPointF Loc) {}
 };
 
 class TSoundLibNull : public TSoundLib {

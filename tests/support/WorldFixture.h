@@ -31,6 +31,7 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceUnit.h"
+#include "Vyn_SoundHooks.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "houses/Vyn_HousesCollection.h"
@@ -174,6 +175,20 @@ public:
     }
     const void* Selected() const override { return SelectedObj; }
     void ClearSelected() override { SelectedObj = nullptr; }
+};
+
+// Notes every effect and speech played; installed while it lives.
+class TSoundRecorder : public TSoundLib {
+public:
+    TSoundRecorder() { SetSoundLib(this); }
+    ~TSoundRecorder() override { SetSoundLib(nullptr); }
+    TSoundRecorder(const TSoundRecorder&) = delete;
+    TSoundRecorder& operator=(const TSoundRecorder&) = delete;
+    std::vector<std::pair<TSoundFX, float>> Played;
+    std::vector<std::pair<TUnitKind, TUnitSpeech>> Speech;
+    void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override { Played.push_back({Sound, Volume}); }
+    void PlayWarriorSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override { Speech.push_back({Kind, S}); }
+    void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override { Speech.push_back({Kind, S}); }
 };
 
 class TTestWorld {

@@ -342,20 +342,9 @@ TEST(Houses, DoorwayUseIsCountedAgainFromTheUnits) {
     EXPECT_EQ(h->DoorwayUse, 2);
 }
 
-namespace {
-// Notes every effect played.
-class TSoundRecorder : public TSoundLib {
-public:
-    TSoundRecorder() { SetSoundLib(this); }
-    ~TSoundRecorder() override { SetSoundLib(nullptr); }
-    std::vector<std::pair<TSoundFX, float>> Played;
-    void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override { Played.push_back({Sound, Volume}); }
-};
-} // namespace
-
 TEST(Houses, WorkSoundsAndTheUnoccupiedNotice) {
     std::unique_ptr<TTestWorld> w(NewWorld());
-    TSoundRecorder sounds;
+    worldfix::TSoundRecorder sounds;
     TVynHouse* h = w->Houses().AddHouse(hk_Sawmill, 5, 5, 0, false);
     h->Action->SetWorkPhase(ha_Work2); // phase 1: the saw at step 1 of 10
     w->Tick(12);

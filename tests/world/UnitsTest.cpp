@@ -201,10 +201,12 @@ TEST(Units, HungerToStarvingAndToDeath) {
     EXPECT_EQ(u->Thought, tb_None);
 
     u->Satiety = 2;
+    worldfix::TSoundRecorder sounds;
     w.Tick(); // 1
     EXPECT_FALSE(u->IsDeadOrDying());
     w.Tick(); // 0: killed, the dying animation of 8 steps starts at once
     EXPECT_TRUE(u->IsDeadOrDying());
+    EXPECT_EQ(sounds.Speech, (std::vector<std::pair<TUnitKind, TUnitSpeech>>{{uk_Serf, sp_Death}}));
     EXPECT_EQ(w.Players.SelectedObj, nullptr);
     EXPECT_EQ(u->UnitAction->ActionType, ua_Die);
     EXPECT_EQ(w.Players.Stats[0].UnitStats(uk_Serf).Lost, 1);

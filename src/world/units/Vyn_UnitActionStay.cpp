@@ -72,5 +72,5 @@ void TUnitActionStay::MakeSound(int32_t Cycle, int32_t Step) const {
     default:
         break;
     }
-    if (fx != sfx_None) gSoundLib->PlayEffectAtPointF(fx, Unit->PositionF, volume);
+    if (fx != sfx_None) gSoundLib->PlayEffectAt(fx, Unit->PositionF, volume, true);
 }

@@ -1,6 +1,8 @@
 #include "Vyn_UnitTaskDie.h"
 
+#include "Vyn_PlayersContext.h"
 #include "Vyn_ResourceUnit.h"
+#include "Vyn_SoundHooks.h"
 
 TTaskDie::TTaskDie(TVynUnit* AUnit) : TUnitTask(AUnit, utk_Die) {
     if (Unit->Visible) {
@@ -20,6 +22,12 @@ TTaskOutcome TTaskDie::Execute() {
             Unit->SetActionLockedStay(0, ua_Walk);
         else
             Unit->SetActionLockedStay(UnitDatOf(Unit->UnitType).ActionAnimation(ua_Die, Unit->Direction).Count, ua_Die);
+        if (PlayersContext().LocalTileVisibility(Unit->CurrPosition.X, Unit->CurrPosition.Y) > 254) {
+            if (IsWarriorKind(Unit->UnitType))
+                gSoundLib->PlayWarriorSpeechAt(Unit->UnitType, sp_Death, Unit->PositionF);
+            else
+                gSoundLib->PlayCitizenSpeechAt(Unit->UnitType, sp_Death, Unit->PositionF);
+        }
         break;
     case 2:
         // Closing frees this task: nothing below may touch it.
