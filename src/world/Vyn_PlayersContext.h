@@ -62,6 +62,9 @@ public:
     // The local player could plan a house of the kind with its entrance at E.
     virtual bool CanAddHousePlan(TVynPoint E, THouseKind Kind) const;
 
+    // The owner's flag colour, $AABBGGRR.
+    virtual uint32_t FlagColor(int32_t Owner) const { return 0xFFFFFFFF; }
+
     // The owner's delivery queue.
     virtual void AddOffer(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) {}
     virtual void RemAllOffers(int32_t Owner, TVynHouse* House) {}

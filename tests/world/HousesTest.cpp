@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Vyn_Errors.h"
+#include "Vyn_RenderHooks.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_SoundHooks.h"
 #include "Vyn_Stream.h"
@@ -377,4 +378,50 @@ TEST(Houses, WorkSoundsAndTheUnoccupiedNotice) {
     h->UnoccupiedTimer = 7;
     h->UpdateState();
     EXPECT_EQ(h->UnoccupiedTimer, HOUSE_UNOCCUPIED_TIMER);
+}
+
+namespace {
+// Notes what the houses queue for drawing.
+class TPoolRecorder : public TRenderPool {
+public:
+    TPoolRecorder() { SetRenderPool(this); }
+    ~TPoolRecorder() override { SetRenderPool(nullptr); }
+    std::vector<std::string> Queued;
+    void QueueHouseFrame(THouseKind, TVynPoint, float P) override { Queued.push_back("frame " + std::to_string(P)); }
+    void QueueHouseWalls(THouseKind, TVynPoint, float P) override { Queued.push_back("walls " + std::to_string(P)); }
+    void QueueBuildMaterials(THouseKind, TVynPoint, int32_t W, int32_t S) override {
+        Queued.push_back("materials " + std::to_string(W) + " " + std::to_string(S));
+    }
+    void QueueHouseWares(THouseKind, TVynPoint, const uint8_t (&In)[4], const uint8_t (&)[4]) override {
+        Queued.push_back("wares " + std::to_string(In[0]));
+    }
+    void QueueHouseAnimations(THouseKind, TVynPoint, uint32_t, uint32_t, uint32_t A) override {
+        Queued.push_back("animations " + std::to_string(A));
+    }
+};
+} // namespace
+
+TEST(Houses, PaintingByStage) {
+    std::unique_ptr<TTestWorld> w(NewWorld());
+    TPoolRecorder pool;
+    TVynHouse* h = w->Houses().AddHouseWIP(hk_Sawmill, 5, 5, 0); // 3 timber, 3 stone
+    h->Paint();
+    EXPECT_TRUE(pool.Queued.empty());
+    h->BuildState = hbs_Wood;
+    h->BuildProgress = 75;
+    h->AddBuildMaterial(wk_Timber);
+    h->Paint();
+    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"frame 0.500000", "materials 1 0"}));
+    pool.Queued.clear();
+    h->BuildState = hbs_Stone;
+    h->BuildProgress = 225;
+    h->Paint();
+    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"walls 0.500000", "materials 1 0"}));
+
+    TVynHouse* done = w->Houses().AddHouse(hk_Sawmill, 10, 5, 0, false);
+    done->AddWareToInput(wk_Trunk, 2, false);
+    pool.Queued.clear();
+    w->Houses().Paint(MakeRect(9, 5, 10, 6)); // only the finished house lies within 3 tiles
+    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"walls 1.000000", "wares 2",
+                                                     "animations " + std::to_string(done->Action->SubAction)}));
 }

@@ -9,6 +9,7 @@
 #include "Vyn_Math.h"
 #include "Vyn_PlayerStats.h"
 #include "Vyn_PlayersContext.h"
+#include "Vyn_RenderHooks.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceWares.h"
 #include "Vyn_SoundHooks.h"
@@ -652,6 +653,48 @@ void TVynHouse::CloseHouse(bool MapEditor) {
     }
     delete Action;
     Action = nullptr;
+}
+
+// ---- painting
+
+void TVynHouse::Paint() const {
+    const TVynHouseDatClass& dat = HouseDatOf(HouseKind);
+    const float wood = dat.Dat.WoodCost, stone = dat.Dat.StoneCost;
+    const float progress = float(BuildProgress) / 50;
+    auto woodStage = [&](float P) {
+        gRenderPool->QueueHouseFrame(HouseKind, Position, P);
+        gRenderPool->QueueBuildMaterials(HouseKind, Position, WoodDelivered, StoneDelivered);
+    };
+    auto stoneStage = [&](float P) {
+        gRenderPool->QueueHouseWalls(HouseKind, Position, P);
+        gRenderPool->QueueBuildMaterials(HouseKind, Position, WoodDelivered, StoneDelivered);
+    };
+    switch (BuildState) {
+    case hbs_Site:
+        break;
+    case hbs_Wood:
+        woodStage(wood > 0 ? progress / wood : 1);
+        break;
+    case hbs_Stone:
+        stoneStage(stone > 0 ? (progress - wood) / stone : 1);
+        break;
+    case hbs_Done:
+        if (SW_HOUSE_BUILD_PREVIEW != 0) {
+            const float x = SW_HOUSE_BUILD_PREVIEW;
+            if (x < 0.5f)
+                woodStage(x * 2);
+            else
+                stoneStage((x - 0.5f) * 2);
+        } else {
+            gRenderPool->QueueHouseWalls(HouseKind, Position, 1);
+            gRenderPool->QueueHouseWares(HouseKind, Position, fResourceIn, ResourceOut);
+            if (Action)
+                gRenderPool->QueueHouseAnimations(HouseKind, Position, PlayersContext().FlagColor(Owner), AnimStep,
+                                                  Action->SubAction);
+        }
+        break;
+    }
+    if (SW_SHOW_REFERENCE_DOTS) gRenderAux->DrawRefCountDots(ReferenceCount, Position.X + 0.5f, Position.Y + 1.0f);
 }
 
 // ---- footprint

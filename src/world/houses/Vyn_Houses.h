@@ -122,7 +122,7 @@ public:
     virtual void TakeWareFromOutput(TWareKind Ware, int32_t Count);
     virtual void ChangeWareOrder(int Slot, int32_t Delta);
     virtual void Save(TVynMemoryStream& S) const;
-    virtual void Paint() const {}
+    virtual void Paint() const;
     virtual void MakeSound() const;
 
     TVynHouse* GetHousePointer();

@@ -12,6 +12,7 @@
 #include "Vyn_PlayerStats.h"
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Random.h"
+#include "Vyn_RenderHooks.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
@@ -700,4 +701,6 @@ bool TVynUnit::UpdateState() {
 
 void TVynUnit::Paint() const {
     if (UnitAction) UnitAction->Paint();
+    if (SW_SHOW_REFERENCE_DOTS)
+        gRenderAux->DrawRefCountDots(ReferenceCount, PositionF.X + GetSlide(0) + 0.5f, PositionF.Y + GetSlide(1) + 1.0f);
 }
