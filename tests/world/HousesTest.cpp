@@ -425,3 +425,28 @@ TEST(Houses, PaintingByStage) {
     EXPECT_EQ(pool.Queued, (std::vector<std::string>{"walls 1.000000", "wares 2",
                                                      "animations " + std::to_string(done->Action->SubAction)}));
 }
+
+TEST(Houses, ComputerRepairAndEditorMoves) {
+    std::unique_ptr<TTestWorld> w(NewWorld());
+    TVynHouse* h = w->Houses().AddHouse(hk_Sawmill, 5, 5, 0, false);
+    w->Players.Computers.insert(0);
+    h->UpdateState();
+    EXPECT_TRUE(h->RepairOn); // a computer player repairs while it may build
+    w->Players.BuildAllowed = false;
+    h->UpdateState();
+    EXPECT_FALSE(h->RepairOn);
+    w->Players.Computers.clear();
+    w->Players.BuildAllowed = true;
+    h->UpdateState();
+    EXPECT_FALSE(h->RepairOn); // human owners decide themselves
+
+    EXPECT_THROW(h->SetPosition(P(9, 6)), EAssertionFailed);
+    w->Game.MapEditor = true;
+    const int8_t door = HouseDatOf(hk_Sawmill).Dat.DoorOffsetX;
+    h->SetPosition(P(uint16_t(9 + door), 6));
+    EXPECT_EQ(h->Position, P(9, 6));
+    EXPECT_EQ(w->Terrain.Land(P(4, 5)).TileLock, tl_None);
+    EXPECT_EQ(w->Terrain.Land(P(8, 6)).TileLock, tl_House);
+    EXPECT_EQ(w->Terrain.Land(h->GetEntrance()).TileOverlay, to_Road);
+    EXPECT_EQ(w->Houses().HitTest(8, 6), h);
+}

@@ -473,3 +473,47 @@ TEST(Units, RecordSaveLoadSaveAndDamage) {
         EXPECT_THROW(TVynUnit x(d), EStreamError) << c.At;
     }
 }
+
+TEST(Units, TickFailuresNameTheUnitAndTile) {
+    TTestWorld w({"..~.", "...."});
+    TVynUnit* u = w.Add(uk_Militia, 2, 1);
+    u->SetAction(nullptr, 0);
+    try {
+        u->UpdateState();
+        FAIL() << "no error";
+    } catch (const ELocError& e) {
+        EXPECT_EQ(e.Message(), UnitKindName(uk_Militia) + " has no action at start of TVynUnit.UpdateState");
+        EXPECT_EQ(e.Loc, P(2, 1));
+    }
+    // A walker whose next tile cannot be walked.
+    u->SetAction(new TTestAction(u, [](TTestAction&) { return ao_Running; }), 0);
+    u->NextPosition = P(3, 1);
+    try {
+        u->UpdateState();
+        FAIL() << "no error";
+    } catch (const ELocError& e) {
+        EXPECT_EQ(e.Message(), UnitKindName(uk_Militia) + " on unwalkable tile at (3;1) pass CanWalk");
+        EXPECT_EQ(e.Loc, P(3, 1));
+    }
+    u->NextPosition = P(2, 1);
+    EXPECT_TRUE(u->UpdateState());
+}
+
+TEST(Units, HomeAndHouseComeBackByID) {
+    TTestWorld w({"........", "........", "........", "........", "........"});
+    TVynHouse* home = w.Houses().AddHouse(hk_Sawmill, 5, 4, 0, false);
+    TVynUnit* u = w.Add(uk_Carpenter, 1, 5);
+    u->Home = home->GetHousePointer();
+    u->SetInHouse(home);
+    EXPECT_EQ(home->ReferenceCount, 2);
+    EXPECT_TRUE(u->HomeReachable());
+    const std::vector<uint8_t> bytes = UnitBytes(*u);
+    TVynMemoryStream s = worldfix::StreamOf(bytes, bytes.size());
+    TVynUnit loaded(s);
+    loaded.ResolveReferences();
+    EXPECT_EQ(loaded.Home, home);
+    EXPECT_EQ(loaded.InHouse, home);
+    EXPECT_EQ(home->ReferenceCount, 2); // resolving takes no references
+    EXPECT_EQ(UnitBytes(loaded), bytes);
+    loaded.Home = loaded.InHouse = nullptr; // the copy gives nothing back
+}
