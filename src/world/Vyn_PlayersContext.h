@@ -37,7 +37,8 @@ public:
     virtual TAlliance CheckAlliance(int32_t A, int32_t B) const { return at_Ally; }
     // The first of the 256 spiral points round (X, Y) inside the map that the kind's base
     // passability allows, in walk area WalkArea and free of units.
-    virtual bool FindPlaceForUnit(int32_t X, int32_t Y, uint16_t WalkArea, TVynPoint& Out, TUnitKind Kind) const;
+    virtual bool FindPlaceForUnit(int32_t X, int32_t Y, uint16_t WalkArea, TVynPoint& Out,
+                                  TUnitKind Kind) const;
     virtual void RevealForTeam(int32_t Player, TVynPoint P, uint16_t Amount, uint16_t Radius) {}
     // How well the local player sees a tile (its fog of war); 0 without a local player.
     virtual uint8_t LocalTileVisibility(int32_t X, int32_t Y) const { return 0; }
@@ -71,7 +72,9 @@ public:
     virtual void AddDemand(int32_t Owner, TVynHouse* House, TVynUnit* Unit, TWareKind Ware, int32_t Count,
                            TDemandType Type, TDemandImportance Importance) {}
     // Closes up to Count open demands of the house for the ware; how many it closed.
-    virtual int32_t TryRemoveDemand(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) { return 0; }
+    virtual int32_t TryRemoveDemand(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) {
+        return 0;
+    }
     virtual void RemDemand(int32_t Owner, TVynHouse* House) {}
     // The owner's repair list.
     virtual void AddHouseRepair(int32_t Owner, TVynHouse* House) {}

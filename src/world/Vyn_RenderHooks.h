@@ -13,7 +13,8 @@ public:
     virtual void QueueHouseFrame(THouseKind Kind, TVynPoint Loc, float Progress) {}
     virtual void QueueHouseWalls(THouseKind Kind, TVynPoint Loc, float Progress) {}
     virtual void QueueBuildMaterials(THouseKind Kind, TVynPoint Loc, int32_t Wood, int32_t Stone) {}
-    virtual void QueueHouseWares(THouseKind Kind, TVynPoint Loc, const uint8_t (&In)[4], const uint8_t (&Out)[4]) {}
+    virtual void QueueHouseWares(THouseKind Kind, TVynPoint Loc, const uint8_t (&In)[4],
+                                 const uint8_t (&Out)[4]) {}
     virtual void QueueHouseAnimations(THouseKind Kind, TVynPoint Loc, uint32_t FlagColor, uint32_t Step,
                                       uint32_t Activities) {}
 };

@@ -75,8 +75,14 @@ void FlattenOnce(TTerrain& T, TVynPoint P, bool UpdateAreas, std::vector<TVynPoi
     };
     const int32_t x = P.X, y = P.Y;
     for (auto [cx, cy] : {std::pair{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}}) addVertex(cx, cy, false);
-    for (auto [ax, ay] : {std::pair{x, y - 1}, {x + 1, y - 1}, {x - 1, y}, {x + 2, y}, {x - 1, y + 1}, {x + 2, y + 1},
-                          {x, y + 2}, {x + 1, y + 2}})
+    for (auto [ax, ay] : {std::pair{x, y - 1},
+                          {x + 1, y - 1},
+                          {x - 1, y},
+                          {x + 2, y},
+                          {x - 1, y + 1},
+                          {x + 2, y + 1},
+                          {x, y + 2},
+                          {x + 1, y + 2}})
         addVertex(ax, ay, true);
     VYN_ASSERT(count > 0, "Assertion failure");
     const int32_t mean = Round(double(sum) / count);
@@ -126,12 +132,14 @@ bool TTerrain::HouseFitsForScript(THouseKind Kind, TVynPoint P) const {
             return;
         }
         const TTerrainTile& t = L(T.X, T.Y);
-        if (Kind == hk_IronMine && !((t.Terrain == 109 || (t.Terrain >= 166 && t.Terrain <= 170)) && t.Rotation == 0))
+        if (Kind == hk_IronMine &&
+            !((t.Terrain == 109 || (t.Terrain >= 166 && t.Terrain <= 170)) && t.Rotation == 0))
             ok = false;
         if (Kind == hk_GoldMine && !(t.Terrain >= 171 && t.Terrain <= 175 && t.Rotation == 0)) ok = false;
         for (int32_t dy = -1; dy <= 1 && ok; dy++)
             for (int32_t dx = -1; dx <= 1; dx++)
-                if (TileInsideMap(T.X + dx, T.Y + dy) && L(T.X + dx, T.Y + dy).TileLock != tl_None) ok = false;
+                if (TileInsideMap(T.X + dx, T.Y + dy) && L(T.X + dx, T.Y + dy).TileLock != tl_None)
+                    ok = false;
         if (ok && t.IsUnit) ok = false;
     });
     return ok;

@@ -21,8 +21,8 @@ void LoadWorldList(TVynList<T>& List, TVynMemoryStream& S, int32_t N, const std:
         const uint8_t kind = S.ReadByte();
         std::unique_ptr<T> item(ReadOne(kind, S));
         if (KindOf(*item) != kind)
-            throw EStreamError(What + ": an object of kind " + std::to_string(kind) + " holds a record of kind " +
-                               std::to_string(int(KindOf(*item))));
+            throw EStreamError(What + ": an object of kind " + std::to_string(kind) +
+                               " holds a record of kind " + std::to_string(int(KindOf(*item))));
         if (!ids.insert(item->ID).second)
             throw EStreamError(What + ": ID " + std::to_string(item->ID) + " is used twice");
         loaded.push_back(std::move(item));

@@ -72,10 +72,11 @@ inline const TVynHouseDatCollection& TestHouseDat() {
 
 inline TUnitKind UnitKindOfLetter(char C) {
     static const std::map<char, TUnitKind> legend = {
-        {'S', uk_Serf},    {'W', uk_Worker}, {'c', uk_Woodcutter}, {'f', uk_Farmer}, {'t', uk_StoneCutter},
-        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},    {'a', uk_Wolf},   {'~', uk_Fish}};
+        {'S', uk_Serf},    {'W', uk_Worker},  {'c', uk_Woodcutter}, {'f', uk_Farmer}, {'t', uk_StoneCutter},
+        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},     {'a', uk_Wolf},   {'~', uk_Fish}};
     auto it = legend.find(C);
-    if (it == legend.end()) throw std::invalid_argument(std::string("WorldFixture: unknown unit letter '") + C + "'");
+    if (it == legend.end())
+        throw std::invalid_argument(std::string("WorldFixture: unknown unit letter '") + C + "'");
     return it->second;
 }
 
@@ -93,10 +94,10 @@ public:
     std::array<TVynPlayerStats, 8> Stats;
     std::vector<TReveal> Reveals;
     const void* SelectedObj = nullptr;
-    uint8_t Visibility = 255;           // every player sees every tile this well
-    std::map<int32_t, TAlliance> Enemy; // player pairs A * 256 + B that are enemies
+    uint8_t Visibility = 255;             // every player sees every tile this well
+    std::map<int32_t, TAlliance> Enemy;   // player pairs A * 256 + B that are enemies
     std::map<int32_t, TVynHouse*> Houses; // found by ID besides those of the collections
-    std::set<int32_t> Computers;         // computer-controlled owners
+    std::set<int32_t> Computers;          // computer-controlled owners
     bool BuildAllowed = true;
     int32_t LocalPlayer = 0;
     struct TDemand {
@@ -137,7 +138,9 @@ public:
         else
             Stats[size_t(Owner)].CountHouseEnded(h->HouseKind);
     }
-    void AddOffer(int32_t, TVynHouse* House, TWareKind Ware, int32_t) override { Offers.push_back({House, Ware}); }
+    void AddOffer(int32_t, TVynHouse* House, TWareKind Ware, int32_t) override {
+        Offers.push_back({House, Ware});
+    }
     void RemAllOffers(int32_t, TVynHouse* House) override {
         std::erase_if(Offers, [&](const auto& O) { return O.first == House; });
     }
@@ -186,9 +189,15 @@ public:
     TSoundRecorder& operator=(const TSoundRecorder&) = delete;
     std::vector<std::pair<TSoundFX, float>> Played;
     std::vector<std::pair<TUnitKind, TUnitSpeech>> Speech;
-    void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override { Played.push_back({Sound, Volume}); }
-    void PlayWarriorSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override { Speech.push_back({Kind, S}); }
-    void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override { Speech.push_back({Kind, S}); }
+    void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override {
+        Played.push_back({Sound, Volume});
+    }
+    void PlayWarriorSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override {
+        Speech.push_back({Kind, S});
+    }
+    void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override {
+        Speech.push_back({Kind, S});
+    }
 };
 
 class TTestWorld {
@@ -232,7 +241,8 @@ public:
         int32_t y = 1;
         for (const char* row : Rows) {
             for (int32_t x = 1; row[x - 1]; x++)
-                if (row[x - 1] != '.' && row[x - 1] != ' ') made.push_back(Add(UnitKindOfLetter(row[x - 1]), x, y, Owner));
+                if (row[x - 1] != '.' && row[x - 1] != ' ')
+                    made.push_back(Add(UnitKindOfLetter(row[x - 1]), x, y, Owner));
             y++;
         }
         return made;

@@ -89,7 +89,8 @@ TEST(Houses, FireFollowsTheDamage) {
     std::unique_ptr<TTestWorld> w(NewWorld());
     TVynHouse* h = w->Houses().AddHouse(hk_School, 5, 5, 0, false);
     ASSERT_EQ(h->GetMaxHealth(), 550); // an eighth is 68
-    for (auto [damage, fires] : {std::pair{0, 0x00u}, {1, 0x01u}, {68, 0x01u}, {69, 0x03u}, {137, 0x07u}, {477, 0xFFu}}) {
+    for (auto [damage, fires] :
+         {std::pair{0, 0x00u}, {1, 0x01u}, {68, 0x01u}, {69, 0x03u}, {137, 0x07u}, {477, 0xFFu}}) {
         h->AddRepair(1000);
         h->AddDamage(damage);
         EXPECT_EQ(FireBits(*h), fires) << damage;
@@ -314,12 +315,12 @@ TEST(Houses, SectionSaveLoadSave) {
         size_t At;
         uint8_t Value;
     };
-    const size_t rec = 17; // the first record's own kind byte, after the collection's at 16
-    for (TCase bad : {TCase{16, 40},          // kind beyond the last
-                      TCase{16, 1},           // kind "any"
-                      TCase{rec, 3},          // the record's own kind differs
-                      TCase{rec + 5, 4},      // build state
-                      TCase{rec + 6, 9},      // owner
+    const size_t rec = 17;               // the first record's own kind byte, after the collection's at 16
+    for (TCase bad : {TCase{16, 40},     // kind beyond the last
+                      TCase{16, 1},      // kind "any"
+                      TCase{rec, 3},     // the record's own kind differs
+                      TCase{rec + 5, 4}, // build state
+                      TCase{rec + 6, 9}, // owner
                       TCase{rec + 36, 0x04}}) { // second slot's order 7 + 1024, above 999
         std::vector<uint8_t> b = bytes;
         b.at(bad.At) = bad.Value;
@@ -387,8 +388,12 @@ public:
     TPoolRecorder() { SetRenderPool(this); }
     ~TPoolRecorder() override { SetRenderPool(nullptr); }
     std::vector<std::string> Queued;
-    void QueueHouseFrame(THouseKind, TVynPoint, float P) override { Queued.push_back("frame " + std::to_string(P)); }
-    void QueueHouseWalls(THouseKind, TVynPoint, float P) override { Queued.push_back("walls " + std::to_string(P)); }
+    void QueueHouseFrame(THouseKind, TVynPoint, float P) override {
+        Queued.push_back("frame " + std::to_string(P));
+    }
+    void QueueHouseWalls(THouseKind, TVynPoint, float P) override {
+        Queued.push_back("walls " + std::to_string(P));
+    }
     void QueueBuildMaterials(THouseKind, TVynPoint, int32_t W, int32_t S) override {
         Queued.push_back("materials " + std::to_string(W) + " " + std::to_string(S));
     }
@@ -422,8 +427,9 @@ TEST(Houses, PaintingByStage) {
     done->AddWareToInput(wk_Trunk, 2, false);
     pool.Queued.clear();
     w->Houses().Paint(MakeRect(9, 5, 10, 6)); // only the finished house lies within 3 tiles
-    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"walls 1.000000", "wares 2",
-                                                     "animations " + std::to_string(done->Action->SubAction)}));
+    EXPECT_EQ(pool.Queued,
+              (std::vector<std::string>{"walls 1.000000", "wares 2",
+                                        "animations " + std::to_string(done->Action->SubAction)}));
 }
 
 TEST(Houses, ComputerRepairAndEditorMoves) {

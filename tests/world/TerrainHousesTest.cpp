@@ -39,19 +39,22 @@ TEST(TerrainHouses, FootprintStagesAndOwner) {
     // The sawmill covers its two bottom rows; the entrance is row 4, column 2.
     const TVynPoint pos = P(4, 4);
     w.Terrain.SetHouse(pos, hk_Sawmill, false, 1, hs_Fence);
-    EXPECT_EQ(LockRows(w.Terrain), (std::vector<std::string>{"......", "......", ".ffff.", ".ffff.", "......"}));
+    EXPECT_EQ(LockRows(w.Terrain),
+              (std::vector<std::string>{"......", "......", ".ffff.", ".ffff.", "......"}));
     EXPECT_EQ(w.Terrain.Land(P(2, 3)).TileOwner, 1);
     EXPECT_EQ(w.Terrain.Land(P(1, 3)).TileOwner, -1);
     EXPECT_EQ(w.Terrain.Land(P(3, 4)).BorderKind, bk_HousePlan);
 
     w.Terrain.SetHouse(pos, hk_Sawmill, false, 1, hs_Built);
-    EXPECT_EQ(LockRows(w.Terrain), (std::vector<std::string>{"......", "......", ".HHHH.", ".HHHH.", "......"}));
+    EXPECT_EQ(LockRows(w.Terrain),
+              (std::vector<std::string>{"......", "......", ".HHHH.", ".HHHH.", "......"}));
     EXPECT_EQ(w.Terrain.Land(P(3, 4)).TileOverlay, to_Road); // the entrance cell
     EXPECT_EQ(w.Terrain.Land(P(4, 4)).TileOverlay, to_None);
     EXPECT_FALSE(w.Terrain.CheckPassability(P(3, 4), CanWalk));
 
     w.Terrain.SetHouse(pos, hk_Sawmill, false, 1, hs_None);
-    EXPECT_EQ(LockRows(w.Terrain), (std::vector<std::string>{"......", "......", "......", "......", "......"}));
+    EXPECT_EQ(LockRows(w.Terrain),
+              (std::vector<std::string>{"......", "......", "......", "......", "......"}));
     EXPECT_EQ(w.Terrain.Land(P(2, 3)).TileOwner, -1);
 
     w.Terrain.SetHouseAreaOwner(P(6, 5), hk_None, 3);

@@ -456,15 +456,15 @@ TEST(Units, RecordSaveLoadSaveAndDamage) {
         uint8_t Value;
     };
     const size_t task = 3 + 7, action = task + 2 + 7 + 6; // record offsets after the task and the action
-    for (TCase c : {TCase{3, 17},                        // task kind beyond the last
-                    TCase{3, 0},                         // no task kind
-                    TCase{task + 1, 9},                  // action kind beyond the last
-                    TCase{task + 2, 40},                 // action animation below 120
-                    TCase{action, 8},                    // thought
-                    TCase{action + 4, 0x80},             // satiety negative
-                    TCase{action + 5, 200},              // hit points above the kind's 30
-                    TCase{action + 14, 9},               // owner
-                    TCase{action + 34, 0xFF}}) {         // reference count negative
+    for (TCase c : {TCase{3, 17},                         // task kind beyond the last
+                    TCase{3, 0},                          // no task kind
+                    TCase{task + 1, 9},                   // action kind beyond the last
+                    TCase{task + 2, 40},                  // action animation below 120
+                    TCase{action, 8},                     // thought
+                    TCase{action + 4, 0x80},              // satiety negative
+                    TCase{action + 5, 200},               // hit points above the kind's 30
+                    TCase{action + 14, 9},                // owner
+                    TCase{action + 34, 0xFF}}) {          // reference count negative
         std::vector<uint8_t> bad = bytes;
         bad.at(c.At) = c.Value;
         TVynMemoryStream d;

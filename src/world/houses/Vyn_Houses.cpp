@@ -154,7 +154,8 @@ void THouseAction::SetWorkPhase(THouseActivity Phase) {
 
 // ---- life
 
-TVynHouse::TVynHouse(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner, THouseBuildState State) {
+TVynHouse::TVynHouse(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner,
+                     THouseBuildState State) {
     VYN_ASSERT(X != 0 && Y != 0, "Assertion failure");
     ID = AID;
     HouseKind = Kind;
@@ -175,7 +176,8 @@ TVynHouse::TVynHouse(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t 
 
 TVynHouse::TVynHouse(TVynMemoryStream& S) {
     const uint8_t kind = S.ReadByte();
-    if (kind < HOUSE_MIN || kind > HOUSE_MAX) throw EStreamError("Houses: unknown house kind " + std::to_string(kind));
+    if (kind < HOUSE_MIN || kind > HOUSE_MAX)
+        throw EStreamError("Houses: unknown house kind " + std::to_string(kind));
     HouseKind = THouseKind(kind);
     Position = S.ReadPoint();
     const uint8_t state = S.ReadByte();
@@ -221,7 +223,8 @@ TVynHouse::TVynHouse(TVynMemoryStream& S) {
     if (LastOrderSlot > HOUSE_SLOTS) throw EStreamError(at + "bad order slot");
     for (uint16_t o : OrderCount)
         if (o > MAX_WARE_ORDER) throw EStreamError(at + "order above " + std::to_string(MAX_WARE_ORDER));
-    if (hasAction && (actionState > hst_Work || (activities >> (ha_Fire8 + 1)) != 0 || (actionHouse != ID && actionHouse != 0)))
+    if (hasAction && (actionState > hst_Work || (activities >> (ha_Fire8 + 1)) != 0 ||
+                      (actionHouse != ID && actionHouse != 0)))
         throw EStreamError(at + "bad house action");
     if (GameContext().HouseDat()) {
         if (BuildProgress > GetMaxHealth() || Damage > GetMaxHealth())
@@ -285,7 +288,8 @@ void TVynHouse::ReleaseHousePointer() {
 }
 
 TVynPoint TVynHouse::GetEntrance() const {
-    const TVynPoint p = MakePoint(CheckedCast<uint16_t>(Position.X + HouseDatOf(HouseKind).Dat.DoorOffsetX), Position.Y);
+    const TVynPoint p =
+        MakePoint(CheckedCast<uint16_t>(Position.X + HouseDatOf(HouseKind).Dat.DoorOffsetX), Position.Y);
     VYN_ASSERT(p.X != 0 && p.Y != 0, "Assertion failure");
     return p;
 }
@@ -319,8 +323,8 @@ void TVynHouse::Activate(bool Built) {
     players.RevealForTeam(Owner, Position, 255, SightRadius());
     delete Action;
     Action = new THouseAction(this, hst_Empty);
-    Action->AddActivity(HouseActivityBit(ha_FlagShtok) | HouseActivityBit(ha_Flag1) | HouseActivityBit(ha_Flag2) |
-                        HouseActivityBit(ha_Flag3));
+    Action->AddActivity(HouseActivityBit(ha_FlagShtok) | HouseActivityBit(ha_Flag1) |
+                        HouseActivityBit(ha_Flag2) | HouseActivityBit(ha_Flag3));
     UpdateFireLevel();
     for (int slot = 1; slot <= HOUSE_SLOTS; slot++) {
         const TWareKind w = InputWare(slot);
@@ -372,7 +376,8 @@ void TVynHouse::AddBuildMaterial(TWareKind Ware) {
     else if (Ware == wk_Stone)
         StoneDelivered = CheckedAdd<uint8_t>(StoneDelivered, 1);
     else
-        throw ELocError("WIP house is not supposed to recieve " + TVynResourceDat(Ware).DisplayName() + ", right?",
+        throw ELocError("WIP house is not supposed to recieve " + TVynResourceDat(Ware).DisplayName() +
+                            ", right?",
                         Position);
 }
 
@@ -587,7 +592,8 @@ void TVynHouse::UpdateState() {
     else if (--UnoccupiedTimer <= 0) {
         UnoccupiedTimer = HOUSE_UNOCCUPIED_TIMER;
         if (players.IsLocalPlayer(Owner) && !GameContext().IsReplay())
-            GameContext().AddMessage(HOUSE_MESSAGE, GameContext().GetText(TEXT_HOUSE_UNOCCUPIED), GetEntrance());
+            GameContext().AddMessage(HOUSE_MESSAGE, GameContext().GetText(TEXT_HOUSE_UNOCCUPIED),
+                                     GetEntrance());
     }
     if (!IsDestroyed) MakeSound();
     IncAnimStep();
@@ -596,8 +602,7 @@ void TVynHouse::UpdateState() {
 void TVynHouse::IncAnimStep() {
     Tick++;
     AnimStep++;
-    if (SW_DYNAMIC_FOG && Tick % 10 == 0)
-        PlayersContext().RevealForTeam(Owner, Position, 128, SightRadius());
+    if (SW_DYNAMIC_FOG && Tick % 10 == 0) PlayersContext().RevealForTeam(Owner, Position, 128, SightRadius());
 }
 
 void TVynHouse::MakeSound() const {
@@ -646,8 +651,8 @@ void TVynHouse::CloseHouse(bool MapEditor) {
     RepairOn = false;
     TTerrain& t = Terrain();
     const TVynPoint e = GetEntrance();
-    if (LaidEntranceRoad && (MapEditor || BuildState == hbs_Site || BuildState == hbs_Wood) && t.TileInsideMap(e) &&
-        t.Land(e).TileOverlay == to_Road) {
+    if (LaidEntranceRoad && (MapEditor || BuildState == hbs_Site || BuildState == hbs_Wood) &&
+        t.TileInsideMap(e) && t.Land(e).TileOverlay == to_Road) {
         t.RemoveRoad(e);
         if (!MapEditor) t.Land(e).TileOverlay = to_Dig3;
     }
@@ -689,12 +694,13 @@ void TVynHouse::Paint() const {
             gRenderPool->QueueHouseWalls(HouseKind, Position, 1);
             gRenderPool->QueueHouseWares(HouseKind, Position, fResourceIn, ResourceOut);
             if (Action)
-                gRenderPool->QueueHouseAnimations(HouseKind, Position, PlayersContext().FlagColor(Owner), AnimStep,
-                                                  Action->SubAction);
+                gRenderPool->QueueHouseAnimations(HouseKind, Position, PlayersContext().FlagColor(Owner),
+                                                  AnimStep, Action->SubAction);
         }
         break;
     }
-    if (SW_SHOW_REFERENCE_DOTS) gRenderAux->DrawRefCountDots(ReferenceCount, Position.X + 0.5f, Position.Y + 1.0f);
+    if (SW_SHOW_REFERENCE_DOTS)
+        gRenderAux->DrawRefCountDots(ReferenceCount, Position.X + 0.5f, Position.Y + 1.0f);
 }
 
 // ---- footprint
@@ -712,7 +718,8 @@ void TVynHouse::GetCellsWithin(TVynPointList& Cells) const {
     for (int i = 1; i <= 4; i++)
         for (int j = 1; j <= 4; j++) {
             const int32_t x = Position.X + j - 3, y = Position.Y + i - 4;
-            if (area[i - 1][j - 1] != 0 && y >= 1 && x >= 1 && x <= mapX) Cells.AddEntry(MakePoint(uint16_t(x), uint16_t(y)));
+            if (area[i - 1][j - 1] != 0 && y >= 1 && x >= 1 && x <= mapX)
+                Cells.AddEntry(MakePoint(uint16_t(x), uint16_t(y)));
         }
 }
 
@@ -750,7 +757,9 @@ bool TVynHouse::InReach(TVynPoint P, float Distance) const {
 void TVynHouse::GetCellsAround(TVynPointDirList& Cells, TPassability Pass) const {
     Cells.Clear();
     const THouseArea& area = HouseDatOf(HouseKind).BuildArea();
-    auto covered = [&](int I, int J) { return I >= 1 && I <= 4 && J >= 1 && J <= 4 && area[I - 1][J - 1] != 0; };
+    auto covered = [&](int I, int J) {
+        return I >= 1 && I <= 4 && J >= 1 && J <= 4 && area[I - 1][J - 1] != 0;
+    };
     const TTerrain& t = Terrain();
     for (int i = 1; i <= 4; i++)
         for (int j = 1; j <= 4; j++) {
@@ -775,7 +784,8 @@ void TVynHouse::SetPosition(TVynPoint Entrance) {
     t.SetHouse(Position, HouseKind, false, -1, hs_None);
     t.RemoveRoad(GetEntrance());
     if (PlayersContext().CanAddHousePlan(Entrance, HouseKind))
-        Position = MakePoint(CheckedCast<uint16_t>(Entrance.X - HouseDatOf(HouseKind).Dat.DoorOffsetX), Entrance.Y);
+        Position =
+            MakePoint(CheckedCast<uint16_t>(Entrance.X - HouseDatOf(HouseKind).Dat.DoorOffsetX), Entrance.Y);
     t.SetHouse(Position, HouseKind, false, Owner, hs_Built);
     t.SetField(GetEntrance(), Owner, ft_Road);
 }

@@ -10,11 +10,13 @@
 
 namespace {
 // The kind byte and the fixed fields of a house record without an action.
-constexpr int64_t MIN_HOUSE_RECORD = 1 + 1 + 4 + 1 + 1 + 3 + 4 + 3 + 4 + 8 + 4 + 8 + 1 + 8 + 2 + 12 + 1 + 1 + 1;
+constexpr int64_t MIN_HOUSE_RECORD =
+    1 + 1 + 4 + 1 + 1 + 3 + 4 + 3 + 4 + 8 + 4 + 8 + 1 + 8 + 2 + 12 + 1 + 1 + 1;
 } // namespace
 
 // The special kinds come with their own classes; until then every kind is a plain house.
-TVynHouse* CreateHouseOfKind(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t Owner, THouseBuildState State) {
+TVynHouse* CreateHouseOfKind(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t Owner,
+                             THouseBuildState State) {
     return new TVynHouse(AID, Kind, X, Y, Owner, State);
 }
 
@@ -22,7 +24,8 @@ TVynHouse* LoadHouseOfKind(THouseKind Kind, TVynMemoryStream& S) {
     return new TVynHouse(S);
 }
 
-TVynHouse* TVynHousesCollection::AddHouse(THouseKind Kind, int32_t X, int32_t Y, int8_t Owner, bool EntranceX) {
+TVynHouse* TVynHousesCollection::AddHouse(THouseKind Kind, int32_t X, int32_t Y, int8_t Owner,
+                                          bool EntranceX) {
     if (EntranceX) X -= HouseDatOf(Kind).Dat.DoorOffsetX;
     return AddToCollection(Kind, X, Y, Owner, hbs_Done);
 }
@@ -60,8 +63,8 @@ TVynHouse* TVynHousesCollection::FindEmptyHouse(TUnitKind Kind, TVynPoint P) {
     float bestD = 0;
     for (TVynHouse* h : FItems) {
         const bool barracks = h->HouseKind == hk_Barracks;
-        if (HouseDatOf(h->HouseKind).WorkerKind() != Kind || h->HasWorker || h->IsDestroyed || !h->IsComplete() ||
-            (barracks && !h->WareDeliveryOn))
+        if (HouseDatOf(h->HouseKind).WorkerKind() != Kind || h->HasWorker || h->IsDestroyed ||
+            !h->IsComplete() || (barracks && !h->WareDeliveryOn))
             continue;
         const float d = OctileDistance(P, h->Position) * (barracks ? 1000.0f : 1.0f);
         // An explicit "none yet": a house right at the point is a choice like any other.
@@ -75,14 +78,15 @@ TVynHouse* TVynHousesCollection::FindEmptyHouse(TUnitKind Kind, TVynPoint P) {
 }
 
 TVynHouse* TVynHousesCollection::FindHouse(THouseKind Kind, int32_t X, int32_t Y, bool CompleteOnly,
-                                          int32_t Index) const {
+                                           int32_t Index) const {
     const bool byPosition = X * Y != 0;
     VYN_ASSERT(!byPosition || Index == 1, "Can't find house basing both on Position and Index");
     TVynHouse* best = nullptr;
     float bestD = 0;
     int32_t n = 0;
     for (TVynHouse* h : FItems) {
-        if ((Kind != hk_Any && h->HouseKind != Kind) || (CompleteOnly && !h->IsComplete()) || h->IsDestroyed) continue;
+        if ((Kind != hk_Any && h->HouseKind != Kind) || (CompleteOnly && !h->IsComplete()) || h->IsDestroyed)
+            continue;
         if (byPosition) {
             const float d = PointDistance(h->Position, MakePoint(uint16_t(X), uint16_t(Y)));
             if (!best || d < bestD) {

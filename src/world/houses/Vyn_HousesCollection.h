@@ -36,5 +36,6 @@ public:
 };
 
 // The house of the class its kind needs.
-TVynHouse* CreateHouseOfKind(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t Owner, THouseBuildState State);
+TVynHouse* CreateHouseOfKind(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t Owner,
+                             THouseBuildState State);
 TVynHouse* LoadHouseOfKind(THouseKind Kind, TVynMemoryStream& S);

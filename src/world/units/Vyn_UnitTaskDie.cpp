@@ -21,7 +21,8 @@ TTaskOutcome TTaskDie::Execute() {
         if (IsAnimalKind(Unit->UnitType))
             Unit->SetActionLockedStay(0, ua_Walk);
         else
-            Unit->SetActionLockedStay(UnitDatOf(Unit->UnitType).ActionAnimation(ua_Die, Unit->Direction).Count, ua_Die);
+            Unit->SetActionLockedStay(
+                UnitDatOf(Unit->UnitType).ActionAnimation(ua_Die, Unit->Direction).Count, ua_Die);
         if (PlayersContext().LocalTileVisibility(Unit->CurrPosition.X, Unit->CurrPosition.Y) > 254) {
             if (IsWarriorKind(Unit->UnitType))
                 gSoundLib->PlayWarriorSpeechAt(Unit->UnitType, sp_Death, Unit->PositionF);

@@ -45,24 +45,29 @@ TVynUnit* TVynUnitsCollection::AddUnit(int8_t AOwner, TUnitKind Kind, int32_t X,
         return nullptr;
     }
     if (TVynUnit* occupant = gTerrain->Land(p).IsUnit)
-        throw ELocError("No space for " + UnitKindName(Kind) + ", tile occupied by " + UnitKindName(occupant->UnitType), p);
+        throw ELocError("No space for " + UnitKindName(Kind) + ", tile occupied by " +
+                            UnitKindName(occupant->UnitType),
+                        p);
     if (Kind < UNIT_MIN || Kind > UNIT_MAX) throw ELocError("Add " + UnitKindName(Kind), p);
     TVynUnit* u = CreateUnitOfKind(GameContext().NextID(), AOwner, p.X, p.Y, Kind);
     Add(u);
     return u;
 }
 
-TVynUnit* TVynUnitsCollection::AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, TVynDirection Dir,
-                                        int32_t UnitsPerRow, int32_t Count, bool MapEditor) {
+TVynUnit* TVynUnitsCollection::AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y,
+                                        TVynDirection Dir, int32_t UnitsPerRow, int32_t Count,
+                                        bool MapEditor) {
     VYN_ASSERT(Dir != dir_NA, "Assertion failure");
     VYN_ASSERT(!IsWarriorKind(Kind), "Warrior groups need the warrior class");
     const int32_t perRow = std::min(UnitsPerRow, Count);
     for (int32_t i = 1; i <= Count; i++) {
         bool inBounds = false;
-        const TVynPoint p = PositionInFormation(X, Y, Dir, i, perRow, gTerrain->MapX, gTerrain->MapY, inBounds);
+        const TVynPoint p =
+            PositionInFormation(X, Y, Dir, i, perRow, gTerrain->MapX, gTerrain->MapY, inBounds);
         TVynUnit* u = AddUnit(AOwner, Kind, p.X, p.Y, true, 0);
         if (!u) continue;
-        if (TVynPlayerStats* stats = PlayersContext().PlayerStats(AOwner)) stats->CountUnitCreated(Kind, false);
+        if (TVynPlayerStats* stats = PlayersContext().PlayerStats(AOwner))
+            stats->CountUnitCreated(Kind, false);
         u->SetDirection(Dir);
         u->AnimStep = StillFrameByDirection[Dir];
     }
