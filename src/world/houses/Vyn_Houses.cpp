@@ -162,16 +162,19 @@ TVynHouse::TVynHouse(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t 
     Position = MakePoint(CheckedCast<uint16_t>(X), CheckedCast<uint16_t>(Y));
     BuildState = State;
     Owner = AOwner;
+}
+
+void TVynHouse::Place() {
     TTerrain& t = Terrain();
     const TVynPoint e = GetEntrance();
     LaidEntranceRoad = t.TileInsideMap(e) && t.Land(e).TileOverlay != to_Road;
-    if (State == hbs_Done) {
+    if (BuildState == hbs_Done) {
         Activate(false);
         BuildProgress = GetMaxHealth();
         const bool flatten = GameContext().HasGame() && !GameContext().IsMapEditor();
-        t.SetHouse(Position, Kind, flatten, Owner, hs_Built);
+        t.SetHouse(Position, HouseKind, flatten, Owner, hs_Built);
     } else
-        t.SetHouse(Position, Kind, false, Owner, hs_Fence);
+        t.SetHouse(Position, HouseKind, false, Owner, hs_Fence);
 }
 
 TVynHouse::TVynHouse(TVynMemoryStream& S) {

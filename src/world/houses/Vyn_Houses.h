@@ -73,7 +73,7 @@ public:
 
 class TVynHouse {
 public:
-    // X and Y must not be 0.
+    // X and Y must not be 0. Place puts the new house on the map.
     TVynHouse(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner, THouseBuildState State);
     // Reads the record Save writes (after the kind byte the collection writes); a bad record raises
     // EStreamError.
@@ -124,6 +124,10 @@ public:
     virtual void Save(TVynMemoryStream& S) const;
     virtual void Paint() const;
     virtual void MakeSound() const;
+
+    // After construction, so that the class's own activation runs: the footprint goes on the
+    // terrain (fenced, or standing and activated for a house created complete).
+    void Place();
 
     TVynHouse* GetHousePointer();
     // Below a count of 1 raises ELocError "House remove pointer for " + the kind's name.

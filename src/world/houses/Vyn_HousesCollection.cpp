@@ -1,5 +1,7 @@
 #include "Vyn_HousesCollection.h"
 
+#include <memory>
+
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
@@ -17,7 +19,9 @@ constexpr int64_t MIN_HOUSE_RECORD =
 // The special kinds come with their own classes; until then every kind is a plain house.
 TVynHouse* CreateHouseOfKind(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t Owner,
                              THouseBuildState State) {
-    return new TVynHouse(AID, Kind, X, Y, Owner, State);
+    std::unique_ptr<TVynHouse> h(new TVynHouse(AID, Kind, X, Y, Owner, State));
+    h->Place();
+    return h.release();
 }
 
 TVynHouse* LoadHouseOfKind(THouseKind Kind, TVynMemoryStream& S) {
