@@ -517,3 +517,20 @@ TEST(Units, HomeAndHouseComeBackByID) {
     EXPECT_EQ(UnitBytes(loaded), bytes);
     loaded.Home = loaded.InHouse = nullptr; // the copy gives nothing back
 }
+
+TEST(Units, KilledInsideItsHomeTheHouseGoesEmpty) {
+    TTestWorld w({"........", "........", "........", "........", "........"});
+    TVynHouse* home = w.Houses().AddHouse(hk_Sawmill, 5, 4, 0, false);
+    home->SetActionState(hst_Work);
+    home->Action->SetWorkPhase(ha_Work2);
+    TVynUnit* u = w.Add(uk_Carpenter, 1, 5);
+    u->Home = home->GetHousePointer();
+    u->Visible = false;
+    u->KillUnit();
+    ASSERT_EQ(u->UnitTask->TaskName, utk_Die);
+    EXPECT_EQ(u->UnitTask->Phase, 0); // inside: no dying animation yet
+    u->UpdateState();
+    EXPECT_EQ(home->GetActionState(), hst_Empty);
+    EXPECT_EQ(home->Action->SubAction & 0x3F, 0u);
+    EXPECT_EQ(u->UnitTask->Phase, 1);
+}

@@ -3,6 +3,7 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_SoundHooks.h"
+#include "houses/Vyn_Houses.h"
 
 TTaskDie::TTaskDie(TVynUnit* AUnit) : TUnitTask(AUnit, utk_Die) {
     if (Unit->Visible) {
@@ -14,7 +15,12 @@ TTaskDie::TTaskDie(TVynUnit* AUnit) : TUnitTask(AUnit, utk_Die) {
 TTaskOutcome TTaskDie::Execute() {
     switch (Phase) {
     case 0:
-        // Inside a house: wait until it lets the unit out.
+        // Killed inside a house. The home shows that its worker is gone; leaving through the
+        // doorway comes with the go-in/out action, until then the unit dies where it is.
+        if (!Unit->Visible && Unit->Home && !Unit->Home->IsDestroyed) {
+            Unit->Home->SetActionState(hst_Idle);
+            Unit->Home->SetActionState(hst_Empty);
+        }
         Unit->SetActionLockedStay(0, ua_Walk, true);
         break;
     case 1:
