@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Vyn_Kinds.h"
+#include "Vyn_Points.h"
+
 class TVynHouseDatCollection;
 class TVynUnitDatCollection;
 
@@ -34,6 +37,10 @@ public:
     // The unit and house kind tables (gResource's; null while nothing is loaded).
     virtual const TVynUnitDatCollection* UnitDat() const;
     virtual const TVynHouseDatCollection* HouseDat() const;
+    // A house was finished (the events of the mission).
+    virtual void HandleHouseBuilt(THouseKind Kind, int8_t Owner) {}
+    // A message for the local player at a map point (kind 1 houses, 2 units).
+    virtual void AddMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) {}
 
 private:
     int32_t FIDCounter = 0;

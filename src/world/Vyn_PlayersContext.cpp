@@ -35,6 +35,10 @@ bool TVynPlayersContext::FindPlaceForUnit(int32_t X, int32_t Y, uint16_t WalkAre
     return false;
 }
 
+bool TVynPlayersContext::CanAddHousePlan(TVynPoint E, THouseKind Kind) const {
+    return gTerrain && gTerrain->CanPlaceHouse(E, Kind);
+}
+
 TVynPlayersContext& PlayersContext() {
     return *gPlayersCtx;
 }

@@ -16,6 +16,15 @@ enum TAlliance : uint8_t {
     at_Ally
 };
 
+enum TDemandType : uint8_t {
+    dt_Once,  // closed after one delivery
+    dt_Always // stays after deliveries
+};
+enum TDemandImportance : uint8_t {
+    di_Normal,
+    di_High
+};
+
 constexpr int8_t OWNER_ANIMALS = -2; // 254 as a byte
 constexpr int8_t OWNER_NONE = -1;    // 255: a closed unit
 
@@ -28,7 +37,8 @@ public:
     virtual TAlliance CheckAlliance(int32_t A, int32_t B) const { return at_Ally; }
     // The first of the 256 spiral points round (X, Y) inside the map that the kind's base
     // passability allows, in walk area WalkArea and free of units.
-    virtual bool FindPlaceForUnit(int32_t X, int32_t Y, uint16_t WalkArea, TVynPoint& Out, TUnitKind Kind) const;
+    virtual bool FindPlaceForUnit(int32_t X, int32_t Y, uint16_t WalkArea, TVynPoint& Out,
+                                  TUnitKind Kind) const;
     virtual void RevealForTeam(int32_t Player, TVynPoint P, uint16_t Amount, uint16_t Radius) {}
     // How well the local player sees a tile (its fog of war); 0 without a local player.
     virtual uint8_t LocalTileVisibility(int32_t X, int32_t Y) const { return 0; }
@@ -41,6 +51,33 @@ public:
     // The object the local user selected (a unit or a house), not counted.
     virtual const void* Selected() const { return nullptr; }
     virtual void ClearSelected() {}
+
+    // The owner exists (a player 0..7 of the game, or the animals' owner).
+    virtual bool PlayerExists(int32_t Owner) const { return false; }
+    virtual bool IsLocalPlayer(int32_t Owner) const { return false; }
+    // A computer player, and whether its AI may build now.
+    virtual bool IsComputerPlayer(int32_t Owner) const { return false; }
+    virtual bool IsBuildAllowed(int32_t Owner) const { return true; }
+    // The owner demolishes its house covering P and counts it (self-destructed or ended).
+    virtual void RemoveHouse(int32_t Owner, TVynPoint P, bool Silent, bool MapEditor) {}
+    // The local player could plan a house of the kind with its entrance at E.
+    virtual bool CanAddHousePlan(TVynPoint E, THouseKind Kind) const;
+
+    // The owner's flag colour, $AABBGGRR.
+    virtual uint32_t FlagColor(int32_t Owner) const { return 0xFFFFFFFF; }
+
+    // The owner's delivery queue.
+    virtual void AddOffer(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) {}
+    virtual void RemAllOffers(int32_t Owner, TVynHouse* House) {}
+    virtual void AddDemand(int32_t Owner, TVynHouse* House, TVynUnit* Unit, TWareKind Ware, int32_t Count,
+                           TDemandType Type, TDemandImportance Importance) {}
+    // Closes up to Count open demands of the house for the ware; how many it closed.
+    virtual int32_t TryRemoveDemand(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) {
+        return 0;
+    }
+    virtual void RemDemand(int32_t Owner, TVynHouse* House) {}
+    // The owner's repair list.
+    virtual void AddHouseRepair(int32_t Owner, TVynHouse* House) {}
 };
 
 // The installed context; the null implementation when none is.

@@ -88,6 +88,7 @@ enum TSoundFX : uint8_t {
     sfx_CatapultReload,
     sfx_SiegeBuildingSmash
 };
+
 static_assert(sfx_TreeDown == 28 && sfx_Melee34 == 34 && sfx_SiegeBuildingSmash == 78);
 
 // The program's own WAV sounds under "Sounds\".
@@ -142,7 +143,10 @@ public:
     // The operations below play nothing unless the audio library overrides them.
     // The effect at the listener, not attenuated.
     virtual void PlayEffect(TSoundFX SoundID, float Volume) {}
-    virtual void PlayEffectAt(TSoundFX SoundID, TVynPointF Loc, float Volume, bool Attenuated) {}
+    // The effect at an exact map position (a unit's); at the tile under it unless overridden.
+    virtual void PlayEffectAt(TSoundFX SoundID, TVynPointF Loc, float Volume, bool Attenuated) {
+        PlayEffectAtTile(SoundID, RoundPointF(Loc), Volume, Attenuated);
+    }
     // A program sound at the listener.
     virtual void PlayFileSound(TFileSound Sound, bool FadeMusic, float Volume) {}
     virtual void PlayFileSoundAt(TFileSound Sound, TVynPoint Loc, bool FadeMusic, float Volume, bool Attenuated) {}

@@ -54,6 +54,11 @@ enum TBorderKind : uint8_t {
     bk_Wine = 2,
     bk_HousePlan = 4
 };
+enum THouseStage : uint8_t {
+    hs_None,  // footprint cleared
+    hs_Fence, // site fenced
+    hs_Built  // house stands
+};
 enum TFieldKind : uint8_t {
     ft_None,
     ft_Road,
@@ -268,6 +273,17 @@ public:
     TVynUnit* UnitsHitTestWithinRad(TVynPoint Loc, float MinRad, float MaxRad, int32_t Player,
                                     uint8_t Alliance, TVynDirection Dir, bool Closest) const;
     TVynUnit* FindUnitNearPointF(TVynPointF P) const;
+
+    // Houses on the terrain: footprints, site checks, marks, rubble and levelling.
+    bool CanPlaceHouse(TVynPoint Entrance, THouseKind Kind) const;
+    bool HouseFitsForScript(THouseKind Kind, TVynPoint P) const;
+    void GetHouseMarks(TVynPoint Entrance, THouseKind Kind, TVynPointTagList& List) const;
+    bool UnitFitsOnTile(TVynPoint P, TUnitKind Kind) const;
+    void SetHouse(TVynPoint P, THouseKind Kind, bool Flatten, int8_t Owner, THouseStage Stage);
+    void SetHouseAreaOwner(TVynPoint P, THouseKind Kind, int8_t Owner);
+    void AddHouseRemainder(TVynPoint P, THouseKind Kind, uint8_t BuildState);
+    void FlattenTerrain(TVynPoint P, bool UpdateAreas = true);
+    void FlattenTerrainList(const TVynPointList& List);
 
 private:
     static constexpr int32_t STRIDE = MAX_MAP_SIZE;

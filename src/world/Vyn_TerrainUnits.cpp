@@ -83,7 +83,8 @@ void TTerrain::VertexAdd(TVynPoint V, TVertexUsage Usage) {
     if (!SW_UNIT_TILE_OCCUPANCY) return;
     VYN_ASSERT(Usage != vu_None, "Invalid add vu_None at " + PointToStr(V));
     TTerrainTile& t = Land(V);
-    VYN_ASSERT(t.IsVertexUnit == vu_None || t.IsVertexUnit == Usage, "Opposite vertex in use at " + PointToStr(V));
+    VYN_ASSERT(t.IsVertexUnit == vu_None || t.IsVertexUnit == Usage,
+               "Opposite vertex in use at " + PointToStr(V));
     t.IsVertexUnit = Usage;
 }
 
@@ -117,7 +118,8 @@ TVynPoint TTerrain::GetOutOfTheWay(TVynPoint Loc, TVynPoint PusherLoc, TPassabil
     TVynPointList all, free, yielding;
     ForEachNeighbour(*this, Loc, [&](TVynPoint n) {
         const TTileLock lock = Land(n).TileLock;
-        if (!CanWalkDiagonally(Loc, n) || (lock != tl_None && lock != tl_Fenced) || !CheckPassability(n, Kind))
+        if (!CanWalkDiagonally(Loc, n) || (lock != tl_None && lock != tl_Fenced) ||
+            !CheckPassability(n, Kind))
             return;
         all.AddEntry(n);
         if (!HasUnit(n)) {
@@ -159,12 +161,16 @@ bool TTerrain::IsSurrounded(TVynPoint Loc, TPassability Kind, bool IgnoreOccupie
     return !out;
 }
 
-TVynPoint TTerrain::GetClosestTile(TVynPoint Target, TVynPoint Origin, TPassability Kind, bool AcceptTarget) const {
+TVynPoint TTerrain::GetClosestTile(TVynPoint Target, TVynPoint Origin, TPassability Kind,
+                                   bool AcceptTarget) const {
     const TWalkConnect layer = Kind == CanWalkRoad ? wc_Road : Kind == CanFish ? wc_Fish : wc_Walk;
     const uint16_t area = GetConnectID(layer, Origin);
     // A tile in no area (0) reaches only itself: the other tiles of area 0 are not joined to it.
-    auto inArea = [&](TVynPoint p) { return area != 0 ? GetConnectID(layer, p) == area : SamePoint(p, Origin); };
-    if (AcceptTarget && TileInsideMap(Target) && CheckPassability(Target, Kind) && inArea(Target)) return Target;
+    auto inArea = [&](TVynPoint p) {
+        return area != 0 ? GetConnectID(layer, p) == area : SamePoint(p, Origin);
+    };
+    if (AcceptTarget && TileInsideMap(Target) && CheckPassability(Target, Kind) && inArea(Target))
+        return Target;
     for (int i = 0; i <= 255; i++) {
         const TVynPointI s = SpiralPointByIndex(Target, uint8_t(i));
         if (!TileInsideMap(s.X, s.Y)) continue;
@@ -174,7 +180,8 @@ TVynPoint TTerrain::GetClosestTile(TVynPoint Target, TVynPoint Origin, TPassabil
     return Origin;
 }
 
-void TTerrain::GetTilesWithinDistance(TVynPoint Loc, uint8_t Radius, TPassability Kind, TVynPointList& List) const {
+void TTerrain::GetTilesWithinDistance(TVynPoint Loc, uint8_t Radius, TPassability Kind,
+                                      TVynPointList& List) const {
     VYN_ASSERT(Radius <= 24, "GetTilesWithinDistance can't handle radii > 24");
     if (!SW_RADIUS_BY_FLOOD_FILL) {
         for (int32_t y = std::max(Loc.Y - Radius, 1); y <= std::min(Loc.Y + Radius, MapY - 1); y++)
@@ -232,8 +239,10 @@ TVynUnit* TTerrain::UnitsHitTestWithinRad(TVynPoint Loc, float MinRad, float Max
     TVynUnit* chosenWarrior = nullptr;
     TVynUnit* chosenOther = nullptr;
     std::vector<TVynUnit*> warriors, others;
-    const int32_t left = std::max(1, Round(Loc.X - (MaxRad + 1))), right = std::min(int32_t(MapX), Round(Loc.X + MaxRad + 1));
-    const int32_t top = std::max(1, Round(Loc.Y - (MaxRad + 1))), bottom = std::min(int32_t(MapY), Round(Loc.Y + MaxRad + 1));
+    const int32_t left = std::max(1, Round(Loc.X - (MaxRad + 1))),
+                  right = std::min(int32_t(MapX), Round(Loc.X + MaxRad + 1));
+    const int32_t top = std::max(1, Round(Loc.Y - (MaxRad + 1))),
+                  bottom = std::min(int32_t(MapY), Round(Loc.Y + MaxRad + 1));
     for (int32_t y = top; y <= bottom; y++)
         for (int32_t x = left; x <= right; x++) {
             TVynUnit* u = L(x, y).IsUnit;
@@ -241,20 +250,39 @@ TVynUnit* TTerrain::UnitsHitTestWithinRad(TVynPoint Loc, float MinRad, float Max
             const int32_t dx = x - Loc.X, dy = y - Loc.Y;
             bool inDir = true;
             switch (Dir) {
-            case dir_N: inDir = dy < 0 && -dy >= std::abs(dx); break;
-            case dir_NE: inDir = dx > 0 && dy < 0; break;
-            case dir_E: inDir = dx > 0 && dx >= std::abs(dy); break;
-            case dir_SE: inDir = dx > 0 && dy > 0; break;
-            case dir_S: inDir = dy > 0 && dy >= std::abs(dx); break;
-            case dir_SW: inDir = dx < 0 && dy > 0; break;
-            case dir_W: inDir = dx < 0 && -dx >= std::abs(dy); break;
-            case dir_NW: inDir = dx < 0 && dy < 0; break;
-            case dir_NA: break;
+            case dir_N:
+                inDir = dy < 0 && -dy >= std::abs(dx);
+                break;
+            case dir_NE:
+                inDir = dx > 0 && dy < 0;
+                break;
+            case dir_E:
+                inDir = dx > 0 && dx >= std::abs(dy);
+                break;
+            case dir_SE:
+                inDir = dx > 0 && dy > 0;
+                break;
+            case dir_S:
+                inDir = dy > 0 && dy >= std::abs(dx);
+                break;
+            case dir_SW:
+                inDir = dx < 0 && dy > 0;
+                break;
+            case dir_W:
+                inDir = dx < 0 && -dx >= std::abs(dy);
+                break;
+            case dir_NW:
+                inDir = dx < 0 && dy < 0;
+                break;
+            case dir_NA:
+                break;
             }
             if (!inDir) continue;
-            if (u->IsDeadOrDying() || players.CheckAlliance(Player, u->Owner) != Alliance || !u->Visible) continue;
+            if (u->IsDeadOrDying() || players.CheckAlliance(Player, u->Owner) != Alliance || !u->Visible)
+                continue;
             const TVynPoint t = P16(x, y);
-            if (Closest && chosenWarrior && !(PointDistance(t, Loc) < PointDistance(chosenWarrior->CurrPosition, Loc)))
+            if (Closest && chosenWarrior &&
+                !(PointDistance(t, Loc) < PointDistance(chosenWarrior->CurrPosition, Loc)))
                 continue;
             if (players.PlayerTileVisibility(Player, x, y) != 255) continue;
             const bool diagNb = std::abs(dx) == 1 && std::abs(dy) == 1;

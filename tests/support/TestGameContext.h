@@ -2,6 +2,7 @@
 // A game context whose answers the test sets; installed while the object lives.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Vyn_GameContext.h"
 
@@ -21,6 +22,9 @@ public:
         return it != Texts.end() ? it->second : TVynGameContext::GetText(Id);
     }
     bool IsMapEditor() const override { return MapEditor; }
+    void AddMessage(uint8_t Kind, const std::string& Text, TVynPoint) override {
+        Messages.push_back(std::to_string(Kind) + " " + Text);
+    }
     bool IsExiting() const override { return Exiting; }
     const TVynUnitDatCollection* UnitDat() const override { return UnitData ? UnitData : TVynGameContext::UnitDat(); }
     const TVynHouseDatCollection* HouseDat() const override {
@@ -33,6 +37,7 @@ public:
     uint32_t DATCRC = 0;
     std::map<int32_t, std::string> Texts;
     bool MapEditor = false;
+    std::vector<std::string> Messages; // kind and text of each message shown
     bool Exiting = false;
     const TVynUnitDatCollection* UnitData = nullptr;
     const TVynHouseDatCollection* HouseData = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // A small world for the world tests, built in a few readable lines: an ASCII terrain, the demo
 // unit and house tables, a game context, a players context that records what the world asks of it,
-// and one units collection per owner.
+// and one units and one houses collection per owner.
 //
 //   TTestWorld w({"....",
 //                 ".~~.",
@@ -13,7 +13,9 @@
 //
 // Unit letters: S serf, W worker, c woodcutter, f farmer, t stone cutter, r recruit, m militia,
 // b bowman, a wolf, ~ fish; '.' and ' ' leave the tile empty.
+#include <algorithm>
 #include <array>
+#include <set>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -29,13 +31,24 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceUnit.h"
+#include "Vyn_SoundHooks.h"
+#include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "houses/Vyn_HousesCollection.h"
 #include "units/Vyn_UnitsCollection.h"
 
 namespace worldfix {
 
 inline TVynPoint P(uint16_t X, uint16_t Y) {
     return MakePoint(X, Y);
+}
+
+// A stream holding the first N bytes, at position 0: a section or a cut copy of it.
+inline TVynMemoryStream StreamOf(const std::vector<uint8_t>& B, size_t N) {
+    TVynMemoryStream s;
+    s.Write(B.data(), N);
+    s.SetPosition(0);
+    return s;
 }
 
 // The demo tables of the data generator, loaded once through the real loaders.
@@ -59,10 +72,11 @@ inline const TVynHouseDatCollection& TestHouseDat() {
 
 inline TUnitKind UnitKindOfLetter(char C) {
     static const std::map<char, TUnitKind> legend = {
-        {'S', uk_Serf},    {'W', uk_Worker}, {'c', uk_Woodcutter}, {'f', uk_Farmer}, {'t', uk_StoneCutter},
-        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},    {'a', uk_Wolf},   {'~', uk_Fish}};
+        {'S', uk_Serf},    {'W', uk_Worker},  {'c', uk_Woodcutter}, {'f', uk_Farmer}, {'t', uk_StoneCutter},
+        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},     {'a', uk_Wolf},   {'~', uk_Fish}};
     auto it = legend.find(C);
-    if (it == legend.end()) throw std::invalid_argument(std::string("WorldFixture: unknown unit letter '") + C + "'");
+    if (it == legend.end())
+        throw std::invalid_argument(std::string("WorldFixture: unknown unit letter '") + C + "'");
     return it->second;
 }
 
@@ -76,12 +90,25 @@ public:
     };
 
     std::vector<const TVynUnitsCollection*> Collections;
+    std::vector<TVynHousesCollection*> HouseCollections; // by owner 0..7
     std::array<TVynPlayerStats, 8> Stats;
     std::vector<TReveal> Reveals;
     const void* SelectedObj = nullptr;
-    uint8_t Visibility = 255;           // every player sees every tile this well
-    std::map<int32_t, TAlliance> Enemy; // player pairs A * 256 + B that are enemies
-    std::map<int32_t, TVynHouse*> Houses;
+    uint8_t Visibility = 255;             // every player sees every tile this well
+    std::map<int32_t, TAlliance> Enemy;   // player pairs A * 256 + B that are enemies
+    std::map<int32_t, TVynHouse*> Houses; // found by ID besides those of the collections
+    std::set<int32_t> Computers;          // computer-controlled owners
+    bool BuildAllowed = true;
+    int32_t LocalPlayer = 0;
+    struct TDemand {
+        const TVynHouse* House;
+        TWareKind Ware;
+        int32_t Count;
+        TDemandType Type;
+    };
+    std::vector<TDemand> Demands;
+    std::vector<std::pair<const TVynHouse*, TWareKind>> Offers;
+    std::vector<const TVynHouse*> Repairs;
 
     TVynUnit* GetUnitByID(int32_t ID) const override {
         if (ID == 0) return nullptr;
@@ -90,8 +117,52 @@ public:
         return nullptr;
     }
     TVynHouse* GetHouseByID(int32_t ID) const override {
+        if (ID == 0) return nullptr;
+        for (const TVynHousesCollection* c : HouseCollections)
+            if (TVynHouse* h = c->GetHouseByID(ID)) return h;
         auto it = Houses.find(ID);
         return it == Houses.end() ? nullptr : it->second;
+    }
+    bool PlayerExists(int32_t Owner) const override { return Owner >= 0 && Owner < 8; }
+    bool IsLocalPlayer(int32_t Owner) const override { return Owner == LocalPlayer; }
+    bool IsComputerPlayer(int32_t Owner) const override { return Computers.count(Owner) != 0; }
+    bool IsBuildAllowed(int32_t) const override { return BuildAllowed; }
+    void RemoveHouse(int32_t Owner, TVynPoint P, bool Silent, bool MapEditor) override {
+        if (Owner < 0 || Owner >= int32_t(HouseCollections.size())) return;
+        TVynHouse* h = HouseCollections[size_t(Owner)]->HitTest(P.X, P.Y);
+        if (!h) return;
+        const bool complete = h->IsComplete();
+        h->DemolishHouse(Silent, MapEditor);
+        if (complete)
+            Stats[size_t(Owner)].CountHouseSelfDestruct(h->HouseKind);
+        else
+            Stats[size_t(Owner)].CountHouseEnded(h->HouseKind);
+    }
+    void AddOffer(int32_t, TVynHouse* House, TWareKind Ware, int32_t) override {
+        Offers.push_back({House, Ware});
+    }
+    void RemAllOffers(int32_t, TVynHouse* House) override {
+        std::erase_if(Offers, [&](const auto& O) { return O.first == House; });
+    }
+    void AddDemand(int32_t, TVynHouse* House, TVynUnit*, TWareKind Ware, int32_t Count, TDemandType Type,
+                   TDemandImportance) override {
+        Demands.push_back({House, Ware, Count, Type});
+    }
+    int32_t TryRemoveDemand(int32_t, TVynHouse* House, TWareKind Ware, int32_t Count) override {
+        int32_t n = 0;
+        for (auto it = Demands.begin(); it != Demands.end() && n < Count;)
+            if (it->House == House && it->Ware == Ware) {
+                it = Demands.erase(it);
+                n++;
+            } else
+                ++it;
+        return n;
+    }
+    void RemDemand(int32_t, TVynHouse* House) override {
+        std::erase_if(Demands, [&](const TDemand& D) { return D.House == House; });
+    }
+    void AddHouseRepair(int32_t, TVynHouse* House) override {
+        if (std::find(Repairs.begin(), Repairs.end(), House) == Repairs.end()) Repairs.push_back(House);
     }
     TAlliance CheckAlliance(int32_t A, int32_t B) const override {
         return Enemy.count(A * 256 + B) ? at_Enemy : at_Ally;
@@ -109,6 +180,26 @@ public:
     void ClearSelected() override { SelectedObj = nullptr; }
 };
 
+// Notes every effect and speech played; installed while it lives.
+class TSoundRecorder : public TSoundLib {
+public:
+    TSoundRecorder() { SetSoundLib(this); }
+    ~TSoundRecorder() override { SetSoundLib(nullptr); }
+    TSoundRecorder(const TSoundRecorder&) = delete;
+    TSoundRecorder& operator=(const TSoundRecorder&) = delete;
+    std::vector<std::pair<TSoundFX, float>> Played;
+    std::vector<std::pair<TUnitKind, TUnitSpeech>> Speech;
+    void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override {
+        Played.push_back({Sound, Volume});
+    }
+    void PlayWarriorSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override {
+        Speech.push_back({Kind, S});
+    }
+    void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override {
+        Speech.push_back({Kind, S});
+    }
+};
+
 class TTestWorld {
 public:
     // Owners 0..7 and the animals (index 8) each get a units collection.
@@ -122,11 +213,13 @@ public:
         FOldTerrain = gTerrain;
         gTerrain = &Terrain;
         for (auto& c : FUnits) Players.Collections.push_back(&c);
+        for (int i = 0; i < 8; i++) Players.HouseCollections.push_back(&FHouses[size_t(i)]);
     }
     ~TTestWorld() {
         // As a game is torn down: references are dropped without counting.
         Game.Exiting = true;
         for (auto& c : FUnits) c.Clear();
+        for (auto& c : FHouses) c.Clear();
         gTerrain = FOldTerrain;
         SetPlayersContext(nullptr);
     }
@@ -136,6 +229,7 @@ public:
     TVynUnitsCollection& Units(int8_t Owner = 0) {
         return FUnits[size_t(Owner == OWNER_ANIMALS ? 8 : Owner)];
     }
+    TVynHousesCollection& Houses(int8_t Owner = 0) { return FHouses.at(size_t(Owner)); }
     // A unit on exactly that tile.
     TVynUnit* Add(TUnitKind Kind, int32_t X, int32_t Y, int8_t Owner = -3) {
         if (Owner == -3) Owner = IsAnimalKind(Kind) ? OWNER_ANIMALS : 0;
@@ -147,15 +241,18 @@ public:
         int32_t y = 1;
         for (const char* row : Rows) {
             for (int32_t x = 1; row[x - 1]; x++)
-                if (row[x - 1] != '.' && row[x - 1] != ' ') made.push_back(Add(UnitKindOfLetter(row[x - 1]), x, y, Owner));
+                if (row[x - 1] != '.' && row[x - 1] != ' ')
+                    made.push_back(Add(UnitKindOfLetter(row[x - 1]), x, y, Owner));
             y++;
         }
         return made;
     }
     // Updates every collection once, as the players do in a tick.
     void Tick(int32_t Count = 1) {
-        for (int32_t i = 0; i < Count; i++)
+        for (int32_t i = 0; i < Count; i++) {
             for (auto& c : FUnits) c.UpdateState();
+            for (auto& c : FHouses) c.UpdateState();
+        }
     }
 
     TTestGameContext Game;
@@ -164,6 +261,7 @@ public:
 
 private:
     TTerrain* FOldTerrain = nullptr;
+    std::array<TVynHousesCollection, 8> FHouses;
     std::array<TVynUnitsCollection, COLLECTIONS> FUnits;
 };
 

@@ -146,7 +146,8 @@ TEST(TerrainUnits, ClosestTileStaysInTheOriginsArea) {
     w.Add(uk_Serf, 3, 2);
     EXPECT_EQ(w.Terrain.GetClosestTile(P(5, 2), P(1, 2), CanWalk, true), P(2, 2));
     w.Add(uk_Serf, 2, 2);
-    EXPECT_EQ(w.Terrain.GetClosestTile(P(5, 2), P(1, 2), CanWalk, true), P(1, 2)); // the origin may hold a unit
+    EXPECT_EQ(w.Terrain.GetClosestTile(P(5, 2), P(1, 2), CanWalk, true),
+              P(1, 2)); // the origin may hold a unit
     EXPECT_EQ(w.Terrain.GetClosestTile(P(5, 2), P(6, 2), CanWalk, true), P(5, 2));
     EXPECT_EQ(w.Terrain.GetClosestTile(P(5, 2), P(6, 2), CanWalk, false), P(5, 2));
 

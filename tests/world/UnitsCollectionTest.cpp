@@ -10,6 +10,7 @@
 #include "units/Vyn_UnitActionStay.h"
 
 using worldfix::P;
+using worldfix::StreamOf;
 using worldfix::TTestWorld;
 
 namespace {
@@ -32,13 +33,6 @@ std::vector<uint8_t> SectionBytes(const TVynUnitsCollection& C) {
     TVynMemoryStream s;
     C.Save(s);
     return s.Bytes();
-}
-
-TVynMemoryStream StreamOf(const std::vector<uint8_t>& B, size_t N) {
-    TVynMemoryStream s;
-    s.Write(B.data(), N);
-    s.SetPosition(0);
-    return s;
 }
 
 } // namespace
@@ -72,7 +66,7 @@ TEST(UnitsCollection, UpdatesLastToFirstAndFreesOnlyUnreferencedDeadUnits) {
     w.Tick();
     EXPECT_EQ(c.Count(), 4);
     EXPECT_EQ(c.IndexOf(held), 1);
-    EXPECT_EQ(order.size(), 3u); // not updated
+    EXPECT_EQ(order.size(), 3u);              // not updated
     EXPECT_EQ(c.GetUnitByID(held->ID), held); // found by ID, dead as it is
     EXPECT_EQ(c.HitTest(2, 1), nullptr);
     EXPECT_EQ(c.GetTotalPointers(), 1);
@@ -117,7 +111,8 @@ TEST(UnitsCollection, AddingUnits) {
         c.AddUnit(0, uk_Worker, 2, 2, false);
         FAIL() << "no error";
     } catch (const ELocError& e) {
-        EXPECT_EQ(e.Message(), "No space for " + UnitKindName(uk_Worker) + ", tile occupied by " + UnitKindName(uk_Serf));
+        EXPECT_EQ(e.Message(),
+                  "No space for " + UnitKindName(uk_Worker) + ", tile occupied by " + UnitKindName(uk_Serf));
         EXPECT_EQ(e.Loc, P(2, 2));
     }
     EXPECT_THROW(c.AddUnit(0, uk_Any, 1, 4, false), ELocError);

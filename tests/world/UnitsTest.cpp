@@ -201,10 +201,12 @@ TEST(Units, HungerToStarvingAndToDeath) {
     EXPECT_EQ(u->Thought, tb_None);
 
     u->Satiety = 2;
+    worldfix::TSoundRecorder sounds;
     w.Tick(); // 1
     EXPECT_FALSE(u->IsDeadOrDying());
     w.Tick(); // 0: killed, the dying animation of 8 steps starts at once
     EXPECT_TRUE(u->IsDeadOrDying());
+    EXPECT_EQ(sounds.Speech, (std::vector<std::pair<TUnitKind, TUnitSpeech>>{{uk_Serf, sp_Death}}));
     EXPECT_EQ(w.Players.SelectedObj, nullptr);
     EXPECT_EQ(u->UnitAction->ActionType, ua_Die);
     EXPECT_EQ(w.Players.Stats[0].UnitStats(uk_Serf).Lost, 1);
@@ -288,41 +290,41 @@ TEST(Units, KillDuringAnExchangeWaitsForIt) {
 }
 
 TEST(Units, LeavingADestroyedHouse) {
-    TTestWorld w({"...", "..."});
-    TVynHouse house(900, hk_School, 2, 2, 0, hbs_Done);
-    const TVynPoint door = house.GetEntrance();
-    ASSERT_TRUE(w.Terrain.TileInsideMap(door));
-    TVynUnit* u = w.Add(uk_Serf, door.X, door.Y);
-    // Inside: off the tiles, invisible.
-    w.Terrain.UnitRem(door);
+    TTestWorld w({"........", "........", "........", "........", "........", "........"});
+    TVynHouse* house = w.Houses().AddHouse(hk_School, 4, 4, 0, false);
+    const TVynPoint door = house->GetEntrance();
+    // A unit inside: off the tiles, invisible.
+    TVynUnit* u = w.Add(uk_Serf, door.X, uint16_t(door.Y + 1));
+    w.Terrain.UnitRem(u->CurrPosition);
+    u->CurrPosition = u->NextPosition = door;
+    u->PositionF = PointToPointF(door);
     u->Visible = false;
-    u->SetInHouse(&house);
-    EXPECT_EQ(house.ReferenceCount, 1);
+    u->SetInHouse(house);
+    EXPECT_EQ(house->ReferenceCount, 1);
 
-    house.IsDestroyed = true;
+    house->DemolishHouse(true, false);
     EXPECT_FALSE(u->UpdateState()); // out on the door tile, idle
     EXPECT_TRUE(u->Visible);
     EXPECT_EQ(u->InHouse, nullptr);
-    EXPECT_EQ(house.ReferenceCount, 0);
+    EXPECT_EQ(house->ReferenceCount, 0);
     EXPECT_EQ(w.Terrain.Land(door).IsUnit, u);
+    EXPECT_EQ(u->CurrPosition, door);
 
     // No free tile round the entrance: closed at once, without dying, and counted lost.
-    TTestWorld v({"...", "...", "..."});
-    TVynHouse h2(901, hk_School, 2, 2, 0, hbs_Done);
-    const TVynPoint d2 = h2.GetEntrance();
-    TVynUnit* in = v.Add(uk_Serf, d2.X, d2.Y);
-    v.Terrain.UnitRem(d2);
+    TTestWorld v({"........", "........", "........", "........", "........", "........"});
+    TVynHouse* h2 = v.Houses().AddHouse(hk_School, 4, 4, 0, false);
+    TVynUnit* in = v.Add(uk_Serf, 1, 1);
+    v.Terrain.UnitRem(P(1, 1));
     in->Visible = false;
-    in->SetInHouse(&h2);
-    for (uint16_t y = 1; y <= 3; y++)
-        for (uint16_t x = 1; x <= 3; x++) v.Add(uk_Serf, x, y);
-    h2.IsDestroyed = true;
+    in->SetInHouse(h2);
+    h2->DemolishHouse(true, false);
+    for (uint16_t y = 1; y <= 6; y++)
+        for (uint16_t x = 1; x <= 8; x++) v.Add(uk_Serf, x, y);
     EXPECT_TRUE(in->UpdateState());
     EXPECT_TRUE(in->IsDead);
     EXPECT_EQ(in->UnitTask, nullptr); // no death task ran
     EXPECT_EQ(v.Players.Stats[0].UnitStats(uk_Serf).Lost, 1);
-    EXPECT_EQ(v.Terrain.Land(d2).IsUnit->IsDead, false); // the tile's own unit stays
-    in->SetInHouse(nullptr);
+    EXPECT_FALSE(v.Terrain.Land(P(1, 1)).IsUnit->IsDead); // the tile's own unit stays
 }
 
 TEST(Units, ReferencesAndClosing) {
@@ -454,15 +456,15 @@ TEST(Units, RecordSaveLoadSaveAndDamage) {
         uint8_t Value;
     };
     const size_t task = 3 + 7, action = task + 2 + 7 + 6; // record offsets after the task and the action
-    for (TCase c : {TCase{3, 17},                        // task kind beyond the last
-                    TCase{3, 0},                         // no task kind
-                    TCase{task + 1, 9},                  // action kind beyond the last
-                    TCase{task + 2, 40},                 // action animation below 120
-                    TCase{action, 8},                    // thought
-                    TCase{action + 4, 0x80},             // satiety negative
-                    TCase{action + 5, 200},              // hit points above the kind's 30
-                    TCase{action + 14, 9},               // owner
-                    TCase{action + 34, 0xFF}}) {         // reference count negative
+    for (TCase c : {TCase{3, 17},                         // task kind beyond the last
+                    TCase{3, 0},                          // no task kind
+                    TCase{task + 1, 9},                   // action kind beyond the last
+                    TCase{task + 2, 40},                  // action animation below 120
+                    TCase{action, 8},                     // thought
+                    TCase{action + 4, 0x80},              // satiety negative
+                    TCase{action + 5, 200},               // hit points above the kind's 30
+                    TCase{action + 14, 9},                // owner
+                    TCase{action + 34, 0xFF}}) {          // reference count negative
         std::vector<uint8_t> bad = bytes;
         bad.at(c.At) = c.Value;
         TVynMemoryStream d;
@@ -470,4 +472,65 @@ TEST(Units, RecordSaveLoadSaveAndDamage) {
         d.SetPosition(0);
         EXPECT_THROW(TVynUnit x(d), EStreamError) << c.At;
     }
+}
+
+TEST(Units, TickFailuresNameTheUnitAndTile) {
+    TTestWorld w({"..~.", "...."});
+    TVynUnit* u = w.Add(uk_Militia, 2, 1);
+    u->SetAction(nullptr, 0);
+    try {
+        u->UpdateState();
+        FAIL() << "no error";
+    } catch (const ELocError& e) {
+        EXPECT_EQ(e.Message(), UnitKindName(uk_Militia) + " has no action at start of TVynUnit.UpdateState");
+        EXPECT_EQ(e.Loc, P(2, 1));
+    }
+    // A walker whose next tile cannot be walked.
+    u->SetAction(new TTestAction(u, [](TTestAction&) { return ao_Running; }), 0);
+    u->NextPosition = P(3, 1);
+    try {
+        u->UpdateState();
+        FAIL() << "no error";
+    } catch (const ELocError& e) {
+        EXPECT_EQ(e.Message(), UnitKindName(uk_Militia) + " on unwalkable tile at (3;1) pass CanWalk");
+        EXPECT_EQ(e.Loc, P(3, 1));
+    }
+    u->NextPosition = P(2, 1);
+    EXPECT_TRUE(u->UpdateState());
+}
+
+TEST(Units, HomeAndHouseComeBackByID) {
+    TTestWorld w({"........", "........", "........", "........", "........"});
+    TVynHouse* home = w.Houses().AddHouse(hk_Sawmill, 5, 4, 0, false);
+    TVynUnit* u = w.Add(uk_Carpenter, 1, 5);
+    u->Home = home->GetHousePointer();
+    u->SetInHouse(home);
+    EXPECT_EQ(home->ReferenceCount, 2);
+    EXPECT_TRUE(u->HomeReachable());
+    const std::vector<uint8_t> bytes = UnitBytes(*u);
+    TVynMemoryStream s = worldfix::StreamOf(bytes, bytes.size());
+    TVynUnit loaded(s);
+    loaded.ResolveReferences();
+    EXPECT_EQ(loaded.Home, home);
+    EXPECT_EQ(loaded.InHouse, home);
+    EXPECT_EQ(home->ReferenceCount, 2); // resolving takes no references
+    EXPECT_EQ(UnitBytes(loaded), bytes);
+    loaded.Home = loaded.InHouse = nullptr; // the copy gives nothing back
+}
+
+TEST(Units, KilledInsideItsHomeTheHouseGoesEmpty) {
+    TTestWorld w({"........", "........", "........", "........", "........"});
+    TVynHouse* home = w.Houses().AddHouse(hk_Sawmill, 5, 4, 0, false);
+    home->SetActionState(hst_Work);
+    home->Action->SetWorkPhase(ha_Work2);
+    TVynUnit* u = w.Add(uk_Carpenter, 1, 5);
+    u->Home = home->GetHousePointer();
+    u->Visible = false;
+    u->KillUnit();
+    ASSERT_EQ(u->UnitTask->TaskName, utk_Die);
+    EXPECT_EQ(u->UnitTask->Phase, 0); // inside: no dying animation yet
+    u->UpdateState();
+    EXPECT_EQ(home->GetActionState(), hst_Empty);
+    EXPECT_EQ(home->Action->SubAction & 0x3F, 0u);
+    EXPECT_EQ(u->UnitTask->Phase, 1);
 }

@@ -30,8 +30,8 @@ TActionOutcome TUnitActionStay::Execute() {
         Unit->AnimStep = StillFrame;
         StepDone = true;
     } else {
-        const int32_t cycle =
-            std::max<int32_t>(1, UnitDatOf(Unit->UnitType).ActionAnimation(ActionType, Unit->Direction).Count);
+        const int32_t cycle = std::max<int32_t>(
+            1, UnitDatOf(Unit->UnitType).ActionAnimation(ActionType, Unit->Direction).Count);
         const int32_t step = Unit->AnimStep % cycle;
         StepDone = step == 0;
         if (TimeToStay > 0) MakeSound(cycle, step);

@@ -12,6 +12,7 @@
 #include "Vyn_PlayerStats.h"
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Random.h"
+#include "Vyn_RenderHooks.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
@@ -23,8 +24,8 @@ const uint8_t StillFrameByDirection[9] = {0, 3, 2, 2, 1, 6, 7, 6, 6};
 
 namespace {
 
-const int16_t ActivityTextByTask[17] = {-1,   -1, 2762, 2761, 2759, 2760, -1, 2758, 2757,
-                                        2765, 2764, 2769, -1, -1, 2769, -1, -1};
+const int16_t ActivityTextByTask[17] = {-1,   -1,   2762, 2761, 2759, 2760, -1, 2758, 2757,
+                                        2765, 2764, 2769, -1,   -1,   2769, -1, -1};
 constexpr int16_t ACTIVITY_TEXT_NONE = 2771;
 
 const uint8_t SlideTable[2][58] = {
@@ -55,10 +56,10 @@ void CountLost(int8_t Owner, TUnitKind Kind) {
     if (TVynPlayerStats* stats = PlayersContext().PlayerStats(Owner)) stats->CountUnitLost(Kind);
 }
 
-const char* const PassabilityNames[15] = {
-    "CanUnused",    "CanWalk",       "CanWalkRoad",   "CanBuild",  "CanBuildIron", "CanBuildGold", "CanMakeRoads",
-    "CanMakeFields", "CanPlantTrees", "CanFish",      "CanCrab",   "CanWolf",      "CanElevate",   "CanWorker",
-    "CanFactor"};
+const char* const PassabilityNames[15] = {"CanUnused",     "CanWalk",      "CanWalkRoad",  "CanBuild",
+                                          "CanBuildIron",  "CanBuildGold", "CanMakeRoads", "CanMakeFields",
+                                          "CanPlantTrees", "CanFish",      "CanCrab",      "CanWolf",
+                                          "CanElevate",    "CanWorker",    "CanFactor"};
 
 float SignF(float V) {
     return V > 0 ? 1.0f : V < 0 ? -1.0f : 0.0f;
@@ -107,7 +108,8 @@ TUnitTask::TUnitTask(TVynUnit* AUnit, TTaskKind AKind) : TaskName(AKind), Unit(n
 
 TUnitTask::TUnitTask(TVynMemoryStream& S, TVynUnit* Owner) : Unit(Owner) {
     const uint8_t kind = S.ReadByte();
-    if (kind < 1 || kind > TASK_KIND_MAX) throw EStreamError("TaskName can't be handled: " + std::to_string(kind));
+    if (kind < 1 || kind > TASK_KIND_MAX)
+        throw EStreamError("TaskName can't be handled: " + std::to_string(kind));
     TaskName = TTaskKind(kind);
     LoadedUnitID = S.ReadInteger();
     Phase = S.ReadByte();
@@ -192,7 +194,8 @@ TVynUnit::TVynUnit(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind K
         ReleaseAction(UnitAction);
         throw;
     }
-    if (OwnerIsPlayer(Owner)) PlayersContext().RevealForTeam(Owner, p, 255, uint16_t(UnitDatOf(Kind).Stats.Sight));
+    if (OwnerIsPlayer(Owner))
+        PlayersContext().RevealForTeam(Owner, p, 255, uint16_t(UnitDatOf(Kind).Stats.Sight));
 }
 
 TVynUnit::TVynUnit(TVynMemoryStream& S) {
@@ -225,8 +228,10 @@ TVynUnit::TVynUnit(TVynMemoryStream& S) {
 
     const std::string at = "Unit " + std::to_string(ID) + ": ";
     if (thought > tb_Idle) throw EStreamError(at + "bad thought " + std::to_string(thought));
-    if (dir > dir_NW || (dir == dir_NA && !IsDead)) throw EStreamError(at + "bad direction " + std::to_string(dir));
-    if (Satiety < 0 || Satiety > UNIT_SATIETY_FULL) throw EStreamError(at + "bad satiety " + std::to_string(Satiety));
+    if (dir > dir_NW || (dir == dir_NA && !IsDead))
+        throw EStreamError(at + "bad direction " + std::to_string(dir));
+    if (Satiety < 0 || Satiety > UNIT_SATIETY_FULL)
+        throw EStreamError(at + "bad satiety " + std::to_string(Satiety));
     if (ID <= 0 || ReferenceCount < 0 || FLoadedHomeID < 0 || FLoadedInHouseID < 0)
         throw EStreamError(at + "bad ID or reference count");
     if (!(OwnerIsPlayer(Owner) || Owner == OWNER_ANIMALS || (Owner == OWNER_NONE && IsDead)))
@@ -234,7 +239,8 @@ TVynUnit::TVynUnit(TVynMemoryStream& S) {
     if (GameContext().UnitDat() && HitPoints > HitPointsMax())
         throw EStreamError(at + "hit points above the kind's " + std::to_string(HitPointsMax()));
     for (TVynPoint p : {CurrPosition, PrevPosition, NextPosition})
-        if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE) throw EStreamError(at + "bad position " + PointToStr(p));
+        if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE)
+            throw EStreamError(at + "bad position " + PointToStr(p));
     if (!IsDead && !action) throw EStreamError(at + "a living unit without an action");
     if ((task && task->LoadedUnitID != ID) || (action && action->LoadedUnitID != ID))
         throw EStreamError(at + "its task or action names another unit");
@@ -394,7 +400,8 @@ void TVynUnit::SetStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uin
     SetAction(new TUnitActionStay(this, TimeToStay, Action, StayStill, StillFrame, Locked), Step);
 }
 
-void TVynUnit::SetActionStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame, int32_t Step) {
+void TVynUnit::SetActionStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame,
+                             int32_t Step) {
     SetStay(TimeToStay, Action, StayStill, StillFrame, Step, false);
 }
 
@@ -430,8 +437,10 @@ TPassability TVynUnit::GetDesiredPassability() const {
     TPassability p = UnitDatOf(UnitType).PreferredPassability();
     if (!UnitTask) return p;
     if (UnitType == uk_Serf && UnitTask->DeliversToUnit()) return CanWalk;
-    if (UnitType == uk_Worker && UnitTask->TaskName == utk_BuildHouseArea && UnitTask->Phase > 1) return CanWorker;
-    if ((UnitType == uk_Woodcutter || UnitType == uk_Farmer || UnitType == uk_Fisher || UnitType == uk_StoneCutter) &&
+    if (UnitType == uk_Worker && UnitTask->TaskName == utk_BuildHouseArea && UnitTask->Phase > 1)
+        return CanWorker;
+    if ((UnitType == uk_Woodcutter || UnitType == uk_Farmer || UnitType == uk_Fisher ||
+         UnitType == uk_StoneCutter) &&
         UnitTask->TaskName == utk_Mining)
         return CanWalk;
     return p;
@@ -464,7 +473,8 @@ bool TVynUnit::CanStepDiagonal(TVynPoint From, TVynPoint To) const {
 }
 
 std::string TVynUnit::GetActivityText() const {
-    int16_t id = UnitTask && UnitTask->TaskName <= TASK_KIND_MAX ? ActivityTextByTask[UnitTask->TaskName] : -1;
+    int16_t id =
+        UnitTask && UnitTask->TaskName <= TASK_KIND_MAX ? ActivityTextByTask[UnitTask->TaskName] : -1;
     if (id == -1) id = ACTIVITY_TEXT_NONE;
     return GameContext().GetText(id);
 }
@@ -617,7 +627,8 @@ void TVynUnit::UpdateThoughts() {
 void TVynUnit::UpdateHitPoints() {
     // A pace of 0 turns the regain off.
     const uint16_t pace = HitPointRestorePace;
-    if (pace != 0 && HitPointCounter % pace == 0) HitPoints = uint8_t(std::min<int32_t>(HitPoints + 1, HitPointsMax()));
+    if (pace != 0 && HitPointCounter % pace == 0)
+        HitPoints = uint8_t(std::min<int32_t>(HitPoints + 1, HitPointsMax()));
     HitPointCounter = (HitPointCounter % 4294967295u) + 1;
 }
 
@@ -627,7 +638,8 @@ bool TVynUnit::UpdateVisibility() {
     if (!(UnitAction && UnitAction->ActName() == uak_GoInOut && UnitAction->TakesUnitOut())) {
         const TVynPoint door = InHouse->GetEntrance();
         TVynPoint place = door;
-        if (!PlayersContext().FindPlaceForUnit(door.X, door.Y, Terrain().GetWalkConnectID(door), place, UnitType)) {
+        if (!PlayersContext().FindPlaceForUnit(door.X, door.Y, Terrain().GetWalkConnectID(door), place,
+                                               UnitType)) {
             CountLost(Owner, UnitType);
             FreeActionAndTask();
             CloseUnit(false);
@@ -654,7 +666,8 @@ bool TVynUnit::UpdateVisibility() {
 bool TVynUnit::UpdateState() {
     TUnitUpdateScope scope(*this);
     if (!UnitAction)
-        throw ELocError(UnitKindName(UnitType) + " has no action at start of TVynUnit.UpdateState", CurrPosition);
+        throw ELocError(UnitKindName(UnitType) + " has no action at start of TVynUnit.UpdateState",
+                        CurrPosition);
     if (KillASAP && !UnitAction->ExchangePending()) {
         KillUnit();
         KillASAP = false;
@@ -669,11 +682,12 @@ bool TVynUnit::UpdateState() {
         TPassability pass = GetDesiredPassability();
         if (pass == CanWalkRoad) pass = CanWalk;
         if (!Terrain().CheckPassability(NextPosition, pass))
-            throw ELocError(UnitKindName(UnitType) + " on unwalkable tile at " + PointToStr(NextPosition) + " pass " +
-                                PassabilityNames[pass],
+            throw ELocError(UnitKindName(UnitType) + " on unwalkable tile at " + PointToStr(NextPosition) +
+                                " pass " + PassabilityNames[pass],
                             NextPosition);
     }
-    if (!UnitAction) throw ELocError(UnitKindName(UnitType) + " has no action in TVynUnit.UpdateState", CurrPosition);
+    if (!UnitAction)
+        throw ELocError(UnitKindName(UnitType) + " has no action in TVynUnit.UpdateState", CurrPosition);
 
     CurrPosition = RoundPointF(PositionF);
     TUnitAction* ran = UnitAction;
@@ -700,4 +714,7 @@ bool TVynUnit::UpdateState() {
 
 void TVynUnit::Paint() const {
     if (UnitAction) UnitAction->Paint();
+    if (SW_SHOW_REFERENCE_DOTS)
+        gRenderAux->DrawRefCountDots(ReferenceCount, PositionF.X + GetSlide(0) + 0.5f,
+                                     PositionF.Y + GetSlide(1) + 1.0f);
 }

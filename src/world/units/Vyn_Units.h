@@ -119,6 +119,8 @@ public:
     // A doorway action that has started and pushes no one: it takes the unit out itself.
     virtual bool TakesUnitOut() const { return false; }
     virtual void WarriorWalkedOut() {}
+    // The house whose doorway count this action holds, if any.
+    virtual TVynHouse* DoorwayHouse() const { return nullptr; }
 
     bool IsStay() const { return ActName() == uak_Stay; }
 };

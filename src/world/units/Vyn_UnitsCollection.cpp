@@ -1,8 +1,5 @@
 #include "Vyn_UnitsCollection.h"
 
-#include <memory>
-#include <set>
-
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_GameContext.h"
@@ -11,6 +8,8 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_WorldLists.h"
+#include "houses/Vyn_Houses.h"
 
 namespace {
 // The kind byte, the two "has" flags and the fixed fields of a unit without task and action.
@@ -46,24 +45,29 @@ TVynUnit* TVynUnitsCollection::AddUnit(int8_t AOwner, TUnitKind Kind, int32_t X,
         return nullptr;
     }
     if (TVynUnit* occupant = gTerrain->Land(p).IsUnit)
-        throw ELocError("No space for " + UnitKindName(Kind) + ", tile occupied by " + UnitKindName(occupant->UnitType), p);
+        throw ELocError("No space for " + UnitKindName(Kind) + ", tile occupied by " +
+                            UnitKindName(occupant->UnitType),
+                        p);
     if (Kind < UNIT_MIN || Kind > UNIT_MAX) throw ELocError("Add " + UnitKindName(Kind), p);
     TVynUnit* u = CreateUnitOfKind(GameContext().NextID(), AOwner, p.X, p.Y, Kind);
     Add(u);
     return u;
 }
 
-TVynUnit* TVynUnitsCollection::AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, TVynDirection Dir,
-                                        int32_t UnitsPerRow, int32_t Count, bool MapEditor) {
+TVynUnit* TVynUnitsCollection::AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y,
+                                        TVynDirection Dir, int32_t UnitsPerRow, int32_t Count,
+                                        bool MapEditor) {
     VYN_ASSERT(Dir != dir_NA, "Assertion failure");
     VYN_ASSERT(!IsWarriorKind(Kind), "Warrior groups need the warrior class");
     const int32_t perRow = std::min(UnitsPerRow, Count);
     for (int32_t i = 1; i <= Count; i++) {
         bool inBounds = false;
-        const TVynPoint p = PositionInFormation(X, Y, Dir, i, perRow, gTerrain->MapX, gTerrain->MapY, inBounds);
+        const TVynPoint p =
+            PositionInFormation(X, Y, Dir, i, perRow, gTerrain->MapX, gTerrain->MapY, inBounds);
         TVynUnit* u = AddUnit(AOwner, Kind, p.X, p.Y, true, 0);
         if (!u) continue;
-        if (TVynPlayerStats* stats = PlayersContext().PlayerStats(AOwner)) stats->CountUnitCreated(Kind, false);
+        if (TVynPlayerStats* stats = PlayersContext().PlayerStats(AOwner))
+            stats->CountUnitCreated(Kind, false);
         u->SetDirection(Dir);
         u->AnimStep = StillFrameByDirection[Dir];
     }
@@ -136,25 +140,24 @@ void TVynUnitsCollection::Save(TVynMemoryStream& S) const {
 void TVynUnitsCollection::Load(TVynMemoryStream& S) {
     S.ReadAssert("Units");
     const int32_t n = S.ReadCount(MIN_UNIT_RECORD);
-    std::vector<std::unique_ptr<TVynUnit>> loaded;
-    std::set<int32_t> ids;
-    for (int32_t i = 0; i < n; i++) {
-        const uint8_t kind = S.ReadByte();
-        LogAssert(kind >= UNIT_MIN && kind <= UNIT_MAX, "Unknown unit type in Savegame");
-        std::unique_ptr<TVynUnit> u(LoadUnitOfKind(TUnitKind(kind), S));
-        if (u->UnitType != kind)
-            throw EStreamError("Units: a unit of kind " + std::to_string(kind) + " holds a record of kind " +
-                               std::to_string(int(u->UnitType)));
-        if (!ids.insert(u->ID).second) throw EStreamError("Units: unit ID " + std::to_string(u->ID) + " is used twice");
-        loaded.push_back(std::move(u));
-    }
-    Clear();
-    for (auto& u : loaded) Add(u.release());
+    LoadWorldList(
+        *this, S, n, "Units",
+        [](uint8_t Kind, TVynMemoryStream& St) {
+            LogAssert(Kind >= UNIT_MIN && Kind <= UNIT_MAX, "Unknown unit type in Savegame");
+            return LoadUnitOfKind(TUnitKind(Kind), St);
+        },
+        [](const TVynUnit& U) { return uint8_t(U.UnitType); });
 }
 
 void TVynUnitsCollection::ResolveReferences() {
     for (TVynUnit* u : FItems)
         if (u->UnitType >= UNIT_MIN && u->UnitType <= UNIT_MAX) u->ResolveReferences();
+}
+
+void TVynUnitsCollection::CountDoorwayUse() const {
+    for (TVynUnit* u : FItems)
+        if (u->UnitAction)
+            if (TVynHouse* h = u->UnitAction->DoorwayHouse()) h->DoorwayUse++;
 }
 
 void TVynUnitsCollection::UpdateState() {

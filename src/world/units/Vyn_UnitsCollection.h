@@ -19,10 +19,11 @@ public:
     void Clear() override;
 
     TVynUnit* GetUnit(int32_t Index) const { return Items(Index); }
-    TVynUnit* AddUnit(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, bool AutoPlace, uint16_t WalkArea = 0);
+    TVynUnit* AddUnit(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, bool AutoPlace,
+                      uint16_t WalkArea = 0);
     // Non-warrior kinds only so far; the result is none for them.
-    TVynUnit* AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, TVynDirection Dir, int32_t UnitsPerRow,
-                       int32_t Count, bool MapEditor);
+    TVynUnit* AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, TVynDirection Dir,
+                       int32_t UnitsPerRow, int32_t Count, bool MapEditor);
     // Map editor removal: a unit others still refer to is refused with an assertion.
     void RemoveUnit(TVynUnit* Unit);
     void OwnerUpdate(int8_t AOwner);
@@ -36,6 +37,9 @@ public:
     // A damaged section raises an error and leaves the collection as it was.
     void Load(TVynMemoryStream& S);
     void ResolveReferences();
+    // After a load (references resolved): each unit passing a doorway counts in its house's
+    // doorway use again, which the save does not hold.
+    void CountDoorwayUse() const;
     void UpdateState();
     // The units in the visible tiles, widened by 2 on each side.
     void Paint(const TVynRect& VisibleTiles) const;
