@@ -61,6 +61,15 @@ TEST(DemoPack, LoadsBackThroughEveryLoaderWithoutAWarning) {
 
     TVynHouseDatCollection houses; // from ExeDir
     EXPECT_TRUE(houses.Warnings.empty());
+    // Each house's door offset leads to the entrance cell of its built-in footprint (bottom row,
+    // the position being column 3), so entrance roads and walks below the door meet the house.
+    for (int k = hk_Any + 1; k < HOUSE_KIND_COUNT; k++) {
+        const TVynHouseDatClass& h = houses.GetHouseDat(THouseKind(k));
+        int entrance = -1;
+        for (int c = 0; c < 4; c++)
+            if (h.BuildArea()[3][c] == 2) entrance = c + 1;
+        EXPECT_EQ(h.Dat.DoorOffsetX, entrance - 3) << "house kind " << k;
+    }
     TVynUnitDatCollection units;
     EXPECT_TRUE(units.Warnings.empty());
     EXPECT_NE(houses.CRC ^ units.CRC ^ elems.CRC ^ tiles.CRC, 0u);
