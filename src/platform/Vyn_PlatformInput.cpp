@@ -182,7 +182,11 @@ static std::string Recode(const std::string& Text, const std::string& From, cons
     if (cd == iconv_t(-1)) {
         // An unknown code page: keep plain ASCII only.
         std::string out;
-        for (unsigned char c : Text) out += c < 128 ? char(c) : '?';
+        for (unsigned char c : Text)
+            if (c < 128)
+                out += char(c);
+            else if (!FromUtf8 || (c & 0xC0) != 0x80) // one "?" per UTF-8 character
+                out += '?';
         return out;
     }
     std::string out;
