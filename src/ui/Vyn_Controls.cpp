@@ -408,7 +408,7 @@ void TVynLabelScroll::Paint() {
     TRenderUI::ReleaseClip();
 }
 
-TVynImage::TVynImage(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+TVynImageControl::TVynImageControl(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
                      uint16_t aTexID, TRXType aRX)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), RX(aRX), TexID(aTexID) {}
 
@@ -424,7 +424,7 @@ static bool KeyboardClick(TVynControl* C) {
     return true;
 }
 
-bool TVynImage::Click() {
+bool TVynImageControl::Click() {
     return KeyboardClick(this);
 }
 
@@ -440,7 +440,7 @@ static int32_t AnchorOffset(bool Near, bool Far, int32_t W, int32_t P, bool& Str
     return (W - P) / 2;
 }
 
-void TVynImage::Paint() {
+void TVynImageControl::Paint() {
     TVynControl::Paint();
     if (TexID == 0) return;
     const TSpriteTexEntry& sp = UISprite(RX, TexID);
