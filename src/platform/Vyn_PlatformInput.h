@@ -27,8 +27,8 @@ struct TVynInputEvent {
     char Char = 0;
     TMouseButton Button = mbLeft;
     TShiftState Shift;
-    int32_t X = 0, Y = 0;     // pointer, or the new client size of a resize
-    int32_t WheelDelta = 0;   // 120 per notch, positive away from the user
+    int32_t X = 0, Y = 0;   // pointer, or the new client size of a resize
+    int32_t WheelDelta = 0; // 120 per notch, positive away from the user
 };
 
 class TVynInputConverter {

@@ -79,11 +79,20 @@ bool TVynControl::KeyDown(uint16_t Key, TShiftState Shift) {
     if (!SW_MOVE_CONTROLS_BY_KEYS) return false;
     const int32_t step = Shift.Contains(ssShift) ? 100 : Shift.Contains(ssCtrl) ? 10 : 1;
     switch (Key) {
-    case VK_LEFT: Left -= step; break;
-    case VK_RIGHT: Left += step; break;
-    case VK_UP: Top -= step; break;
-    case VK_DOWN: Top += step; break;
-    default: break;
+    case VK_LEFT:
+        Left -= step;
+        break;
+    case VK_RIGHT:
+        Left += step;
+        break;
+    case VK_UP:
+        Top -= step;
+        break;
+    case VK_DOWN:
+        Top += step;
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -147,7 +156,8 @@ TVynPanel::TVynPanel(TVynMasterControl* aOwner, int32_t aLeft, int32_t aTop, int
 }
 
 TVynPanel::TVynPanel(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight)
-    : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), MasterControl(aParent ? aParent->MasterControl : nullptr) {}
+    : TVynControl(aParent, aLeft, aTop, aWidth, aHeight),
+      MasterControl(aParent ? aParent->MasterControl : nullptr) {}
 
 TVynPanel::~TVynPanel() {
     for (TVynControl* c : Childs) delete c;
@@ -348,8 +358,8 @@ TVynLabel::TVynLabel(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aW
     SetCaption(aCaption);
 }
 
-TVynLabel::TVynLabel(TVynPanel* aParent, int32_t aLeft, int32_t aTop, const std::string& aCaption, TVynFont aFont,
-                     TTextAlignment aAlign)
+TVynLabel::TVynLabel(TVynPanel* aParent, int32_t aLeft, int32_t aTop, const std::string& aCaption,
+                     TVynFont aFont, TTextAlignment aAlign)
     : TVynLabel(aParent, aLeft, aTop, 0, 0, aCaption, aFont, aAlign) {}
 
 void TVynLabel::SetCaption(const std::string& Value) {
@@ -369,7 +379,9 @@ void TVynLabel::ReformatText() {
 }
 
 int32_t TVynLabel::AreaLeft() const {
-    return TextAlign == ta_Left ? AbsLeft() : TextAlign == ta_Center ? AbsLeft() - Width / 2 : AbsLeft() - Width;
+    return TextAlign == ta_Left     ? AbsLeft()
+           : TextAlign == ta_Center ? AbsLeft() - Width / 2
+                                    : AbsLeft() - Width;
 }
 
 int32_t TVynLabel::TextLeft() const {
@@ -395,21 +407,22 @@ void TVynLabel::Paint() {
         TRenderUI::DrawLayer(TextLeft(), AbsTop() + TextExtent.Y / 2 - 2, TextExtent.X, 3, c, 0xFF000000u);
 }
 
-TVynLabelScroll::TVynLabelScroll(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                                 const std::string& aCaption, TVynFont aFont, TTextAlignment aAlign)
+TVynLabelScroll::TVynLabelScroll(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                                 int32_t aHeight, const std::string& aCaption, TVynFont aFont,
+                                 TTextAlignment aAlign)
     : TVynLabel(aParent, aLeft, aTop, aWidth, aHeight, aCaption, aFont, aAlign) {}
 
 void TVynLabelScroll::Paint() {
     const int32_t t = AbsTop();
     TRenderUI::SetClipY(t, t + Height);
     const int64_t y = int64_t(t) + Height - int64_t((GetTimeMs() - ScrollStart) / 50);
-    TRenderUI::WriteText(AbsLeft(), int32_t(std::clamp<int64_t>(y, -32768, 32767)), Width, Caption, Font, TextAlign,
-                         TextColor(), false, false);
+    TRenderUI::WriteText(AbsLeft(), int32_t(std::clamp<int64_t>(y, -32768, 32767)), Width, Caption, Font,
+                         TextAlign, TextColor(), false, false);
     TRenderUI::ReleaseClip();
 }
 
-TVynImageControl::TVynImageControl(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                     uint16_t aTexID, TRXType aRX)
+TVynImageControl::TVynImageControl(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                                   int32_t aHeight, uint16_t aTexID, TRXType aRX)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), RX(aRX), TexID(aTexID) {}
 
 // The keyboard click of buttons and images: the control becomes the one under the pointer and
@@ -449,16 +462,17 @@ void TVynImageControl::Paint() {
                                     sp.PxWidth, stretch);
     const int32_t oy = AnchorOffset(ImageAnchors.Contains(akTop), ImageAnchors.Contains(akBottom), Height,
                                     sp.PxHeight, stretch);
-    const float l = float((Highlight ? 1 : 0) + (HighlightOnMouseOver && State.Contains(csOver) ? 1 : 0)) * 0.4f +
-                    Lightness;
+    const float l =
+        float((Highlight ? 1 : 0) + (HighlightOnMouseOver && State.Contains(csOver) ? 1 : 0)) * 0.4f +
+        Lightness;
     if (stretch)
         TRenderUI::DrawPictureStretched(AbsLeft() + ox, AbsTop() + oy, Width, Height, RX, TexID, Enabled, l);
     else
         TRenderUI::DrawPicture(AbsLeft() + ox, AbsTop() + oy, RX, TexID, FlagColor, Enabled, l);
 }
 
-TVynImageStack::TVynImageStack(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                               uint16_t aTexID, uint16_t aTexID2, TRXType aRX)
+TVynImageStack::TVynImageStack(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                               int32_t aHeight, uint16_t aTexID, uint16_t aTexID2, TRXType aRX)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), RX(aRX), TexID(aTexID), TexID2(aTexID2) {}
 
 static int32_t CeilDiv(int32_t A, int32_t B) {
@@ -499,8 +513,8 @@ void TVynImageStack::Paint() {
                                         i == HighlightID ? TexID2 : TexID, Enabled, 0);
 }
 
-TVynColorSwatch::TVynColorSwatch(TVynPanel* aParent, int32_t aLeft, int32_t aTop, uint8_t aColumns, uint8_t aRows,
-                                 uint8_t aCellSize)
+TVynColorSwatch::TVynColorSwatch(TVynPanel* aParent, int32_t aLeft, int32_t aTop, uint8_t aColumns,
+                                 uint8_t aRows, uint8_t aCellSize)
     : TVynControl(aParent, aLeft, aTop, 0, 0), CellSize(aCellSize), Columns(aColumns), Rows(aRows) {
     SetWidth(aColumns * aCellSize);
     SetHeight(aRows * aCellSize);
@@ -528,8 +542,8 @@ void TVynColorSwatch::Paint() {
     TRenderUI::DrawBevel(AbsLeft(), AbsTop(), Width, Height, false, BackAlpha);
     if (Columns == 0) return;
     for (size_t i = 0; i < Colors.size(); i++)
-        TRenderUI::DrawLayer(AbsLeft() + int32_t(i % Columns) * CellSize, AbsTop() + int32_t(i / Columns) * CellSize,
-                             CellSize, CellSize, Colors[i], 0);
+        TRenderUI::DrawLayer(AbsLeft() + int32_t(i % Columns) * CellSize,
+                             AbsTop() + int32_t(i / Columns) * CellSize, CellSize, CellSize, Colors[i], 0);
     TRenderUI::DrawLayer(AbsLeft() + (SelectedIndex % Columns) * CellSize,
                          AbsTop() + (SelectedIndex / Columns) * CellSize, CellSize, CellSize, 0, 0xFFFFFFFFu);
 }
@@ -542,7 +556,8 @@ TVynButton::TVynButton(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t 
 
 TVynButton::TVynButton(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
                        const std::string& aCaption, TButtonBackground aStyle)
-    : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Caption(aCaption), Style(aStyle), RX(rx_GUI), TexID(0) {}
+    : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Caption(aCaption), Style(aStyle), RX(rx_GUI),
+      TexID(0) {}
 
 bool TVynButton::Click() {
     return KeyboardClick(this);
@@ -564,17 +579,17 @@ static TButtonDrawState ButtonState(const TVynControl* C, bool Down, bool Highli
 void TVynButton::Paint() {
     TVynControl::Paint();
     const bool down = State.Contains(csDown);
-    TRenderUI::Draw3DButton(AbsLeft(), AbsTop(), Width, Height, RX, TexID, FlagColor, ButtonState(this, down, true),
-                            Style);
+    TRenderUI::Draw3DButton(AbsLeft(), AbsTop(), Width, Height, RX, TexID, FlagColor,
+                            ButtonState(this, down, true), Style);
     if (TexID == 0) {
         const int32_t d = down ? 1 : 0;
-        TRenderUI::WriteText(AbsLeft() + Width / 2 + d, AbsTop() + Height / 2 - 7 + d, Width, Caption, Font, TextAlign,
-                             Enabled ? 0xFFFFFFFFu : 0xFF888888u, false, false);
+        TRenderUI::WriteText(AbsLeft() + Width / 2 + d, AbsTop() + Height / 2 - 7 + d, Width, Caption, Font,
+                             TextAlign, Enabled ? 0xFFFFFFFFu : 0xFF888888u, false, false);
     }
 }
 
-TVynButtonFlat::TVynButtonFlat(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                               uint16_t aTexID, TRXType aRX)
+TVynButtonFlat::TVynButtonFlat(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                               int32_t aHeight, uint16_t aTexID, TRXType aRX)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), RX(aRX), TexID(aTexID) {}
 
 void TVynButtonFlat::MouseUp(int32_t X, int32_t Y, TShiftState Shift, TMouseButton Button) {
@@ -584,28 +599,31 @@ void TVynButtonFlat::MouseUp(int32_t X, int32_t Y, TShiftState Shift, TMouseButt
 
 void TVynButtonFlat::Paint() {
     TVynControl::Paint();
-    TRenderUI::DrawFlatButton(AbsLeft(), AbsTop(), Width, Height, RX, TexID, FlagColor, TexOffsetX, TexOffsetY,
-                              CapOffsetY, Caption, ButtonState(this, Down, !HideHighlight));
+    TRenderUI::DrawFlatButton(AbsLeft(), AbsTop(), Width, Height, RX, TexID, FlagColor, TexOffsetX,
+                              TexOffsetY, CapOffsetY, Caption, ButtonState(this, Down, !HideHighlight));
 }
 
 TVynFlatButtonShape::TVynFlatButtonShape(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
                                          int32_t aHeight, const std::string& aCaption, TVynFont aFont,
                                          uint32_t aShapeColor)
-    : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Caption(aCaption), Font(aFont), ShapeColor(aShapeColor) {}
+    : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Caption(aCaption), Font(aFont),
+      ShapeColor(aShapeColor) {}
 
 void TVynFlatButtonShape::Paint() {
     TVynControl::Paint();
     const int32_t l = AbsLeft(), t = AbsTop();
     TRenderUI::DrawBevel(l, t, Width, Height, false, 0.5f);
     TRenderUI::DrawLayer(l + 1, t + 1, Width - 2, Width - 2, ShapeColor, 0);
-    TRenderUI::WriteText(l + Width / 2, t + Height / 2 + 4 + CapOffsetY, Width, Caption, Font, ta_Center, 0xFFFFFFFFu);
+    TRenderUI::WriteText(l + Width / 2, t + Height / 2 + 4 + CapOffsetY, Width, Caption, Font, ta_Center,
+                         0xFFFFFFFFu);
     if (State.Contains(csOver) && Enabled) TRenderUI::DrawLayer(l, t, Width - 1, Height - 1, 0x40FFFFFFu, 0);
     if (State.Contains(csDown) || Down) TRenderUI::DrawLayer(l, t, Width - 1, Height - 1, 0, 0xFFFFFFFFu);
 }
 
 // ---------------------------------------------------------------- Edit box
 
-TVynEdit::TVynEdit(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight, TVynFont aFont)
+TVynEdit::TVynEdit(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                   TVynFont aFont)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Font(aFont) {
     SetCursorPos(0);
     Focusable = true;
@@ -688,14 +706,23 @@ bool TVynEdit::KeyDown(uint16_t Key, TShiftState Shift) {
             SetCursorPos(CursorPos - 1);
         }
         break;
-    case VK_END: SetCursorPos(int32_t(Text.size())); break;
-    case VK_HOME: SetCursorPos(0); break;
-    case VK_LEFT: SetCursorPos(CursorPos - 1); break;
-    case VK_RIGHT: SetCursorPos(CursorPos + 1); break;
+    case VK_END:
+        SetCursorPos(int32_t(Text.size()));
+        break;
+    case VK_HOME:
+        SetCursorPos(0);
+        break;
+    case VK_LEFT:
+        SetCursorPos(CursorPos - 1);
+        break;
+    case VK_RIGHT:
+        SetCursorPos(CursorPos + 1);
+        break;
     case VK_DELETE:
         if (CursorPos < int32_t(Text.size())) Text.erase(size_t(CursorPos), 1);
         break;
-    default: break;
+    default:
+        break;
     }
     if (OnKeyDown) OnKeyDown(this, Key);
     return r;
@@ -761,8 +788,8 @@ void TVynCheckBox::Paint() {
     }
 }
 
-TVynRadioGroup::TVynRadioGroup(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                               TVynFont aFont)
+TVynRadioGroup::TVynRadioGroup(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                               int32_t aHeight, TVynFont aFont)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Font(aFont) {}
 
 int32_t TVynRadioGroup::LineHeight() const {
@@ -791,15 +818,17 @@ void TVynRadioGroup::Paint() {
     const int32_t lh = LineHeight();
     const uint32_t c = Enabled ? 0xFFFFFFFFu : 0xFF888888u;
     for (int32_t i = 0; i < ItemCount(); i++) {
-        TRenderUI::WriteText(AbsLeft(), AbsTop() + lh * i, Width, "[ ] " + Items[size_t(i)], Font, ta_Left, c);
-        if (i == ItemIndex) TRenderUI::WriteText(AbsLeft() + 3, AbsTop() + lh * i - 1, 0, "x", Font, ta_Left, c);
+        TRenderUI::WriteText(AbsLeft(), AbsTop() + lh * i, Width, "[ ] " + Items[size_t(i)], Font, ta_Left,
+                             c);
+        if (i == ItemIndex)
+            TRenderUI::WriteText(AbsLeft() + 3, AbsTop() + lh * i - 1, 0, "x", Font, ta_Left, c);
     }
 }
 
 // ---------------------------------------------------------------- Percent bar, ware rows
 
-TVynPercentBar::TVynPercentBar(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                               TVynFont aFont)
+TVynPercentBar::TVynPercentBar(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                               int32_t aHeight, TVynFont aFont)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Font(aFont) {}
 
 void TVynPercentBar::SetPosition(float Value) {
@@ -815,10 +844,10 @@ void TVynPercentBar::Paint() {
     const int32_t a = AbsLeft(), t = AbsTop();
     TRenderUI::DrawPercentBar(a, t, Width, Height, Seek, Position);
     if (Caption.empty()) return;
-    TRenderUI::WriteText(a + Width / 2 + 2, t + Height / 2 + TextYOffset - 4, Width - 4, Caption, Font, TextAlign,
-                         0xFF000000u);
-    TRenderUI::WriteText(a + Width / 2 + 1, t + Height / 2 + TextYOffset - 5, Width - 4, Caption, Font, TextAlign,
-                         FontColor);
+    TRenderUI::WriteText(a + Width / 2 + 2, t + Height / 2 + TextYOffset - 4, Width - 4, Caption, Font,
+                         TextAlign, 0xFF000000u);
+    TRenderUI::WriteText(a + Width / 2 + 1, t + Height / 2 + TextYOffset - 5, Width - 4, Caption, Font,
+                         TextAlign, FontColor);
 }
 
 static void PaintWareRow(const TVynControl* C, TRXType RX, uint16_t TexID, const std::string& Caption,
@@ -826,7 +855,8 @@ static void PaintWareRow(const TVynControl* C, TRXType RX, uint16_t TexID, const
     const int32_t a = C->AbsLeft(), t = C->AbsTop(), w = C->Width;
     TRenderUI::DrawBevel(a, t, w, C->Height, false, 0.5f);
     TRenderUI::WriteText(a + 4, t + 3, w - 8, Caption, fnt_Game, ta_Left, 0xFFE0E0E0u);
-    for (int32_t i = 1; i <= Count; i++) TRenderUI::DrawPicture(a + w - 22 - 14 * (Count - i), t + 1, RX, TexID, 0, true, 0);
+    for (int32_t i = 1; i <= Count; i++)
+        TRenderUI::DrawPicture(a + w - 22 - 14 * (Count - i), t + 1, RX, TexID, 0, true, 0);
 }
 
 void TVynResourceRow::Paint() {
@@ -870,8 +900,9 @@ void TVynCostsRow::Paint() {
     const int32_t a = AbsLeft(), t = AbsTop();
     TRenderUI::WriteText(a, t + 4, Width - 20, Caption, fnt_Grey, ta_Left, 0xFFFFFFFFu);
     if (TexID != 0)
-        TRenderUI::DrawPicture(a + Width - 40, t + (Height - UISprite(RX, TexID).PxHeight) / 2, RX, TexID, 0, true, 0);
+        TRenderUI::DrawPicture(a + Width - 40, t + (Height - UISprite(RX, TexID).PxHeight) / 2, RX, TexID, 0,
+                               true, 0);
     if (TexID2 != 0)
-        TRenderUI::DrawPicture(a + Width - 20, t + (Height - UISprite(RX, TexID2).PxHeight) / 2, RX, TexID2, 0, true,
-                               0);
+        TRenderUI::DrawPicture(a + Width - 20, t + (Height - UISprite(RX, TexID2).PxHeight) / 2, RX, TexID2,
+                               0, true, 0);
 }

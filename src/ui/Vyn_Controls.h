@@ -228,8 +228,8 @@ public:
 // screens use the alias.
 class TVynImageControl : public TVynControl {
 public:
-    TVynImageControl(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight, uint16_t aTexID,
-              TRXType aRX = rx_GUI);
+    TVynImageControl(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                     uint16_t aTexID, TRXType aRX = rx_GUI);
     TRXType RX;
     uint16_t TexID;
     uint32_t FlagColor = 0xFFFF00FF;
@@ -287,8 +287,8 @@ public:
 class TVynButton : public TVynControl {
 public:
     // A picture button.
-    TVynButton(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight, uint16_t aTexID,
-               TRXType aRX, TButtonBackground aStyle);
+    TVynButton(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+               uint16_t aTexID, TRXType aRX, TButtonBackground aStyle);
     // A caption button.
     TVynButton(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
                const std::string& aCaption, TButtonBackground aStyle);
@@ -342,7 +342,8 @@ enum TAllowedChars : uint8_t {
 
 class TVynEdit : public TVynControl {
 public:
-    TVynEdit(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight, TVynFont aFont);
+    TVynEdit(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+             TVynFont aFont);
     TVynFont Font;
     std::string Text = "<<<LEER>>>";
     TAllowedChars AllowedChars = acText;
@@ -463,7 +464,8 @@ protected:
 
 class TVynTrackBar : public TVynControl {
 public:
-    TVynTrackBar(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, uint16_t aMin, uint16_t aMax);
+    TVynTrackBar(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, uint16_t aMin,
+                 uint16_t aMax);
     uint8_t CaptionHeight = 0;
     uint8_t TrackHeight = 20;
     uint16_t MinValue, MaxValue;
@@ -561,8 +563,8 @@ public:
 
 class TVynListBox : public TVynControl {
 public:
-    TVynListBox(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight, TVynFont aFont,
-                TButtonBackground aStyle);
+    TVynListBox(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                TVynFont aFont, TButtonBackground aStyle);
     bool AutoHideScrollBar = false;
     float BackAlpha = 0.5f;
     TVynFont Font;
@@ -721,8 +723,8 @@ protected:
 
 class TVynDropList : public TVynDropCommon {
 public:
-    TVynDropList(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight, TVynFont aFont,
-                 const std::string& aDefaultCaption, TButtonBackground aStyle);
+    TVynDropList(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                 TVynFont aFont, const std::string& aDefaultCaption, TButtonBackground aStyle);
     std::string Caption;
     std::string DefaultCaption;
     TVynListBox* List;
@@ -779,10 +781,10 @@ protected:
 // One alert as the minimap view draws it.
 struct TMinimapAlertIcon {
     bool ShownOnMinimap = true;
-    TVynPointF Loc;      // float map position
-    uint16_t Icon = 0;   // rx_GUI sprite
+    TVynPointF Loc;    // float map position
+    uint16_t Icon = 0; // rx_GUI sprite
     uint32_t Color = 0xFFFFFFFF;
-    TVynPointI Offset;   // icon offset in pixels
+    TVynPointI Offset; // icon offset in pixels
 };
 
 // What the minimap view reads of a minimap. The renderer's minimap answers these from its own
@@ -877,7 +879,8 @@ public:
     uint32_t MaxValue = 0;
 
     int32_t LineCount() const { return int32_t(Lines.size()); }
-    void AddLine(const std::string& aTitle, uint32_t aColor, const std::vector<uint32_t>& aValues, int32_t aTag);
+    void AddLine(const std::string& aTitle, uint32_t aColor, const std::vector<uint32_t>& aValues,
+                 int32_t aTag);
     void Clear();
     void SetLineVisible(int32_t Index, bool Value);
     TGraphLine GetLine(int32_t Index) const { return Lines.at(size_t(Index)); }

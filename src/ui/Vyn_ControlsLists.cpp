@@ -65,11 +65,12 @@ void TVynTrackBar::Paint() {
     const int32_t tw = ThumbWidth();
     // An empty range draws the thumb at the start of the track.
     const int32_t thumbPos =
-        MaxValue > MinValue ? Round(double(Position - MinValue) / (MaxValue - MinValue) * (Width - tw - 4)) : 0;
-    TRenderUI::DrawPictureStretched(a + thumbPos + 2, t + CaptionHeight, tw, UISprite(rx_GUI, 132).PxHeight, rx_GUI,
-                                    132, true, 0);
-    TRenderUI::WriteText(a + thumbPos + tw / 2 + 2, t + CaptionHeight + 3, 0, std::to_string(Position), fnt_Metal,
-                         ta_Center, c);
+        MaxValue > MinValue ? Round(double(Position - MinValue) / (MaxValue - MinValue) * (Width - tw - 4))
+                            : 0;
+    TRenderUI::DrawPictureStretched(a + thumbPos + 2, t + CaptionHeight, tw, UISprite(rx_GUI, 132).PxHeight,
+                                    rx_GUI, 132, true, 0);
+    TRenderUI::WriteText(a + thumbPos + tw / 2 + 2, t + CaptionHeight + 3, 0, std::to_string(Position),
+                         fnt_Metal, ta_Center, c);
 }
 
 // ---------------------------------------------------------------- TVynScrollBar
@@ -79,10 +80,12 @@ TVynScrollBar::TVynScrollBar(TVynPanel* aParent, int32_t aLeft, int32_t aTop, in
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), ScrollAxis(aAxis), Style(aStyle) {
     if (aAxis == sa_Vertical) {
         ScrollDec = new TVynButton(aParent, aLeft, aTop, aWidth, aWidth, 591, rx_GUI, aStyle);
-        ScrollInc = new TVynButton(aParent, aLeft, aTop + aHeight - aWidth, aWidth, aWidth, 590, rx_GUI, aStyle);
+        ScrollInc =
+            new TVynButton(aParent, aLeft, aTop + aHeight - aWidth, aWidth, aWidth, 590, rx_GUI, aStyle);
     } else {
         ScrollDec = new TVynButton(aParent, aLeft, aTop, aHeight, aHeight, 2, rx_GUI, aStyle);
-        ScrollInc = new TVynButton(aParent, aLeft + aWidth - aHeight, aTop, aHeight, aHeight, 3, rx_GUI, aStyle);
+        ScrollInc =
+            new TVynButton(aParent, aLeft + aWidth - aHeight, aTop, aHeight, aHeight, 3, rx_GUI, aStyle);
     }
     ScrollDec->OnClick = [this](TVynControl* S) { DecPosition(S); };
     ScrollInc->OnClick = [this](TVynControl* S) { IncPosition(S); };
@@ -200,8 +203,8 @@ void TVynScrollBar::Paint() {
 
 // ---------------------------------------------------------------- TVynMemo
 
-TVynMemo::TVynMemo(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight, TVynFont aFont,
-                   TButtonBackground aStyle)
+TVynMemo::TVynMemo(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                   TVynFont aFont, TButtonBackground aStyle)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Font(aFont) {
     ScrollBar = new TVynScrollBar(aParent, aLeft + aWidth - 20, aTop, 20, aHeight, sa_Vertical, aStyle);
     UpdateScrollBar();
@@ -306,7 +309,8 @@ void TVynMemo::Paint() {
     for (int32_t i = 0; i <= n; i++) {
         const size_t idx = size_t(TopIndex() + i);
         if (idx >= Lines.size()) break;
-        TRenderUI::WriteText(a + 4, t + i * ItemHeight + 3, Width - 8, Lines[idx], Font, ta_Left, 0xFFFFFFFFu);
+        TRenderUI::WriteText(a + 4, t + i * ItemHeight + 3, Width - 8, Lines[idx], Font, ta_Left,
+                             0xFFFFFFFFu);
     }
 }
 
@@ -314,8 +318,8 @@ void TVynMemo::Paint() {
 
 // Up and down keys of both lists: the new index is taken within the list and scrolled into
 // view; the change event follows every up and down key.
-static bool ListKeyDown(uint16_t Key, int16_t& ItemIndex, int32_t Count, int32_t VisibleRows, TVynScrollBar* Bar,
-                        const TNotifyEvent& OnChange, TVynControl* Self) {
+static bool ListKeyDown(uint16_t Key, int16_t& ItemIndex, int32_t Count, int32_t VisibleRows,
+                        TVynScrollBar* Bar, const TNotifyEvent& OnChange, TVynControl* Self) {
     if (Key != VK_UP && Key != VK_DOWN) return false;
     const int32_t newIndex = ItemIndex + (Key == VK_UP ? -1 : 1);
     if (newIndex >= 0 && newIndex <= Count - 1) {
@@ -376,7 +380,8 @@ void TVynListBox::SetBackAlpha(float Value) {
 }
 
 const std::string& TVynListBox::GetItem(int32_t Index) const {
-    if (Index < 0 || Index >= Count()) throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index < 0 || Index >= Count())
+        throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
     return Items[size_t(Index)];
 }
 
@@ -437,17 +442,19 @@ void TVynListBox::Paint() {
     TRenderUI::DrawBevel(a, t, pw, Height, false, BackAlpha);
     const int32_t vr = VisibleRows();
     if (ItemIndex != -1 && ItemIndex - TopIndex() >= 0 && ItemIndex - TopIndex() <= vr - 1)
-        TRenderUI::DrawLayer(a, t + (ItemIndex - TopIndex()) * ItemHeight, pw, ItemHeight, 0x88888888u, 0xFFFFFFFFu);
+        TRenderUI::DrawLayer(a, t + (ItemIndex - TopIndex()) * ItemHeight, pw, ItemHeight, 0x88888888u,
+                             0xFFFFFFFFu);
     for (int32_t i = 0; i <= std::min(Count() - 1, vr - 1); i++) {
         if (TopIndex() + i >= Count()) break;
-        TRenderUI::WriteText(a + 4, t + i * ItemHeight + 3, pw - 8, Items[size_t(TopIndex() + i)], Font, ta_Left,
-                             0xFFFFFFFFu);
+        TRenderUI::WriteText(a + 4, t + i * ItemHeight + 3, pw - 8, Items[size_t(TopIndex() + i)], Font,
+                             ta_Left, 0xFFFFFFFFu);
     }
 }
 
 // ---------------------------------------------------------------- TVynListHeader
 
-TVynListHeader::TVynListHeader(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight)
+TVynListHeader::TVynListHeader(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                               int32_t aHeight)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight) {}
 
 void TVynListHeader::AddColumn(const std::string& aCaption, uint16_t aOffset) {
@@ -516,7 +523,8 @@ TVynListRow MakeListRow(const std::vector<std::string>& Captions, int32_t Tag) {
     return MakeListRow(Captions, std::vector<uint32_t>(Captions.size(), 0xFFFFFFFFu), Tag);
 }
 
-TVynListRow MakeListRow(const std::vector<std::string>& Captions, const std::vector<uint32_t>& Colors, int32_t Tag) {
+TVynListRow MakeListRow(const std::vector<std::string>& Captions, const std::vector<uint32_t>& Colors,
+                        int32_t Tag) {
     return MakeListRow(Captions, Colors, std::vector<TVynPic>(Captions.size(), TVynPic{}), Tag);
 }
 
@@ -537,7 +545,8 @@ TVynColumnListBox::TVynColumnListBox(TVynPanel* aParent, int32_t aLeft, int32_t 
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Font(aFont) {
     Focusable = true;
     Header = new TVynListHeader(aParent, aLeft, aTop, aWidth - 20, 24);
-    ScrollBar = new TVynScrollBar(aParent, aLeft + aWidth - ItemHeight, aTop, ItemHeight, aHeight, sa_Vertical, aStyle);
+    ScrollBar = new TVynScrollBar(aParent, aLeft + aWidth - ItemHeight, aTop, ItemHeight, aHeight,
+                                  sa_Vertical, aStyle);
     UpdateScrollBar();
     SetBackAlpha(0.5f);
 }
@@ -596,12 +605,14 @@ void TVynColumnListBox::PaintRow(int32_t RowIndex, int32_t X, int32_t PaintWidth
     const TVynListRow& row = Rows[size_t(RowIndex)];
     for (int32_t i = 0; i < Header->ColumnCount && i < int32_t(row.Cells.size()); i++) {
         const int32_t off = Header->GetColumnOffset(i);
-        int32_t room = i < Header->ColumnCount - 1 ? Header->GetColumnOffset(i + 1) - off - 4 : PaintWidth - off - 8;
+        int32_t room =
+            i < Header->ColumnCount - 1 ? Header->GetColumnOffset(i + 1) - off - 4 : PaintWidth - off - 8;
         room = std::min(room, PaintWidth - off);
         if (room <= 0) continue;
         const TVynListCell& c = row.Cells[size_t(i)];
         if (c.Pic.ID != 0) TRenderUI::DrawPicture(X + off + 4, Y + 1, c.Pic.RX, c.Pic.ID, c.Color, true, 0);
-        if (!c.Caption.empty()) TRenderUI::WriteText(X + off + 4, Y + 3, room, c.Caption, Font, ta_Left, c.Color);
+        if (!c.Caption.empty())
+            TRenderUI::WriteText(X + off + 4, Y + 3, room, c.Caption, Font, ta_Left, c.Color);
     }
 }
 
@@ -648,7 +659,8 @@ void TVynColumnListBox::MouseMove(int32_t X, int32_t Y, TShiftState Shift) {
     const int32_t a = AbsLeft(), t = AbsTop();
     const int32_t headerSpace = Header->IsVisible() ? Header->Height : 0;
     const int32_t right = a + Width - (ScrollBar->IsVisible() ? ScrollBar->Width : 0);
-    if (X < a || X > right || Y < t + headerSpace || Y > t + headerSpace + GetVisibleRows() * ItemHeight - 1) return;
+    if (X < a || X > right || Y < t + headerSpace || Y > t + headerSpace + GetVisibleRows() * ItemHeight - 1)
+        return;
     const int32_t newIndex = TopIndex() + (Y - t - (ShowHeader ? Header->Height : 0)) / ItemHeight;
     if (newIndex >= RowCount) {
         TimeOfLastClick = 0;
@@ -677,13 +689,14 @@ void TVynColumnListBox::Paint() {
     if (ItemIndex != -1 && ItemIndex - TopIndex() >= 0 && ItemIndex - TopIndex() <= vr - 1)
         TRenderUI::DrawLayer(a, rowsTop + (ItemIndex - TopIndex()) * ItemHeight, pw, ItemHeight, 0x88888888u,
                              0xFFFFFFFFu);
-    for (int32_t i = 0; i <= std::min(RowCount - 1, vr - 1); i++) PaintRow(TopIndex() + i, a, pw, rowsTop + i * ItemHeight);
+    for (int32_t i = 0; i <= std::min(RowCount - 1, vr - 1); i++)
+        PaintRow(TopIndex() + i, a, pw, rowsTop + i * ItemHeight);
 }
 
 // ---------------------------------------------------------------- Drop boxes
 
-TVynDropCommon::TVynDropCommon(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                               TVynFont aFont)
+TVynDropCommon::TVynDropCommon(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                               int32_t aHeight, TVynFont aFont)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Font(aFont) {
     OnClick = [this](TVynControl* S) { ListShow(S); };
     Button = new TVynButton(aParent, aLeft + aWidth - aHeight, aTop, aHeight, aHeight, 590, rx_GUI, bb_Menu);
@@ -734,8 +747,8 @@ TVynDropList::TVynDropList(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int3
                            TVynFont aFont, const std::string& aDefaultCaption, TButtonBackground aStyle)
     : TVynDropCommon(aParent, aLeft, aTop, aWidth, aHeight, aFont), DefaultCaption(aDefaultCaption) {
     TVynPanel* root = MasterPanel();
-    List = new TVynListBox(root, AbsLeft() - root->AbsLeft(), AbsTop() + aHeight - root->AbsTop(), aWidth, 0, aFont,
-                           aStyle);
+    List = new TVynListBox(root, AbsLeft() - root->AbsLeft(), AbsTop() + aHeight - root->AbsTop(), aWidth, 0,
+                           aFont, aStyle);
     List->SetHeight(List->ItemHeight * DropCount);
     List->SetAutoHideScrollBar(true);
     List->SetBackAlpha(0.85f);
@@ -796,12 +809,13 @@ void TVynDropList::Paint() {
                          Enabled ? 0xFFFFFFFFu : 0xFF888888u);
 }
 
-TVynDropColumns::TVynDropColumns(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                                 TVynFont aFont, const std::string& aDefaultCaption, TButtonBackground aStyle)
+TVynDropColumns::TVynDropColumns(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
+                                 int32_t aHeight, TVynFont aFont, const std::string& aDefaultCaption,
+                                 TButtonBackground aStyle)
     : TVynDropCommon(aParent, aLeft, aTop, aWidth, aHeight, aFont), DefaultCaption(aDefaultCaption) {
     TVynPanel* root = MasterPanel();
-    List = new TVynColumnListBox(root, AbsLeft() - root->AbsLeft(), AbsTop() + aHeight - root->AbsTop(), aWidth, 0,
-                                 aFont, aStyle);
+    List = new TVynColumnListBox(root, AbsLeft() - root->AbsLeft(), AbsTop() + aHeight - root->AbsTop(),
+                                 aWidth, 0, aFont, aStyle);
     List->SetBackAlpha(0.85f);
     List->OnClick = [this](TVynControl* S) { ListClick(S); };
     List->Focusable = false;
@@ -824,8 +838,8 @@ void TVynDropColumns::AddItem(const TVynListRow& aItem) {
 
 void TVynDropColumns::UpdateDropPosition() {
     if (Count() == 0) return;
-    const int32_t h =
-        std::min<int32_t>(DropCount, List->RowCount) * List->ItemHeight + (List->ShowHeader ? List->GetHeaderHeight() : 0);
+    const int32_t h = std::min<int32_t>(DropCount, List->RowCount) * List->ItemHeight +
+                      (List->ShowHeader ? List->GetHeaderHeight() : 0);
     List->SetHeight(h);
     const int32_t rootTop = MasterPanel()->AbsTop();
     List->SetTop(DropUp ? AbsTop() - h - rootTop : AbsTop() + Height - rootTop);
@@ -856,7 +870,8 @@ void TVynDropColumns::Paint() {
     TRenderUI::DrawBevel(AbsLeft(), AbsTop(), Width, Height, false, 0.5f);
     const uint32_t c = Enabled ? 0xFFFFFFFFu : 0xFF888888u;
     if (List->ItemIndex == -1)
-        TRenderUI::WriteText(AbsLeft() + 4, AbsTop() + 4, Width - Button->Width - 8, DefaultCaption, Font, ta_Left, c);
+        TRenderUI::WriteText(AbsLeft() + 4, AbsTop() + 4, Width - Button->Width - 8, DefaultCaption, Font,
+                             ta_Left, c);
     else
         List->PaintRow(List->ItemIndex, AbsLeft(), Width - Button->Width, AbsTop());
 }

@@ -73,7 +73,8 @@ void TVynMinimapView::Paint() {
     const TArea a = MapArea();
     if (Minimap && Minimap->TextureID() != 0)
         TRenderUI::DrawTexture(a.Left, a.Top, a.Width, a.Height,
-                               TTexture{Minimap->TextureID(), Minimap->TexRangeX(), Minimap->TexRangeY()}, 0xFFFFFFFFu);
+                               TTexture{Minimap->TextureID(), Minimap->TexRangeX(), Minimap->TexRangeY()},
+                               0xFFFFFFFFu);
     else
         TRenderUI::DrawBevel(a.Left, a.Top, a.Width, a.Height, false, 0.5f);
     if (!HasMap()) return;
@@ -84,13 +85,16 @@ void TVynMinimapView::Paint() {
             if (!al.ShownOnMinimap) continue;
             const float l = std::fabs(float(GetTimeMs() % 1000) / 500 - 1);
             const int32_t x = std::clamp(Round(double(al.Loc.X) * a.Width / mx), 4, std::max(4, a.Width - 4));
-            const int32_t y = std::clamp(Round(double(al.Loc.Y) * a.Height / my), 4, std::max(4, a.Height - 4));
-            TRenderUI::DrawPicture(a.Left + x + al.Offset.X, a.Top + y + al.Offset.Y, rx_GUI, al.Icon, al.Color, true, l);
+            const int32_t y =
+                std::clamp(Round(double(al.Loc.Y) * a.Height / my), 4, std::max(4, a.Height - 4));
+            TRenderUI::DrawPicture(a.Left + x + al.Offset.X, a.Top + y + al.Offset.Y, rx_GUI, al.Icon,
+                                   al.Color, true, l);
         }
     if (Viewport) {
         const TVynRect r = Viewport->GetMinimapFrame();
         if ((r.Right - r.Left) * (r.Bottom - r.Top) > 0)
-            TRenderUI::DrawRect(a.Left + Round(double(a.Width) * r.Left / mx), a.Top + Round(double(r.Top) * a.Height / my),
+            TRenderUI::DrawRect(a.Left + Round(double(a.Width) * r.Left / mx),
+                                a.Top + Round(double(r.Top) * a.Height / my),
                                 Round(double(a.Width) * (r.Right - r.Left) / mx),
                                 Round(double(r.Bottom - r.Top) * a.Height / my), 1, 0xFFFFFFFFu);
     }
@@ -105,7 +109,8 @@ void TVynMinimapView::Paint() {
         for (int32_t i = 1; i <= 8; i++)
             if (place(i, x, y)) TRenderUI::DrawCircle(x, y, 8, Minimap->PlayerColor(i));
         for (int32_t i = 1; i <= 8; i++)
-            if (place(i, x, y)) TRenderUI::WriteText(x, y - 6, 16, std::to_string(i), fnt_Outline, ta_Center, 0xFFFFFFFFu);
+            if (place(i, x, y))
+                TRenderUI::WriteText(x, y - 6, 16, std::to_string(i), fnt_Outline, ta_Center, 0xFFFFFFFFu);
     }
 }
 
@@ -236,7 +241,8 @@ void TVynGraph::MouseUp(int32_t X, int32_t Y, TShiftState Shift, TMouseButton Bu
 
 void TVynGraph::Paint() {
     TVynControl::Paint();
-    const int32_t gl = AbsLeft() + 40, gt = AbsTop(), gr = AbsLeft() + Width - LegendWidth, gb = AbsTop() + Height - 20;
+    const int32_t gl = AbsLeft() + 40, gt = AbsTop(), gr = AbsLeft() + Width - LegendWidth,
+                  gb = AbsTop() + Height - 20;
     const int32_t gw = gr - gl, gh = gb - gt;
     const uint32_t top = TopValue();
     const bool over = State.Contains(csOver);
@@ -246,10 +252,12 @@ void TVynGraph::Paint() {
         if (over && i == ItemHighlight) lineColour = textColour = 0xFFFF00FFu;
         if (l.Visible) TRenderUI::DrawPlot(gl, gt, gw, gh, l.Values, top, lineColour, 2);
         TRenderUI::DrawLayer(gr + 5, gt + ItemHeight * i, 11, 11, lineColour, 0);
-        if (l.Visible) TRenderUI::WriteText(gr + 5, gt + ItemHeight * i - 3, 0, "v", fnt_Game, ta_Left, 0xFF000000u);
+        if (l.Visible)
+            TRenderUI::WriteText(gr + 5, gt + ItemHeight * i - 3, 0, "v", fnt_Game, ta_Left, 0xFF000000u);
         TRenderUI::WriteText(gr + 18, gt + ItemHeight * i - 2, 0, l.Title, fnt_Game, ta_Left, textColour);
     }
-    if (over && ItemHighlight >= 0 && ItemHighlight <= LineCount() - 1 && Lines[size_t(ItemHighlight)].Visible)
+    if (over && ItemHighlight >= 0 && ItemHighlight <= LineCount() - 1 &&
+        Lines[size_t(ItemHighlight)].Visible)
         TRenderUI::DrawPlot(gl, gt, gw, gh, Lines[size_t(ItemHighlight)].Values, top, 0xFFFF00FFu, 3);
     TRenderUI::DrawRect(gl, gt, gw, gh, 1, 0xFFFFFFFFu);
     TRenderUI::WriteText(gl + 5, gt + 5, 0, Caption, Font, ta_Left, 0xFFFFFFFFu);

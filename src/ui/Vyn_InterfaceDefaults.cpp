@@ -1,6 +1,7 @@
 #include "Vyn_InterfaceDefaults.h"
 
-TVynUserInterface::TVynUserInterface(uint16_t ScreenX, uint16_t ScreenY) : MasterControl(new TVynMasterControl) {}
+TVynUserInterface::TVynUserInterface(uint16_t ScreenX, uint16_t ScreenY)
+    : MasterControl(new TVynMasterControl) {}
 
 TVynUserInterface::~TVynUserInterface() {
     delete MasterControl;

@@ -115,8 +115,9 @@ void TRenderUI::DrawBevel(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t Siz
     gGL->PopMatrix();
 }
 
-void TRenderUI::Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX, uint16_t ID,
-                             uint32_t FlagColour, TButtonDrawState State, TButtonBackground Style) {
+void TRenderUI::Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX,
+                             uint16_t ID, uint32_t FlagColour, TButtonDrawState State,
+                             TButtonBackground Style) {
     const TSpriteTexEntry& bg = Style == bb_Menu ? UISprite(rx_GUIMain, 9) : UISprite(rx_GUI, 402);
     const int32_t dn = State.Contains(bds_Down) ? 1 : 0;
     const float s1 = bg.Tex.u1, t1 = bg.Tex.v1, s2 = bg.Tex.u2, t2 = bg.Tex.v2;
@@ -178,7 +179,8 @@ void TRenderUI::Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t 
     if (ID != 0) {
         const TSpriteTexEntry& pic = UISprite(RX, ID);
         gGL->Color4f(1, 1, 1, 1);
-        DrawPicture((SizeX - pic.PxWidth) / 2 + dn, (SizeY - pic.PxHeight) / 2 + dn, RX, ID, FlagColour, true, 0);
+        DrawPicture((SizeX - pic.PxWidth) / 2 + dn, (SizeY - pic.PxHeight) / 2 + dn, RX, ID, FlagColour, true,
+                    0);
     }
     if (State.Contains(bds_Highlight)) {
         gGL->Color4f(1, 1, 1, 0.15f);
@@ -191,17 +193,17 @@ void TRenderUI::Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t 
     gGL->PopMatrix();
 }
 
-void TRenderUI::DrawFlatButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX, uint16_t ID,
-                               uint32_t TexColour, int32_t TexOffsetX, int32_t TexOffsetY, int32_t CapOffsetY,
-                               const std::string& Caption, TButtonDrawState State) {
+void TRenderUI::DrawFlatButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX,
+                               uint16_t ID, uint32_t TexColour, int32_t TexOffsetX, int32_t TexOffsetY,
+                               int32_t CapOffsetY, const std::string& Caption, TButtonDrawState State) {
     DrawBevel(PosX, PosY, SizeX, SizeY, false, 0.5f);
     gGL->PushMatrix();
     gGL->Translatef(float(PosX), float(PosY), 0);
     if (ID != 0) {
         const TSpriteTexEntry& pic = UISprite(RX, ID);
         const int32_t oy = TexOffsetY - (Caption.empty() ? 0 : 6);
-        DrawPicture((SizeX - pic.PxWidth) / 2 + TexOffsetX, (SizeY - pic.PxHeight) / 2 + oy, RX, ID, TexColour, true,
-                    0);
+        DrawPicture((SizeX - pic.PxWidth) / 2 + TexOffsetX, (SizeY - pic.PxHeight) / 2 + oy, RX, ID,
+                    TexColour, true, 0);
     }
     WriteText(SizeX / 2, SizeY / 2 + 4 + CapOffsetY, SizeX, Caption, fnt_Game, ta_Center,
               State.Contains(bds_Disabled) ? 0xFF808080u : 0xFFE0E0E0u, false, false);
@@ -216,7 +218,8 @@ void TRenderUI::DrawFlatButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_
     gGL->PopMatrix();
 }
 
-void TRenderUI::DrawPercentBar(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, float Seek, float Position) {
+void TRenderUI::DrawPercentBar(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, float Seek,
+                               float Position) {
     gGL->PushMatrix();
     gGL->Translatef(float(PosX), float(PosY), 0);
     DrawBevel(0, 0, SizeX, SizeY, false, 0.5f);
@@ -241,8 +244,8 @@ void TRenderUI::DrawPercentBar(int32_t PosX, int32_t PosY, int32_t SizeX, int32_
     gGL->PopMatrix();
 }
 
-void TRenderUI::DrawPicture(int32_t PosX, int32_t PosY, TRXType RX, uint16_t ID, uint32_t Colour, bool Enabled,
-                            float Lightness) {
+void TRenderUI::DrawPicture(int32_t PosX, int32_t PosY, TRXType RX, uint16_t ID, uint32_t Colour,
+                            bool Enabled, float Lightness) {
     if (ID == 0) return;
     const TSpriteTexEntry& sp = UISprite(RX, ID);
     const float pw = sp.PxWidth, ph = sp.PxHeight;
@@ -303,7 +306,8 @@ void TRenderUI::DrawPictureStretched(int32_t PosX, int32_t PosY, int32_t SizeX, 
 }
 
 void TRenderUI::DrawPlot(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY,
-                         const std::vector<uint32_t>& Values, uint32_t MaxValue, uint32_t Colour, uint8_t LineWidth) {
+                         const std::vector<uint32_t>& Values, uint32_t MaxValue, uint32_t Colour,
+                         uint8_t LineWidth) {
     // No samples draw nothing; one sample is a point at the left edge; a maximum of 0 (every
     // sample 0) lays the line on the bottom.
     if (Values.empty()) return;
@@ -376,7 +380,7 @@ void TRenderUI::DrawCircle(int32_t PosX, int32_t PosY, int32_t Radius, uint32_t 
 
 namespace {
 struct TColourChange {
-    int32_t Pos; // 1-based position in the text as drawn
+    int32_t Pos;     // 1-based position in the text as drawn
     uint32_t Colour; // 0: back to the base colour
 };
 

@@ -41,23 +41,30 @@ public:
     static void SetClipX(int32_t X1, int32_t X2);
     static void SetClipY(int32_t Y1, int32_t Y2);
     static void ReleaseClip();
-    static void Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX, uint16_t ID,
-                             uint32_t FlagColour, TButtonDrawState State, TButtonBackground Style);
-    static void DrawFlatButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX, uint16_t ID,
-                               uint32_t TexColour, int32_t TexOffsetX, int32_t TexOffsetY, int32_t CapOffsetY,
-                               const std::string& Caption, TButtonDrawState State);
-    static void DrawBevel(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, bool HalfBright, float BackAlpha);
-    static void DrawPercentBar(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, float Seek, float Position);
-    static void DrawPicture(int32_t PosX, int32_t PosY, TRXType RX, uint16_t ID, uint32_t Colour, bool Enabled,
-                            float Lightness);
+    static void Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX,
+                             uint16_t ID, uint32_t FlagColour, TButtonDrawState State,
+                             TButtonBackground Style);
+    static void DrawFlatButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX,
+                               uint16_t ID, uint32_t TexColour, int32_t TexOffsetX, int32_t TexOffsetY,
+                               int32_t CapOffsetY, const std::string& Caption, TButtonDrawState State);
+    static void DrawBevel(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, bool HalfBright,
+                          float BackAlpha);
+    static void DrawPercentBar(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, float Seek,
+                               float Position);
+    static void DrawPicture(int32_t PosX, int32_t PosY, TRXType RX, uint16_t ID, uint32_t Colour,
+                            bool Enabled, float Lightness);
     static void DrawPictureStretched(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX,
                                      uint16_t ID, bool Enabled, float Lightness);
-    static void DrawPlot(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, const std::vector<uint32_t>& Values,
-                         uint32_t MaxValue, uint32_t Colour, uint8_t LineWidth);
-    static void DrawRect(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, int32_t LineWidth, uint32_t Colour);
-    static void DrawLayer(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, uint32_t Colour, uint32_t Outline);
+    static void DrawPlot(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY,
+                         const std::vector<uint32_t>& Values, uint32_t MaxValue, uint32_t Colour,
+                         uint8_t LineWidth);
+    static void DrawRect(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, int32_t LineWidth,
+                         uint32_t Colour);
+    static void DrawLayer(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, uint32_t Colour,
+                          uint32_t Outline);
     static void WriteText(int32_t X, int32_t Y, int32_t MaxWidth, std::string Text, TVynFont Font,
-                          TTextAlignment Align, uint32_t Colour, bool IgnoreMarkup = false, bool ShowMarkup = false);
+                          TTextAlignment Align, uint32_t Colour, bool IgnoreMarkup = false,
+                          bool ShowMarkup = false);
     static void DrawTexture(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, const TTexture& Texture,
                             uint32_t Colour);
     static void DrawCircle(int32_t PosX, int32_t PosY, int32_t Radius, uint32_t Colour);

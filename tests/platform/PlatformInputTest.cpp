@@ -44,12 +44,27 @@ TEST(PlatformInput, KeysBecomeVirtualKeys) {
     struct {
         SDL_Keycode Sym;
         uint16_t VK;
-    } cases[] = {{SDLK_a, 'A'},          {SDLK_z, 'Z'},       {SDLK_0, '0'},         {SDLK_F1, VK_F1},
-                 {SDLK_F12, VK_F12},     {SDLK_LEFT, VK_LEFT}, {SDLK_UP, VK_UP},      {SDLK_DOWN, VK_DOWN},
-                 {SDLK_RIGHT, VK_RIGHT}, {SDLK_HOME, VK_HOME}, {SDLK_END, VK_END},    {SDLK_BACKSPACE, VK_BACK},
-                 {SDLK_DELETE, VK_DELETE}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_RETURN, VK_RETURN},
-                 {SDLK_KP_ENTER, VK_RETURN}, {SDLK_LCTRL, VK_CONTROL}, {SDLK_RSHIFT, VK_SHIFT},
-                 {SDLK_SPACE, VK_SPACE}, {SDLK_KP_5, VK_NUMPAD0 + 5}, {SDLK_PAGEUP, VK_PRIOR}};
+    } cases[] = {{SDLK_a, 'A'},
+                 {SDLK_z, 'Z'},
+                 {SDLK_0, '0'},
+                 {SDLK_F1, VK_F1},
+                 {SDLK_F12, VK_F12},
+                 {SDLK_LEFT, VK_LEFT},
+                 {SDLK_UP, VK_UP},
+                 {SDLK_DOWN, VK_DOWN},
+                 {SDLK_RIGHT, VK_RIGHT},
+                 {SDLK_HOME, VK_HOME},
+                 {SDLK_END, VK_END},
+                 {SDLK_BACKSPACE, VK_BACK},
+                 {SDLK_DELETE, VK_DELETE},
+                 {SDLK_ESCAPE, VK_ESCAPE},
+                 {SDLK_RETURN, VK_RETURN},
+                 {SDLK_KP_ENTER, VK_RETURN},
+                 {SDLK_LCTRL, VK_CONTROL},
+                 {SDLK_RSHIFT, VK_SHIFT},
+                 {SDLK_SPACE, VK_SPACE},
+                 {SDLK_KP_5, VK_NUMPAD0 + 5},
+                 {SDLK_PAGEUP, VK_PRIOR}};
     for (auto c : cases) EXPECT_EQ(SDLKeyToVirtualKey(c.Sym), c.VK) << c.Sym;
     EXPECT_EQ(SDLKeyToVirtualKey(SDLK_APPLICATION), 0);
 }
@@ -68,8 +83,7 @@ TEST(PlatformInput, KeyEventsCarryTheModifiers) {
 
 TEST(PlatformInput, MouseButtonsAreHeldInTheShiftState) {
     TVynInputConverter c;
-    auto ev = Feed(c, {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
-                       Motion(15, 25, SDL_BUTTON_LMASK),
+    auto ev = Feed(c, {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), Motion(15, 25, SDL_BUTTON_LMASK),
                        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 15, 25),
                        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 16, 26),
                        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 16, 26),
@@ -130,7 +144,11 @@ TEST(PlatformInput, CodePageTextAtTheBoundary) {
     EXPECT_EQ(Utf8ToCodePage("abc", ""), "abc");
     EXPECT_EQ(Utf8ToCodePage("\xC3\xA9", ""), "\xE9") << "1252 by default";
     EXPECT_EQ(Utf8ToCodePage("\xE2\x98\x83!", "1250"), "?!") << "a snowman has no place in 1250";
-    EXPECT_EQ(Utf8ToCodePage("a\xFF" "b", "1252"), "ab") << "bytes that are not UTF-8 are dropped";
+    EXPECT_EQ(Utf8ToCodePage("a\xFF"
+                             "b",
+                             "1252"),
+              "ab")
+        << "bytes that are not UTF-8 are dropped";
     EXPECT_EQ(CodePageToUtf8("\xB9", "1250"), "\xC4\x85");
     EXPECT_EQ(CodePageToUtf8("\xE9", "1252"), "\xC3\xA9");
     EXPECT_EQ(Utf8ToCodePage("\xC3\xA9x", "nonsense"), "?x");

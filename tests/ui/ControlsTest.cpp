@@ -182,8 +182,8 @@ TEST_F(Controls, TrackBarStepRounding) {
         uint8_t Step;
         int32_t X;
         uint16_t Pos;
-    } cases[] = {{1, 0, 0}, {1, 51, 10}, {1, 53, 11}, {1, 200, 20}, {1, -50, 0}, {5, 30, 5},
-                 {5, 38, 10}, {5, 62, 10}, {5, 63, 15}, {3, 95, 18}, {7, 100, 20}};
+    } cases[] = {{1, 0, 0},   {1, 51, 10}, {1, 53, 11}, {1, 200, 20}, {1, -50, 0}, {5, 30, 5},
+                 {5, 38, 10}, {5, 62, 10}, {5, 63, 15}, {3, 95, 18},  {7, 100, 20}};
     for (auto c : cases) {
         t->Step = c.Step;
         Screen.Press(50, 10);
@@ -441,8 +441,12 @@ TEST_F(Controls, MinimapViewReportsMapPointsAndOneShotClicks) {
     } mm;
     auto* v = new TVynMinimapView(Screen.Top, 0, 0, 128, 128);
     std::vector<std::string> got;
-    v->OnChange = [&](TVynControl*, int32_t X, int32_t Y) { got.push_back(std::to_string(X) + ":" + std::to_string(Y)); };
-    v->OnMinimapClick = [&](TVynControl*, int32_t X, int32_t Y) { got.push_back("click " + std::to_string(X) + ":" + std::to_string(Y)); };
+    v->OnChange = [&](TVynControl*, int32_t X, int32_t Y) {
+        got.push_back(std::to_string(X) + ":" + std::to_string(Y));
+    };
+    v->OnMinimapClick = [&](TVynControl*, int32_t X, int32_t Y) {
+        got.push_back("click " + std::to_string(X) + ":" + std::to_string(Y));
+    };
     Screen.Click(64, 64);
     EXPECT_TRUE(got.empty()) << "no minimap: no events";
     v->SetMinimap(&mm);

@@ -5,4 +5,5 @@
 #include <string>
 #include <vector>
 
-void SaveFramePNG(const std::string& FileName, int32_t Width, int32_t Height, const std::vector<uint32_t>& Pixels);
+void SaveFramePNG(const std::string& FileName, int32_t Width, int32_t Height,
+                  const std::vector<uint32_t>& Pixels);

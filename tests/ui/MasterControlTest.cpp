@@ -113,7 +113,9 @@ TEST_F(MasterControl, ClickEventsByButton) {
     std::vector<std::string> got;
     auto* b = new TVynButton(Screen.Top, 0, 0, 50, 50, "b", bb_Menu);
     b->OnClick = [&](TVynControl*) { got.push_back("click"); };
-    b->OnClickRight = [&](TVynControl*, int32_t X, int32_t Y) { got.push_back("right " + std::to_string(X)); };
+    b->OnClickRight = [&](TVynControl*, int32_t X, int32_t Y) {
+        got.push_back("right " + std::to_string(X));
+    };
     Screen.Click(5, 5, mbRight);
     Screen.Click(6, 5, mbMiddle);
     EXPECT_EQ(got, (std::vector<std::string>{"right 5"}));

@@ -35,7 +35,9 @@ protected:
         Render->StartFrame();
     }
     void TearDown() override { SetCursorHost(nullptr); }
-    static bool IsGreen(uint32_t C) { return (C & 0xFF) < 60 && ((C >> 8) & 0xFF) > 140 && ((C >> 16) & 0xFF) < 60; }
+    static bool IsGreen(uint32_t C) {
+        return (C & 0xFF) < 60 && ((C >> 8) & 0xFF) > 140 && ((C >> 16) & 0xFF) < 60;
+    }
     static int Brightness(uint32_t C) { return int(C & 0xFF) + int((C >> 8) & 0xFF) + int((C >> 16) & 0xFF); }
     static inline TUIResources* Res = nullptr;
     TVynCursorHostNull Cursors;

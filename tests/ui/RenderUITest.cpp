@@ -51,8 +51,8 @@ protected:
         for (const TGLPrim& p : GL.Prims)
             if (p.Mode == GL_QUADS)
                 for (size_t i = 0; i + 3 < p.V.size(); i += 4)
-                    out.push_back({p.V[i].X, uint32_t(p.V[i].R) | uint32_t(p.V[i].G) << 8 | uint32_t(p.V[i].B) << 16 |
-                                                 uint32_t(p.V[i].A) << 24});
+                    out.push_back({p.V[i].X, uint32_t(p.V[i].R) | uint32_t(p.V[i].G) << 8 |
+                                                 uint32_t(p.V[i].B) << 16 | uint32_t(p.V[i].A) << 24});
         return out;
     }
     bool ClipEnabled() const {
@@ -100,7 +100,9 @@ TEST_F(RenderUI, MarkupEdgeCases) {
         // Not hexadecimal: the tag stays and is drawn in the base colour.
         {"[$GGGGGG]a", false, std::vector<uint32_t>(10, base)},
         // Shown tags: the colour tag in the base colour, the end tag already in the base colour.
-        {"[$0000FF]a[]b", true, {base, base, base, base, base, base, base, base, base, red, base, base, base}},
+        {"[$0000FF]a[]b",
+         true,
+         {base, base, base, base, base, base, base, base, base, red, base, base, base}},
         {"a[]", false, {base}},
     };
     for (const auto& c : cases) {
@@ -217,7 +219,8 @@ TEST_F(RenderUI, StandardStateAfterEveryPrimitive) {
     EXPECT_EQ(GL.BoundTexture, 0u);
     const std::vector<std::string> blends = GL.CallsStarting("BlendFunc");
     ASSERT_FALSE(blends.empty());
-    EXPECT_EQ(blends.back(), "BlendFunc " + std::to_string(GL_SRC_ALPHA) + " " + std::to_string(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(blends.back(),
+              "BlendFunc " + std::to_string(GL_SRC_ALPHA) + " " + std::to_string(GL_ONE_MINUS_SRC_ALPHA));
     const TGLPrim& tex = GL.Prims.back();
     EXPECT_EQ(tex.Texture, 7u);
     EXPECT_FLOAT_EQ(tex.V[2].S, 0.5f);

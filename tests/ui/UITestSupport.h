@@ -68,7 +68,9 @@ public:
         KeyUp(K, S);
     }
     static TShiftState Held(TMouseButton B) {
-        return B == mbLeft ? TShiftState{ssLeft} : B == mbRight ? TShiftState{ssRight} : TShiftState{ssMiddle};
+        return B == mbLeft    ? TShiftState{ssLeft}
+               : B == mbRight ? TShiftState{ssRight}
+                              : TShiftState{ssMiddle};
     }
 };
 

@@ -67,8 +67,8 @@ void DrawControlGallery(int32_t Width, int32_t Height) {
         return b;
     });
     FourStates([&](int i) {
-        auto* s = new TVynFlatButtonShape(top, 800 + i * 50, 14, 44, 56, "P" + std::to_string(i + 1), fnt_Game,
-                                          0xFF0000FFu + (uint32_t(i) << 14));
+        auto* s = new TVynFlatButtonShape(top, 800 + i * 50, 14, 44, 56, "P" + std::to_string(i + 1),
+                                          fnt_Game, 0xFF0000FFu + (uint32_t(i) << 14));
         s->Down = i == 2;
         return s;
     });
@@ -111,7 +111,8 @@ void DrawControlGallery(int32_t Width, int32_t Height) {
     auto* sl = new TVynLabel(top, 580, 156, 120, 20, "Struck out", fnt_Game, ta_Left);
     sl->Strikethrough = true;
     new TVynLabel(top, 8, 180, 300, 20, "[$0000FF]Red[], [$00FF00]green[] and plain", fnt_Game, ta_Left);
-    auto* wrap = new TVynLabel(top, 320, 180, 120, 40, "A wrapped label with several words", fnt_Game, ta_Left);
+    auto* wrap =
+        new TVynLabel(top, 320, 180, 120, 40, "A wrapped label with several words", fnt_Game, ta_Left);
     wrap->SetAutoWrap(true);
     auto* shape = new TVynShape(top, 450, 180, 40, 30);
     shape->FillColor = 0x8000FF00;
@@ -130,7 +131,8 @@ void DrawControlGallery(int32_t Width, int32_t Height) {
     stack->SetCount(7, 4, 3);
     auto* sw = new TVynColorSwatch(top, 820, 150, 8, 4, 12);
     std::vector<uint32_t> colours;
-    for (int i = 0; i < 30; i++) colours.push_back(0xFF000000u | uint32_t(i * 8) | uint32_t(255 - i * 8) << 8 | 0x400000u);
+    for (int i = 0; i < 30; i++)
+        colours.push_back(0xFF000000u | uint32_t(i * 8) | uint32_t(255 - i * 8) << 8 | 0x400000u);
     sw->SetColors(colours);
     sw->SelectedIndex = 9;
 
@@ -183,8 +185,9 @@ void DrawControlGallery(int32_t Width, int32_t Height) {
     cl->Header->SortIndex = 1;
     cl->Header->SortDirection = sd_Down;
     for (int i = 1; i <= 6; i++)
-        cl->AddItem(MakeListRow({"Map " + std::to_string(i), std::to_string(64 * i), i % 2 ? "Fight" : "Build"},
-                                {0xFFFFFFFF, 0xFF00FFFF, 0xFFFFFF00}, {TVynPic{}, TVynPic{}, TVynPic{}}, i));
+        cl->AddItem(
+            MakeListRow({"Map " + std::to_string(i), std::to_string(64 * i), i % 2 ? "Fight" : "Build"},
+                        {0xFFFFFFFF, 0xFF00FFFF, 0xFFFFFF00}, {TVynPic{}, TVynPic{}, TVynPic{}}, i));
     cl->ItemIndex = 1;
     auto* dClosed = new TVynDropList(top, 712, 332, 140, 20, fnt_Game, "Choose", bb_Menu);
     dClosed->SetItems("Alpha\nBeta\nGamma");
