@@ -19,27 +19,29 @@ static TShiftStateKind ButtonBit(TMouseButton B) {
 
 void TVynInputConverter::Convert(const SDL_Event& E, std::vector<TVynInputEvent>& Out) {
     TVynInputEvent ev;
+    // Every event carries the held keys and buttons and the pointer position.
+    auto emit = [&](TVynInputKind Kind) {
+        ev.Kind = Kind;
+        ev.Shift = Shift() + ev.Shift;
+        ev.X = FX;
+        ev.Y = FY;
+        Out.push_back(ev);
+    };
     switch (E.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         FMod = E.key.keysym.mod;
         const uint16_t vk = SDLKeyToVirtualKey(E.key.keysym.sym);
         if (vk == 0) return;
-        ev.Kind = E.type == SDL_KEYDOWN ? ik_KeyDown : ik_KeyUp;
         ev.Key = vk;
-        ev.Shift = Shift();
-        ev.X = FX;
-        ev.Y = FY;
-        Out.push_back(ev);
+        emit(E.type == SDL_KEYDOWN ? ik_KeyDown : ik_KeyUp);
         return;
     }
     case SDL_TEXTINPUT: {
         const std::string text = Utf8ToCodePage(E.text.text, FCodePage);
         for (char c : text) {
-            ev.Kind = ik_KeyPress;
             ev.Char = c;
-            ev.Shift = Shift();
-            Out.push_back(ev);
+            emit(ik_KeyPress);
         }
         return;
     }
@@ -62,13 +64,9 @@ void TVynInputConverter::Convert(const SDL_Event& E, std::vector<TVynInputEvent>
             FButtons |= bit;
         else
             FButtons &= uint8_t(~bit);
-        ev.Kind = E.type == SDL_MOUSEBUTTONDOWN ? ik_MouseDown : ik_MouseUp;
         ev.Button = b;
-        ev.Shift = Shift();
         if (E.type == SDL_MOUSEBUTTONDOWN && E.button.clicks >= 2) ev.Shift.Include(ssDouble);
-        ev.X = FX;
-        ev.Y = FY;
-        Out.push_back(ev);
+        emit(E.type == SDL_MOUSEBUTTONDOWN ? ik_MouseDown : ik_MouseUp);
         return;
     }
     case SDL_MOUSEMOTION: {
@@ -79,23 +77,15 @@ void TVynInputConverter::Convert(const SDL_Event& E, std::vector<TVynInputEvent>
         if (E.motion.state & SDL_BUTTON_RMASK) held |= 1u << ssRight;
         if (E.motion.state & SDL_BUTTON_MMASK) held |= 1u << ssMiddle;
         FButtons = held;
-        ev.Kind = ik_MouseMove;
-        ev.Shift = Shift();
-        ev.X = FX;
-        ev.Y = FY;
-        Out.push_back(ev);
+        emit(ik_MouseMove);
         return;
     }
     case SDL_MOUSEWHEEL: {
         int32_t y = E.wheel.y;
         if (E.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
         if (y == 0) return;
-        ev.Kind = ik_MouseWheel;
         ev.WheelDelta = y * 120;
-        ev.Shift = Shift();
-        ev.X = FX;
-        ev.Y = FY;
-        Out.push_back(ev);
+        emit(ik_MouseWheel);
         return;
     }
     case SDL_WINDOWEVENT:

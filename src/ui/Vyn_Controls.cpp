@@ -217,22 +217,23 @@ TVynMasterControl::~TVynMasterControl() {
     gRenderUI = nullptr;
 }
 
+// Moves a state bit from the control a reference held to the new one.
+static void MoveStateBit(TVynControl*& Ref, TVynControl* aCtrl, TVynControlStateKind Bit) {
+    if (Ref) Ref->State.Exclude(Bit);
+    if (aCtrl) aCtrl->State.Include(Bit);
+    Ref = aCtrl;
+}
+
 void TVynMasterControl::SetCtrlDown(TVynControl* aCtrl) {
-    if (CtrlDown) CtrlDown->State.Exclude(csDown);
-    if (aCtrl) aCtrl->State.Include(csDown);
-    CtrlDown = aCtrl;
+    MoveStateBit(CtrlDown, aCtrl, csDown);
 }
 
 void TVynMasterControl::SetCtrlFocus(TVynControl* aCtrl) {
-    if (CtrlFocus) CtrlFocus->State.Exclude(csFocus);
-    if (aCtrl) aCtrl->State.Include(csFocus);
-    CtrlFocus = aCtrl;
+    MoveStateBit(CtrlFocus, aCtrl, csFocus);
 }
 
 void TVynMasterControl::SetCtrlOver(TVynControl* aCtrl) {
-    if (CtrlOver) CtrlOver->State.Exclude(csOver);
-    if (aCtrl) aCtrl->State.Include(csOver);
-    CtrlOver = aCtrl;
+    MoveStateBit(CtrlOver, aCtrl, csOver);
 }
 
 void TVynMasterControl::SetCtrlUp(TVynControl* aCtrl) {

@@ -10,6 +10,28 @@ static int32_t Sign(int32_t V) {
     return V > 0 ? 1 : V < 0 ? -1 : 0;
 }
 
+// A press on a row of either list: a new selection restarts the double-click timer, so a double
+// click fires only when both clicks land on the same row.
+static void SelectRow(TVynControl* Self, int16_t& ItemIndex, int32_t NewIndex, const TNotifyEvent& OnChange) {
+    if (NewIndex == ItemIndex) return;
+    ItemIndex = int16_t(NewIndex);
+    Self->TimeOfLastClick = 0;
+    if (OnChange) OnChange(Self);
+}
+
+// One row per wheel message, whatever its size; the selection stays.
+static void WheelRows(TVynScrollBar* Bar, int32_t WheelDelta) {
+    Bar->SetPosition(Bar->Position - Sign(WheelDelta));
+}
+
+// The selection bar when the selected row is in view.
+static void PaintSelection(int32_t X, int32_t RowsTop, int32_t Width, int32_t ItemIndex, int32_t TopIndex,
+                           int32_t VisibleRows, int32_t ItemHeight) {
+    if (ItemIndex != -1 && ItemIndex - TopIndex >= 0 && ItemIndex - TopIndex <= VisibleRows - 1)
+        TRenderUI::DrawLayer(X, RowsTop + (ItemIndex - TopIndex) * ItemHeight, Width, ItemHeight, 0x88888888u,
+                             0xFFFFFFFFu);
+}
+
 // ---------------------------------------------------------------- TVynTrackBar
 
 TVynTrackBar::TVynTrackBar(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, uint16_t aMin,
@@ -297,7 +319,7 @@ void TVynMemo::SetEnabled(bool Value) {
 
 void TVynMemo::MouseWheel(TVynControl* Sender, int32_t WheelDelta) {
     TVynControl::MouseWheel(Sender, WheelDelta);
-    SetTopIndex(TopIndex() - Sign(WheelDelta));
+    WheelRows(ScrollBar, WheelDelta);
 }
 
 void TVynMemo::Paint() {
@@ -423,16 +445,12 @@ void TVynListBox::MouseMove(int32_t X, int32_t Y, TShiftState Shift) {
         TimeOfLastClick = 0;
         newIndex = Count() - 1;
     }
-    if (newIndex != ItemIndex) {
-        ItemIndex = int16_t(newIndex);
-        TimeOfLastClick = 0;
-        if (OnChange) OnChange(this);
-    }
+    SelectRow(this, ItemIndex, newIndex, OnChange);
 }
 
 void TVynListBox::MouseWheel(TVynControl* Sender, int32_t WheelDelta) {
     TVynControl::MouseWheel(Sender, WheelDelta);
-    SetTopIndex(TopIndex() - Sign(WheelDelta));
+    WheelRows(ScrollBar, WheelDelta);
 }
 
 void TVynListBox::Paint() {
@@ -441,9 +459,7 @@ void TVynListBox::Paint() {
     const int32_t pw = ScrollBar->IsVisible() ? Width - ScrollBar->Width : Width;
     TRenderUI::DrawBevel(a, t, pw, Height, false, BackAlpha);
     const int32_t vr = VisibleRows();
-    if (ItemIndex != -1 && ItemIndex - TopIndex() >= 0 && ItemIndex - TopIndex() <= vr - 1)
-        TRenderUI::DrawLayer(a, t + (ItemIndex - TopIndex()) * ItemHeight, pw, ItemHeight, 0x88888888u,
-                             0xFFFFFFFFu);
+    PaintSelection(a, t, pw, ItemIndex, TopIndex(), vr, ItemHeight);
     for (int32_t i = 0; i <= std::min(Count() - 1, vr - 1); i++) {
         if (TopIndex() + i >= Count()) break;
         TRenderUI::WriteText(a + 4, t + i * ItemHeight + 3, pw - 8, Items[size_t(TopIndex() + i)], Font,
@@ -666,16 +682,12 @@ void TVynColumnListBox::MouseMove(int32_t X, int32_t Y, TShiftState Shift) {
         TimeOfLastClick = 0;
         return;
     }
-    if (newIndex != ItemIndex) {
-        ItemIndex = int16_t(newIndex);
-        TimeOfLastClick = 0;
-        if (OnChange) OnChange(this);
-    }
+    SelectRow(this, ItemIndex, newIndex, OnChange);
 }
 
 void TVynColumnListBox::MouseWheel(TVynControl* Sender, int32_t WheelDelta) {
     TVynControl::MouseWheel(Sender, WheelDelta);
-    SetTopIndex(TopIndex() - Sign(WheelDelta));
+    WheelRows(ScrollBar, WheelDelta);
 }
 
 void TVynColumnListBox::Paint() {
@@ -686,9 +698,7 @@ void TVynColumnListBox::Paint() {
     const int32_t rowsTop = ShowHeader ? t + Header->Height : t;
     TRenderUI::DrawBevel(a, rowsTop, pw, Height - (rowsTop - t), false, BackAlpha);
     const int32_t vr = GetVisibleRows();
-    if (ItemIndex != -1 && ItemIndex - TopIndex() >= 0 && ItemIndex - TopIndex() <= vr - 1)
-        TRenderUI::DrawLayer(a, rowsTop + (ItemIndex - TopIndex()) * ItemHeight, pw, ItemHeight, 0x88888888u,
-                             0xFFFFFFFFu);
+    PaintSelection(a, rowsTop, pw, ItemIndex, TopIndex(), vr, ItemHeight);
     for (int32_t i = 0; i <= std::min(RowCount - 1, vr - 1); i++)
         PaintRow(TopIndex() + i, a, pw, rowsTop + i * ItemHeight);
 }

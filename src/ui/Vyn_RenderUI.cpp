@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Vyn_Defaults.h"
+#include "OstrelOGLUtils.h"
 #include "Vyn_GL.h"
 #include "Vyn_Math.h"
 #include "Vyn_Resource.h"
@@ -31,10 +32,7 @@ const TVynFontData& UIFont(TVynFont Font) {
 
 static void Quad(float X1, float Y1, float X2, float Y2) {
     gGL->Begin(GL_QUADS);
-    gGL->Vertex2f(X1, Y1);
-    gGL->Vertex2f(X2, Y1);
-    gGL->Vertex2f(X2, Y2);
-    gGL->Vertex2f(X1, Y2);
+    EmitRect(X1, Y1, X2, Y2);
     gGL->End();
 }
 
@@ -53,10 +51,7 @@ static void TexQuad(float X1, float Y1, float X2, float Y2, float S1, float T1, 
 
 static void LineLoop(float X1, float Y1, float X2, float Y2) {
     gGL->Begin(GL_LINE_LOOP);
-    gGL->Vertex2f(X1, Y1);
-    gGL->Vertex2f(X2, Y1);
-    gGL->Vertex2f(X2, Y2);
-    gGL->Vertex2f(X1, Y2);
+    EmitRect(X1, Y1, X2, Y2);
     gGL->End();
 }
 
