@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include "Vyn_PlatformClipboard.h"
 #include "Vyn_PlatformInput.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -152,6 +155,32 @@ TEST(PlatformInput, CodePageTextAtTheBoundary) {
     EXPECT_EQ(CodePageToUtf8("\xB9", "1250"), "\xC4\x85");
     EXPECT_EQ(CodePageToUtf8("\xE9", "1252"), "\xC3\xA9");
     EXPECT_EQ(Utf8ToCodePage("\xC3\xA9x", "nonsense"), "?x");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlatformClipboard, TextTravelsInTheCodePage) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const TVynSDLClipboard clip("1252");
+    clip.SetText("caf\xE9");
+    char* raw = SDL_GetClipboardText();
+    EXPECT_STREQ(raw, "caf\xC3\xA9") << "the system holds UTF-8";
+    SDL_free(raw);
+    EXPECT_EQ(clip.GetText(), "caf\xE9");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(clip.GetText(), "") << "no video system: an empty clipboard";
+}
+
+TEST(PlatformClipboard, DoubleClickTimeFromTheHint) {
+    EXPECT_EQ(SystemDoubleClickTime(), 500u);
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "350");
+    EXPECT_EQ(SystemDoubleClickTime(), 350u);
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "nonsense");
+    EXPECT_EQ(SystemDoubleClickTime(), 500u);
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, nullptr);
 }
 
 } // namespace
