@@ -1,9 +1,12 @@
 // The drawing primitives through the recording GL layer: geometry, colours and clip planes.
 #include "OstrelOGLUtils.h"
 #include "UITestSupport.h"
+#include "Vyn_Clock.h"
 #include "Vyn_ResourceFont.h"
+#include "Vyn_ResourceSprites.h"
 
 #include <array>
+#include <set>
 
 namespace {
 
@@ -241,6 +244,101 @@ TEST_F(RenderUI, LabelWrapsLongWordsAndCountsPaints) {
     l.Paint();
     c.Paint();
     EXPECT_EQ(gControlsRendered, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Controls whose behaviour depends on the font metrics and sprite sizes.
+class ControlsWithFonts : public RenderUI {};
+
+TEST_F(ControlsWithFonts, NarrowEditBoxScrollsWithTheCaret) {
+    TVynEdit e(nullptr, 0, 0, 30, 20, fnt_Game); // 22 px for the text: "abc" fits
+    e.SetText("abcabc");
+    EXPECT_EQ(e.CursorPos, 6);
+    EXPECT_EQ(e.LeftIndex, 3);
+    e.SetCursorPos(0);
+    EXPECT_EQ(e.LeftIndex, 0);
+    e.Width = 200;
+    e.Masked = true;
+    e.SetText("abcab");
+    GL.Reset();
+    e.Paint();
+    size_t stars = 0;
+    for (const TGLPrim& p : GL.Prims)
+        if (p.Mode == GL_QUADS && p.Texture == UIFont(fnt_Game).TexID) stars += p.V.size() / 4;
+    EXPECT_EQ(stars, 5u);
+}
+
+TEST_F(ControlsWithFonts, MemoRewrapsWhenNarrowed) {
+    TTestScreen screen;
+    auto* m = new TVynMemo(screen.Top, 0, 0, 300, 100, fnt_Game, bb_Menu);
+    m->SetAutoWrap(true);
+    m->SetText("abc abc abc abc|abcabcabcabcabc");
+    const size_t wide = m->Lines.size();
+    EXPECT_EQ(wide, 2u) << "a bar breaks a row also with the wrap on";
+    m->SetWidth(60); // 32 px of text
+    EXPECT_GT(m->Lines.size(), wide + 2);
+    for (const std::string& l : m->Lines) EXPECT_LE(UIFonts()->GetTextSize(l, fnt_Game).X, 32) << l;
+    EXPECT_FLOAT_EQ(m->ScrollBar->Left, 40);
+}
+
+TEST_F(ControlsWithFonts, ScrollingLabelRisesFromTheBottom) {
+    TVynLabelScroll l(nullptr, 0, 100, 200, 50, "a", fnt_Game, ta_Left);
+    l.ScrollStart = GetTimeMs() - 2000;
+    l.Paint();
+    ASSERT_EQ(GL.Prims.size(), 1u);
+    EXPECT_FLOAT_EQ(GL.Prims[0].V[0].Y, 100 + 50 - 40 + 2) << "40 pixels above the bottom edge after 2 s";
+    EXPECT_EQ(GL.Clips[0].Planes.size(), 4u);
+    EXPECT_EQ(GL.ClipPlanes[GL_CLIP_PLANE2], (std::vector<double>{0, 1, 0, -100}));
+    EXPECT_EQ(GL.ClipPlanes[GL_CLIP_PLANE3], (std::vector<double>{0, -1, 0, 150}));
+    EXPECT_FALSE(ClipEnabled());
+}
+
+TEST_F(ControlsWithFonts, ImagePlacementAndStacks) {
+    const TSpriteTexEntry& sp = UISprite(rx_GUI, 320);
+    ASSERT_GT(sp.PxWidth, 0);
+    TVynImage img(nullptr, 10, 10, 60, 60, 320, rx_GUI);
+    img.ImageCenter();
+    img.Paint();
+    EXPECT_FLOAT_EQ(GL.Prims[0].V[0].X, 10 + (60 - sp.PxWidth) / 2);
+    EXPECT_FLOAT_EQ(GL.Prims[0].V[0].Y, 10 + (60 - sp.PxHeight) / 2);
+    GL.Reset();
+    img.Anchors = {};
+    img.ImageAnchors = {akRight, akBottom};
+    img.Paint();
+    EXPECT_FLOAT_EQ(GL.Prims[0].V[0].X, 10 + 60 - sp.PxWidth);
+
+    TVynImageStack st(nullptr, 0, 0, 100, 44, 150, 151, rx_GUI);
+    st.SetCount(7, 4, 3);
+    GL.Reset();
+    st.Paint();
+    ASSERT_EQ(GL.Prims.size(), 7u);
+    std::set<float> rows;
+    for (const TGLPrim& p : GL.Prims) rows.insert(p.V[0].Y);
+    EXPECT_EQ(rows.size(), 2u) << "seven copies in four columns make two rows";
+    EXPECT_FLOAT_EQ(GL.Prims[2].V[0].S, UISprite(rx_GUI, 151).Tex.u1) << "the highlighted copy";
+    EXPECT_FLOAT_EQ(GL.Prims[1].V[0].S, UISprite(rx_GUI, 150).Tex.u1);
+}
+
+TEST_F(ControlsWithFonts, AutoHiddenScrollBarGivesTheRowsTheWholeWidth) {
+    TTestScreen screen;
+    auto* l = new TVynListBox(screen.Top, 0, 0, 200, 60, fnt_Game, bb_Menu);
+    l->AddItem("a");
+    EXPECT_TRUE(l->ScrollBar->Visible) << "a disabled bar stays visible";
+    l->SetAutoHideScrollBar(true);
+    EXPECT_FALSE(l->ScrollBar->Visible);
+    l->ItemIndex = 0;
+    GL.Reset();
+    l->Paint();
+    bool bar = false;
+    for (const TGLPrim& p : GL.Prims)
+        if (p.Mode == GL_QUADS && p.V[0].R == 0x88 && p.V[0].A == 0x88) {
+            EXPECT_FLOAT_EQ(p.V[1].X, 199);
+            bar = true;
+        }
+    EXPECT_TRUE(bar);
 }
 
 } // namespace
