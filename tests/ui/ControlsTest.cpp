@@ -3,6 +3,8 @@
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Errors.h"
 
+#include <cmath>
+
 namespace {
 
 class Controls : public UITest {};
@@ -474,6 +476,64 @@ TEST_F(Controls, DraggerPinsItsOffsetAtTheBounds) {
     Screen.Release(105, 400);
     // The move that comes with the release still reports: the handle is pressed until then.
     EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, -100}, {0, -200}, {0, 0}, {0, 0}}));
+}
+
+} // namespace
+
+namespace {
+
+// Controls with nothing in them or no room at all are painted without a division by zero.
+TEST_F(Controls, EmptyAndZeroSizedControlsPaint) {
+    struct TEmptyMinimap : TVynMinimapSource {
+        uint16_t MapX() const override { return 0; }
+        uint16_t MapY() const override { return 0; }
+        uint32_t TextureID() const override { return 0; }
+        float TexRangeX() const override { return 0; }
+        float TexRangeY() const override { return 0; }
+        uint32_t PlayerColor(int32_t) const override { return 0; }
+        TVynPoint PlayerStart(int32_t) const override { return {}; }
+    } empty;
+    for (int32_t size : {0, 1}) {
+        auto* p = new TVynPanel(Screen.Top, 0, 0, size, size);
+        new TVynGraph(p, 0, 0, size, size);
+        auto* g = new TVynGraph(p, 0, 0, size, size);
+        g->MaxLength = 1;
+        g->MaxTime = 0;
+        g->AddLine("one sample", 0xFF00FF00, {7}, 0);
+        auto* t = new TVynTrackBar(p, 0, 0, size, 0, 0);
+        t->Step = 0;
+        new TVynScrollBar(p, 0, 0, size, size, sa_Vertical, bb_Menu);
+        new TVynScrollBar(p, 0, 0, size, size, sa_Horizontal, bb_Game);
+        new TVynMemo(p, 0, 0, size, size, fnt_Game, bb_Menu);
+        new TVynListBox(p, 0, 0, size, size, fnt_Game, bb_Menu);
+        new TVynColumnListBox(p, 0, 0, size, size, fnt_Game, bb_Menu);
+        auto* r = new TVynRadioGroup(p, 0, 0, size, size, fnt_Game);
+        r->Items = {"a"};
+        new TVynImageStack(p, 0, 0, size, size, 1, 2);
+        new TVynColorSwatch(p, 0, 0, 0, 0, 0);
+        auto* v = new TVynMinimapView(p, 0, 0, size, size);
+        v->SetMinimap(&empty);
+        v->ShowStartLocations = true;
+        new TVynDragger(p, 0, 0, size, size);
+        new TVynPercentBar(p, 0, 0, size, size);
+        auto* d = new TVynDropList(p, 0, 0, size, size, fnt_Game, "", bb_Menu);
+        d->ListShow(nullptr);
+    }
+    TVynGLRecorder gl;
+    SetGL(&gl);
+    Screen.Paint();
+    Screen.Click(0, 0);
+    Screen.Click(1, 1);
+    Screen.MouseWheel({}, -120, 0, 0);
+    Screen.Paint();
+    SetGL(nullptr);
+    ASSERT_FALSE(gl.Prims.empty());
+    // A float division by zero would leave infinite or undefined coordinates behind.
+    for (const TGLPrim& prim : gl.Prims)
+        for (const TGLVertex& v : prim.V) {
+            ASSERT_TRUE(std::isfinite(v.X) && std::isfinite(v.Y)) << "primitive " << prim.Mode;
+            ASSERT_TRUE(std::isfinite(v.S) && std::isfinite(v.T));
+        }
 }
 
 } // namespace
