@@ -101,6 +101,19 @@ TEST_F(Controls, RadioGroupWithoutItemsSelectsNothing) {
     EXPECT_EQ(tiny->ItemIndex, -1);
 }
 
+TEST_F(Controls, ClickSounds) {
+    auto* flat = new TVynButtonFlat(Screen.Top, 0, 0, 40, 40, 5);
+    auto* quiet = new TVynButton(Screen.Top, 100, 0, 40, 40, "q", bb_Menu);
+    quiet->MakesSound = false;
+    auto* off = new TVynButton(Screen.Top, 200, 0, 40, 40, "d", bb_Menu);
+    Screen.Click(5, 5);
+    Screen.Click(105, 5);
+    off->Disable();
+    Screen.Click(205, 5);
+    EXPECT_EQ(Host.Sounds, (std::vector<std::string>{"effect " + std::to_string(sfx_Click)}));
+    EXPECT_FALSE(flat->Down) << "pressing does not select a flat button";
+}
+
 TEST_F(Controls, CheckBoxFlipsBeforeTheClick) {
     auto* c = new TVynCheckBox(Screen.Top, 0, 0, 100, 20, "c", fnt_Game);
     bool seen = false;

@@ -6,6 +6,7 @@
 #include "../render/RenderTestSupport.h"
 #include "FramePng.h"
 #include "Shot_Gallery.h"
+#include "Vyn_Clock.h"
 #include "UITestSupport.h"
 
 namespace {
@@ -113,6 +114,23 @@ TEST_F(UIPixels, GalleryOfEveryControl) {
     const std::string file = out && *out ? std::string(out) : dir.File("gallery.png");
     SaveFramePNG(file, SW, SH, f);
     EXPECT_GT(ReadFileBytes(file).size(), 1000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UIPixels, ScrollingLabelIsClippedToItsRectangle) {
+    TVynLabelScroll l(nullptr, 10, 10, 150, 30, "WWWW|WWWW|WWWW", fnt_Metal, ta_Left);
+    l.ScrollStart = GetTimeMs() - 500; // 10 px up from the bottom edge
+    l.Paint();
+    const std::vector<uint32_t> f = Render->ReadFrame();
+    int inside = 0, outside = 0;
+    for (int32_t y = 0; y < 120; y++)
+        for (int32_t x = 0; x < 200; x++)
+            if (RGB(Pixel(f, x, y)) != 0) (y >= 30 && y <= 40 ? inside : outside)++;
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace

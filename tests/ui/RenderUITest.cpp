@@ -342,3 +342,73 @@ TEST_F(ControlsWithFonts, AutoHiddenScrollBarGivesTheRowsTheWholeWidth) {
 }
 
 } // namespace
+
+namespace {
+
+class MinimapViewPaint : public RenderUI {};
+
+TEST_F(MinimapViewPaint, AlertsStartsAndFrameInsideTheMapArea) {
+    struct TFake : TVynMinimapSource {
+        uint16_t MapX() const override { return 64; }
+        uint16_t MapY() const override { return 32; }
+        uint32_t TextureID() const override { return 5; }
+        float TexRangeX() const override { return 0.5f; }
+        float TexRangeY() const override { return 0.25f; }
+        bool HasAlerts() const override { return true; }
+        int32_t AlertCount() const override { return 2; }
+        TMinimapAlertIcon GetAlert(int32_t I) const override {
+            TMinimapAlertIcon a;
+            a.ShownOnMinimap = I == 1;
+            a.Icon = 320;
+            a.Offset = {-5, -6};
+            return a; // at the map's corner
+        }
+        uint32_t PlayerColor(int32_t P) const override { return 0xFF0000FF; }
+        TVynPoint PlayerStart(int32_t P) const override { return P == 1 ? TVynPoint{64, 32} : TVynPoint{}; }
+    } mm;
+    struct TFrame : TVynViewportFrameSource {
+        TVynRect R{16, 8, 48, 24};
+        TVynRect GetMinimapFrame() const override { return R; }
+    } frame;
+    TVynMinimapView v(nullptr, 0, 0, 128, 128); // the map fills 128 x 64 from y 32
+    v.SetMinimap(&mm);
+    v.SetViewport(&frame);
+    v.ShowStartLocations = true;
+    v.Paint();
+    ASSERT_FALSE(GL.Prims.empty());
+    const TGLPrim& map = GL.Prims[0];
+    EXPECT_EQ(map.Texture, 5u);
+    EXPECT_FLOAT_EQ(map.V[0].Y, 32);
+    EXPECT_FLOAT_EQ(map.V[2].X, 128);
+    EXPECT_FLOAT_EQ(map.V[2].Y, 96);
+    EXPECT_FLOAT_EQ(map.V[2].S, 0.5f);
+    // One alert is shown: 4 px inside the area, then its offset.
+    const TGLPrim& alert = GL.Prims[1];
+    EXPECT_FLOAT_EQ(alert.V[0].X, 4 - 5);
+    EXPECT_FLOAT_EQ(alert.V[0].Y, 32 + 4 - 6);
+    bool frameSeen = false, startSeen = false;
+    for (const TGLPrim& p : GL.Prims) {
+        if (p.Mode == GL_LINE_LOOP && p.V.size() == 4) {
+            EXPECT_FLOAT_EQ(p.V[0].X, 32.5f);
+            EXPECT_FLOAT_EQ(p.V[0].Y, 48.5f);
+            EXPECT_FLOAT_EQ(p.V[2].X, 95.5f);
+            EXPECT_FLOAT_EQ(p.V[2].Y, 79.5f);
+            frameSeen = true;
+        }
+        if (p.Mode == GL_POLYGON) {
+            // The start at the far corner, 8 px inside: centre (120, 88), first vertex below it.
+            EXPECT_FLOAT_EQ(p.V[0].X, 120);
+            EXPECT_FLOAT_EQ(p.V[0].Y, 96);
+            startSeen = true;
+        }
+    }
+    EXPECT_TRUE(frameSeen);
+    EXPECT_TRUE(startSeen);
+    // A frame of no width is not drawn.
+    frame.R = {16, 8, 16, 24};
+    GL.Reset();
+    v.Paint();
+    for (const TGLPrim& p : GL.Prims) EXPECT_FALSE(p.Mode == GL_LINE_LOOP && p.V.size() == 4);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Vyn_Clock.h"
 #include "Vyn_Controls.h"
 
 namespace {
@@ -111,6 +112,8 @@ void DrawControlGallery(int32_t Width, int32_t Height) {
     auto* sl = new TVynLabel(top, 580, 156, 120, 20, "Struck out", fnt_Game, ta_Left);
     sl->Strikethrough = true;
     new TVynLabel(top, 8, 180, 300, 20, "[$0000FF]Red[], [$00FF00]green[] and plain", fnt_Game, ta_Left);
+    auto* scroll = new TVynLabelScroll(top, 900, 200, 110, 24, "Rising|credits", fnt_Game, ta_Left);
+    scroll->ScrollStart = GetTimeMs() - 700;
     auto* wrap =
         new TVynLabel(top, 320, 180, 120, 40, "A wrapped label with several words", fnt_Game, ta_Left);
     wrap->SetAutoWrap(true);
