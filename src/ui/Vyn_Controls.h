@@ -883,7 +883,7 @@ public:
                  int32_t aTag);
     void Clear();
     void SetLineVisible(int32_t Index, bool Value);
-    TGraphLine GetLine(int32_t Index) const { return Lines.at(size_t(Index)); }
+    TGraphLine GetLine(int32_t Index) const;
     void UpdateMaxValue();
     // The value axis top: never 0.
     uint32_t TopValue() const;

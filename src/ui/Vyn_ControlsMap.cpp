@@ -176,8 +176,14 @@ void TVynGraph::Clear() {
     MaxValue = 0;
 }
 
+TGraphLine TVynGraph::GetLine(int32_t Index) const {
+    VYN_ASSERT(Index >= 0 && Index < LineCount(), "Graph line index out of range");
+    return Lines[size_t(Index)];
+}
+
 void TVynGraph::SetLineVisible(int32_t Index, bool Value) {
-    Lines.at(size_t(Index)).Visible = Value;
+    VYN_ASSERT(Index >= 0 && Index < LineCount(), "Graph line index out of range");
+    Lines[size_t(Index)].Visible = Value;
     UpdateMaxValue();
 }
 

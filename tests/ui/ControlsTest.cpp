@@ -382,6 +382,7 @@ TEST_F(Controls, GraphAxes) {
     Screen.Click(600 - 150 + 10, 2);
     EXPECT_FALSE(g->GetLine(0).Visible);
     EXPECT_EQ(g->MaxValue, 0u);
+    EXPECT_THROW(g->GetLine(2), EAssertionFailed);
     EXPECT_EQ(TVynGraph::SeriesColor(0xFF000000), 0xFF333333u) << "black is lifted to lightness 0.2";
     EXPECT_EQ(TVynGraph::SeriesColor(0xFF0000FF), 0xFF0000FFu);
 }
