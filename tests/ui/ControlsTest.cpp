@@ -446,15 +446,7 @@ TEST_F(Controls, PercentBarAndOrderRow) {
 }
 
 TEST_F(Controls, MinimapViewReportsMapPointsAndOneShotClicks) {
-    struct TFakeMinimap : TVynMinimapSource {
-        uint16_t MapX() const override { return 64; }
-        uint16_t MapY() const override { return 32; }
-        uint32_t TextureID() const override { return 0; }
-        float TexRangeX() const override { return 1; }
-        float TexRangeY() const override { return 1; }
-        uint32_t PlayerColor(int32_t) const override { return 0xFF0000FF; }
-        TVynPoint PlayerStart(int32_t) const override { return {}; }
-    } mm;
+    TFakeMinimap mm;
     auto* v = new TVynMinimapView(Screen.Top, 0, 0, 128, 128);
     std::vector<std::string> got;
     v->OnChange = [&](TVynControl*, int32_t X, int32_t Y) {
@@ -498,15 +490,8 @@ namespace {
 
 // Controls with nothing in them or no room at all are painted without a division by zero.
 TEST_F(Controls, EmptyAndZeroSizedControlsPaint) {
-    struct TEmptyMinimap : TVynMinimapSource {
-        uint16_t MapX() const override { return 0; }
-        uint16_t MapY() const override { return 0; }
-        uint32_t TextureID() const override { return 0; }
-        float TexRangeX() const override { return 0; }
-        float TexRangeY() const override { return 0; }
-        uint32_t PlayerColor(int32_t) const override { return 0; }
-        TVynPoint PlayerStart(int32_t) const override { return {}; }
-    } empty;
+    TFakeMinimap empty;
+    empty.X = empty.Y = 0;
     for (int32_t size : {0, 1}) {
         auto* p = new TVynPanel(Screen.Top, 0, 0, size, size);
         new TVynGraph(p, 0, 0, size, size);

@@ -348,24 +348,19 @@ namespace {
 class MinimapViewPaint : public RenderUI {};
 
 TEST_F(MinimapViewPaint, AlertsStartsAndFrameInsideTheMapArea) {
-    struct TFake : TVynMinimapSource {
-        uint16_t MapX() const override { return 64; }
-        uint16_t MapY() const override { return 32; }
-        uint32_t TextureID() const override { return 5; }
-        float TexRangeX() const override { return 0.5f; }
-        float TexRangeY() const override { return 0.25f; }
-        bool HasAlerts() const override { return true; }
-        int32_t AlertCount() const override { return 2; }
-        TMinimapAlertIcon GetAlert(int32_t I) const override {
-            TMinimapAlertIcon a;
-            a.ShownOnMinimap = I == 1;
-            a.Icon = 320;
-            a.Offset = {-5, -6};
-            return a; // at the map's corner
-        }
-        uint32_t PlayerColor(int32_t P) const override { return 0xFF0000FF; }
-        TVynPoint PlayerStart(int32_t P) const override { return P == 1 ? TVynPoint{64, 32} : TVynPoint{}; }
-    } mm;
+    TFakeMinimap mm;
+    mm.Texture = 5;
+    mm.RangeX = 0.5f;
+    mm.RangeY = 0.25f;
+    mm.WithAlerts = true;
+    TMinimapAlertIcon icon; // at the map's corner
+    icon.Icon = 320;
+    icon.Offset = {-5, -6};
+    icon.ShownOnMinimap = false;
+    mm.Alerts = {icon, icon};
+    mm.Alerts[1].ShownOnMinimap = true;
+    mm.Colors[0] = 0xFF0000FF;
+    mm.Starts[0] = {64, 32};
     struct TFrame : TVynViewportFrameSource {
         TVynRect R{16, 8, 48, 24};
         TVynRect GetMinimapFrame() const override { return R; }

@@ -74,6 +74,27 @@ public:
     }
 };
 
+// A minimap as the minimap view reads it: its size, texture, alerts and player starts are fields.
+struct TFakeMinimap : TVynMinimapSource {
+    uint16_t X = 64, Y = 32;
+    uint32_t Texture = 0;
+    float RangeX = 1, RangeY = 1;
+    bool WithAlerts = false;
+    std::vector<TMinimapAlertIcon> Alerts;
+    uint32_t Colors[8] = {};
+    TVynPoint Starts[8] = {};
+    uint16_t MapX() const override { return X; }
+    uint16_t MapY() const override { return Y; }
+    uint32_t TextureID() const override { return Texture; }
+    float TexRangeX() const override { return RangeX; }
+    float TexRangeY() const override { return RangeY; }
+    bool HasAlerts() const override { return WithAlerts; }
+    int32_t AlertCount() const override { return int32_t(Alerts.size()); }
+    TMinimapAlertIcon GetAlert(int32_t I) const override { return Alerts.at(size_t(I)); }
+    uint32_t PlayerColor(int32_t P) const override { return Colors[(P - 1) & 7]; }
+    TVynPoint PlayerStart(int32_t P) const override { return Starts[(P - 1) & 7]; }
+};
+
 // Installs the fake host, a fake clock and a cursor host for one test.
 class UITest : public ::testing::Test {
 protected:
