@@ -225,3 +225,8 @@ void TVynGLRecorder::DrawElements(GLenum M, int32_t Count, size_t Offset) {
     }
     Prims.push_back(std::move(p));
 }
+
+void TVynGLRecorder::ClipPlane(GLenum Plane, const double* Equation) {
+    ClipPlanes[Plane] = {Equation[0], Equation[1], Equation[2], Equation[3]};
+    LogF("ClipPlane", {double(Plane), Equation[0], Equation[1], Equation[2], Equation[3]});
+}

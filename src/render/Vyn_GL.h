@@ -91,6 +91,10 @@ public:
 
     virtual void Finish() {}
     virtual void ReadPixels(int32_t, int32_t, int32_t, int32_t, GLenum, void*) {}
+
+    // --- Clip planes (the interface toolkit clips texts and scrolling labels) ---
+    // Plane is GL_CLIP_PLANE0 + n; Equation holds four coefficients.
+    virtual void ClipPlane(GLenum, const double*) {}
 };
 
 // Forwards to the driver of the current context.
@@ -188,6 +192,9 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(X, Y, W, H, Format, GL_UNSIGNED_BYTE, Px);
     }
+
+    // --- Clip planes ---
+    void ClipPlane(GLenum Plane, const double* Equation) override { glClipPlane(Plane, Equation); }
 };
 
 // One vertex as the recorder saw it, with the state current when it was given.
@@ -321,6 +328,11 @@ private:
     void Log(const char* Name, std::initializer_list<int64_t> Args);
     void LogF(const char* Name, std::initializer_list<double> Args);
     TGLPrim NewPrim(GLenum Mode) const;
+
+public:
+    // --- Clip planes: the last equation given to each plane, and a "ClipPlane" call ---
+    std::map<GLenum, std::vector<double>> ClipPlanes;
+    void ClipPlane(GLenum Plane, const double* Equation) override;
 };
 
 // The installed layer; the do-nothing one until a renderer installs another.

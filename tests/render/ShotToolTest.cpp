@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "DataGen_Demo.h"
@@ -49,4 +50,16 @@ TEST(ShotTool, DrawsADemoMapIntoAPicture) {
                             dir.File("x.png") + "' > /dev/null 2>&1";
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.png")));
+
+    // The control gallery: the menu resources only, every control drawn.
+    const std::string gallery = dir.File("gallery.png");
+    const std::string gcmd = "SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0 '" + tool + "' '" + dir.Path() +
+                             "' --gallery '" + gallery + "' 1024 768 > '" + dir.File("log.txt") + "' 2>&1";
+    ASSERT_EQ(std::system(gcmd.c_str()), 0) << ReadFileText(dir.File("log.txt"));
+    ASSERT_TRUE(LoadPNG(gallery, img, err)) << err;
+    EXPECT_EQ(img.Width, 1024);
+    EXPECT_EQ(img.Height, 768);
+    std::set<uint32_t> colours;
+    for (uint32_t p : img.Pixels) colours.insert(p & 0xFFFFFFu);
+    EXPECT_GT(colours.size(), 50u);
 }

@@ -14,6 +14,7 @@
 #include "Vyn_RenderGL.h"
 #include "Vyn_RenderPool.h"
 #include "Vyn_RenderTerrain.h"
+#include "Shot_Gallery.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceMapElements.h"
 #include "Vyn_ResourceSprites.h"
@@ -23,7 +24,9 @@
 static int Usage() {
     std::fprintf(stderr, "usage: qor_shot DIR MAP OUT.png [WIDTH HEIGHT [ZOOM [X Y]]]\n"
                          "  draws DIR/Maps/MAP/MAP.map with the data pack under DIR into OUT.png\n"
-                         "  (default 1280 x 720, zoom 1, the camera on the middle of the map)\n");
+                         "  (default 1280 x 720, zoom 1, the camera on the middle of the map)\n"
+                         "       qor_shot DIR --gallery OUT.png [WIDTH HEIGHT]\n"
+                         "  draws every interface control in its states with the menu resources\n");
     return 2;
 }
 
@@ -88,6 +91,7 @@ static void DrawToolbar(const TVynMinimap& M, const TViewport& V) {
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 6 && argc != 7 && argc != 9) return Usage();
+    if (std::string(argv[2]) == "--gallery" && argc != 4 && argc != 6) return Usage();
     const std::string dir = argv[1], map = argv[2], out = argv[3];
     const int32_t width = argc >= 6 ? std::atoi(argv[4]) : 1280,
                   height = argc >= 6 ? std::atoi(argv[5]) : 720;
@@ -107,6 +111,17 @@ int main(int argc, char** argv) {
         TResource res(&render, nullptr, nullptr);
         gResource = &res;
         res.LoadMenuResources(locales.GetLocaleByIndex(0).Code);
+        if (map == "--gallery") {
+            render.SetViewportSize(width, height);
+            render.StartFrame();
+            DrawControlGallery(width, height);
+            SavePNG(out, TVynImage{render.ScreenX, render.ScreenY, render.ReadFrame()});
+            std::printf("wrote %s (%d x %d, control gallery)\n", out.c_str(), render.ScreenX, render.ScreenY);
+            gResource = nullptr;
+            gLocales = nullptr;
+            SetGL(nullptr);
+            return 0;
+        }
         res.LoadGameResources(false);
 
         TTerrain terrain;
