@@ -26,10 +26,16 @@ run: release
 	  ls $(RELEASE_DIR)/*.a $(RELEASE_DIR)/qor_data 2>/dev/null | xargs -n1 basename; \
 	  ls $(RELEASE_DIR)/bench 2>/dev/null | grep -v -e CMake -e Makefile -e cmake_install | sed 's/^/bench: /'; \
 	  echo "Demo data pack: $(RELEASE_DIR)/data and $(RELEASE_DIR)/Maps ($(RELEASE_DIR)/qor_data dump FILE shows what the game reads)"; \
+	  if [ -x $(RELEASE_DIR)/qor_shot ]; then \
+	    mkdir -p $(RELEASE_DIR)/shots; \
+	    LP_NUM_THREADS=0 $(RELEASE_DIR)/qor_shot $(RELEASE_DIR) Highlands $(RELEASE_DIR)/shots/highlands.png 1280 720 0.5 85 40 || true; \
+	    LP_NUM_THREADS=0 $(RELEASE_DIR)/qor_shot $(RELEASE_DIR) --gallery $(RELEASE_DIR)/shots/controls.png 1024 768 || true; \
+	  fi; \
 	fi
 
 test: deps
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON >/dev/null
+	@# The benchmarks are built too (not run), so every program links in CI.
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 

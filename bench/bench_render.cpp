@@ -74,7 +74,7 @@ struct TScene {
     std::unique_ptr<TRenderGL> Render;
     std::unique_ptr<TResource> Res;
     std::unique_ptr<TTerrain> Terrain;
-    std::unique_ptr<TRenderPool> Pool;
+    std::unique_ptr<TRenderPoolGL> Pool;
     TViewport View{W, H};
 
     TScene() : Locales(DemoDir() + "data/locales.txt"), Window("bench", W, H, true) {
@@ -90,13 +90,13 @@ struct TScene {
         const TDataGenMap large = DataGenDemoMapLarge();
         DataGenWriteMap(ExeDir + "bench.map", large);
         Terrain->LoadMapFile(ExeDir + "bench.map", false);
-        Pool = std::make_unique<TRenderPool>(Render.get());
+        Pool = std::make_unique<TRenderPoolGL>(Render.get());
         View.SetMapSize(Terrain->MapX, Terrain->MapY);
     }
     void Frame(bool WithTerrain) {
         Render->StartFrame();
         if (WithTerrain) {
-            TRenderPool::ApplyMapCamera(View);
+            TRenderPoolGL::ApplyMapCamera(View);
             Pool->RenderTerrain->Render(View.GetVisibleTiles(), Terrain->AnimStep, nullptr);
         }
         Render->PresentFrame();

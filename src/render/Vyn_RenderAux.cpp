@@ -8,7 +8,7 @@
 #include "Vyn_Terrain.h"
 #include "Vyn_Utils.h"
 
-TRenderAux* gRenderAux = nullptr;
+TRenderAuxGL* gRenderAuxGL = nullptr;
 
 static float Raise(float X, float Y) {
     return gTerrain ? gTerrain->RaiseByHeight(X, Y) : Y;
@@ -18,37 +18,37 @@ static float V(int32_t X, int32_t Y) {
     return gTerrain->Land(Y, X).Height / 33.333f;
 }
 
-void TRenderAux::DrawSquare(float X, float Y, float HalfSize) {
+void TRenderAuxGL::DrawSquare(float X, float Y, float HalfSize) {
     gGL->Begin(GL_QUADS);
     EmitRect(X - HalfSize, Y + HalfSize, X + HalfSize, Y - HalfSize);
     gGL->End();
 }
 
-void TRenderAux::DrawDot(uint32_t Color, float X, float Y) {
+void TRenderAuxGL::DrawDot(uint32_t Color, float X, float Y) {
     gGL->ColorABGR(Color);
     DrawSquare(X, Y, 0.05f);
 }
 
-void TRenderAux::DrawDotOnTerrain(uint32_t Color, float X, float Y) {
+void TRenderAuxGL::DrawDotOnTerrain(uint32_t Color, float X, float Y) {
     gGL->ColorABGR(Color);
     DrawSquare(X, Raise(X, Y), 0.05f);
 }
 
-void TRenderAux::DrawRouteDot(float X, float Y) {
+void TRenderAuxGL::DrawRouteDot(float X, float Y) {
     const float y = Raise(X, Y);
     gGL->Begin(GL_QUADS);
     EmitRect(X, y, X + 0.1f, y - 0.1f);
     gGL->End();
 }
 
-void TRenderAux::DrawLineOnTerrain(float X1, float Y1, float X2, float Y2) {
+void TRenderAuxGL::DrawLineOnTerrain(float X1, float Y1, float X2, float Y2) {
     gGL->Begin(GL_LINES);
     gGL->Vertex2f(X1, Raise(X1, Y1));
     gGL->Vertex2f(X2, Raise(X2, Y2));
     gGL->End();
 }
 
-void TRenderAux::DrawSegment(uint32_t Color, float X1, float Y1, float X2, float Y2) {
+void TRenderAuxGL::DrawSegment(uint32_t Color, float X1, float Y1, float X2, float Y2) {
     gGL->ColorABGR(Color);
     gGL->Begin(GL_LINES);
     gGL->Vertex2f(X1, Y1);
@@ -58,7 +58,7 @@ void TRenderAux::DrawSegment(uint32_t Color, float X1, float Y1, float X2, float
     DrawSquare(X2, Y2, 0.05f);
 }
 
-void TRenderAux::DrawTriangle(uint32_t Color, float X1, float Y1, float X2, float Y2, float X3, float Y3) {
+void TRenderAuxGL::DrawTriangle(uint32_t Color, float X1, float Y1, float X2, float Y2, float X3, float Y3) {
     gGL->ColorABGR(Color);
     gGL->Begin(GL_TRIANGLES);
     gGL->Vertex2f(X1, Y1);
@@ -67,7 +67,7 @@ void TRenderAux::DrawTriangle(uint32_t Color, float X1, float Y1, float X2, floa
     gGL->End();
 }
 
-void TRenderAux::FillTileQuad(int32_t X, int32_t Y) {
+void TRenderAuxGL::FillTileQuad(int32_t X, int32_t Y) {
     if (!gTerrain || !gTerrain->TileInsideMap(X, Y)) return;
     gGL->Begin(GL_QUADS);
     EmitQuad({float(X - 1), Y - 1 - V(X, Y)}, {float(X), Y - 1 - V(X + 1, Y)},
@@ -75,12 +75,12 @@ void TRenderAux::FillTileQuad(int32_t X, int32_t Y) {
     gGL->End();
 }
 
-void TRenderAux::FillTile(int32_t X, int32_t Y, uint32_t Color) {
+void TRenderAuxGL::FillTile(int32_t X, int32_t Y, uint32_t Color) {
     gGL->ColorABGR(Color);
     FillTileQuad(X, Y);
 }
 
-void TRenderAux::DrawTileText(int32_t X, int32_t Y, const std::string& Text, uint32_t Color) {
+void TRenderAuxGL::DrawTileText(int32_t X, int32_t Y, const std::string& Text, uint32_t Color) {
     gGL->ColorABGR(Color);
     gGL->RasterPos2f(X - 0.5f, Raise(X - 0.5f, Y - 0.5f));
     PrintBitmapText(Text);
@@ -95,7 +95,7 @@ static void DiscPolygon(float R) {
     gGL->End();
 }
 
-void TRenderAux::DrawDisc(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius) {
+void TRenderAuxGL::DrawDisc(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius) {
     gGL->PushMatrix();
     gGL->Translatef(X, Y, 0);
     gGL->ColorABGR(FillColor);
@@ -112,7 +112,7 @@ void TRenderAux::DrawDisc(uint32_t FillColor, uint32_t LineColor, float X, float
     gGL->PopMatrix();
 }
 
-void TRenderAux::DrawTerrainCircle(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius) {
+void TRenderAuxGL::DrawTerrainCircle(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius) {
     gGL->ColorABGR(LineColor);
     gGL->Begin(GL_LINE_LOOP);
     for (int32_t i = -24; i <= 23; i++) {
@@ -123,7 +123,7 @@ void TRenderAux::DrawTerrainCircle(uint32_t FillColor, uint32_t LineColor, float
     gGL->End();
 }
 
-void TRenderAux::DrawTerrainRect(uint32_t FillColor, uint32_t LineColor, float X1, float Y1, float X2,
+void TRenderAuxGL::DrawTerrainRect(uint32_t FillColor, uint32_t LineColor, float X1, float Y1, float X2,
                                  float Y2) {
     gGL->ColorABGR(LineColor);
     gGL->Begin(GL_LINE_LOOP);
@@ -138,7 +138,7 @@ void TRenderAux::DrawTerrainRect(uint32_t FillColor, uint32_t LineColor, float X
     gGL->End();
 }
 
-void TRenderAux::DrawShotPath(float X1, float Y1, float X2, float Y2) {
+void TRenderAuxGL::DrawShotPath(float X1, float Y1, float X2, float Y2) {
     gGL->Color4f(1, 1, 0, 1);
     DrawSquare(X1, Y1, 0.05f);
     gGL->Color4f(1, 0, 0, 1);
@@ -146,12 +146,12 @@ void TRenderAux::DrawShotPath(float X1, float Y1, float X2, float Y2) {
     DrawLineOnTerrain(X1, Y1, X2, Y2);
 }
 
-void TRenderAux::DrawRefCountDots(int32_t Count, float X, float Y) {
+void TRenderAuxGL::DrawRefCountDots(int32_t Count, float X, float Y) {
     const float y = Raise(X, Y);
     for (int32_t i = 1; i <= Count; i++) DrawSquare(X + i / 5.0f, y, 0.05f);
 }
 
-void TRenderAux::DrawWalkRoute(const TVynPointList& Route, int32_t Current, uint8_t UnitKind) {
+void TRenderAuxGL::DrawWalkRoute(const TVynPointList& Route, int32_t Current, uint8_t UnitKind) {
     const int32_t n = Route.Count;
     if (n == 0) return;
     if (UnitKind == 10)
@@ -184,7 +184,7 @@ void TRenderAux::DrawWalkRoute(const TVynPointList& Route, int32_t Current, uint
     gGL->End();
 }
 
-void TRenderAux::DrawPassability(const TVynRect& R, uint8_t Kind) {
+void TRenderAuxGL::DrawPassability(const TVynRect& R, uint8_t Kind) {
     if (Kind == CanUnused || Kind > CanFactor || !gTerrain) return;
     gGL->Color4f(0, 1, 0, 0.25f);
     for (int32_t y = R.Top; y <= R.Bottom; y++)
@@ -193,7 +193,7 @@ void TRenderAux::DrawPassability(const TVynRect& R, uint8_t Kind) {
                 FillTileQuad(x, y);
 }
 
-void TRenderAux::DrawTileFlags(const TVynRect& R, bool On,
+void TRenderAuxGL::DrawTileFlags(const TVynRect& R, bool On,
                                const std::function<uint8_t(int32_t, int32_t)>& Mark) {
     if (!On || !Mark) return;
     gGL->Color4f(0, 1, 0, 0.25f);
@@ -202,7 +202,7 @@ void TRenderAux::DrawTileFlags(const TVynRect& R, bool On,
             if (Mark(x, y) != 0) FillTileQuad(x, y);
 }
 
-void TRenderAux::DrawUnitOccupancy(const TVynRect& R) {
+void TRenderAuxGL::DrawUnitOccupancy(const TVynRect& R) {
     if (!gTerrain) return;
     for (int32_t y = R.Top; y <= R.Bottom; y++)
         for (int32_t x = R.Left; x <= R.Right; x++) {
@@ -219,7 +219,7 @@ void TRenderAux::DrawUnitOccupancy(const TVynRect& R) {
         }
 }
 
-void TRenderAux::DrawTerrainWires(const TVynRect& R) {
+void TRenderAuxGL::DrawTerrainWires(const TVynRect& R) {
     if (!gTerrain) return;
     for (int32_t y = R.Top; y <= R.Bottom; y++) {
         gGL->Color4f(0.8f, 1, 0.6f, 1);

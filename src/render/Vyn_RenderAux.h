@@ -7,8 +7,10 @@
 
 #include "Vyn_Lists.h"
 #include "Vyn_Points.h"
+#include "Vyn_RenderHooks.h"
 
-class TRenderAux {
+// The world's debug drawer, drawn through OpenGL.
+class TRenderAuxGL : public TRenderAux {
 public:
     void DrawSquare(float X, float Y, float HalfSize);
     void DrawDot(uint32_t Color, float X, float Y);
@@ -24,7 +26,7 @@ public:
     void DrawTerrainCircle(uint32_t FillColor, uint32_t LineColor, float X, float Y, float Radius);
     void DrawTerrainRect(uint32_t FillColor, uint32_t LineColor, float X1, float Y1, float X2, float Y2);
     void DrawShotPath(float X1, float Y1, float X2, float Y2);
-    void DrawRefCountDots(int32_t Count, float X, float Y);
+    void DrawRefCountDots(int32_t Count, float X, float Y) override;
     void DrawWalkRoute(const TVynPointList& Route, int32_t Current, uint8_t UnitKind);
     void DrawPassability(const TVynRect& R, uint8_t Kind);
     // The terrain keeps no planner marks of its own yet: the caller tells the mark of each tile.
@@ -33,5 +35,5 @@ public:
     void DrawTerrainWires(const TVynRect& R);
 };
 
-// Exists while a render pool does.
-extern TRenderAux* gRenderAux;
+// Exists while a render pool does, which installs it as the world's debug drawer too.
+extern TRenderAuxGL* gRenderAuxGL;

@@ -12,7 +12,6 @@
 #include "Vyn_Terrain.h"
 #include "Vyn_Viewport.h"
 
-TRenderPool* gRenderPool = nullptr;
 
 static TVynSprites* gSpritesOverride = nullptr;
 
@@ -107,11 +106,11 @@ void TRenderList::Render(const TVynFogOfWar* Fog) {
                              false);
             else if (k + 1 < Count && !Items[size_t(k + 1)].IsParent && Items[size_t(k + 1)].AlphaStep > 0) {
                 const TRenderSpriteEntry& n = Items[size_t(k + 1)];
-                TRenderPool::RenderSpriteAlphaTest(e.SpriteSet, e.SpriteIndex, e.AlphaStep, e.DrawPoint.X,
+                TRenderPoolGL::RenderSpriteAlphaTest(e.SpriteSet, e.SpriteIndex, e.AlphaStep, e.DrawPoint.X,
                                                    e.DrawPoint.Y, e.Fog, n.SpriteIndex, n.AlphaStep,
                                                    n.DrawPoint.X, n.DrawPoint.Y);
             } else
-                TRenderPool::RenderSpriteAlphaTest(e.SpriteSet, e.SpriteIndex, e.AlphaStep, e.DrawPoint.X,
+                TRenderPoolGL::RenderSpriteAlphaTest(e.SpriteSet, e.SpriteIndex, e.AlphaStep, e.DrawPoint.X,
                                                    e.DrawPoint.Y, e.Fog);
             if (SW_SHOW_SPRITE_ANCHORS && e.IsParent && gTerrain) {
                 const TVynPointF b = gTerrain->RaisePointByHeight(e.BasePoint);
@@ -161,27 +160,31 @@ void RenderSprite(TRXType RX, uint16_t ID, float X, float Y, uint32_t TeamColor,
     gGL->BindTexture(0);
 }
 
-TRenderPool::TRenderPool(TRenderGL* ARenderer) : Renderer(ARenderer) {
+TRenderPoolGL::TRenderPoolGL(TRenderGL* ARenderer) : Renderer(ARenderer) {
     RenderList = std::make_unique<TRenderList>();
     RenderTerrain = std::make_unique<TRenderTerrain>(Renderer);
-    gRenderAux = new TRenderAux;
+    gRenderAuxGL = new TRenderAuxGL;
+    SetRenderAux(gRenderAuxGL);
+    SetRenderPool(this);
 }
 
-TRenderPool::~TRenderPool() {
+TRenderPoolGL::~TRenderPoolGL() {
     RenderList.reset();
     RenderTerrain.reset();
-    delete gRenderAux;
-    gRenderAux = nullptr;
+    SetRenderPool(nullptr);
+    SetRenderAux(nullptr);
+    delete gRenderAuxGL;
+    gRenderAuxGL = nullptr;
 }
 
-void TRenderPool::SetDebugAngles(int32_t X, int32_t Y, int32_t Z) {
+void TRenderPoolGL::SetDebugAngles(int32_t X, int32_t Y, int32_t Z) {
     DebugAngleX = X;
     DebugAngleY = Y;
     DebugAngleZ = Z;
     RenderList->DebugAngle = float(X);
 }
 
-void TRenderPool::ApplyMapCamera(const TViewport& Viewport) {
+void TRenderPoolGL::ApplyMapCamera(const TViewport& Viewport) {
     gGL->LoadIdentity();
     gGL->Translatef(Viewport.ViewWidth / 2.0f, Viewport.ViewHeight / 2.0f, 0);
     gGL->Scalef(40 * Viewport.Zoom, 40 * Viewport.Zoom, 1);
@@ -190,7 +193,7 @@ void TRenderPool::ApplyMapCamera(const TViewport& Viewport) {
     gGL->Translatef(5.6f / Viewport.Zoom - p.X, -p.Y, 0);
 }
 
-void TRenderPool::RenderSpriteAlphaTest(TRXType RX, uint16_t ID, float Step, float X, float Y, uint8_t Fog,
+void TRenderPoolGL::RenderSpriteAlphaTest(TRXType RX, uint16_t ID, float Step, float X, float Y, uint8_t Fog,
                                         uint16_t ID2, float Step2, float X2, float Y2) {
     const TSpriteTexEntry& t = GetSpriteTexture(RX, ID);
     const float w = t.PxWidth / 40.0f, h = t.PxHeight / 40.0f;

@@ -7,6 +7,7 @@
 
 #include "Vyn_Kinds.h"
 #include "Vyn_Points.h"
+#include "Vyn_RenderHooks.h"
 
 class TRenderGL;
 class TRenderTerrain;
@@ -63,12 +64,13 @@ void RenderSprite(TRXType RX, uint16_t ID, float X, float Y, uint32_t TeamColor,
 
 // The drawer of the map's sprites. This much of it: the render list, the terrain renderer and the
 // debug overlay drawer it owns, and the alpha-step sprite routine.
-class TRenderPool {
+class TRenderPoolGL : public TRenderPool {
 public:
-    explicit TRenderPool(TRenderGL* Renderer);
-    ~TRenderPool();
-    TRenderPool(const TRenderPool&) = delete;
-    TRenderPool& operator=(const TRenderPool&) = delete;
+    // Installs itself and its debug drawer as the world's while it exists.
+    explicit TRenderPoolGL(TRenderGL* Renderer);
+    ~TRenderPoolGL() override;
+    TRenderPoolGL(const TRenderPoolGL&) = delete;
+    TRenderPoolGL& operator=(const TRenderPoolGL&) = delete;
 
     TRenderGL* Renderer;
     int32_t DebugAngleX = 0, DebugAngleY = 0, DebugAngleZ = 0;
@@ -85,4 +87,3 @@ public:
                                       uint16_t ID2 = 0, float Step2 = 0, float X2 = 0, float Y2 = 0);
 };
 
-extern TRenderPool* gRenderPool;

@@ -75,9 +75,9 @@ const TSpriteTexEntry* TileTexture(int32_t SpriteIndex) {
     return &t[size_t(SpriteIndex)];
 }
 
-TRenderAux& Aux() {
-    static TRenderAux local; // it keeps no state, so one without a pool draws the same
-    return gRenderAux ? *gRenderAux : local;
+TRenderAuxGL& Aux() {
+    static TRenderAuxGL local; // it keeps no state, so one without a pool draws the same
+    return gRenderAuxGL ? *gRenderAuxGL : local;
 }
 
 // The vertex light of tile (X, Y) and its shadow from the visibility of its vertex.

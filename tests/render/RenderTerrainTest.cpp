@@ -166,7 +166,7 @@ TEST_F(TerrainGeom, LightRamp) {
 }
 
 TEST_F(TerrainGeom, AuxShapes) {
-    TRenderAux aux;
+    TRenderAuxGL aux;
     // The outer frame of the map is not inside it.
     aux.FillTile(0, 2, 0xFF0000FFu);
     aux.FillTile(7, 2, 0xFF0000FFu);
@@ -228,7 +228,7 @@ TEST_F(TerrainGeom, AuxShapes) {
 }
 
 TEST_F(TerrainGeom, AreaOverlaysAndDiscs) {
-    TRenderAux aux;
+    TRenderAuxGL aux;
     Terrain.Land(2, 3).BorderKind = TBorderKind(3);
     Terrain.Land(2, 2).IsVertexUnit = vu_NESW;
     aux.DrawTerrainWires(MakeRect(2, 2, 4, 3));

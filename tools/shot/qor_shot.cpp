@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
         minimap.AttachToTerrain(nullptr);
         minimap.Refresh();
 
-        TRenderPool pool(&render);
+        TRenderPoolGL pool(&render);
         render.StartFrame();
-        TRenderPool::ApplyMapCamera(view);
+        TRenderPoolGL::ApplyMapCamera(view);
         const TVynRect r = view.GetVisibleTiles();
         pool.RenderTerrain->Render(r, terrain.AnimStep, nullptr);
         QueueMapObjects(*pool.RenderList, terrain, r);
