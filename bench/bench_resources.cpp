@@ -1,5 +1,5 @@
 // Loading the whole demo pack: menu and game resources, atlases packed into the recording renderer;
-// the worst case of the packer (many tiny sprites) and a fingerprint of the demo pack's atlases.
+// the worst cases of the packer (many tiny sprites, sums in rising order) and a fingerprint of the demo pack's atlases.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "DataGen_Demo.h"
 #include "DataGen_Fonts.h"
 #include "DataGen_Sprites.h"
+#include "Vyn_BinPacking.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_Locales.h"
 #include "Vyn_Render.h"
@@ -94,6 +95,23 @@ static void BM_CreateTextures1x1(benchmark::State& State) {
     State.counters["textures"] = double(textures);
 }
 BENCHMARK(BM_CreateTextures1x1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The packer's sort on the most sprites a set may hold, sums rising from 2 to 8192 (every sum
+// shared by about eight items): the input that makes the exchange order costliest to reach.
+static void BM_SortRisingSums(benchmark::State& State) {
+    TIndexSizeArray rising;
+    for (int32_t k = 0; k < RX_MAX_SPRITES; k++) {
+        const int32_t sum = 2 + int32_t(int64_t(k) * 8190 / (RX_MAX_SPRITES - 1));
+        rising.push_back({uint16_t(k + 1), uint16_t((sum + 1) / 2), uint16_t(sum / 2)});
+    }
+    for (auto _ : State) {
+        TIndexSizeArray items = rising;
+        SortBySumDescending(items);
+        benchmark::DoNotOptimize(items.data());
+    }
+    State.counters["items"] = double(rising.size());
+}
+BENCHMARK(BM_SortRisingSums)->Unit(benchmark::kMillisecond);
 
 // The Adler-32 of every atlas of the demo pack (sizes, formats, pixels, in upload order): a change
 // to the packer must leave it as it was.

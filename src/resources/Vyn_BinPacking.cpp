@@ -95,61 +95,104 @@ void TBinManager::GetAllItems(TBinArray& Out) const {
     }
 }
 
+namespace {
+
+// Counts over positions 0..Size-1: add, count before a position, and find the k-th counted one.
+class TCountTree {
+public:
+    // Every position counted once when All, else none.
+    TCountTree(size_t Size, bool All) : FTree(Size + 1, 0) {
+        if (All)
+            for (size_t p = 1; p <= Size; p++) FTree[p] = p & (~p + 1); // the range node p covers
+        while (FTop * 2 <= Size) FTop *= 2;
+    }
+    void Add(size_t Pos, int32_t Delta) {
+        for (size_t p = Pos + 1; p < FTree.size(); p += p & (~p + 1)) FTree[p] += Delta;
+    }
+    // How many are counted at positions below Pos.
+    int32_t Before(size_t Pos) const {
+        int32_t r = 0;
+        for (size_t p = Pos; p > 0; p -= p & (~p + 1)) r += FTree[p];
+        return r;
+    }
+    // The position of the counted one with K counted before it (K below the total).
+    size_t Select(int32_t K) const {
+        size_t p = 0;
+        for (size_t step = FTop; step > 0; step /= 2)
+            if (p + step < FTree.size() && FTree[p + step] <= K) {
+                p += step;
+                K -= FTree[p];
+            }
+        return p;
+    }
+
+private:
+    std::vector<int32_t> FTree;
+    size_t FTop = 1;
+};
+
+} // namespace
+
 // Largest width + height first, in the order of the exchange sort that fixes how equal sums
-// fall: for each i, every later j whose sum beats the one at i is exchanged with i at once. The
-// items a pass exchanges are the chain of first larger sums after i, so only they are visited,
-// found through a tree of the largest sum in each range of positions: n log n plus log n per
-// exchange, where the plain loop always takes n² / 2 steps. Should the exchanges pile up (sizes
-// in rising order), the remaining passes run as the plain loop, so no set sorts slower than that.
+// fall: for each i, every later j whose sum beats the one at i is exchanged with i at once.
+// That order is reached without making the exchanges (which number n² / 2 for rising sums):
+// - Seen through the items of sum v or more alone, the loop does to them what it would do to
+//   that shorter list, where the sum-v items are the smallest. One of them moves only when it
+//   stands first: it goes to the slot of the first larger sum, behind the sum-v items that
+//   follow it, and that larger sum leaves the list for good.
+// - So, walking the input, each sum-v item joins the back of a queue and each larger sum moves
+//   the queue's front to its back; the queue at the end is the sum-v items' final order.
+// - Each item's slot in that queue is found backwards from the end, picking from the slots
+//   still free in a count tree: n log n in all, whatever the input.
 void SortBySumDescending(TIndexSizeArray& Items) {
     const size_t n = Items.size();
-    size_t leaves = 1;
-    while (leaves < n) leaves *= 2;
-    constexpr int32_t done = -1; // sums are never negative
-    std::vector<int32_t> tree(2 * leaves, done);
-    auto sum = [&](size_t I) { return int32_t(Items[I].Width) + Items[I].Height; };
-    auto set = [&](size_t I, int32_t V) {
-        size_t k = leaves + I;
-        tree[k] = V;
-        for (k /= 2; k >= 1; k /= 2) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
-    };
-    for (size_t i = 0; i < n; i++) tree[leaves + i] = sum(i);
-    for (size_t k = leaves - 1; k >= 1; k--) tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
-    // The first position at or after From whose sum is above V, or n.
-    auto firstAbove = [&](size_t From, int32_t V) {
-        size_t k = leaves + From;
-        if (From >= n) return n;
-        if (tree[k] > V) return From;
-        // Up until a right sibling holds a larger sum, then down to its leftmost such leaf.
-        while (true) {
-            if (k == 1) return n;
-            if (k % 2 == 0 && tree[k + 1] > V) {
-                k++;
-                break;
-            }
-            k /= 2;
-        }
-        while (k < leaves) k = tree[2 * k] > V ? 2 * k : 2 * k + 1;
-        return k - leaves;
-    };
-    const size_t budget = 32 * n;
-    size_t exchanges = 0;
+    if (n < 2) return;
+    auto sum = [&](size_t I) { return size_t(Items[I].Width) + Items[I].Height; };
+    size_t top = 0;
+    for (size_t i = 0; i < n; i++) top = std::max(top, sum(i));
+    // larger[i]: items before i with a larger sum; first[v]: where sum v starts in the result.
+    std::vector<int32_t> larger(n);
+    std::vector<size_t> first(top + 1, 0);
+    TCountTree seen(top + 1, false);
     for (size_t i = 0; i < n; i++) {
-        if (exchanges > budget) {
-            for (; i < n; i++)
-                for (size_t j = i + 1; j < n; j++)
-                    if (sum(j) > sum(i)) std::swap(Items[i], Items[j]);
-            return;
-        }
-        int32_t held = sum(i);
-        for (size_t j = firstAbove(i + 1, held); j < n; j = firstAbove(j + 1, held)) {
-            std::swap(Items[i], Items[j]);
-            set(j, held);
-            held = sum(i);
-            exchanges++;
-        }
-        set(i, done);
+        larger[i] = int32_t(i) - seen.Before(sum(i) + 1);
+        seen.Add(sum(i), 1);
+        first[sum(i)]++;
     }
+    size_t at = 0;
+    for (size_t v = top + 1; v-- > 0;) {
+        const size_t count = first[v];
+        first[v] = at;
+        at += count;
+    }
+    // Each sum's items in input order, laid out where the sum starts in the result.
+    std::vector<size_t> group(n);
+    std::vector<size_t> fill = first;
+    for (size_t i = 0; i < n; i++) group[fill[sum(i)]++] = i;
+
+    TIndexSizeArray out(n);
+    for (size_t begin = 0; begin < n;) {
+        const size_t v = sum(group[begin]);
+        const size_t* member = &group[begin];
+        const int32_t m = int32_t(fill[v] - begin);
+        // Worked back from the end: while the queue holds j + 1 items, the one at p takes the free
+        // slot (front + p) mod (j + 1), free slots counted in order.
+        TCountTree slots(size_t(m), true);
+        const int32_t after = int32_t(begin) - larger[member[m - 1]]; // larger sums after the last
+        int32_t front = (m - after % m) % m;
+        for (int32_t j = m - 1;; j--) {
+            const size_t slot = slots.Select((front + j) % (j + 1));
+            slots.Add(slot, -1);
+            out[begin + slot] = Items[member[j]];
+            if (j == 0) break;
+            // Undo the join (the freed slot stood just before the front), then the moves.
+            front = std::max(front - 1, 0);
+            const int32_t moves = larger[member[j]] - larger[member[j - 1]];
+            front = (front + j - moves % j) % j;
+        }
+        begin += size_t(m);
+    }
+    Items = std::move(out);
 }
 
 void BinPack(TIndexSizeArray Items, uint16_t MaxSize, uint8_t Padding, TBinArray& Out) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DataGen_Sprites.h"
 #include "TestSupport.h"
 #include "Vyn_BinPacking.h"
@@ -31,38 +33,84 @@ void Fill(TVynSpritePack& Pack, const std::vector<TGenSprite>& Sprites) {
 
 } // namespace
 
-TEST(BinPack, SortKeepsTheExchangeOrderOfEqualSums) {
-    // The order the packer has always used, written out plainly: each later larger sum is
-    // exchanged with position i at once.
-    auto exchange = [](TIndexSizeArray A) {
-        for (size_t i = 0; i < A.size(); i++)
-            for (size_t j = i + 1; j < A.size(); j++)
-                if (A[j].Width + A[j].Height > A[i].Width + A[i].Height) std::swap(A[i], A[j]);
-        return A;
-    };
-    auto ids = [](const TIndexSizeArray& A) {
-        std::vector<uint16_t> out;
-        for (const TIndexSize& t : A) out.push_back(t.ID);
-        return out;
-    };
+namespace {
+
+// The order the packer has always used, written out plainly: each later larger sum is
+// exchanged with position i at once.
+TIndexSizeArray ExchangeSorted(TIndexSizeArray A) {
+    for (size_t i = 0; i < A.size(); i++)
+        for (size_t j = i + 1; j < A.size(); j++)
+            if (A[j].Width + A[j].Height > A[i].Width + A[i].Height) std::swap(A[i], A[j]);
+    return A;
+}
+
+std::vector<uint16_t> IDs(const TIndexSizeArray& A) {
+    std::vector<uint16_t> out;
+    for (const TIndexSize& t : A) out.push_back(t.ID);
+    return out;
+}
+
+std::vector<uint16_t> FastIDs(TIndexSizeArray A) {
+    SortBySumDescending(A);
+    return IDs(A);
+}
+
+int Sum(const TIndexSize& T) {
+    return T.Width + T.Height;
+}
+
+} // namespace
+
+TEST(BinPack, SortMatchesTheExchangeLoopOnEveryShortList) {
+    // Every list of up to 8 items over the sums 0..3: each pattern of ties, runs and gaps.
+    for (uint16_t n = 0; n <= 8; n++) {
+        uint32_t lists = 1;
+        for (int k = 0; k < n; k++) lists *= 4;
+        for (uint32_t code = 0; code < lists; code++) {
+            TIndexSizeArray items;
+            for (uint32_t k = 0, c = code; k < n; k++, c /= 4)
+                items.push_back({uint16_t(k + 1), uint16_t(c % 4 / 2), uint16_t(c % 4 - c % 4 / 2)});
+            ASSERT_EQ(FastIDs(items), IDs(ExchangeSorted(items))) << "list " << code << " of " << n;
+        }
+    }
+}
+
+TEST(BinPack, SortMatchesTheExchangeLoopOnLongLists) {
     uint32_t seed = 12345;
     auto next = [&](uint32_t Mod) {
         seed = seed * 1103515245u + 12345u;
-        return uint16_t((seed >> 16) % Mod);
+        return uint16_t((seed >> 8) % Mod);
     };
-    for (int round = 0; round < 300; round++) {
+    auto bySum = [](const TIndexSize& A, const TIndexSize& B) { return Sum(A) < Sum(B); };
+    enum TShape { Random, Rising, Falling, Equal, RisingThenFalling, RisingInBlocks };
+    // Sides up to 1 give three sums, up to 4096 every sum up to 8192, up to 65535 the widest type.
+    for (const uint32_t side : {1u, 2u, 7u, 60u, 4096u, 65535u})
+        for (const size_t n : {2u, 3u, 5u, 17u, 64u, 300u, 1200u})
+            for (const TShape shape : {Random, Rising, Falling, Equal, RisingThenFalling, RisingInBlocks}) {
+                TIndexSizeArray items;
+                for (size_t k = 0; k < n; k++) {
+                    const uint16_t w = next(side + 1);
+                    items.push_back({uint16_t(k + 1), w, shape == Equal ? uint16_t(side - w) : next(side + 1)});
+                }
+                if (shape == Rising) std::stable_sort(items.begin(), items.end(), bySum);
+                if (shape == Falling) std::stable_sort(items.rbegin(), items.rend(), bySum);
+                if (shape == RisingThenFalling) {
+                    std::stable_sort(items.begin(), items.begin() + n / 2, bySum);
+                    std::stable_sort(items.rbegin(), items.rend() - n / 2, bySum);
+                }
+                if (shape == RisingInBlocks)
+                    for (size_t b = 0; b < n; b += 10)
+                        std::stable_sort(items.begin() + b, items.begin() + std::min(n, b + 10), bySum);
+                EXPECT_EQ(FastIDs(items), IDs(ExchangeSorted(items)))
+                    << "sides to " << side << ", " << n << " items, shape " << shape;
+            }
+    // Many short lists of few sums, where ties and chains mix most.
+    for (int round = 0; round < 3000; round++) {
         TIndexSizeArray items;
-        const int n = round % 40 + (round % 50 == 0 ? 400 : 0); // a few long enough to pile up
-        const uint32_t wide = round % 50 == 0 ? 300 : 1;
-        const uint32_t spread = wide * (1 + uint32_t(round % 7) * 3); // few sums: many ties
-        for (int k = 0; k < n; k++) items.push_back({uint16_t(k + 1), next(spread), next(spread)});
-        if (round % 5 == 0)
-            std::sort(items.begin(), items.end(), [](const TIndexSize& A, const TIndexSize& B) {
-                return A.Width + A.Height < B.Width + B.Height; // ascending: the longest chains
-            });
-        TIndexSizeArray fast = items;
-        SortBySumDescending(fast);
-        EXPECT_EQ(ids(fast), ids(exchange(items))) << "round " << round;
+        const uint32_t side = 1 + round % 5;
+        const size_t n = next(41);
+        for (size_t k = 0; k < n; k++) items.push_back({uint16_t(k + 1), next(side + 1), next(side + 1)});
+        EXPECT_EQ(FastIDs(items), IDs(ExchangeSorted(items))) << "round " << round;
     }
 }
 
