@@ -14,9 +14,11 @@
 // Unit letters: S serf, W worker, c woodcutter, f farmer, t stone cutter, r recruit, m militia,
 // b bowman, a wolf, ~ fish; '.' and ' ' leave the tile empty.
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +84,14 @@ public:
     uint8_t Visibility = 255;           // every player sees every tile this well
     std::map<int32_t, TAlliance> Enemy; // player pairs A * 256 + B that are enemies
     std::map<int32_t, TVynHouse*> Houses;
+    // The build lists' field and house plans, keyed by PlanKey; and the houses' reach.
+    std::map<uint32_t, uint8_t> FieldPlans;
+    std::set<uint32_t> HousePlans;
+    std::function<bool(const TVynHouse*, TVynPoint, float)> InReach;
+
+    static uint32_t PlanKey(int32_t Owner, TVynPoint P) {
+        return uint32_t(Owner & 0xFF) << 24 | uint32_t(P.Y) << 12 | P.X;
+    }
 
     TVynUnit* GetUnitByID(int32_t ID) const override {
         if (ID == 0) return nullptr;
@@ -107,6 +117,14 @@ public:
     }
     const void* Selected() const override { return SelectedObj; }
     void ClearSelected() override { SelectedObj = nullptr; }
+    bool HouseInReach(const TVynHouse* House, TVynPoint P, float Distance) const override {
+        return InReach && InReach(House, P, Distance);
+    }
+    uint8_t FieldPlanAt(int32_t Owner, TVynPoint P) const override {
+        auto it = FieldPlans.find(PlanKey(Owner, P));
+        return it == FieldPlans.end() ? 0 : it->second;
+    }
+    bool HousePlanAt(int32_t Owner, TVynPoint P) const override { return HousePlans.count(PlanKey(Owner, P)) != 0; }
 };
 
 class TTestWorld {
@@ -114,7 +132,9 @@ public:
     // Owners 0..7 and the animals (index 8) each get a units collection.
     static constexpr int COLLECTIONS = 9;
 
-    explicit TTestWorld(std::initializer_list<const char*> Rows, uint8_t Height = 30) {
+    explicit TTestWorld(std::initializer_list<const char*> Rows, uint8_t Height = 30)
+        : TTestWorld(std::vector<std::string>(Rows.begin(), Rows.end()), Height) {}
+    explicit TTestWorld(const std::vector<std::string>& Rows, uint8_t Height = 30) {
         Game.UnitData = &TestUnitDat();
         Game.HouseData = &TestHouseDat();
         SetPlayersContext(&Players);
