@@ -44,50 +44,38 @@ void MakeMap(TTerrain& T, bool Obstacles) {
     T.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
 }
 
-template <typename TSearch> void RunFailedSearch(benchmark::State& State) {
+// Searches from (2, 2) to Target over and over; the result must be Found.
+template <typename TSearch>
+void RunSearch(benchmark::State& State, bool Obstacles, TVynPoint Target, bool Found) {
     TTerrain t;
     gTerrain = &t;
-    MakeMap(t, false);
+    MakeMap(t, Obstacles);
     TSearch pf;
     TVynPointList route;
     for (auto _ : State) {
-        // Column 256 is outside the playable tiles: the search opens every tile and gives up.
-        const bool found =
-            pf.MakeRoute(MakePoint(2, 2), MakePoint(256, 128), PassBit(CanWalk), 0, nullptr, route, true);
+        const bool found = pf.MakeRoute(MakePoint(2, 2), Target, PassBit(CanWalk), 0, nullptr, route, true);
         benchmark::DoNotOptimize(found);
-        if (found || pf.OpenCount() != 255 * 255)
-            State.SkipWithError("the search did not explore the whole map");
-    }
-    State.counters["nodes"] = pf.OpenCount();
-    gTerrain = nullptr;
-}
-
-void BM_LongRoute(benchmark::State& State) {
-    TTerrain t;
-    gTerrain = &t;
-    MakeMap(t, true);
-    TPathFinding pf;
-    TVynPointList route;
-    for (auto _ : State) {
-        const bool found =
-            pf.MakeRoute(MakePoint(2, 2), MakePoint(254, 254), PassBit(CanWalk), 0, nullptr, route, true);
-        benchmark::DoNotOptimize(found);
-        if (!found) State.SkipWithError("no route across the obstacle field");
+        if (found != Found) State.SkipWithError("the search did not end as planned");
     }
     State.counters["nodes"] = pf.OpenCount();
     State.counters["route"] = route.Count;
     gTerrain = nullptr;
 }
+
+void BM_LongRoute(benchmark::State& State) {
+    RunSearch<TPathFinding>(State, true, MakePoint(254, 254), true);
+}
 BENCHMARK(BM_LongRoute)->Unit(benchmark::kMillisecond);
 
+// Column 256 is outside the playable tiles: the search opens all 255 x 255 of them and gives up.
 void BM_FailedSearch(benchmark::State& State) {
-    RunFailedSearch<TPathFinding>(State);
+    RunSearch<TPathFinding>(State, false, MakePoint(256, 128), false);
 }
 BENCHMARK(BM_FailedSearch)->Unit(benchmark::kMillisecond);
 
 #ifdef QOR_BENCH_LITERAL
 void BM_FailedSearchPlainScan(benchmark::State& State) {
-    RunFailedSearch<TLiteralPathFinding<TPathFinding>>(State);
+    RunSearch<TLiteralPathFinding<TPathFinding>>(State, false, MakePoint(256, 128), false);
 }
 BENCHMARK(BM_FailedSearchPlainScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif

@@ -55,61 +55,45 @@ bool TPathOpenQueue::Pop(uint32_t& Total, uint16_t& Index) {
     return true;
 }
 
-bool TPathFinding::MakeRoute(TVynPoint ALocA, TVynPoint ALocB, TPassabilitySet APass, float ADistance,
-                             TVynHouse* ATargetHouse, TVynPointList& NodeList, bool AAvoidUnits) {
+bool TPathFinding::RunSearch(TVynPoint ALocA, TVynPoint ALocB, TPassabilitySet APass, float ADistance,
+                             TVynHouse* ATargetHouse, TDestinationKind AKind, uint8_t ALayer,
+                             uint16_t AAreaID, bool AAvoidLocked, bool AAvoidUnits, TVynPointList& NodeList,
+                             bool ClearOnFailure) {
     LocA = ALocA;
     LocB = ALocB;
     Pass = APass;
     Distance = ADistance;
     TargetHouse = ATargetHouse;
-    WalkConnectLayer = 0;
-    TargetAreaID = 0;
-    AvoidLocked = false;
+    DestinationKind = AKind;
+    WalkConnectLayer = ALayer;
+    TargetAreaID = AAreaID;
+    AvoidLocked = AAvoidLocked;
     AvoidUnits = SW_PATH_AVOID_UNITS && AAvoidUnits;
-    DestinationKind = ATargetHouse ? dk_House : dk_Point;
     if (FindRoute()) {
         ReturnRoute(NodeList);
         return true;
     }
-    NodeList.Clear();
+    if (ClearOnFailure) NodeList.Clear();
     return false;
 }
 
+bool TPathFinding::MakeRoute(TVynPoint ALocA, TVynPoint ALocB, TPassabilitySet APass, float ADistance,
+                             TVynHouse* ATargetHouse, TVynPointList& NodeList, bool AAvoidUnits) {
+    return RunSearch(ALocA, ALocB, APass, ADistance, ATargetHouse, ATargetHouse ? dk_House : dk_Point, 0, 0,
+                     false, AAvoidUnits, NodeList, true);
+}
+
+// The two searches without a unit-avoidance argument go round units as walking does.
 bool TPathFinding::MakeRouteAroundLocked(TVynPoint ALocA, TVynPoint ALocB, TPassabilitySet APass,
                                          float ADistance, TVynHouse* ATargetHouse, TVynPointList& NodeList) {
-    LocA = ALocA;
-    LocB = ALocB;
-    Pass = APass;
-    Distance = ADistance;
-    TargetHouse = ATargetHouse;
-    WalkConnectLayer = 0;
-    TargetAreaID = 0;
-    AvoidLocked = true;
-    AvoidUnits = SW_PATH_AVOID_UNITS; // walkers go round other units in every search
-    DestinationKind = ATargetHouse ? dk_House : dk_Point;
-    if (!FindRoute()) return false;
-    ReturnRoute(NodeList);
-    return true;
+    return RunSearch(ALocA, ALocB, APass, ADistance, ATargetHouse, ATargetHouse ? dk_House : dk_Point, 0, 0,
+                     true, true, NodeList, false);
 }
 
 bool TPathFinding::MakeRouteToArea(TVynPoint ALocA, TVynPoint ALocB, TWalkConnect AWalkConnectLayer,
                                    uint16_t ATargetAreaID, TPassabilitySet APass, TVynPointList& NodeList) {
-    LocA = ALocA;
-    LocB = ALocB;
-    Pass = APass;
-    Distance = 0;
-    TargetHouse = nullptr;
-    WalkConnectLayer = AWalkConnectLayer;
-    TargetAreaID = ATargetAreaID;
-    AvoidLocked = false;
-    AvoidUnits = SW_PATH_AVOID_UNITS;
-    DestinationKind = dk_Area;
-    if (FindRoute()) {
-        ReturnRoute(NodeList);
-        return true;
-    }
-    NodeList.Clear();
-    return false;
+    return RunSearch(ALocA, ALocB, APass, 0, nullptr, dk_Area, AWalkConnectLayer, ATargetAreaID, false, true,
+                     NodeList, true);
 }
 
 bool TPathFinding::CanStepBetween(TVynPoint From, TVynPoint To) const {

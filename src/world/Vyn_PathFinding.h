@@ -92,6 +92,10 @@ protected:
     virtual bool IsPassableTile(int32_t X, int32_t Y) const;
     virtual uint16_t StepCost(int32_t FromX, int32_t FromY, int32_t ToX, int32_t ToY) const;
 
+    // Sets the fields, searches and hands back the route; on failure the list is cleared or kept.
+    bool RunSearch(TVynPoint ALocA, TVynPoint ALocB, TPassabilitySet APass, float ADistance,
+                   TVynHouse* ATargetHouse, TDestinationKind AKind, uint8_t ALayer, uint16_t AAreaID,
+                   bool AAvoidLocked, bool AAvoidUnits, TVynPointList& NodeList, bool ClearOnFailure);
     // Runs the search on the fields set by the route calls; true when the chosen node is a goal.
     virtual bool FindRoute();
     // The search itself over hooks given as an object (Step, Passable, Cost, Goal, MinCost), so that a class

@@ -192,6 +192,38 @@ TEST(PathFinding, AreaSearchKeepsSixteenBitAreaIds) {
     EXPECT_EQ(Route(k), Route(l));
 }
 
+TEST(PathFinding, RoutesBeyondTheCostLimitAreGivenUp) {
+    // A one-tile corridor of locked units: 510 a step, so the far end would cost more than 65535.
+    const std::string wall(150, '#');
+    TTestWorld w(std::vector<std::string>{wall, std::string(150, '.'), wall});
+    for (int x = 2; x <= 150; x++) w.Add(uk_Serf, x, 2)->SetActionLockedStay(100, ua_Walk);
+    TPathFinding pf;
+    TLiteralPathFinding<TPathFinding> lit;
+    TVynPointList l;
+    EXPECT_FALSE(pf.MakeRouteAroundLocked(P(1, 2), P(150, 2), WALK, 0, nullptr, l));
+    EXPECT_FALSE(lit.MakeRouteAroundLocked(P(1, 2), P(150, 2), WALK, 0, nullptr, l));
+    EXPECT_EQ(pf.OpenCount(), lit.OpenCount());
+    // Halfway is still within it, and without the locked surcharge the whole way is.
+    ASSERT_TRUE(pf.MakeRouteAroundLocked(P(1, 2), P(60, 2), WALK, 0, nullptr, l));
+    EXPECT_EQ(l.Count, 60);
+    ASSERT_TRUE(pf.MakeRoute(P(1, 2), P(150, 2), WALK, 0, nullptr, l, true));
+    EXPECT_EQ(l.Count, 150);
+}
+
+TEST(PathFinding, FarTargetsAndStartsOffTheMap) {
+    TTestWorld w(Grass(6, 5));
+    TPathFinding pf;
+    TVynPointList l;
+    // A target far off the map puts every estimate beyond the cost limit: only the start is
+    // expanded, and the search fails cleanly.
+    EXPECT_FALSE(pf.MakeRoute(P(2, 2), P(60000, 60000), WALK, 0, nullptr, l, true));
+    EXPECT_EQ(pf.OpenCount(), 9);
+    EXPECT_TRUE(pf.MakeRoute(P(2, 2), P(60000, 3), WALK, 60000, nullptr, l, true));
+    // A start off the map is a broken caller.
+    EXPECT_THROW(pf.MakeRoute(P(0, 2), P(3, 3), WALK, 0, nullptr, l, true), EAssertionFailed);
+    EXPECT_THROW(pf.MakeRoute(P(8, 2), P(3, 3), WALK, 0, nullptr, l, true), EAssertionFailed);
+}
+
 TEST(PathFinding, HouseTargetEndsWithinItsReach) {
     TTestWorld w(Grass(12, 8));
     TVynHouse house(1, THouseKind(2), 9, 5, 0, hbs_Done);
