@@ -78,6 +78,12 @@ public:
     virtual void RemDemand(int32_t Owner, TVynHouse* House) {}
     // The owner's repair list.
     virtual void AddHouseRepair(int32_t Owner, TVynHouse* House) {}
+    // The tile is within Distance of the house (its InReach); false without houses.
+    virtual bool HouseInReach(const TVynHouse* House, TVynPoint P, float Distance) const { return false; }
+    // The owner's build list: the field kind planned first on the tile (0 when none) and whether a
+    // house plan covers the tile.
+    virtual uint8_t FieldPlanAt(int32_t Owner, TVynPoint P) const { return 0; }
+    virtual bool HousePlanAt(int32_t Owner, TVynPoint P) const { return false; }
 };
 
 // The installed context; the null implementation when none is.

@@ -1,6 +1,7 @@
 #pragma once
 // The map of a running game or of the map editor: the tile grid, its derived values (light,
 // passability, walk-connect areas, borders), roads, fields and growth, heights and the map file.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -200,6 +201,12 @@ public:
     TPassabilitySet Passability(TVynPoint P) const {
         Land(P);
         return FPass[size_t(Index(P.X, P.Y))];
+    }
+    // Unchecked reads for the route search's inner loop, on tiles it knows to be inside the map.
+    const TTerrainTile& LandUnchecked(int32_t X, int32_t Y) const { return L(X, Y); }
+    TPassabilitySet PassabilityUnchecked(int32_t X, int32_t Y) const { return FPass[size_t(Index(X, Y))]; }
+    bool CanWalkDiagonallyUnchecked(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
+        return FX == X || FY == Y || !ObjFlag(L(std::max(FX, X), std::max(FY, Y)).Obj, of_DiagonalBlocked);
     }
     void UpdatePassabilityAt(TVynPoint P);
     void UpdatePassability(const TVynRect& R);

@@ -170,7 +170,8 @@ bool TTerrain::CheckPassability(TVynPoint P, TPassability Kind) const {
 
 bool TTerrain::CanWalkDiagonally(TVynPoint A, TVynPoint B) const {
     if (A.X == B.X || A.Y == B.Y) return true;
-    return !ObjFlag(Land(std::max(A.Y, B.Y), std::max(A.X, B.X)).Obj, of_DiagonalBlocked);
+    Land(std::max(A.Y, B.Y), std::max(A.X, B.X)); // range check
+    return CanWalkDiagonallyUnchecked(A.X, A.Y, B.X, B.Y);
 }
 
 uint16_t TTerrain::GetConnectID(TWalkConnect Layer, TVynPoint P) const {

@@ -41,8 +41,7 @@ inline TTerrainObjectData TestObjectData() {
     return d;
 }
 
-inline void Build(TTerrain& T, std::initializer_list<const char*> Rows, uint8_t Height = 30) {
-    const std::vector<std::string> rows(Rows.begin(), Rows.end());
+inline void Build(TTerrain& T, const std::vector<std::string>& rows, uint8_t Height = 30) {
     const int32_t w = int32_t(rows.at(0).size()), h = int32_t(rows.size());
     T.SetDataTables(TestTileData(), TestObjectData());
     SetRandomSeed(1); // the blank map draws heights and rotations
@@ -89,6 +88,10 @@ inline void Build(TTerrain& T, std::initializer_list<const char*> Rows, uint8_t 
     T.UpdateLighting(all);
     T.UpdatePassability(all);
     T.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+}
+
+inline void Build(TTerrain& T, std::initializer_list<const char*> Rows, uint8_t Height = 30) {
+    Build(T, std::vector<std::string>(Rows.begin(), Rows.end()), Height);
 }
 
 // The walk ids of the playable tiles as rows of digits ('.' for 0); ids above 9 show as '+'.

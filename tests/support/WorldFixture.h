@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -109,6 +111,14 @@ public:
     std::vector<TDemand> Demands;
     std::vector<std::pair<const TVynHouse*, TWareKind>> Offers;
     std::vector<const TVynHouse*> Repairs;
+    // The build lists' field and house plans, keyed by PlanKey; and the houses' reach.
+    std::map<uint32_t, uint8_t> FieldPlans;
+    std::set<uint32_t> HousePlans;
+    std::function<bool(const TVynHouse*, TVynPoint, float)> InReach;
+
+    static uint32_t PlanKey(int32_t Owner, TVynPoint P) {
+        return uint32_t(Owner & 0xFF) << 24 | uint32_t(P.Y) << 12 | P.X;
+    }
 
     TVynUnit* GetUnitByID(int32_t ID) const override {
         if (ID == 0) return nullptr;
@@ -178,6 +188,14 @@ public:
     }
     const void* Selected() const override { return SelectedObj; }
     void ClearSelected() override { SelectedObj = nullptr; }
+    bool HouseInReach(const TVynHouse* House, TVynPoint P, float Distance) const override {
+        return InReach && InReach(House, P, Distance);
+    }
+    uint8_t FieldPlanAt(int32_t Owner, TVynPoint P) const override {
+        auto it = FieldPlans.find(PlanKey(Owner, P));
+        return it == FieldPlans.end() ? 0 : it->second;
+    }
+    bool HousePlanAt(int32_t Owner, TVynPoint P) const override { return HousePlans.count(PlanKey(Owner, P)) != 0; }
 };
 
 // Notes every effect and speech played; installed while it lives.
@@ -205,7 +223,9 @@ public:
     // Owners 0..7 and the animals (index 8) each get a units collection.
     static constexpr int COLLECTIONS = 9;
 
-    explicit TTestWorld(std::initializer_list<const char*> Rows, uint8_t Height = 30) {
+    explicit TTestWorld(std::initializer_list<const char*> Rows, uint8_t Height = 30)
+        : TTestWorld(std::vector<std::string>(Rows.begin(), Rows.end()), Height) {}
+    explicit TTestWorld(const std::vector<std::string>& Rows, uint8_t Height = 30) {
         Game.UnitData = &TestUnitDat();
         Game.HouseData = &TestHouseDat();
         SetPlayersContext(&Players);
