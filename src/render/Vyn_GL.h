@@ -91,6 +91,10 @@ public:
 
     virtual void Finish() {}
     virtual void ReadPixels(int32_t, int32_t, int32_t, int32_t, GLenum, void*) {}
+
+    // Pixels of the given client format and type, rows tightly packed: data already in the
+    // texture's own layout is copied by the driver, without a converted staging copy.
+    virtual void TexImage2DPacked(GLint, int32_t, int32_t, GLenum, GLenum, const void*) {}
 };
 
 // Forwards to the driver of the current context.
@@ -188,6 +192,9 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(X, Y, W, H, Format, GL_UNSIGNED_BYTE, Px);
     }
+
+    void TexImage2DPacked(GLint Internal, int32_t W, int32_t H, GLenum Format, GLenum Type,
+                          const void* Px) override;
 };
 
 // One vertex as the recorder saw it, with the state current when it was given.
@@ -302,6 +309,10 @@ public:
         FTex = {Size, Stride, Offset};
     }
     void DrawElements(GLenum M, int32_t Count, size_t Offset) override;
+
+    // Kept as $AABBGGRR like TexImage2D: BGRA 1-5-5-5 and alpha-only bytes are widened.
+    void TexImage2DPacked(GLint Internal, int32_t W, int32_t H, GLenum Format, GLenum Type,
+                          const void* Px) override;
 
 private:
     TGLVertex FCur;

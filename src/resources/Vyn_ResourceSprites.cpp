@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <strings.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +49,16 @@ void TVynSpritePack::ResizeArrays(int32_t N) {
 void TVynSpritePack::FreePixelData() {
     for (auto& p : FRXData.RGBA) std::vector<uint32_t>().swap(p);
     for (auto& m : FRXData.Mask) std::vector<uint8_t>().swap(m);
+    std::vector<TTrimmedSprite>().swap(FTrimmed);
+    FTrimmedPx.Clear();
+    FTrimmedMask.Clear();
+}
+
+void TVynSpritePack::DropPixels(int32_t Index) {
+    const size_t i = size_t(Index);
+    std::vector<uint32_t>().swap(FRXData.RGBA[i]);
+    std::vector<uint8_t>().swap(FRXData.Mask[i]);
+    if (i < FTrimmed.size()) FTrimmed[i] = {};
 }
 
 namespace {
@@ -57,10 +68,11 @@ namespace {
 class TRXXInflater {
 public:
     // In must outlive the inflater.
-    explicit TRXXInflater(const std::vector<uint8_t>& In) {
+    TRXXInflater(const uint8_t* In, size_t Count) {
+        if (Count > UINT32_MAX) throw EStreamError("archive is too large");
         if (inflateInit(&FZ) != Z_OK) throw EStreamError("zlib init failed");
-        FZ.next_in = const_cast<Bytef*>(In.data());
-        FZ.avail_in = uInt(In.size());
+        FZ.next_in = const_cast<Bytef*>(In);
+        FZ.avail_in = uInt(Count);
     }
     ~TRXXInflater() { inflateEnd(&FZ); }
     TRXXInflater(const TRXXInflater&) = delete;
@@ -120,7 +132,70 @@ private:
 
 } // namespace
 
-bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
+uint32_t* TWordArena::Alloc(size_t Count) {
+    constexpr size_t BLOCK = size_t(1) << 18; // words: 1 MiB
+    // Large requests get a block of their own, so they never waste the rest of the current one.
+    if (Count > BLOCK / 4) {
+        FBlocks.emplace_back(new uint32_t[Count]);
+        return FBlocks.back().get();
+    }
+    if (Count > FLeft) {
+        FBlocks.emplace_back(new uint32_t[BLOCK]);
+        FNext = FBlocks.back().get();
+        FLeft = BLOCK;
+    }
+    uint32_t* p = FNext;
+    FNext += Count;
+    FLeft -= Count;
+    return p;
+}
+
+void TWordArena::Adopt(TWordArena& Other) {
+    for (auto& b : Other.FBlocks) FBlocks.push_back(std::move(b));
+    Other.Clear();
+    FNext = nullptr; // the next request starts a block of its own
+    FLeft = 0;
+}
+
+void TWordArena::Clear() {
+    std::vector<std::unique_ptr<uint32_t[]>>().swap(FBlocks);
+    FNext = nullptr;
+    FLeft = 0;
+}
+
+// Cuts the Height rows of Width values at Src (as stored in the archive, sizeof(T) bytes each) to
+// their spans from the first to the last non-zero value: one word per row (first | count << 16),
+// then the values, packed into words. Spans is scratch.
+template <typename T>
+static const uint32_t* TrimRows(const uint8_t* Src, int32_t Width, int32_t Height, TWordArena& Arena,
+                                std::vector<uint32_t>& Spans) {
+    auto zero = [&](size_t P) {
+        T v;
+        std::memcpy(&v, Src + P * sizeof(T), sizeof(T));
+        return v == 0;
+    };
+    Spans.clear();
+    size_t count = 0;
+    for (int32_t y = 0; y < Height; y++) {
+        const size_t row = size_t(y) * size_t(Width);
+        int32_t l = 0, r = Width;
+        while (l < r && zero(row + size_t(l))) l++;
+        while (r > l && zero(row + size_t(r) - 1)) r--;
+        Spans.push_back(uint32_t(l) | uint32_t(r - l) << 16);
+        count += size_t(r - l);
+    }
+    uint32_t* out = Arena.Alloc(size_t(Height) + (count * sizeof(T) + 3) / 4);
+    std::copy(Spans.begin(), Spans.end(), out);
+    uint8_t* v = reinterpret_cast<uint8_t*>(out + Height);
+    for (int32_t y = 0; y < Height; y++) {
+        const size_t n = (Spans[size_t(y)] >> 16) * sizeof(T);
+        std::memcpy(v, Src + (size_t(y) * size_t(Width) + (Spans[size_t(y)] & 0xFFFF)) * sizeof(T), n);
+        v += n;
+    }
+    return out;
+}
+
+bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex, bool ForTexturesOnly) {
     if (!FileExists(FileName)) return true;
     VYN_ASSERT(FirstIndex >= 1, "Sprites are numbered from 1");
     // Everything is read into a scratch set first so a damaged archive changes nothing.
@@ -131,14 +206,16 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
         std::vector<uint32_t> RGBA;
         std::vector<uint8_t> Mask;
         uint8_t HasMask = 0;
+        TTrimmedSprite Trimmed;
     };
     std::vector<TEntry> entries;
+    TWordArena trimmedPx, trimmedMask;
+    std::vector<uint32_t> spans;
     int32_t n;
     try {
         TVynMemoryStream file;
         file.LoadFromFile(FileName);
-        const std::vector<uint8_t> packed = file.Bytes();
-        TRXXInflater z(packed);
+        TRXXInflater z(file.Memory(), size_t(file.Size()));
         n = z.Need(4).ReadInteger();
         LogLineWithNumber(std::string(RXInfo[FRT].FileName) + " -", n);
         if (n < 0 || n > RX_MAX_SPRITES || int64_t(FirstIndex) + n - 1 > RX_MAX_SPRITES)
@@ -160,13 +237,25 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
             e.Pivot.Y = s.ReadInteger();
             const size_t px = size_t(e.Size.X) * e.Size.Y;
             z.Need(px * 4 + 1);
-            e.RGBA.resize(px);
-            s.ReadBuffer(e.RGBA.data(), px * 4);
+            if (ForTexturesOnly) {
+                e.Trimmed.Px =
+                    TrimRows<uint32_t>(s.Memory() + s.Position(), e.Size.X, e.Size.Y, trimmedPx, spans);
+                s.SetPosition(s.Position() + int64_t(px) * 4);
+            } else {
+                e.RGBA.resize(px);
+                s.ReadBuffer(e.RGBA.data(), px * 4);
+            }
             e.HasMask = s.ReadByte();
             if (e.HasMask != 0) {
                 z.Need(px);
-                e.Mask.resize(px);
-                s.ReadBuffer(e.Mask.data(), px);
+                if (ForTexturesOnly) {
+                    e.Trimmed.Mask =
+                        TrimRows<uint8_t>(s.Memory() + s.Position(), e.Size.X, e.Size.Y, trimmedMask, spans);
+                    s.SetPosition(s.Position() + int64_t(px));
+                } else {
+                    e.Mask.resize(px);
+                    s.ReadBuffer(e.Mask.data(), px);
+                }
             }
         }
         z.ExpectEnd();
@@ -176,16 +265,27 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
         return false;
     }
     ResizeArrays(FirstIndex + n);
+    if (ForTexturesOnly) {
+        if (FTrimmed.size() < size_t(FirstIndex + n)) FTrimmed.resize(size_t(FirstIndex + n));
+        FTrimmedPx.Adopt(trimmedPx);
+        FTrimmedMask.Adopt(trimmedMask);
+    }
     for (int32_t i = 0; i < n; i++) {
         TEntry& e = entries[size_t(i)];
-        const size_t k = size_t(FirstIndex + i);
-        FRXData.Flags[k] = e.Flag;
-        FRXData.Size[k] = e.Size;
-        FRXData.Pivot[k] = e.Pivot;
-        FRXData.RGBA[k] = std::move(e.RGBA);
-        if (e.Mask.empty()) e.Mask.assign(FRXData.RGBA[k].size(), 0);
-        FRXData.Mask[k] = std::move(e.Mask);
-        FRXData.HasMask[k] = e.HasMask != 0;
+        const int32_t k = FirstIndex + i;
+        DropPixels(k);
+        FRXData.Flags[size_t(k)] = e.Flag;
+        FRXData.Size[size_t(k)] = e.Size;
+        FRXData.Pivot[size_t(k)] = e.Pivot;
+        FRXData.HasMask[size_t(k)] = e.HasMask != 0;
+        if (ForTexturesOnly) {
+            FTrimmed[size_t(k)] = e.Trimmed;
+            FTrimmed[size_t(k)].Read = true;
+            continue;
+        }
+        FRXData.RGBA[size_t(k)] = std::move(e.RGBA);
+        if (e.Mask.empty()) e.Mask.assign(FRXData.RGBA[size_t(k)].size(), 0);
+        FRXData.Mask[size_t(k)] = std::move(e.Mask);
     }
     return true;
 }
@@ -232,8 +332,7 @@ void TVynSpritePack::OverloadFromFolder(const std::string& Folder) {
             FRXData.Flags[size_t(i)] = 0;
             FRXData.Size[size_t(i)] = {};
             FRXData.HasMask[size_t(i)] = false;
-            std::vector<uint32_t>().swap(FRXData.RGBA[size_t(i)]);
-            std::vector<uint8_t>().swap(FRXData.Mask[size_t(i)]);
+            DropPixels(i);
         }
     }
 }
@@ -271,6 +370,7 @@ bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& File
         return false;
     }
     if (Index >= FRXData.Count) ResizeArrays(Index + 1);
+    DropPixels(Index);
     const size_t i = size_t(Index);
     const size_t px = size_t(img.Width) * img.Height;
     FRXData.Flags[i] = px != 0;
@@ -369,19 +469,21 @@ void TVynSprites::LoadGameSprites(bool AlphaShadows) {
         if (FOnText)
             FOnText(gTextLibrary ? gTextLibrary->GetText(uint16_t(RXInfo[rt].LoadingTextID)) : std::string());
         LogLine(std::string("Reading ") + RXInfo[rt].FileName + ".rx");
-        LoadSprites(rt, AlphaShadows);
+        // Nothing reads a game set's pixels once its textures exist, so at most one set is held.
+        LoadSprites(rt, AlphaShadows, true);
         FPacks[rt]->CreateTextures(FRender, AlphaShadows, 1);
+        FPacks[rt]->FreePixelData();
     }
 }
 
-void TVynSprites::LoadSprites(TRXType RT, bool AlphaShadows) {
+void TVynSprites::LoadSprites(TRXType RT, bool AlphaShadows, bool ForTexturesOnly) {
     const std::string base = std::string("data\\sprites\\") + RXInfo[RT].FileName;
     std::string file = FindFileCaseInsensitive(ExePath(base + "_a.rxx"));
     if (!AlphaShadows || !FileExists(file)) {
         file = FindFileCaseInsensitive(ExePath(base + ".rxx"));
         if (!FileExists(file)) return;
     }
-    if (FPacks[RT]->ReadRXX(file, 1)) FPacks[RT]->OverloadFromFolder(ExePath("Sprites\\"));
+    if (FPacks[RT]->ReadRXX(file, 1, ForTexturesOnly)) FPacks[RT]->OverloadFromFolder(ExePath("Sprites\\"));
 }
 
 void TVynSprites::ClearTemp() {
