@@ -1,6 +1,5 @@
 #include "Vyn_RenderGL.h"
 
-#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -78,12 +77,12 @@ static bool IsPOTSide(int32_t N) {
     return N > 0 && NextPowerOfTwo(N) == N;
 }
 
-// An 8-bit channel as 5 bits, rounded to the nearest as the GL's own conversion does.
-static const std::array<uint8_t, 256> To5Bits = [] {
-    std::array<uint8_t, 256> t{};
-    for (uint32_t v = 0; v < 256; v++) t[v] = uint8_t((v * 31 + 127) / 255);
-    return t;
-}();
+// An 8-bit channel as 5 bits, rounded to the nearest as the GL's own conversion does:
+// (V * 31 + 127) / 255, with the division written so that the loop below vectorises.
+static inline uint32_t To5Bits(uint32_t V) {
+    const uint32_t x = V * 31 + 127;
+    return (x + (x >> 8) + 1) >> 8;
+}
 
 void TRenderGL::UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTexFormat Format,
                               const uint32_t* Pixels) {
@@ -100,7 +99,7 @@ void TRenderGL::UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTe
         uint16_t* out = FStaging.data();
         for (size_t i = 0; i < n; i++) {
             const uint32_t c = Pixels[i];
-            out[i] = uint16_t(To5Bits[c >> 16 & 0xFF] | To5Bits[c >> 8 & 0xFF] << 5 | To5Bits[c & 0xFF] << 10 |
+            out[i] = uint16_t(To5Bits(c >> 16 & 0xFF) | To5Bits(c >> 8 & 0xFF) << 5 | To5Bits(c & 0xFF) << 10 |
                               (c >> 31) << 15);
         }
         gGL->TexImage2DPacked(internal[Format], Width, Height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, out);

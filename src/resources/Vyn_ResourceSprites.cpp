@@ -78,42 +78,61 @@ public:
     TRXXInflater(const TRXXInflater&) = delete;
     TRXXInflater& operator=(const TRXXInflater&) = delete;
 
-    // The stream, holding at least Count unread bytes.
-    TVynMemoryStream& Need(uint64_t Count) {
-        // What was read is copied out already: drop it, so only one entry's bytes are held.
-        if (FOut.Position() >= INFLATE_STEP) {
-            const std::vector<uint8_t> rest(FOut.Memory() + FOut.Position(), FOut.Memory() + FOut.Size());
-            FDropped += FOut.Position();
-            FOut.Clear();
-            FOut.Write(rest.data(), rest.size());
-            FOut.SetPosition(0);
-        }
-        const uint64_t want = uint64_t(FOut.Position()) + Count;
-        if (uint64_t(FDropped) + want > uint64_t(RXX_MAX_UNPACKED))
-            throw EStreamError("unpacked data is too large");
-        // In steps, so that memory follows the data that is really there, not what is claimed.
-        while (uint64_t(FOut.Size()) < want) {
-            if (FEnded) throw EStreamError("entries run past the end of the data");
-            const int64_t had = FOut.Size();
-            const int64_t step = std::min<int64_t>(int64_t(want) - had, INFLATE_STEP);
-            FOut.SetSize(had + step);
-            FOut.SetSize(had + Pull(FOut.Memory() + had, size_t(step)));
-        }
-        return FOut;
+    // The next Count bytes, valid until the next call.
+    const uint8_t* Take(size_t Count) {
+        if (FEnd - FPos < Count) Fill(Count);
+        const uint8_t* p = FBuf.get() + FPos;
+        FPos += Count;
+        return p;
+    }
+    uint8_t Byte() { return *Take(1); }
+    uint16_t Word() {
+        const uint8_t* p = Take(2);
+        return uint16_t(p[0] | p[1] << 8);
+    }
+    int32_t Integer() {
+        const uint8_t* p = Take(4);
+        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     }
     // Refuses bytes after the last entry, and data whose zlib stream does not end properly.
     void ExpectEnd() {
         uint8_t extra;
-        if (FOut.BytesLeft() > 0 || (!FEnded && Pull(&extra, 1) > 0))
-            throw EStreamError("data beyond the last entry");
+        if (FEnd > FPos || (!FEnded && Pull(&extra, 1) > 0)) throw EStreamError("data beyond the last entry");
         if (!FEnded) throw EStreamError("compressed data is truncated");
     }
 
 private:
+    // A little more than asked is inflated at a time, so small reads do not each call zlib.
+    static constexpr size_t READ_AHEAD = size_t(1) << 16;
     z_stream FZ{};
-    TVynMemoryStream FOut;
-    int64_t FDropped = 0; // bytes read and dropped from the front of FOut
+    std::unique_ptr<uint8_t[]> FBuf; // never zeroed: every byte handed out was inflated into it
+    size_t FCap = 0, FPos = 0, FEnd = 0;
+    int64_t FDropped = 0; // bytes taken and dropped from the front of FBuf
     bool FEnded = false;
+
+    void Fill(size_t Count) {
+        // What was taken is copied out already: only the rest is kept.
+        const size_t rest = FEnd - FPos;
+        if (FPos > 0 && rest > 0) std::memmove(FBuf.get(), FBuf.get() + FPos, rest);
+        FDropped += int64_t(FPos);
+        FPos = 0;
+        FEnd = rest;
+        if (uint64_t(FDropped) + Count > uint64_t(RXX_MAX_UNPACKED))
+            throw EStreamError("unpacked data is too large");
+        // In steps, so that memory follows the data that is really there, not what is claimed.
+        while (FEnd < Count) {
+            if (FEnded) throw EStreamError("entries run past the end of the data");
+            const size_t step = std::min(Count - FEnd + READ_AHEAD, size_t(INFLATE_STEP));
+            if (FEnd + step > FCap) {
+                const size_t cap = std::max(FEnd + step, FCap * 2);
+                std::unique_ptr<uint8_t[]> grown(new uint8_t[cap]);
+                if (FEnd > 0) std::memcpy(grown.get(), FBuf.get(), FEnd);
+                FBuf = std::move(grown);
+                FCap = cap;
+            }
+            FEnd += size_t(Pull(FBuf.get() + FEnd, step));
+        }
+    }
 
     int64_t Pull(uint8_t* To, size_t Count) {
         FZ.next_out = To;
@@ -195,6 +214,18 @@ static const uint32_t* TrimRows(const uint8_t* Src, int32_t Width, int32_t Heigh
     return out;
 }
 
+// The whole file in one read: archives are megabytes, too many to take a byte at a time.
+static std::vector<uint8_t> ReadArchiveFile(const std::string& FileName) {
+    std::ifstream f(FileName, std::ios::binary | std::ios::ate);
+    if (!f) throw EStreamError("Cannot open file \"" + FileName + "\"");
+    const std::streamoff size = f.tellg();
+    std::vector<uint8_t> data(size > 0 ? size_t(size) : 0);
+    f.seekg(0);
+    if (size < 0 || !f.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size())))
+        throw EStreamError("Cannot read file \"" + FileName + "\"");
+    return data;
+}
+
 bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex, bool ForTexturesOnly) {
     if (!FileExists(FileName)) return true;
     VYN_ASSERT(FirstIndex >= 1, "Sprites are numbered from 1");
@@ -213,49 +244,41 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex, bo
     std::vector<uint32_t> spans;
     int32_t n;
     try {
-        TVynMemoryStream file;
-        file.LoadFromFile(FileName);
-        TRXXInflater z(file.Memory(), size_t(file.Size()));
-        n = z.Need(4).ReadInteger();
+        const std::vector<uint8_t> packed = ReadArchiveFile(FileName);
+        TRXXInflater z(packed.data(), packed.size());
+        n = z.Integer();
         LogLineWithNumber(std::string(RXInfo[FRT].FileName) + " -", n);
         if (n < 0 || n > RX_MAX_SPRITES || int64_t(FirstIndex) + n - 1 > RX_MAX_SPRITES)
             throw EStreamError("bad sprite count " + std::to_string(n));
         if (n > 0) {
-            TVynMemoryStream& s = z.Need(uint64_t(n));
+            const uint8_t* flags = z.Take(size_t(n));
             entries.resize(size_t(n));
-            for (auto& e : entries) e.Flag = s.ReadByte();
+            for (size_t i = 0; i < entries.size(); i++) entries[i].Flag = flags[i];
         }
         for (int32_t i = 0; i < n; i++) {
             TEntry& e = entries[size_t(i)];
             if (e.Flag != 1) continue;
-            TVynMemoryStream& s = z.Need(12);
-            e.Size.X = s.ReadWord();
-            e.Size.Y = s.ReadWord();
+            e.Size.X = z.Word();
+            e.Size.Y = z.Word();
             if (e.Size.X > RX_MAX_SIDE || e.Size.Y > RX_MAX_SIDE)
                 throw EStreamError("sprite " + std::to_string(FirstIndex + i) + " is too large");
-            e.Pivot.X = s.ReadInteger();
-            e.Pivot.Y = s.ReadInteger();
+            e.Pivot.X = z.Integer();
+            e.Pivot.Y = z.Integer();
             const size_t px = size_t(e.Size.X) * e.Size.Y;
-            z.Need(px * 4 + 1);
-            if (ForTexturesOnly) {
-                e.Trimmed.Px =
-                    TrimRows<uint32_t>(s.Memory() + s.Position(), e.Size.X, e.Size.Y, trimmedPx, spans);
-                s.SetPosition(s.Position() + int64_t(px) * 4);
-            } else {
+            const uint8_t* rgba = z.Take(px * 4);
+            if (ForTexturesOnly)
+                e.Trimmed.Px = TrimRows<uint32_t>(rgba, e.Size.X, e.Size.Y, trimmedPx, spans);
+            else {
                 e.RGBA.resize(px);
-                s.ReadBuffer(e.RGBA.data(), px * 4);
+                if (px > 0) std::memcpy(e.RGBA.data(), rgba, px * 4);
             }
-            e.HasMask = s.ReadByte();
+            e.HasMask = z.Byte();
             if (e.HasMask != 0) {
-                z.Need(px);
-                if (ForTexturesOnly) {
-                    e.Trimmed.Mask =
-                        TrimRows<uint8_t>(s.Memory() + s.Position(), e.Size.X, e.Size.Y, trimmedMask, spans);
-                    s.SetPosition(s.Position() + int64_t(px));
-                } else {
-                    e.Mask.resize(px);
-                    s.ReadBuffer(e.Mask.data(), px);
-                }
+                const uint8_t* mask = z.Take(px);
+                if (ForTexturesOnly)
+                    e.Trimmed.Mask = TrimRows<uint8_t>(mask, e.Size.X, e.Size.Y, trimmedMask, spans);
+                else
+                    e.Mask.assign(mask, mask + px);
             }
         }
         z.ExpectEnd();
