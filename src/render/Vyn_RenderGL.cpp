@@ -92,15 +92,15 @@ void TRenderGL::UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTe
     VYN_ASSERT(Format <= tf_Alpha8, "Unknown texture format");
     gGL->BindTexture(TexID);
     const size_t n = size_t(Width) * size_t(Height);
-    // The 16-bit and alpha-only textures are handed over in their own layout: converting RGBA
-    // bytes inside the driver is several times slower and needs a staging copy of its own.
+    // The 16-bit and alpha-only textures are handed over in their own layout, which the driver
+    // copies as it is: its own conversion of RGBA bytes takes about three times as long.
     if (Format == tf_RGB5A1 && Pixels) {
         FStaging.resize(n);
         uint16_t* out = FStaging.data();
         for (size_t i = 0; i < n; i++) {
             const uint32_t c = Pixels[i];
-            out[i] = uint16_t(To5Bits(c >> 16 & 0xFF) | To5Bits(c >> 8 & 0xFF) << 5 | To5Bits(c & 0xFF) << 10 |
-                              (c >> 31) << 15);
+            out[i] = uint16_t(To5Bits(c >> 16 & 0xFF) | To5Bits(c >> 8 & 0xFF) << 5 |
+                              To5Bits(c & 0xFF) << 10 | (c >> 31) << 15);
         }
         gGL->TexImage2DPacked(internal[Format], Width, Height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, out);
     } else if (Format == tf_Alpha8 && Pixels) {

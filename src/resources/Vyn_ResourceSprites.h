@@ -55,7 +55,6 @@ public:
     // Takes over Other's blocks; Other is left empty.
     void Adopt(TWordArena& Other);
     void Clear();
-    bool Empty() const { return FBlocks.empty(); }
 
 private:
     std::vector<std::unique_ptr<uint32_t[]>> FBlocks;

@@ -39,7 +39,8 @@ public:
         if (px != 0 && (MaskMode ? D.Mask[Id].size() : D.RGBA[Id].size()) == px) {
             FPx = D.RGBA[Id].data();
             FMask = D.Mask[Id].data();
-        } else if (px != 0 && Id < Trimmed.size() && (MaskMode ? Trimmed[Id].Read : Trimmed[Id].Px != nullptr)) {
+        } else if (px != 0 && Id < Trimmed.size() &&
+                   (MaskMode ? Trimmed[Id].Read : Trimmed[Id].Px != nullptr)) {
             const TTrimmedSprite& t = Trimmed[Id];
             FTrimmed = true;
             FSpans = t.Px;
@@ -163,15 +164,12 @@ void TVynSpritePack::CreateTextures(TRender* Render, bool AlphaShadows, int32_t 
 }
 
 void TVynSpritePack::ReleaseTrimmed(bool Masks) {
-    for (TTrimmedSprite& t : FTrimmed) {
-        t.Px = nullptr;
-        if (Masks) t = {};
-    }
     FTrimmedPx.Clear();
     if (Masks) {
         FTrimmedMask.Clear();
         std::vector<TTrimmedSprite>().swap(FTrimmed);
-    }
+    } else
+        for (TTrimmedSprite& t : FTrimmed) t.Px = nullptr;
 }
 
 void TVynSpritePack::MakeAtlases(TRender* Render, uint8_t BaseFormat, int32_t First, TTexStats& Stats) {
