@@ -159,7 +159,7 @@ void BM_LoadDemoPackIntoGL(benchmark::State& State) {
     ResetPeakRss();
     const double before = PeakRssMiB();
     int64_t textures = 0;
-    double contextMs = 0, menuMs = 0, gameMs = 0, contextMiB = 0;
+    double contextMs = 0, menuMs = 0, gameMs = 0, contextMiB = 0, firstPassMiB = 0;
     using TClock = std::chrono::steady_clock;
     auto ms = [](TClock::time_point A, TClock::time_point B) {
         return std::chrono::duration<double, std::milli>(B - A).count();
@@ -177,6 +177,8 @@ void BM_LoadDemoPackIntoGL(benchmark::State& State) {
         const auto t2 = TClock::now();
         res.LoadGameResources(false);
         const auto t3 = TClock::now();
+        // A program loads once; later passes also carry what the allocator kept from earlier ones.
+        if (firstPassMiB == 0) firstPassMiB = PeakRssMiB();
         contextMs += ms(t0, t1);
         menuMs += ms(t1, t2);
         gameMs += ms(t2, t3);
@@ -188,6 +190,7 @@ void BM_LoadDemoPackIntoGL(benchmark::State& State) {
     State.counters["menu_ms"] = menuMs / n;
     State.counters["game_ms"] = gameMs / n;
     State.counters["rss_with_context_MiB"] = contextMiB;
+    State.counters["first_pass_peak_MiB"] = firstPassMiB;
     gLocales = nullptr;
     State.counters["peak_rss_MiB"] = PeakRssMiB();
     State.counters["rss_before_MiB"] = before;

@@ -35,6 +35,12 @@ void TVynGLDriver::TexImage2D(GLint Internal, int32_t W, int32_t H, const void* 
     glTexImage2D(GL_TEXTURE_2D, 0, Internal, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, Px);
 }
 
+void TVynGLDriver::TexImage2DPacked(GLint Internal, int32_t W, int32_t H, GLenum Format, GLenum Type,
+                                    const void* Px) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, Internal, W, H, 0, Format, Type, Px);
+}
+
 uint32_t TVynGLDriver::GenBuffer() {
     GLuint b = 0;
     glGenBuffers(1, &b);
@@ -137,6 +143,26 @@ void TVynGLRecorder::TexImage2D(GLint Internal, int32_t W, int32_t H, const void
     if (Px) {
         img.Pixels.resize(size_t(W) * size_t(H));
         std::memcpy(img.Pixels.data(), Px, img.Pixels.size() * 4);
+    }
+    TexImages[BoundTexture] = std::move(img);
+    Log("TexImage2D", {Internal, W, H});
+}
+
+void TVynGLRecorder::TexImage2DPacked(GLint Internal, int32_t W, int32_t H, GLenum Format, GLenum Type,
+                                      const void* Px) {
+    TTexImage img{W, H, Internal, {}};
+    const size_t n = size_t(W) * size_t(H);
+    if (Px && Format == GL_BGRA && Type == GL_UNSIGNED_SHORT_1_5_5_5_REV) {
+        img.Pixels.resize(n);
+        const uint16_t* p = static_cast<const uint16_t*>(Px);
+        auto widen = [](uint32_t V) { return (V << 3 | V >> 2) & 0xFF; };
+        for (size_t i = 0; i < n; i++)
+            img.Pixels[i] = widen(p[i] >> 10 & 31) | widen(p[i] >> 5 & 31) << 8 | widen(p[i] & 31) << 16 |
+                            (p[i] & 0x8000 ? 0xFF000000u : 0);
+    } else if (Px && Format == GL_ALPHA && Type == GL_UNSIGNED_BYTE) {
+        img.Pixels.resize(n);
+        const uint8_t* p = static_cast<const uint8_t*>(Px);
+        for (size_t i = 0; i < n; i++) img.Pixels[i] = uint32_t(p[i]) << 24;
     }
     TexImages[BoundTexture] = std::move(img);
     Log("TexImage2D", {Internal, W, H});

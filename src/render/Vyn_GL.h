@@ -95,6 +95,10 @@ public:
     // --- Clip planes (the interface toolkit clips texts and scrolling labels) ---
     // Plane is GL_CLIP_PLANE0 + n; Equation holds four coefficients.
     virtual void ClipPlane(GLenum, const double*) {}
+
+    // Pixels of the given client format and type, rows tightly packed: data already in the
+    // texture's own layout is copied by the driver, without a converted staging copy.
+    virtual void TexImage2DPacked(GLint, int32_t, int32_t, GLenum, GLenum, const void*) {}
 };
 
 // Forwards to the driver of the current context.
@@ -195,6 +199,9 @@ public:
 
     // --- Clip planes ---
     void ClipPlane(GLenum Plane, const double* Equation) override { glClipPlane(Plane, Equation); }
+
+    void TexImage2DPacked(GLint Internal, int32_t W, int32_t H, GLenum Format, GLenum Type,
+                          const void* Px) override;
 };
 
 // One vertex as the recorder saw it, with the state current when it was given.
@@ -309,6 +316,10 @@ public:
         FTex = {Size, Stride, Offset};
     }
     void DrawElements(GLenum M, int32_t Count, size_t Offset) override;
+
+    // Kept as $AABBGGRR like TexImage2D: BGRA 1-5-5-5 and alpha-only bytes are widened.
+    void TexImage2DPacked(GLint Internal, int32_t W, int32_t H, GLenum Format, GLenum Type,
+                          const void* Px) override;
 
 private:
     TGLVertex FCur;

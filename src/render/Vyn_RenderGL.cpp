@@ -77,6 +77,13 @@ static bool IsPOTSide(int32_t N) {
     return N > 0 && NextPowerOfTwo(N) == N;
 }
 
+// An 8-bit channel as 5 bits, rounded to the nearest as the GL's own conversion does:
+// (V * 31 + 127) / 255, with the division written so that the loop below vectorises.
+static inline uint32_t To5Bits(uint32_t V) {
+    const uint32_t x = V * 31 + 127;
+    return (x + (x >> 8) + 1) >> 8;
+}
+
 void TRenderGL::UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTexFormat Format,
                               const uint32_t* Pixels) {
     if (Blind || !gGL->HasTextures()) return;
@@ -84,7 +91,25 @@ void TRenderGL::UploadTexture(uint32_t TexID, int32_t Width, int32_t Height, TTe
     static const GLint internal[3] = {GL_RGB5_A1, GL_RGBA, GL_ALPHA};
     VYN_ASSERT(Format <= tf_Alpha8, "Unknown texture format");
     gGL->BindTexture(TexID);
-    gGL->TexImage2D(internal[Format], Width, Height, Pixels);
+    const size_t n = size_t(Width) * size_t(Height);
+    // The 16-bit and alpha-only textures are handed over in their own layout, which the driver
+    // copies as it is: its own conversion of RGBA bytes takes about three times as long.
+    if (Format == tf_RGB5A1 && Pixels) {
+        FStaging.resize(n);
+        uint16_t* out = FStaging.data();
+        for (size_t i = 0; i < n; i++) {
+            const uint32_t c = Pixels[i];
+            out[i] = uint16_t(To5Bits(c >> 16 & 0xFF) | To5Bits(c >> 8 & 0xFF) << 5 |
+                              To5Bits(c & 0xFF) << 10 | (c >> 31) << 15);
+        }
+        gGL->TexImage2DPacked(internal[Format], Width, Height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, out);
+    } else if (Format == tf_Alpha8 && Pixels) {
+        FStaging.resize((n + 1) / 2);
+        uint8_t* out = reinterpret_cast<uint8_t*>(FStaging.data());
+        for (size_t i = 0; i < n; i++) out[i] = uint8_t(Pixels[i] >> 24);
+        gGL->TexImage2DPacked(internal[Format], Width, Height, GL_ALPHA, GL_UNSIGNED_BYTE, out);
+    } else
+        gGL->TexImage2D(internal[Format], Width, Height, Pixels);
     gGL->BindTexture(0);
 }
 

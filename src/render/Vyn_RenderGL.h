@@ -55,6 +55,7 @@ protected:
 
 private:
     TVynGLContext* FContext;
+    std::vector<uint16_t> FStaging; // the last upload in the texture's own layout
 };
 
 // Encodes RGBA pixels ($AABBGGRR, rows from the top) as a progressive JPEG of quality 90 and

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <strings.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +49,16 @@ void TVynSpritePack::ResizeArrays(int32_t N) {
 void TVynSpritePack::FreePixelData() {
     for (auto& p : FRXData.RGBA) std::vector<uint32_t>().swap(p);
     for (auto& m : FRXData.Mask) std::vector<uint8_t>().swap(m);
+    std::vector<TTrimmedSprite>().swap(FTrimmed);
+    FTrimmedPx.Clear();
+    FTrimmedMask.Clear();
+}
+
+void TVynSpritePack::DropPixels(int32_t Index) {
+    const size_t i = size_t(Index);
+    std::vector<uint32_t>().swap(FRXData.RGBA[i]);
+    std::vector<uint8_t>().swap(FRXData.Mask[i]);
+    if (i < FTrimmed.size()) FTrimmed[i] = {};
 }
 
 namespace {
@@ -57,51 +68,71 @@ namespace {
 class TRXXInflater {
 public:
     // In must outlive the inflater.
-    explicit TRXXInflater(const std::vector<uint8_t>& In) {
+    TRXXInflater(const uint8_t* In, size_t Count) {
+        if (Count > UINT32_MAX) throw EStreamError("archive is too large");
         if (inflateInit(&FZ) != Z_OK) throw EStreamError("zlib init failed");
-        FZ.next_in = const_cast<Bytef*>(In.data());
-        FZ.avail_in = uInt(In.size());
+        FZ.next_in = const_cast<Bytef*>(In);
+        FZ.avail_in = uInt(Count);
     }
     ~TRXXInflater() { inflateEnd(&FZ); }
     TRXXInflater(const TRXXInflater&) = delete;
     TRXXInflater& operator=(const TRXXInflater&) = delete;
 
-    // The stream, holding at least Count unread bytes.
-    TVynMemoryStream& Need(uint64_t Count) {
-        // What was read is copied out already: drop it, so only one entry's bytes are held.
-        if (FOut.Position() >= INFLATE_STEP) {
-            const std::vector<uint8_t> rest(FOut.Memory() + FOut.Position(), FOut.Memory() + FOut.Size());
-            FDropped += FOut.Position();
-            FOut.Clear();
-            FOut.Write(rest.data(), rest.size());
-            FOut.SetPosition(0);
-        }
-        const uint64_t want = uint64_t(FOut.Position()) + Count;
-        if (uint64_t(FDropped) + want > uint64_t(RXX_MAX_UNPACKED))
-            throw EStreamError("unpacked data is too large");
-        // In steps, so that memory follows the data that is really there, not what is claimed.
-        while (uint64_t(FOut.Size()) < want) {
-            if (FEnded) throw EStreamError("entries run past the end of the data");
-            const int64_t had = FOut.Size();
-            const int64_t step = std::min<int64_t>(int64_t(want) - had, INFLATE_STEP);
-            FOut.SetSize(had + step);
-            FOut.SetSize(had + Pull(FOut.Memory() + had, size_t(step)));
-        }
-        return FOut;
+    // The next Count bytes, valid until the next call.
+    const uint8_t* Take(size_t Count) {
+        if (FEnd - FPos < Count) Fill(Count);
+        const uint8_t* p = FBuf.get() + FPos;
+        FPos += Count;
+        return p;
+    }
+    uint8_t Byte() { return *Take(1); }
+    uint16_t Word() {
+        const uint8_t* p = Take(2);
+        return uint16_t(p[0] | p[1] << 8);
+    }
+    int32_t Integer() {
+        const uint8_t* p = Take(4);
+        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     }
     // Refuses bytes after the last entry, and data whose zlib stream does not end properly.
     void ExpectEnd() {
         uint8_t extra;
-        if (FOut.BytesLeft() > 0 || (!FEnded && Pull(&extra, 1) > 0))
-            throw EStreamError("data beyond the last entry");
+        if (FEnd > FPos || (!FEnded && Pull(&extra, 1) > 0)) throw EStreamError("data beyond the last entry");
         if (!FEnded) throw EStreamError("compressed data is truncated");
     }
 
 private:
+    // A little more than asked is inflated at a time, so small reads do not each call zlib.
+    static constexpr size_t READ_AHEAD = size_t(1) << 16;
     z_stream FZ{};
-    TVynMemoryStream FOut;
-    int64_t FDropped = 0; // bytes read and dropped from the front of FOut
+    std::unique_ptr<uint8_t[]> FBuf; // never zeroed: every byte handed out was inflated into it
+    size_t FCap = 0, FPos = 0, FEnd = 0;
+    int64_t FDropped = 0; // bytes taken and dropped from the front of FBuf
     bool FEnded = false;
+
+    void Fill(size_t Count) {
+        // What was taken is copied out already: only the rest is kept.
+        const size_t rest = FEnd - FPos;
+        if (FPos > 0 && rest > 0) std::memmove(FBuf.get(), FBuf.get() + FPos, rest);
+        FDropped += int64_t(FPos);
+        FPos = 0;
+        FEnd = rest;
+        if (uint64_t(FDropped) + Count > uint64_t(RXX_MAX_UNPACKED))
+            throw EStreamError("unpacked data is too large");
+        // In steps, so that memory follows the data that is really there, not what is claimed.
+        while (FEnd < Count) {
+            if (FEnded) throw EStreamError("entries run past the end of the data");
+            const size_t step = std::min(Count - FEnd + READ_AHEAD, size_t(INFLATE_STEP));
+            if (FEnd + step > FCap) {
+                const size_t cap = std::max(FEnd + step, FCap * 2);
+                std::unique_ptr<uint8_t[]> grown(new uint8_t[cap]);
+                if (FEnd > 0) std::memcpy(grown.get(), FBuf.get(), FEnd);
+                FBuf = std::move(grown);
+                FCap = cap;
+            }
+            FEnd += size_t(Pull(FBuf.get() + FEnd, step));
+        }
+    }
 
     int64_t Pull(uint8_t* To, size_t Count) {
         FZ.next_out = To;
@@ -120,7 +151,82 @@ private:
 
 } // namespace
 
-bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
+uint32_t* TWordArena::Alloc(size_t Count) {
+    constexpr size_t BLOCK = size_t(1) << 18; // words: 1 MiB
+    // Large requests get a block of their own, so they never waste the rest of the current one.
+    if (Count > BLOCK / 4) {
+        FBlocks.emplace_back(new uint32_t[Count]);
+        return FBlocks.back().get();
+    }
+    if (Count > FLeft) {
+        FBlocks.emplace_back(new uint32_t[BLOCK]);
+        FNext = FBlocks.back().get();
+        FLeft = BLOCK;
+    }
+    uint32_t* p = FNext;
+    FNext += Count;
+    FLeft -= Count;
+    return p;
+}
+
+void TWordArena::Adopt(TWordArena& Other) {
+    for (auto& b : Other.FBlocks) FBlocks.push_back(std::move(b));
+    Other.Clear();
+    FNext = nullptr; // the next request starts a block of its own
+    FLeft = 0;
+}
+
+void TWordArena::Clear() {
+    std::vector<std::unique_ptr<uint32_t[]>>().swap(FBlocks);
+    FNext = nullptr;
+    FLeft = 0;
+}
+
+// Cuts the Height rows of Width values at Src (as stored in the archive, sizeof(T) bytes each) to
+// their spans from the first to the last non-zero value: one word per row (first | count << 16),
+// then the values, packed into words. Spans is scratch.
+template <typename T>
+static const uint32_t* TrimRows(const uint8_t* Src, int32_t Width, int32_t Height, TWordArena& Arena,
+                                std::vector<uint32_t>& Spans) {
+    auto zero = [&](size_t P) {
+        T v;
+        std::memcpy(&v, Src + P * sizeof(T), sizeof(T));
+        return v == 0;
+    };
+    Spans.clear();
+    size_t count = 0;
+    for (int32_t y = 0; y < Height; y++) {
+        const size_t row = size_t(y) * size_t(Width);
+        int32_t l = 0, r = Width;
+        while (l < r && zero(row + size_t(l))) l++;
+        while (r > l && zero(row + size_t(r) - 1)) r--;
+        Spans.push_back(uint32_t(l) | uint32_t(r - l) << 16);
+        count += size_t(r - l);
+    }
+    uint32_t* out = Arena.Alloc(size_t(Height) + (count * sizeof(T) + 3) / 4);
+    std::copy(Spans.begin(), Spans.end(), out);
+    uint8_t* v = reinterpret_cast<uint8_t*>(out + Height);
+    for (int32_t y = 0; y < Height; y++) {
+        const size_t n = (Spans[size_t(y)] >> 16) * sizeof(T);
+        std::memcpy(v, Src + (size_t(y) * size_t(Width) + (Spans[size_t(y)] & 0xFFFF)) * sizeof(T), n);
+        v += n;
+    }
+    return out;
+}
+
+// The whole file in one read: archives are megabytes, too many to take a byte at a time.
+static std::vector<uint8_t> ReadArchiveFile(const std::string& FileName) {
+    std::ifstream f(FileName, std::ios::binary | std::ios::ate);
+    if (!f) throw EStreamError("Cannot open file \"" + FileName + "\"");
+    const std::streamoff size = f.tellg();
+    std::vector<uint8_t> data(size > 0 ? size_t(size) : 0);
+    f.seekg(0);
+    if (size < 0 || !f.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size())))
+        throw EStreamError("Cannot read file \"" + FileName + "\"");
+    return data;
+}
+
+bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex, bool ForTexturesOnly) {
     if (!FileExists(FileName)) return true;
     VYN_ASSERT(FirstIndex >= 1, "Sprites are numbered from 1");
     // Everything is read into a scratch set first so a damaged archive changes nothing.
@@ -131,42 +237,48 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
         std::vector<uint32_t> RGBA;
         std::vector<uint8_t> Mask;
         uint8_t HasMask = 0;
+        TTrimmedSprite Trimmed;
     };
     std::vector<TEntry> entries;
+    TWordArena trimmedPx, trimmedMask;
+    std::vector<uint32_t> spans;
     int32_t n;
     try {
-        TVynMemoryStream file;
-        file.LoadFromFile(FileName);
-        const std::vector<uint8_t> packed = file.Bytes();
-        TRXXInflater z(packed);
-        n = z.Need(4).ReadInteger();
+        const std::vector<uint8_t> packed = ReadArchiveFile(FileName);
+        TRXXInflater z(packed.data(), packed.size());
+        n = z.Integer();
         LogLineWithNumber(std::string(RXInfo[FRT].FileName) + " -", n);
         if (n < 0 || n > RX_MAX_SPRITES || int64_t(FirstIndex) + n - 1 > RX_MAX_SPRITES)
             throw EStreamError("bad sprite count " + std::to_string(n));
         if (n > 0) {
-            TVynMemoryStream& s = z.Need(uint64_t(n));
+            const uint8_t* flags = z.Take(size_t(n));
             entries.resize(size_t(n));
-            for (auto& e : entries) e.Flag = s.ReadByte();
+            for (size_t i = 0; i < entries.size(); i++) entries[i].Flag = flags[i];
         }
         for (int32_t i = 0; i < n; i++) {
             TEntry& e = entries[size_t(i)];
             if (e.Flag != 1) continue;
-            TVynMemoryStream& s = z.Need(12);
-            e.Size.X = s.ReadWord();
-            e.Size.Y = s.ReadWord();
+            e.Size.X = z.Word();
+            e.Size.Y = z.Word();
             if (e.Size.X > RX_MAX_SIDE || e.Size.Y > RX_MAX_SIDE)
                 throw EStreamError("sprite " + std::to_string(FirstIndex + i) + " is too large");
-            e.Pivot.X = s.ReadInteger();
-            e.Pivot.Y = s.ReadInteger();
+            e.Pivot.X = z.Integer();
+            e.Pivot.Y = z.Integer();
             const size_t px = size_t(e.Size.X) * e.Size.Y;
-            z.Need(px * 4 + 1);
-            e.RGBA.resize(px);
-            s.ReadBuffer(e.RGBA.data(), px * 4);
-            e.HasMask = s.ReadByte();
+            const uint8_t* rgba = z.Take(px * 4);
+            if (ForTexturesOnly)
+                e.Trimmed.Px = TrimRows<uint32_t>(rgba, e.Size.X, e.Size.Y, trimmedPx, spans);
+            else {
+                e.RGBA.resize(px);
+                if (px > 0) std::memcpy(e.RGBA.data(), rgba, px * 4);
+            }
+            e.HasMask = z.Byte();
             if (e.HasMask != 0) {
-                z.Need(px);
-                e.Mask.resize(px);
-                s.ReadBuffer(e.Mask.data(), px);
+                const uint8_t* mask = z.Take(px);
+                if (ForTexturesOnly)
+                    e.Trimmed.Mask = TrimRows<uint8_t>(mask, e.Size.X, e.Size.Y, trimmedMask, spans);
+                else
+                    e.Mask.assign(mask, mask + px);
             }
         }
         z.ExpectEnd();
@@ -176,16 +288,27 @@ bool TVynSpritePack::ReadRXX(const std::string& FileName, int32_t FirstIndex) {
         return false;
     }
     ResizeArrays(FirstIndex + n);
+    if (ForTexturesOnly) {
+        if (FTrimmed.size() < size_t(FirstIndex + n)) FTrimmed.resize(size_t(FirstIndex + n));
+        FTrimmedPx.Adopt(trimmedPx);
+        FTrimmedMask.Adopt(trimmedMask);
+    }
     for (int32_t i = 0; i < n; i++) {
         TEntry& e = entries[size_t(i)];
-        const size_t k = size_t(FirstIndex + i);
-        FRXData.Flags[k] = e.Flag;
-        FRXData.Size[k] = e.Size;
-        FRXData.Pivot[k] = e.Pivot;
-        FRXData.RGBA[k] = std::move(e.RGBA);
-        if (e.Mask.empty()) e.Mask.assign(FRXData.RGBA[k].size(), 0);
-        FRXData.Mask[k] = std::move(e.Mask);
-        FRXData.HasMask[k] = e.HasMask != 0;
+        const int32_t k = FirstIndex + i;
+        DropPixels(k);
+        FRXData.Flags[size_t(k)] = e.Flag;
+        FRXData.Size[size_t(k)] = e.Size;
+        FRXData.Pivot[size_t(k)] = e.Pivot;
+        FRXData.HasMask[size_t(k)] = e.HasMask != 0;
+        if (ForTexturesOnly) {
+            FTrimmed[size_t(k)] = e.Trimmed;
+            FTrimmed[size_t(k)].Read = true;
+            continue;
+        }
+        FRXData.RGBA[size_t(k)] = std::move(e.RGBA);
+        if (e.Mask.empty()) e.Mask.assign(FRXData.RGBA[size_t(k)].size(), 0);
+        FRXData.Mask[size_t(k)] = std::move(e.Mask);
     }
     return true;
 }
@@ -232,8 +355,7 @@ void TVynSpritePack::OverloadFromFolder(const std::string& Folder) {
             FRXData.Flags[size_t(i)] = 0;
             FRXData.Size[size_t(i)] = {};
             FRXData.HasMask[size_t(i)] = false;
-            std::vector<uint32_t>().swap(FRXData.RGBA[size_t(i)]);
-            std::vector<uint8_t>().swap(FRXData.Mask[size_t(i)]);
+            DropPixels(i);
         }
     }
 }
@@ -271,6 +393,7 @@ bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& File
         return false;
     }
     if (Index >= FRXData.Count) ResizeArrays(Index + 1);
+    DropPixels(Index);
     const size_t i = size_t(Index);
     const size_t px = size_t(img.Width) * img.Height;
     FRXData.Flags[i] = px != 0;
@@ -369,19 +492,21 @@ void TVynSprites::LoadGameSprites(bool AlphaShadows) {
         if (FOnText)
             FOnText(gTextLibrary ? gTextLibrary->GetText(uint16_t(RXInfo[rt].LoadingTextID)) : std::string());
         LogLine(std::string("Reading ") + RXInfo[rt].FileName + ".rx");
-        LoadSprites(rt, AlphaShadows);
+        // Nothing reads a game set's pixels once its textures exist, so at most one set is held.
+        LoadSprites(rt, AlphaShadows, true);
         FPacks[rt]->CreateTextures(FRender, AlphaShadows, 1);
+        FPacks[rt]->FreePixelData();
     }
 }
 
-void TVynSprites::LoadSprites(TRXType RT, bool AlphaShadows) {
+void TVynSprites::LoadSprites(TRXType RT, bool AlphaShadows, bool ForTexturesOnly) {
     const std::string base = std::string("data\\sprites\\") + RXInfo[RT].FileName;
     std::string file = FindFileCaseInsensitive(ExePath(base + "_a.rxx"));
     if (!AlphaShadows || !FileExists(file)) {
         file = FindFileCaseInsensitive(ExePath(base + ".rxx"));
         if (!FileExists(file)) return;
     }
-    if (FPacks[RT]->ReadRXX(file, 1)) FPacks[RT]->OverloadFromFolder(ExePath("Sprites\\"));
+    if (FPacks[RT]->ReadRXX(file, 1, ForTexturesOnly)) FPacks[RT]->OverloadFromFolder(ExePath("Sprites\\"));
 }
 
 void TVynSprites::ClearTemp() {

@@ -46,6 +46,33 @@ struct TRXData {
     std::vector<uint8_t> HasMask;
 };
 
+// Words handed out in large blocks and released all at once, so that freeing what a stage held
+// gives whole blocks back instead of leaving holes between small allocations.
+class TWordArena {
+public:
+    // Count words, uninitialised, that stay in place until Clear.
+    uint32_t* Alloc(size_t Count);
+    // Takes over Other's blocks; Other is left empty.
+    void Adopt(TWordArena& Other);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<uint32_t[]>> FBlocks;
+    uint32_t* FNext = nullptr; // the free words of the block being filled
+    size_t FLeft = 0;
+};
+
+// A sprite's pixels with every row cut to the span from its first to its last non-zero value.
+// Most of a figure's rectangle is transparent, so a set read only to be made into textures holds
+// a fraction of its full size; the texels outside the spans are what zeros give. Each points into
+// an arena of its pack: one word per row (first column | count << 16), then the rows' values,
+// the mask's bytes four to a word. No mask: null.
+struct TTrimmedSprite {
+    bool Read = false; // the sprite came from the archive this way
+    const uint32_t* Px = nullptr;
+    const uint32_t* Mask = nullptr;
+};
+
 struct TSpriteTexCoords {
     int32_t ID = 0;
     float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
@@ -71,8 +98,9 @@ public:
     virtual void FreePixelData();
 
     // Reads an archive into sprites FirstIndex and up. False (with a log line, the set unchanged)
-    // when the archive is damaged; true when it was read or does not exist.
-    bool ReadRXX(const std::string& FileName, int32_t FirstIndex);
+    // when the archive is damaged; true when it was read or does not exist. ForTexturesOnly keeps
+    // the pixels trimmed for one CreateTextures alone: RGBA and Mask of the sprites read stay empty.
+    bool ReadRXX(const std::string& FileName, int32_t FirstIndex, bool ForTexturesOnly = false);
     void OverloadFromFolder(const std::string& Folder);
     // False (with a log line, the set unchanged) when the picture was skipped.
     bool AddImage(const std::string& Folder, const std::string& FileName, int32_t Index);
@@ -89,6 +117,15 @@ private:
     uint8_t FPad;
     TRXData FRXData;
     std::vector<TSpriteTexEntry> FSpriteTex;
+    // Sprites read for textures only; shorter than the other arrays when the last ones have none.
+    // CreateTextures releases each arena once the textures made from it exist.
+    std::vector<TTrimmedSprite> FTrimmed;
+    TWordArena FTrimmedPx, FTrimmedMask;
+
+    // Empties sprite Index's pixels in every form.
+    void DropPixels(int32_t Index);
+    // Frees the trimmed pixels, and with Masks the trimmed masks too, once their textures exist.
+    void ReleaseTrimmed(bool Masks);
 
     struct TTexStats {
         int32_t Count = 0;
@@ -113,7 +150,8 @@ public:
 
     void LoadMenuSprites();
     void LoadGameSprites(bool AlphaShadows);
-    void LoadSprites(TRXType RT, bool AlphaShadows);
+    // ForTexturesOnly: see TVynSpritePack::ReadRXX.
+    void LoadSprites(TRXType RT, bool AlphaShadows, bool ForTexturesOnly = false);
     void ClearTemp();
     void ExportSetToPNG(TRXType RT);
 

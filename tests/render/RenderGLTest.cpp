@@ -106,6 +106,54 @@ TEST_F(RenderGL, TexturesMustBePowersOfTwo) {
     EXPECT_THROW(Render->UploadTexture(t, 0, 4, tf_RGBA8, px.data()), EAssertionFailed);
 }
 
+TEST_F(RenderGL, UploadsHoldWhatTheDriverMakesOfRGBABytes) {
+    // Every value of every channel, then noise; the renderer hands 16-bit and alpha textures over
+    // in their own layout, which must give the texels the driver's conversion of the bytes gives.
+    std::vector<uint32_t> px(64 * 32);
+    uint32_t seed = 99;
+    for (size_t i = 0; i < px.size(); i++) {
+        seed = seed * 1103515245u + 12345u;
+        px[i] = i < 256 ? uint32_t(i) * 0x01010101u : seed ^ seed >> 15;
+    }
+    struct Case {
+        TTexFormat Format;
+        GLint Internal;
+    } cases[] = {{tf_RGB5A1, GL_RGB5_A1}, {tf_Alpha8, GL_ALPHA}, {tf_RGBA8, GL_RGBA}};
+    auto texels = [](GLuint Tex) {
+        std::vector<uint32_t> out(64 * 32);
+        glBindTexture(GL_TEXTURE_2D, Tex);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return out;
+    };
+    for (const Case& c : cases) {
+        const uint32_t ours = Render->CreateTexture(64, 32, c.Format, px.data());
+        GLuint ref = 0;
+        glGenTextures(1, &ref);
+        glBindTexture(GL_TEXTURE_2D, ref);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, c.Internal, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        EXPECT_TRUE(texels(ours) == texels(ref)) << int(c.Format);
+        glDeleteTextures(1, &ref);
+        gGL->DeleteTexture(ours);
+    }
+}
+
+TEST(RenderGLRecorded, PackedUploadsAreRecordedAsRGBA) {
+    TRecordingGL rec;
+    TNoWindowContext ctx;
+    TRenderGL r(&ctx, 8, 8, false);
+    // 128 is 16 of 31, which reads back as 132; alpha keeps one bit.
+    const std::vector<uint32_t> px = {0xFF0000FFu, 0x7F808080u};
+    const uint32_t t16 = r.CreateTexture(2, 1, tf_RGB5A1, px.data());
+    EXPECT_EQ(rec.TexImages.at(t16).Pixels, (std::vector<uint32_t>{0xFF0000FFu, 0x00848484u}));
+    EXPECT_EQ(rec.TexImages.at(t16).Internal, GL_RGB5_A1);
+    const uint32_t t8 = r.CreateTexture(2, 1, tf_Alpha8, px.data());
+    EXPECT_EQ(rec.TexImages.at(t8).Pixels, (std::vector<uint32_t>{0xFF000000u, 0x7F000000u}));
+    EXPECT_EQ(rec.CallsStarting("TexImage2D").size(), 2u);
+}
+
 TEST(RenderGLRecorded, ViewportTakesTheClampedSize) {
     TRecordingGL rec;
     struct TCtx : TNoWindowContext { // no swap control: no error

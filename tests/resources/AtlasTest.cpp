@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "DataGen_Sprites.h"
 #include "TestSupport.h"
 #include "Vyn_BinPacking.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Images.h"
+#include "Vyn_Paths.h"
 #include "Vyn_Render.h"
 #include "Vyn_ResourceSprites.h"
 
@@ -239,4 +242,116 @@ TEST(Atlas, StripsJoinSpritesOfOneRoundedHeight) {
     EXPECT_EQ(pack.SpriteTex()[3].Tex.ID, 3);
     EXPECT_EQ(render.Textures[3].Width, 512);
     EXPECT_EQ(render.Textures[3].Height, 8);
+}
+
+namespace {
+
+// A figure on a transparent ground, with holes, transparent pixels that still carry a colour, and
+// a team-colour patch: what trimming rows must reproduce exactly.
+TGenSprite Figure(uint16_t W, uint16_t H, uint32_t Seed, bool Mask) {
+    TGenSprite s;
+    s.Width = W;
+    s.Height = H;
+    s.HasMask = Mask;
+    for (int32_t y = 0; y < H; y++)
+        for (int32_t x = 0; x < W; x++) {
+            const double dx = (x + 0.5) / W - 0.5, dy = (y + 0.5) / H - 0.5;
+            const bool inside = dx * dx + dy * dy < 0.2;
+            const uint32_t v = uint32_t(x * 7919 + y * 104729) * 2654435761u + Seed;
+            uint32_t c = 0;
+            if (inside && v % 11 != 0) c = v % 5 == 0 ? v & 0x00FFFFFFu : v | 0xFF000000u;
+            s.RGBA.push_back(c);
+            if (Mask) s.Mask.push_back(inside && std::abs(dx) < 0.2 ? uint8_t(v >> 24) : 0);
+        }
+    return s;
+}
+
+std::vector<TGenSprite> TrimmingSprites() {
+    TGenSprite gone;
+    gone.Present = false;
+    TGenSprite clear = SolidSprite(5, 4, 0, 0); // nothing but zeros, with a mask of zeros
+    clear.HasMask = true;
+    clear.Mask.assign(20, 0);
+    return {Figure(40, 30, 1, true), gone,           Figure(17, 9, 2, false),  clear,
+            Figure(300, 260, 3, true), SolidSprite(3, 3, 0xFF102030u, 9), Figure(600, 300, 4, true),
+            Figure(1, 1, 5, true),    Figure(64, 64, 6, false), Figure(500, 400, 7, true)};
+}
+
+void ExpectSameTextures(const TRenderRecorder& A, const TRenderRecorder& B, const std::string& What) {
+    ASSERT_EQ(A.Textures.size(), B.Textures.size()) << What;
+    for (size_t t = 0; t < A.Textures.size(); t++) {
+        EXPECT_EQ(A.Textures[t].Width, B.Textures[t].Width) << What << " texture " << t;
+        EXPECT_EQ(A.Textures[t].Height, B.Textures[t].Height) << What << " texture " << t;
+        EXPECT_EQ(A.Textures[t].Format, B.Textures[t].Format) << What << " texture " << t;
+        EXPECT_TRUE(A.Textures[t].Pixels == B.Textures[t].Pixels) << What << " texture " << t;
+    }
+}
+
+void ExpectSameEntries(const TVynSpritePack& A, const TVynSpritePack& B, const std::string& What) {
+    ASSERT_EQ(A.SpriteTex().size(), B.SpriteTex().size()) << What;
+    for (size_t i = 0; i < A.SpriteTex().size(); i++) {
+        const TSpriteTexEntry &a = A.SpriteTex()[i], &b = B.SpriteTex()[i];
+        EXPECT_EQ(a.Tex.ID, b.Tex.ID) << What << " sprite " << i;
+        EXPECT_EQ(a.Alt.ID, b.Alt.ID) << What << " sprite " << i;
+        EXPECT_EQ(a.Tex.u1, b.Tex.u1) << What << " sprite " << i;
+        EXPECT_EQ(a.Alt.v2, b.Alt.v2) << What << " sprite " << i;
+        EXPECT_EQ(a.PxWidth, b.PxWidth) << What << " sprite " << i;
+    }
+}
+
+} // namespace
+
+TEST(Atlas, SetReadForTexturesOnlyGivesTheSameTextures) {
+    struct Case {
+        const char* Name;
+        TRXType RT;
+        bool Packing, Borders, AlphaShadows;
+    } cases[] = {
+        {"houses", rx_Houses, true, false, false},       {"units, soft shadows", rx_Units, true, false, true},
+        {"tileset padding", rx_Tileset, true, false, false}, {"sprite borders", rx_Houses, true, true, false},
+        {"strips", rx_Units, false, false, false},        {"GUI strips", rx_GUI, false, false, false},
+    };
+    TTempDir dir;
+    SaveRXX(dir.File("s.rxx"), TrimmingSprites());
+    for (const Case& c : cases) {
+        TScopedSwitch packing(SW_ATLAS_PACKING, c.Packing);
+        TScopedSwitch borders(SW_ATLAS_SPRITE_BORDERS, c.Borders);
+        TVynSpritePack whole(c.RT), trimmed(c.RT);
+        ASSERT_TRUE(whole.ReadRXX(dir.File("s.rxx"), 1));
+        ASSERT_TRUE(trimmed.ReadRXX(dir.File("s.rxx"), 1, true));
+        EXPECT_TRUE(trimmed.RXData().RGBA[1].empty()) << c.Name;
+        EXPECT_EQ(trimmed.RXData().Size[5].X, 300) << c.Name;
+        EXPECT_TRUE(trimmed.RXData().HasMask[4]) << c.Name;
+        TRenderRecorder a, b;
+        whole.CreateTextures(&a, c.AlphaShadows, 1);
+        trimmed.CreateTextures(&b, c.AlphaShadows, 1);
+        EXPECT_GT(a.Textures.size(), 3u) << c.Name; // atlases of different sizes, one after another
+        ExpectSameTextures(a, b, c.Name);
+        ExpectSameEntries(whole, trimmed, c.Name);
+    }
+}
+
+TEST(Atlas, ReplacementSpritesReachTheTexturesOfATextureOnlyLoad) {
+    TTempExeDir exe;
+    ForceDirectories(exe.File("data/sprites"));
+    ForceDirectories(exe.File("Sprites"));
+    SaveRXX(exe.File("data/sprites/Houses.rxx"), TrimmingSprites());
+    SavePNG(exe.File("Sprites/2_0001.png"), TVynImage{3, 2, std::vector<uint32_t>(6, 0xFF405060u)});
+    SavePNG(exe.File("Sprites/2_0001a.png"), TVynImage{3, 2, std::vector<uint32_t>(6, 0xFFFFFFFFu)});
+    SavePNG(exe.File("Sprites/2_0012.png"), TVynImage{2, 2, std::vector<uint32_t>(4, 0x80112233u)});
+    WriteFileText(exe.File("Sprites/2_0005"), ""); // removes the 300 x 260 figure
+    TRenderRecorder a, b;
+    TVynSprites whole(&a, nullptr, nullptr), trimmed(&b, nullptr, nullptr);
+    whole.LoadSprites(rx_Houses, false);
+    trimmed.LoadSprites(rx_Houses, false, true);
+    const TVynSpritePack &w = whole.GetSpritePack(rx_Houses), &t = trimmed.GetSpritePack(rx_Houses);
+    ASSERT_EQ(t.RXData().Count, 13);
+    EXPECT_EQ(t.RXData().RGBA[1].size(), 6u); // a replacement is read whole
+    EXPECT_EQ(t.RXData().Size[5].X, 0);
+    whole.GetSpritePack(rx_Houses).CreateTextures(&a, false, 1);
+    trimmed.GetSpritePack(rx_Houses).CreateTextures(&b, false, 1);
+    ExpectSameTextures(a, b, "replaced");
+    ExpectSameEntries(w, t, "replaced");
+    trimmed.ClearTemp();
+    EXPECT_TRUE(t.RXData().RGBA[1].empty());
 }

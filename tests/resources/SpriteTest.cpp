@@ -173,17 +173,18 @@ TEST(SpriteArchive, DamagedArchivesFailCleanlyAndChangeNothing) {
         {"zeros after an empty count", ZlibCompress(std::vector<uint8_t>(8u << 20, 0))},
         {"bytes after the last entry", ZlibCompress(trailing)},
     };
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        WriteFileBytes(dir.File("bad.rxx"), bytes);
-        TVynSpritePack pack(rx_Units);
-        ASSERT_TRUE(pack.ReadRXX(dir.File("one.rxx"), 1)); // missing: fine
-        WriteFileBytes(dir.File("ok.rxx"), RXXBytes({Pattern(1, 1, 1, false)}));
-        ASSERT_TRUE(pack.ReadRXX(dir.File("ok.rxx"), 1));
-        EXPECT_FALSE(pack.ReadRXX(dir.File("bad.rxx"), 1));
-        EXPECT_EQ(pack.RXData().Count, 2);
-        EXPECT_EQ(pack.RXData().Size[1].X, 1);
-    }
+    WriteFileBytes(dir.File("ok.rxx"), RXXBytes({Pattern(1, 1, 1, false)}));
+    for (const auto& [name, bytes] : cases)
+        for (bool texturesOnly : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (texturesOnly ? ", for textures only" : ""));
+            WriteFileBytes(dir.File("bad.rxx"), bytes);
+            TVynSpritePack pack(rx_Units);
+            ASSERT_TRUE(pack.ReadRXX(dir.File("one.rxx"), 1, texturesOnly)); // missing: fine
+            ASSERT_TRUE(pack.ReadRXX(dir.File("ok.rxx"), 1, texturesOnly));
+            EXPECT_FALSE(pack.ReadRXX(dir.File("bad.rxx"), 1, texturesOnly));
+            EXPECT_EQ(pack.RXData().Count, 2);
+            EXPECT_EQ(pack.RXData().Size[1].X, 1);
+        }
     // Appending would pass the largest sprite number.
     WriteFileBytes(dir.File("two.rxx"), RXXBytes({Pattern(1, 1, 1, false), Pattern(1, 1, 1, false)}));
     TVynSpritePack pack(rx_GUIMainH);
