@@ -124,6 +124,8 @@ public:
     virtual void Save(TVynMemoryStream& S) const;
     virtual void Paint() const;
     virtual void MakeSound() const;
+    // A store refuses this ware (its not-accept flag); other houses take what they ask for.
+    virtual bool NotAcceptWare(TWareKind Ware) const { return false; }
 
     // After construction, so that the class's own activation runs: the footprint goes on the
     // terrain (fenced, or standing and activated for a house created complete).
