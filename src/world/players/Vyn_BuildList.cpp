@@ -1,0 +1,757 @@
+#include "Vyn_BuildList.h"
+
+#include <utility>
+
+#include "Vyn_Errors.h"
+#include "Vyn_PlayersContext.h"
+#include "Vyn_ResourceHouse.h"
+#include "Vyn_Stream.h"
+#include "houses/Vyn_Houses.h"
+#include "players/Vyn_UnitJobs.h"
+#include "units/Vyn_Units.h"
+
+namespace {
+
+constexpr int32_t SLOT_STEP = 32;
+constexpr float NO_BID = 3.4e38f;
+
+// The first free slot, raising Count when it lies past it; the array grows by a step when full.
+template <typename T, typename Free> int32_t TakeSlot(std::vector<T>& Items, int32_t& Count, Free IsFree) {
+    for (int32_t i = 0; i < Count; i++)
+        if (IsFree(Items[size_t(i)])) return i;
+    if (size_t(Count) >= Items.size()) Items.resize(Items.size() + SLOT_STEP);
+    return Count++;
+}
+
+template <typename T> T& Slot(std::vector<T>& Items, int32_t Count, int32_t Index) {
+    VYN_ASSERT(Index >= 0 && Index < Count, "Job index out of range");
+    return Items[size_t(Index)];
+}
+
+TVynPoint BelowEntrance(const TVynHouse* H) {
+    const TVynPoint e = H->GetEntrance();
+    return MakePoint(e.X, uint16_t(e.Y + 1));
+}
+
+bool ValidFieldKind(uint8_t K) {
+    return K == 0 || K == 1 || K == 2 || K == 4 || K == 5;
+}
+
+[[noreturn]] void BadList(const char* List, const std::string& What) {
+    throw EStreamError(std::string(List) + ": " + What);
+}
+
+TJobStatus ReadStatus(TVynMemoryStream& S, const char* List) {
+    const uint8_t v = S.ReadByte();
+    if (v > js_Taken) BadList(List, "bad job status " + std::to_string(v));
+    return TJobStatus(v);
+}
+
+int32_t ReadID(TVynMemoryStream& S, const char* List) {
+    const int32_t id = S.ReadInteger();
+    if (id < 0) BadList(List, "bad object ID " + std::to_string(id));
+    return id;
+}
+
+TVynUnit* WorkerOfID(int32_t ID) {
+    if (ID == 0) return nullptr;
+    TVynUnit* u = PlayersContext().GetUnitByID(ID);
+    VYN_ASSERT(u && u->UnitType == uk_Worker, "Non-worker in build list");
+    return u;
+}
+
+TVynHouse* HouseOfID(int32_t ID, const char* List) {
+    if (ID == 0) return nullptr;
+    TVynHouse* h = PlayersContext().GetHouseByID(ID);
+    if (!h) BadList(List, "unknown house ID " + std::to_string(ID));
+    return h;
+}
+
+int32_t IDOf(const TVynUnit* U, int32_t Loaded) {
+    return U ? U->ID : Loaded;
+}
+int32_t IDOf(const TVynHouse* H, int32_t Loaded) {
+    return H ? H->ID : Loaded;
+}
+
+// The worker's nearest candidate; a later one replaces it only when strictly nearer.
+template <typename Cand, typename Dist>
+int32_t BestOf(int32_t From, int32_t To, int32_t Step, float Start, float& Bid, Cand IsCandidate, Dist BidOf) {
+    int32_t best = -1;
+    Bid = Start;
+    for (int32_t i = From; i != To; i += Step) {
+        if (!IsCandidate(i)) continue;
+        const float b = BidOf(i);
+        if (best == -1 || b < Bid) {
+            best = i;
+            Bid = b;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// --- Field works ---
+
+TVynFieldworksList::~TVynFieldworksList() {
+    for (auto& f : Fields) CleanUpUnitPointer(f.Worker);
+}
+
+void TVynFieldworksList::Swap(TVynFieldworksList& O) {
+    std::swap(FieldsCount, O.FieldsCount);
+    std::swap(Fields, O.Fields);
+}
+
+void TVynFieldworksList::AddField(TVynPoint P, uint8_t FieldKind) {
+    RemFakeField(P);
+    const int32_t i = TakeSlot(Fields, FieldsCount, [](const TFieldWork& F) { return F.JobStatus == js_Empty; });
+    TFieldWork& f = Fields[size_t(i)];
+    f.Loc = P;
+    f.FieldKind = FieldKind;
+    f.JobStatus = js_Open;
+    f.Worker = nullptr;
+}
+
+uint8_t TVynFieldworksList::HasField(TVynPoint P) const {
+    for (int32_t i = 0; i < FieldsCount; i++)
+        if (Fields[size_t(i)].FieldKind != 0 && Fields[size_t(i)].Loc == P) return Fields[size_t(i)].FieldKind;
+    return 0;
+}
+
+void TVynFieldworksList::RemFieldPlan(TVynPoint P) {
+    RemFakeDeletedField(P);
+    for (int32_t i = 0; i < FieldsCount; i++) {
+        TFieldWork& f = Fields[size_t(i)];
+        if (f.FieldKind == 0 || !(f.Loc == P)) continue;
+        if (f.Worker) UnitJobs().CancelTask(f.Worker);
+        CloseField(i);
+        return;
+    }
+}
+
+void TVynFieldworksList::CloseField(int32_t Index) {
+    TFieldWork& f = Slot(Fields, FieldsCount, Index);
+    RemFakeField(f.Loc);
+    RemFakeDeletedField(f.Loc);
+    f.Loc = MakePoint(0, 0);
+    f.FieldKind = 0;
+    f.JobStatus = js_Empty;
+    CleanUpUnitPointer(f.Worker);
+}
+
+void TVynFieldworksList::ReOpenField(int32_t Index) {
+    TFieldWork& f = Slot(Fields, FieldsCount, Index);
+    f.JobStatus = js_Open;
+    CleanUpUnitPointer(f.Worker);
+}
+
+int32_t TVynFieldworksList::GetAvailableCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < FieldsCount; i++)
+        if (Fields[size_t(i)].JobStatus == js_Open) n++;
+    return n;
+}
+
+int32_t TVynFieldworksList::BestFieldFor(const TVynUnit* Worker, float& Bid) const {
+    return BestOf(
+        0, FieldsCount, 1, NO_BID, Bid,
+        [&](int32_t i) {
+            return Fields[size_t(i)].JobStatus == js_Open && Worker->CanWalkTo(Fields[size_t(i)].Loc, 0);
+        },
+        [&](int32_t i) { return PointDistance(Worker->CurrPosition, Fields[size_t(i)].Loc); });
+}
+
+void TVynFieldworksList::GiveTask(int32_t Index, TVynUnit* Worker) {
+    TFieldWork& f = Slot(Fields, FieldsCount, Index);
+    UnitJobs().BuildField(Worker, f.FieldKind, f.Loc, Index);
+    f.JobStatus = js_Taken;
+    f.Worker = Worker->GetUnitPointer();
+}
+
+void TVynFieldworksList::GetFields(TVynPointTagList& List, const TVynRect& R, bool Preview) const {
+    for (int32_t i = 0; i < FieldsCount; i++) {
+        const TFieldWork& f = Fields[size_t(i)];
+        if (f.FieldKind != 0 && PointInRect(f.Loc, R)) List.AddEntry(f.Loc, f.FieldKind, 0);
+    }
+    if (!Preview) return;
+    for (const TFakeField& f : FakeFields)
+        if (f.Active && !List.Contains(f.Loc)) List.AddEntry(f.Loc, f.FieldKind, 0);
+    for (const TFakeDeletedField& f : FakeDeletedFields)
+        if (f.Active) List.RemoveEntry(f.Loc);
+}
+
+void TVynFieldworksList::AddFakeField(TVynPoint P, uint8_t FieldKind) {
+    size_t i = 0;
+    while (i < FakeFields.size() && FakeFields[i].Active) i++;
+    if (i == FakeFields.size()) FakeFields.resize(FakeFields.size() + SLOT_STEP);
+    FakeFields[i] = {P, FieldKind, true};
+}
+
+void TVynFieldworksList::AddFakeDeletedField(TVynPoint P) {
+    size_t i = 0;
+    while (i < FakeDeletedFields.size() && FakeDeletedFields[i].Active) i++;
+    if (i == FakeDeletedFields.size()) FakeDeletedFields.resize(FakeDeletedFields.size() + SLOT_STEP);
+    FakeDeletedFields[i] = {P, true};
+}
+
+void TVynFieldworksList::RemFakeField(TVynPoint P) {
+    for (TFakeField& f : FakeFields)
+        if (f.Active && f.Loc == P) f.Active = false;
+}
+
+void TVynFieldworksList::RemFakeDeletedField(TVynPoint P) {
+    for (TFakeDeletedField& f : FakeDeletedFields)
+        if (f.Active && f.Loc == P) f.Active = false;
+}
+
+uint8_t TVynFieldworksList::GetFakeFieldType(TVynPoint P) const {
+    for (const TFakeField& f : FakeFields)
+        if (f.Active && f.Loc == P) return f.FieldKind;
+    for (const TFakeDeletedField& f : FakeDeletedFields)
+        if (f.Active && f.Loc == P) return 0;
+    return HasField(P);
+}
+
+void TVynFieldworksList::Save(TVynMemoryStream& S) const {
+    S.WriteString("FieldworksList");
+    S.WriteInteger(FieldsCount);
+    for (int32_t i = 0; i < FieldsCount; i++) {
+        const TFieldWork& f = Fields[size_t(i)];
+        S.WritePoint(f.Loc);
+        S.WriteByte(f.FieldKind);
+        S.WriteByte(f.JobStatus);
+        S.WriteInteger(IDOf(f.Worker, f.LoadedWorkerID));
+    }
+}
+
+void TVynFieldworksList::Load(TVynMemoryStream& S) {
+    S.ReadAssert("FieldworksList");
+    const int32_t n = S.ReadCount(10);
+    TVynFieldworksList t;
+    t.FieldsCount = n;
+    t.Fields.resize(size_t(n));
+    for (TFieldWork& f : t.Fields) {
+        f.Loc = S.ReadPoint();
+        f.FieldKind = S.ReadByte();
+        if (!ValidFieldKind(f.FieldKind)) BadList("FieldworksList", "bad field kind " + std::to_string(f.FieldKind));
+        f.JobStatus = ReadStatus(S, "FieldworksList");
+        f.LoadedWorkerID = ReadID(S, "FieldworksList");
+    }
+    Swap(t);
+}
+
+void TVynFieldworksList::ResolveReferences() {
+    for (TFieldWork& f : Fields) {
+        f.Worker = WorkerOfID(f.LoadedWorkerID);
+        f.LoadedWorkerID = 0;
+    }
+}
+
+// --- House plans ---
+
+TVynHousePlanList::~TVynHousePlanList() {
+    for (auto& p : Plans) CleanUpUnitPointer(p.Worker);
+}
+
+void TVynHousePlanList::Swap(TVynHousePlanList& O) {
+    std::swap(PlansCount, O.PlansCount);
+    std::swap(Plans, O.Plans);
+}
+
+void TVynHousePlanList::AddPlan(THouseKind Kind, TVynPoint Loc) {
+    const int32_t i = TakeSlot(Plans, PlansCount, [](const THousePlan& P) { return P.JobStatus == js_Empty; });
+    THousePlan& p = Plans[size_t(i)];
+    p.HouseKind = Kind;
+    p.Loc = Loc;
+    p.JobStatus = js_Open;
+    p.Worker = nullptr;
+}
+
+int32_t TVynHousePlanList::PlanAt(TVynPoint P) const {
+    for (int32_t i = 0; i < PlansCount; i++) {
+        const THousePlan& p = Plans[size_t(i)];
+        if (p.HouseKind == hk_None) continue;
+        const int32_t c = int32_t(P.X) - p.Loc.X + 3, r = int32_t(P.Y) - p.Loc.Y + 4;
+        if (r >= 1 && r <= 4 && c >= 1 && c <= 4 && HouseDatOf(p.HouseKind).BuildArea()[r - 1][c - 1] != 0)
+            return i;
+    }
+    return -1;
+}
+
+bool TVynHousePlanList::HasPlan(TVynPoint P) const {
+    return PlanAt(P) >= 0;
+}
+
+THouseKind TVynHousePlanList::GetPlan(TVynPoint P) const {
+    const int32_t i = PlanAt(P);
+    return i < 0 ? hk_None : Plans[size_t(i)].HouseKind;
+}
+
+void TVynHousePlanList::RemPlan(TVynPoint P) {
+    const int32_t i = PlanAt(P);
+    if (i < 0) return;
+    if (Plans[size_t(i)].Worker) UnitJobs().CancelTask(Plans[size_t(i)].Worker);
+    ClosePlan(i);
+}
+
+void TVynHousePlanList::ClosePlan(int32_t Index) {
+    THousePlan& p = Slot(Plans, PlansCount, Index);
+    p.HouseKind = hk_None;
+    p.Loc = MakePoint(0, 0);
+    p.JobStatus = js_Empty;
+    CleanUpUnitPointer(p.Worker);
+}
+
+void TVynHousePlanList::ReOpenPlan(int32_t Index) {
+    THousePlan& p = Slot(Plans, PlansCount, Index);
+    CleanUpUnitPointer(p.Worker);
+    p.JobStatus = js_Open;
+}
+
+int32_t TVynHousePlanList::GetAvailableCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < PlansCount; i++)
+        if (Plans[size_t(i)].JobStatus == js_Open) n++;
+    return n;
+}
+
+int32_t TVynHousePlanList::BestPlanFor(const TVynUnit* Worker, float& Bid) const {
+    return BestOf(
+        0, PlansCount, 1, NO_BID, Bid,
+        [&](int32_t i) {
+            return Plans[size_t(i)].JobStatus == js_Open && Worker->CanWalkTo(Plans[size_t(i)].Loc, 0);
+        },
+        [&](int32_t i) { return PointDistance(Worker->CurrPosition, Plans[size_t(i)].Loc); });
+}
+
+void TVynHousePlanList::GiveTask(int32_t Index, TVynUnit* Worker) {
+    THousePlan& p = Slot(Plans, PlansCount, Index);
+    UnitJobs().BuildHouseArea(Worker, p.HouseKind, p.Loc, Index);
+    p.JobStatus = js_Taken;
+    p.Worker = Worker->GetUnitPointer();
+}
+
+bool TVynHousePlanList::FindClosestPlan(TVynPoint P, TVynPoint& Tile) const {
+    float best = NO_BID;
+    bool found = false;
+    for (int32_t i = 0; i < PlansCount; i++) {
+        const THousePlan& p = Plans[size_t(i)];
+        if (p.HouseKind == hk_None) continue;
+        const TVynPoint t = MakePoint(uint16_t(p.Loc.X + HouseDatOf(p.HouseKind).Dat.DoorOffsetX), uint16_t(p.Loc.Y + 1));
+        const float d = OctileDistance(t, P);
+        if (d != 0 && d < best) {
+            best = d;
+            Tile = t;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool TVynHousePlanList::Drawn(const THousePlan& Plan, const TVynRect& R) const {
+    const int32_t x = int32_t(Plan.Loc.X) - 2, y = int32_t(Plan.Loc.Y) - 2;
+    return x >= R.Left - 2 && x <= R.Right + 2 && y >= R.Top - 2 && y <= R.Bottom + 2;
+}
+
+void TVynHousePlanList::GetOutlines(TVynPointDirList& List, const TVynRect& R) const {
+    for (int32_t i = 0; i < PlansCount; i++) {
+        const THousePlan& p = Plans[size_t(i)];
+        if (p.HouseKind == hk_None || !Drawn(p, R)) continue;
+        const THouseArea& a = HouseDatOf(p.HouseKind).BuildArea();
+        auto used = [&](int r, int c) { return r >= 1 && r <= 4 && c >= 1 && c <= 4 && a[r - 1][c - 1] != 0; };
+        for (int r = 1; r <= 4; r++)
+            for (int c = 1; c <= 4; c++) {
+                if (!used(r, c)) continue;
+                const TVynPoint t = MakePoint(uint16_t(p.Loc.X + c - 3), uint16_t(p.Loc.Y + r - 4));
+                if (!used(r - 1, c)) List.AddItem({t, TVynDirection(1)});
+                if (!used(r, c - 1)) List.AddItem({t, TVynDirection(3)});
+                if (!used(r + 1, c)) List.AddItem({t, TVynDirection(5)});
+                if (!used(r, c + 1)) List.AddItem({t, TVynDirection(7)});
+            }
+    }
+}
+
+void TVynHousePlanList::GetTablets(TVynPointTagList& List, const TVynRect& R) const {
+    for (int32_t i = 0; i < PlansCount; i++) {
+        const THousePlan& p = Plans[size_t(i)];
+        if (p.HouseKind == hk_None || !Drawn(p, R)) continue;
+        List.AddEntry(MakePoint(uint16_t(p.Loc.X + HouseDatOf(p.HouseKind).Dat.DoorOffsetX), p.Loc.Y), p.HouseKind, 0);
+    }
+}
+
+void TVynHousePlanList::Save(TVynMemoryStream& S) const {
+    S.WriteString("HousePlanList");
+    S.WriteInteger(PlansCount);
+    for (int32_t i = 0; i < PlansCount; i++) {
+        const THousePlan& p = Plans[size_t(i)];
+        S.WriteByte(p.HouseKind);
+        S.WritePoint(p.Loc);
+        S.WriteByte(p.JobStatus);
+        S.WriteInteger(IDOf(p.Worker, p.LoadedWorkerID));
+    }
+}
+
+void TVynHousePlanList::Load(TVynMemoryStream& S) {
+    S.ReadAssert("HousePlanList");
+    const int32_t n = S.ReadCount(10);
+    TVynHousePlanList t;
+    t.PlansCount = n;
+    t.Plans.resize(size_t(n));
+    for (THousePlan& p : t.Plans) {
+        const uint8_t k = S.ReadByte();
+        if (k != hk_None && (k < HOUSE_MIN || k > HOUSE_MAX))
+            BadList("HousePlanList", "bad house kind " + std::to_string(k));
+        p.HouseKind = THouseKind(k);
+        p.Loc = S.ReadPoint();
+        p.JobStatus = ReadStatus(S, "HousePlanList");
+        p.LoadedWorkerID = ReadID(S, "HousePlanList");
+    }
+    Swap(t);
+}
+
+void TVynHousePlanList::ResolveReferences() {
+    for (THousePlan& p : Plans) {
+        p.Worker = WorkerOfID(p.LoadedWorkerID);
+        p.LoadedWorkerID = 0;
+    }
+}
+
+// --- Sites ---
+
+TVynHouseList::~TVynHouseList() {
+    for (auto& h : Houses) CleanUpHousePointer(h.House);
+}
+
+void TVynHouseList::Swap(TVynHouseList& O) {
+    std::swap(HousesCount, O.HousesCount);
+    std::swap(Houses, O.Houses);
+}
+
+void TVynHouseList::AddHouse(TVynHouse* House) {
+    const int32_t i = TakeSlot(Houses, HousesCount,
+                               [](const TBuildHouse& H) { return H.House == nullptr && H.LoadedHouseID == 0; });
+    Houses[size_t(i)].House = House->GetHousePointer();
+    Houses[size_t(i)].Assigned = 0;
+}
+
+int32_t TVynHouseList::GetAvailableCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < HousesCount; i++)
+        if (Houses[size_t(i)].House && Houses[size_t(i)].House->HasBuildMaterial()) n++;
+    return n;
+}
+
+int32_t TVynHouseList::BestHouseFor(const TVynUnit* Worker, float& Bid) const {
+    return BestOf(
+        HousesCount - 1, -1, -1, 999, Bid,
+        [&](int32_t i) {
+            const TVynHouse* h = Houses[size_t(i)].House;
+            return h && h->HasBuildMaterial() && Worker->CanWalkTo(BelowEntrance(h), 0);
+        },
+        [&](int32_t i) {
+            return PointDistance(Worker->CurrPosition, Houses[size_t(i)].House->Position) +
+                   5.0f * float(Houses[size_t(i)].Assigned);
+        });
+}
+
+void TVynHouseList::GiveTask(int32_t Index, TVynUnit* Worker) {
+    TBuildHouse& h = Slot(Houses, HousesCount, Index);
+    UnitJobs().BuildHouse(Worker, h.House, Index);
+    h.Assigned++;
+}
+
+void TVynHouseList::RemWorker(int32_t Index) {
+    TBuildHouse& h = Slot(Houses, HousesCount, Index);
+    VYN_ASSERT(h.Assigned > 0, "No worker assigned to the site");
+    h.Assigned--;
+}
+
+void TVynHouseList::UpdateState() {
+    for (int32_t i = 0; i < HousesCount; i++) {
+        TBuildHouse& h = Houses[size_t(i)];
+        if (h.House && (h.House->IsDestroyed || h.House->IsComplete()) && h.Assigned == 0)
+            CleanUpHousePointer(h.House);
+    }
+}
+
+void TVynHouseList::Save(TVynMemoryStream& S) const {
+    S.WriteString("HouseList");
+    S.WriteInteger(HousesCount);
+    for (int32_t i = 0; i < HousesCount; i++) {
+        S.WriteInteger(IDOf(Houses[size_t(i)].House, Houses[size_t(i)].LoadedHouseID));
+        S.WriteInteger(Houses[size_t(i)].Assigned);
+    }
+}
+
+void TVynHouseList::Load(TVynMemoryStream& S) {
+    S.ReadAssert("HouseList");
+    const int32_t n = S.ReadCount(8);
+    TVynHouseList t;
+    t.HousesCount = n;
+    t.Houses.resize(size_t(n));
+    for (TBuildHouse& h : t.Houses) {
+        h.LoadedHouseID = ReadID(S, "HouseList");
+        h.Assigned = S.ReadInteger();
+        if (h.Assigned < 0 || (h.LoadedHouseID == 0 && h.Assigned != 0))
+            BadList("HouseList", "bad worker count " + std::to_string(h.Assigned));
+    }
+    Swap(t);
+}
+
+void TVynHouseList::ResolveReferences() {
+    for (TBuildHouse& h : Houses) {
+        h.House = HouseOfID(h.LoadedHouseID, "HouseList");
+        h.LoadedHouseID = 0;
+    }
+}
+
+// --- Repairs ---
+
+TVynRepairList::~TVynRepairList() {
+    for (auto& h : Houses) CleanUpHousePointer(h.House);
+}
+
+void TVynRepairList::Swap(TVynRepairList& O) {
+    std::swap(HousesCount, O.HousesCount);
+    std::swap(Houses, O.Houses);
+}
+
+void TVynRepairList::AddHouseRepair(TVynHouse* House) {
+    if (HasHouse(House)) return;
+    const int32_t i = TakeSlot(Houses, HousesCount,
+                               [](const TRepairHouse& H) { return H.House == nullptr && H.LoadedHouseID == 0; });
+    Houses[size_t(i)].House = House->GetHousePointer();
+    Houses[size_t(i)].Assigned = 0;
+}
+
+bool TVynRepairList::HasHouse(const TVynHouse* House) const {
+    for (int32_t i = 0; i < HousesCount; i++)
+        if (Houses[size_t(i)].House == House) return true;
+    return false;
+}
+
+int32_t TVynRepairList::GetAvailableCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < HousesCount; i++)
+        if (Houses[size_t(i)].House) n++;
+    return n;
+}
+
+int32_t TVynRepairList::BestHouseFor(const TVynUnit* Worker, float& Bid) const {
+    // Only houses the worker can walk to, as with the other build jobs.
+    return BestOf(
+        0, HousesCount, 1, 999, Bid,
+        [&](int32_t i) {
+            const TVynHouse* h = Houses[size_t(i)].House;
+            return h && Worker->CanWalkTo(BelowEntrance(h), 0);
+        },
+        [&](int32_t i) {
+            return PointDistance(Worker->CurrPosition, Houses[size_t(i)].House->Position) +
+                   5.0f * float(Houses[size_t(i)].Assigned);
+        });
+}
+
+void TVynRepairList::GiveTask(int32_t Index, TVynUnit* Worker) {
+    TRepairHouse& h = Slot(Houses, HousesCount, Index);
+    VYN_ASSERT(h.Assigned < 255, "Too many workers on one repair");
+    UnitJobs().BuildHouseRepair(Worker, h.House, Index);
+    h.Assigned++;
+}
+
+void TVynRepairList::RemWorker(int32_t Index) {
+    TRepairHouse& h = Slot(Houses, HousesCount, Index);
+    VYN_ASSERT(h.Assigned > 0, "No worker assigned to the repair");
+    h.Assigned--;
+}
+
+void TVynRepairList::UpdateState() {
+    for (int32_t i = 0; i < HousesCount; i++) {
+        TRepairHouse& h = Houses[size_t(i)];
+        if (h.House && (!h.House->IsDamaged() || !h.House->RepairOn || h.House->IsDestroyed) && h.Assigned == 0)
+            CleanUpHousePointer(h.House);
+    }
+}
+
+void TVynRepairList::Save(TVynMemoryStream& S) const {
+    S.WriteString("RepairList");
+    S.WriteInteger(HousesCount);
+    for (int32_t i = 0; i < HousesCount; i++) {
+        S.WriteInteger(IDOf(Houses[size_t(i)].House, Houses[size_t(i)].LoadedHouseID));
+        S.WriteByte(Houses[size_t(i)].Assigned);
+    }
+}
+
+void TVynRepairList::Load(TVynMemoryStream& S) {
+    S.ReadAssert("RepairList");
+    const int32_t n = S.ReadCount(5);
+    TVynRepairList t;
+    t.HousesCount = n;
+    t.Houses.resize(size_t(n));
+    for (TRepairHouse& h : t.Houses) {
+        h.LoadedHouseID = ReadID(S, "RepairList");
+        h.Assigned = S.ReadByte();
+        if (h.LoadedHouseID == 0 && h.Assigned != 0)
+            BadList("RepairList", "bad worker count " + std::to_string(h.Assigned));
+    }
+    Swap(t);
+}
+
+void TVynRepairList::ResolveReferences() {
+    for (TRepairHouse& h : Houses) {
+        h.House = HouseOfID(h.LoadedHouseID, "RepairList");
+        h.LoadedHouseID = 0;
+    }
+}
+
+// --- The build list ---
+
+TVynBuildList::~TVynBuildList() {
+    for (int32_t i = WorkerCount - 1; i >= 0; i--) CleanUpUnitPointer(Workers[size_t(i)]);
+}
+
+void TVynBuildList::AddWorker(TVynUnit* Worker) {
+    Workers.push_back(Worker->GetUnitPointer());
+    WorkerCount++;
+}
+
+void TVynBuildList::RemWorker(int32_t Index) {
+    VYN_ASSERT(Index >= 0 && Index < WorkerCount, "Worker index out of range");
+    CleanUpUnitPointer(Workers[size_t(Index)]);
+    Workers.erase(Workers.begin() + Index);
+    WorkerCount--;
+}
+
+void TVynBuildList::RemoveDeadWorkers() {
+    for (int32_t i = WorkerCount - 1; i >= 0; i--)
+        if (Workers[size_t(i)]->IsDeadOrDying()) RemWorker(i);
+}
+
+int32_t TVynBuildList::GetIdleWorkerCount() const {
+    int32_t n = 0;
+    for (const TVynUnit* w : Workers)
+        if (w->IsIdle()) n++;
+    return n;
+}
+
+TVynUnit* TVynBuildList::GetBestWorker(TVynPoint P) const {
+    TVynUnit* best = nullptr;
+    float bestDist = 0;
+    for (TVynUnit* w : Workers) {
+        if (!w->IsIdle() || !w->CanWalkTo(P, 0)) continue;
+        const float d = PointDistance(w->CurrPosition, P);
+        if (!best || d < bestDist) {
+            best = w;
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+namespace {
+// Few workers choose their jobs; many jobs choose their workers.
+template <typename List, typename Avail, typename JobPoint>
+void AssignJobs(TVynBuildList& B, List& L, int32_t Count, Avail IsAvailable, JobPoint PointOf,
+                int32_t (List::*Best)(const TVynUnit*, float&) const) {
+    const int32_t workers = B.GetIdleWorkerCount(), jobs = L.GetAvailableCount();
+    if (workers * jobs == 0) return;
+    if (workers < jobs) {
+        for (int32_t i = 0; i < B.WorkerCount; i++) {
+            TVynUnit* w = B.Workers[size_t(i)];
+            if (!w->IsIdle()) continue;
+            float bid;
+            const int32_t job = (L.*Best)(w, bid);
+            if (job >= 0) L.GiveTask(job, w);
+        }
+        return;
+    }
+    for (int32_t j = 0; j < Count; j++) {
+        if (!IsAvailable(j)) continue;
+        if (TVynUnit* w = B.GetBestWorker(PointOf(j))) L.GiveTask(j, w);
+    }
+}
+} // namespace
+
+void TVynBuildList::AssignHousePlans() {
+    auto& l = HousePlanList;
+    AssignJobs(
+        *this, l, l.PlansCount, [&](int32_t j) { return l.Plans[size_t(j)].JobStatus == js_Open; },
+        [&](int32_t j) { return l.Plans[size_t(j)].Loc; }, &TVynHousePlanList::BestPlanFor);
+}
+
+void TVynBuildList::AssignFieldworks() {
+    auto& l = FieldworksList;
+    AssignJobs(
+        *this, l, l.FieldsCount, [&](int32_t j) { return l.Fields[size_t(j)].JobStatus == js_Open; },
+        [&](int32_t j) { return l.Fields[size_t(j)].Loc; }, &TVynFieldworksList::BestFieldFor);
+}
+
+void TVynBuildList::AssignHouses() {
+    auto& l = HouseList;
+    AssignJobs(
+        *this, l, l.HousesCount,
+        [&](int32_t j) { return l.Houses[size_t(j)].House && l.Houses[size_t(j)].House->HasBuildMaterial(); },
+        [&](int32_t j) { return BelowEntrance(l.Houses[size_t(j)].House); }, &TVynHouseList::BestHouseFor);
+}
+
+void TVynBuildList::AssignRepairs() {
+    auto& l = RepairList;
+    AssignJobs(
+        *this, l, l.HousesCount, [&](int32_t j) { return l.Houses[size_t(j)].House != nullptr; },
+        [&](int32_t j) { return BelowEntrance(l.Houses[size_t(j)].House); }, &TVynRepairList::BestHouseFor);
+}
+
+void TVynBuildList::AssignWorkerJobs() {
+    HouseList.UpdateState();
+    RepairList.UpdateState();
+    RemoveDeadWorkers();
+    AssignHousePlans();
+    AssignFieldworks();
+    AssignHouses();
+    AssignRepairs();
+}
+
+void TVynBuildList::Save(TVynMemoryStream& S) const {
+    S.WriteString("WorkerList");
+    S.WriteInteger(WorkerCount);
+    for (int32_t i = 0; i < WorkerCount; i++)
+        S.WriteInteger(Workers[size_t(i)] ? Workers[size_t(i)]->ID : FLoadedIDs[size_t(i)]);
+    FieldworksList.Save(S);
+    HouseList.Save(S);
+    HousePlanList.Save(S);
+    RepairList.Save(S);
+}
+
+void TVynBuildList::Load(TVynMemoryStream& S) {
+    S.ReadAssert("WorkerList");
+    const int32_t n = S.ReadCount(4);
+    std::vector<int32_t> ids(static_cast<size_t>(n));
+    for (int32_t& id : ids) {
+        id = S.ReadInteger();
+        if (id <= 0) BadList("WorkerList", "bad worker ID " + std::to_string(id));
+    }
+    TVynBuildList t;
+    t.FieldworksList.Load(S);
+    t.HouseList.Load(S);
+    t.HousePlanList.Load(S);
+    t.RepairList.Load(S);
+    FieldworksList.Swap(t.FieldworksList);
+    HouseList.Swap(t.HouseList);
+    HousePlanList.Swap(t.HousePlanList);
+    RepairList.Swap(t.RepairList);
+    std::swap(Workers, t.Workers);
+    std::swap(WorkerCount, t.WorkerCount);
+    Workers.assign(size_t(n), nullptr);
+    WorkerCount = n;
+    FLoadedIDs = std::move(ids);
+}
+
+void TVynBuildList::ResolveReferences() {
+    for (int32_t i = 0; i < WorkerCount && i < int32_t(FLoadedIDs.size()); i++)
+        Workers[size_t(i)] = WorkerOfID(FLoadedIDs[size_t(i)]);
+    FLoadedIDs.clear();
+    FieldworksList.ResolveReferences();
+    HouseList.ResolveReferences();
+    HousePlanList.ResolveReferences();
+    RepairList.ResolveReferences();
+}
