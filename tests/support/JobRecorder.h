@@ -20,6 +20,7 @@ public:
     };
     std::vector<TJob> Jobs;
     std::vector<TVynUnit*> Cancelled;
+    bool KeepIdle = false; // leave the unit idle, so every pass hands it a new job
 
     TJobRecorder() { SetUnitJobs(this); }
     ~TJobRecorder() override { SetUnitJobs(nullptr); }
@@ -52,6 +53,6 @@ public:
 private:
     void Note(const TJob& J) {
         Jobs.push_back(J);
-        J.Unit->SetActionLockedStay(1000, ua_Walk);
+        if (!KeepIdle) J.Unit->SetActionLockedStay(1000, ua_Walk);
     }
 };

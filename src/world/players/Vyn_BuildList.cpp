@@ -607,7 +607,24 @@ void TVynRepairList::ResolveReferences() {
 // --- The build list ---
 
 TVynBuildList::~TVynBuildList() {
+    Clear();
+}
+
+void TVynBuildList::Clear() {
+    {
+        TVynFieldworksList f;
+        FieldworksList.Swap(f);
+        TVynHouseList h;
+        HouseList.Swap(h);
+        TVynHousePlanList p;
+        HousePlanList.Swap(p);
+        TVynRepairList r;
+        RepairList.Swap(r);
+    }
     for (int32_t i = WorkerCount - 1; i >= 0; i--) CleanUpUnitPointer(Workers[size_t(i)]);
+    Workers.clear();
+    WorkerCount = 0;
+    FLoadedIDs.clear();
 }
 
 void TVynBuildList::AddWorker(TVynUnit* Worker) {

@@ -190,6 +190,8 @@ public:
     int32_t GetIdleWorkerCount() const;
     TVynUnit* GetBestWorker(TVynPoint P) const;
     void AssignWorkerJobs();
+    // Gives every reference back and empties the lists.
+    void Clear();
 
     void Save(TVynMemoryStream& S) const;
     // A damaged section raises EStreamError and leaves the lists as they were.

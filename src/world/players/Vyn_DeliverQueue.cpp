@@ -59,11 +59,19 @@ bool WareFitsDemand(TWareKind Offered, TWareKind Demanded) {
 TVynDeliverQueue::TVynDeliverQueue() : Offers(1), Demands(1), Queue(1) {}
 
 TVynDeliverQueue::~TVynDeliverQueue() {
+    Clear();
+}
+
+void TVynDeliverQueue::Clear() {
     for (auto& o : Offers) CleanUpHousePointer(o.House);
     for (auto& d : Demands) {
         CleanUpHousePointer(d.House);
         CleanUpUnitPointer(d.Unit);
     }
+    OfferCount = DemandCount = QueueCount = 0;
+    Offers.assign(1, TDeliveryOffer());
+    Demands.assign(1, TDeliveryDemand());
+    Queue.assign(1, TDeliveryJob());
 }
 
 void TVynDeliverQueue::CheckOffer(int32_t O) const {
@@ -531,7 +539,15 @@ void TVynDeliverQueue::ExportToFile(const std::string& FileName) const {
 }
 
 TVynDeliveries::~TVynDeliveries() {
+    Clear();
+}
+
+void TVynDeliveries::Clear() {
+    Queue.Clear();
     for (TVynUnit*& s : Serfs) CleanUpUnitPointer(s);
+    Serfs.clear();
+    SerfCount = 0;
+    FLoadedIDs.clear();
 }
 
 void TVynDeliveries::AddSerf(TVynUnit* Serf) {

@@ -84,6 +84,9 @@ public:
     void CloseOffer(int32_t O);
     void CloseDemand(int32_t D);
 
+    // Gives every reference back and empties the queue.
+    void Clear();
+
     void Save(TVynMemoryStream& S) const;
     // A damaged section raises EStreamError and leaves the queue as it was.
     void Load(TVynMemoryStream& S);
@@ -112,6 +115,8 @@ public:
     void RemoveDeadSerfs();
     int32_t GetIdleSerfCount() const;
     void MatchSerfsToDeliveries();
+    // Gives every reference back and empties the serfs and the queue.
+    void Clear();
 
     void Save(TVynMemoryStream& S) const;
     void Load(TVynMemoryStream& S);
