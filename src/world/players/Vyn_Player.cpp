@@ -213,6 +213,11 @@ void TVynPlayer::TrainingDone(TVynUnit* Unit) {
     Stats.CountUnitCreated(Unit->UnitType, true);
 }
 
+TVynUnit* TVynPlayer::AddUnitGroup(TUnitKind Kind, TVynPoint P, TVynDirection Dir, int32_t UnitsPerRow,
+                                   int32_t Count, bool MapEditor) {
+    return Units.AddGroup(PlayerIndex, Kind, P.X, P.Y, Dir, UnitsPerRow, Count, MapEditor);
+}
+
 TVynHouse* TVynPlayer::AddHouse(THouseKind Kind, int32_t X, int32_t Y, bool RelativeEntrance) {
     return Houses.AddHouse(Kind, X, Y, PlayerIndex, RelativeEntrance);
 }

@@ -78,6 +78,9 @@ public:
     TVynUnit* AddUnit(TUnitKind Kind, TVynPoint P, bool AutoPlace, bool WasTrained);
     TVynUnit* TrainUnit(TUnitKind Kind, TVynPoint P);
     void TrainingDone(TVynUnit* Unit);
+    // The commander of the new group.
+    TVynUnit* AddUnitGroup(TUnitKind Kind, TVynPoint P, TVynDirection Dir, int32_t UnitsPerRow, int32_t Count,
+                           bool MapEditor);
 
     TVynHouse* AddHouse(THouseKind Kind, int32_t X, int32_t Y, bool RelativeEntrance);
     TVynHouse* AddHouseWIP(THouseKind Kind, TVynPoint P);

@@ -12,11 +12,28 @@
 TVynPlayersCollection* gPlayers = nullptr;
 TVynPlayer* gLocalPlayer = nullptr;
 
+namespace {
+// Frees players whose units and tasks may refer to each other: every holder gives its references
+// back first, while every object still exists.
+void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players, std::unique_ptr<TVynPlayerAnimals>& Animals) {
+    for (auto& p : Players) {
+        p->Deliveries.Clear();
+        p->BuildList.Clear();
+    }
+    auto dropTasks = [](TVynUnitsCollection& U) {
+        for (int32_t i = 0; i < U.Count(); i++) U.GetUnit(i)->FreeActionAndTask();
+    };
+    for (auto& p : Players) dropTasks(p->Units);
+    if (Animals) dropTasks(Animals->Units);
+    Players.clear();
+    Animals.reset();
+}
+} // namespace
+
 TVynPlayersCollection::TVynPlayersCollection() : FAnimals(std::make_unique<TVynPlayerAnimals>()) {}
 
 TVynPlayersCollection::~TVynPlayersCollection() {
-    FPlayers.clear();
-    FAnimals.reset();
+    FreePlayers(FPlayers, FAnimals);
     gLocalPlayer = nullptr;
     SelectedObj = nullptr;
 }
@@ -105,9 +122,7 @@ void TVynPlayersCollection::Load(TVynMemoryStream& S) {
     FAnimals.swap(animals);
     gLocalPlayer = n > 0 ? FPlayers[size_t(local)].get() : nullptr;
     SelectedObj = nullptr;
-    // The old players go as a game being torn down: their objects are freed whatever their counts.
-    players.clear();
-    animals.reset();
+    FreePlayers(players, animals);
 }
 
 void TVynPlayersCollection::ResolveReferences() {
