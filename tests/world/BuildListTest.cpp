@@ -258,13 +258,13 @@ TEST(BuildList, SaveLoadSaveAndTheSameNextAssignment) {
     }(), saved);
     copy.ResolveReferences();
     // Free the workers in both worlds alike: the copy hands out the same next jobs.
-    for (TVynUnit* u : w.B.Workers) u->SetActionStay(0, ua_Walk);
+    for (TVynUnit* u : w.B.Workers.Items) u->SetActionStay(0, ua_Walk);
     w.B.FieldworksList.Fields[0].JobStatus = js_Open;
     copy.FieldworksList.Fields[0].JobStatus = js_Open;
     w.Jobs.Jobs.clear();
     w.B.AssignWorkerJobs();
     const auto first = w.Jobs.Jobs;
-    for (TVynUnit* u : w.B.Workers) u->SetActionStay(0, ua_Walk);
+    for (TVynUnit* u : w.B.Workers.Items) u->SetActionStay(0, ua_Walk);
     w.Jobs.Jobs.clear();
     w.W.Game.Exiting = true; // the copy's giving back is not counted
     copy.FieldworksList.Fields[0].JobStatus = js_Open;

@@ -258,8 +258,8 @@ TEST(Players, AddUnitJoinsTheListsAndNameIsFilled) {
     TVynPlayer& p = w->Player(1);
     p.AddUnit(uk_Worker, P(2, 2), false, false);
     p.AddUnit(uk_Serf, P(3, 2), false, false);
-    EXPECT_EQ(p.BuildList.WorkerCount, 1);
-    EXPECT_EQ(p.Deliveries.SerfCount, 1);
+    EXPECT_EQ(p.BuildList.Workers.Count, 1);
+    EXPECT_EQ(p.Deliveries.Serfs.Count, 1);
     EXPECT_EQ(p.Stats.GetUnitQty(uk_Serf), 1);
     w->Game.Texts[2749] = "Computer %d (100%)";
     w->Game.Texts[2748] = "You";
@@ -315,7 +315,7 @@ TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
     // Go on, then load the save and go on again: the same jobs to the same units.
     auto run = [&] {
         for (TVynPlayer* p : {&w->Player(0), &w->Player(1)})
-            for (TVynUnit* u : p->BuildList.Workers) u->SetActionStay(1000000, ua_Walk);
+            for (TVynUnit* u : p->BuildList.Workers.Items) u->SetActionStay(1000000, ua_Walk);
         jobs.Jobs.clear();
         w->Tick(13, 40);
         std::vector<std::pair<int32_t, TVynPoint>> got;

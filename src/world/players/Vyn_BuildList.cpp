@@ -621,40 +621,29 @@ void TVynBuildList::Clear() {
         TVynRepairList r;
         RepairList.Swap(r);
     }
-    for (int32_t i = WorkerCount - 1; i >= 0; i--) CleanUpUnitPointer(Workers[size_t(i)]);
-    Workers.clear();
-    WorkerCount = 0;
-    FLoadedIDs.clear();
+    Workers.Clear();
 }
 
 void TVynBuildList::AddWorker(TVynUnit* Worker) {
-    Workers.push_back(Worker->GetUnitPointer());
-    WorkerCount++;
+    Workers.Add(Worker);
 }
 
 void TVynBuildList::RemWorker(int32_t Index) {
-    VYN_ASSERT(Index >= 0 && Index < WorkerCount, "Worker index out of range");
-    CleanUpUnitPointer(Workers[size_t(Index)]);
-    Workers.erase(Workers.begin() + Index);
-    WorkerCount--;
+    Workers.Rem(Index);
 }
 
 void TVynBuildList::RemoveDeadWorkers() {
-    for (int32_t i = WorkerCount - 1; i >= 0; i--)
-        if (Workers[size_t(i)]->IsDeadOrDying()) RemWorker(i);
+    Workers.RemoveDead();
 }
 
 int32_t TVynBuildList::GetIdleWorkerCount() const {
-    int32_t n = 0;
-    for (const TVynUnit* w : Workers)
-        if (w->IsIdle()) n++;
-    return n;
+    return Workers.IdleCount();
 }
 
 TVynUnit* TVynBuildList::GetBestWorker(TVynPoint P) const {
     TVynUnit* best = nullptr;
     float bestDist = 0;
-    for (TVynUnit* w : Workers) {
+    for (TVynUnit* w : Workers.Items) {
         if (!w->IsIdle() || !w->CanWalkTo(P, 0)) continue;
         const float d = PointDistance(w->CurrPosition, P);
         if (!best || d < bestDist) {
@@ -673,8 +662,8 @@ void AssignJobs(TVynBuildList& B, List& L, int32_t Count, Avail IsAvailable, Job
     const int32_t workers = B.GetIdleWorkerCount(), jobs = L.GetAvailableCount();
     if (workers * jobs == 0) return;
     if (workers < jobs) {
-        for (int32_t i = 0; i < B.WorkerCount; i++) {
-            TVynUnit* w = B.Workers[size_t(i)];
+        for (int32_t i = 0; i < B.Workers.Count; i++) {
+            TVynUnit* w = B.Workers[i];
             if (!w->IsIdle()) continue;
             float bid;
             const int32_t job = (L.*Best)(w, bid);
@@ -729,10 +718,7 @@ void TVynBuildList::AssignWorkerJobs() {
 }
 
 void TVynBuildList::Save(TVynMemoryStream& S) const {
-    S.WriteString("WorkerList");
-    S.WriteInteger(WorkerCount);
-    for (int32_t i = 0; i < WorkerCount; i++)
-        S.WriteInteger(Workers[size_t(i)] ? Workers[size_t(i)]->ID : FLoadedIDs[size_t(i)]);
+    Workers.Save(S);
     FieldworksList.Save(S);
     HouseList.Save(S);
     HousePlanList.Save(S);
@@ -740,13 +726,7 @@ void TVynBuildList::Save(TVynMemoryStream& S) const {
 }
 
 void TVynBuildList::Load(TVynMemoryStream& S) {
-    S.ReadAssert("WorkerList");
-    const int32_t n = S.ReadCount(4);
-    std::vector<int32_t> ids(static_cast<size_t>(n));
-    for (int32_t& id : ids) {
-        id = S.ReadInteger();
-        if (id <= 0) BadList("WorkerList", "bad worker ID " + std::to_string(id));
-    }
+    std::vector<int32_t> ids = Workers.ReadIDs(S);
     TVynBuildList t;
     t.FieldworksList.Load(S);
     t.HouseList.Load(S);
@@ -756,17 +736,11 @@ void TVynBuildList::Load(TVynMemoryStream& S) {
     HouseList.Swap(t.HouseList);
     HousePlanList.Swap(t.HousePlanList);
     RepairList.Swap(t.RepairList);
-    std::swap(Workers, t.Workers);
-    std::swap(WorkerCount, t.WorkerCount);
-    Workers.assign(size_t(n), nullptr);
-    WorkerCount = n;
-    FLoadedIDs = std::move(ids);
+    Workers.Assign(std::move(ids));
 }
 
 void TVynBuildList::ResolveReferences() {
-    for (int32_t i = 0; i < WorkerCount && i < int32_t(FLoadedIDs.size()); i++)
-        Workers[size_t(i)] = WorkerOfID(FLoadedIDs[size_t(i)]);
-    FLoadedIDs.clear();
+    Workers.ResolveReferences();
     FieldworksList.ResolveReferences();
     HouseList.ResolveReferences();
     HousePlanList.ResolveReferences();

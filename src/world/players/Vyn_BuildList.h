@@ -10,6 +10,7 @@
 #include "Vyn_Lists.h"
 #include "Vyn_Points.h"
 #include "players/Vyn_DeliverQueue.h"
+#include "players/Vyn_UnitRoster.h"
 
 class TVynHouse;
 class TVynMemoryStream;
@@ -181,8 +182,7 @@ public:
     TVynHouseList HouseList;
     TVynHousePlanList HousePlanList;
     TVynRepairList RepairList;
-    int32_t WorkerCount = 0;
-    std::vector<TVynUnit*> Workers; // counted
+    TVynUnitRoster Workers{uk_Worker, "WorkerList", "Non-worker in build list"};
 
     void AddWorker(TVynUnit* Worker);
     void RemWorker(int32_t Index);
@@ -199,7 +199,6 @@ public:
     void ResolveReferences();
 
 private:
-    std::vector<int32_t> FLoadedIDs;
     void AssignHousePlans();
     void AssignFieldworks();
     void AssignHouses();

@@ -544,34 +544,23 @@ TVynDeliveries::~TVynDeliveries() {
 
 void TVynDeliveries::Clear() {
     Queue.Clear();
-    for (TVynUnit*& s : Serfs) CleanUpUnitPointer(s);
-    Serfs.clear();
-    SerfCount = 0;
-    FLoadedIDs.clear();
+    Serfs.Clear();
 }
 
 void TVynDeliveries::AddSerf(TVynUnit* Serf) {
-    Serfs.push_back(Serf->GetUnitPointer());
-    SerfCount++;
+    Serfs.Add(Serf);
 }
 
 void TVynDeliveries::RemSerf(int32_t Index) {
-    VYN_ASSERT(Index >= 0 && Index < SerfCount, "Serf index out of range");
-    CleanUpUnitPointer(Serfs[size_t(Index)]);
-    Serfs.erase(Serfs.begin() + Index);
-    SerfCount--;
+    Serfs.Rem(Index);
 }
 
 void TVynDeliveries::RemoveDeadSerfs() {
-    for (int32_t i = SerfCount - 1; i >= 0; i--)
-        if (Serfs[size_t(i)]->IsDeadOrDying()) RemSerf(i);
+    Serfs.RemoveDead();
 }
 
 int32_t TVynDeliveries::GetIdleSerfCount() const {
-    int32_t n = 0;
-    for (const TVynUnit* s : Serfs)
-        if (s->IsIdle()) n++;
-    return n;
+    return Serfs.IdleCount();
 }
 
 void TVynDeliveries::MatchSerfsToDeliveries() {
@@ -580,8 +569,8 @@ void TVynDeliveries::MatchSerfsToDeliveries() {
     const int32_t idle = GetIdleSerfCount();
     if (avail * idle == 0) return;
     if (idle < avail) {
-        for (int32_t i = 0; i < SerfCount; i++)
-            if (Serfs[size_t(i)]->IsIdle()) Queue.FindJobForSerf(Serfs[size_t(i)], nullptr);
+        for (int32_t i = 0; i < Serfs.Count; i++)
+            if (Serfs[i]->IsIdle()) Queue.FindJobForSerf(Serfs[i], nullptr);
         return;
     }
     for (int32_t n = 0; n < avail; n++) {
@@ -592,7 +581,7 @@ void TVynDeliveries::MatchSerfsToDeliveries() {
             for (int32_t o = 1; o <= Queue.OfferCount; o++) {
                 if (Queue.Offers[size_t(o)].Ware == wk_None || !Queue.ValidDelivery(o, d)) continue;
                 bool someSerf = false;
-                for (const TVynUnit* s : Serfs)
+                for (const TVynUnit* s : Serfs.Items)
                     if (s->IsIdle() && Queue.SerfCanDoDelivery(o, d, s)) {
                         someSerf = true;
                         break;
@@ -610,7 +599,7 @@ void TVynDeliveries::MatchSerfsToDeliveries() {
         const TVynPoint at = Queue.Offers[size_t(bestO)].House->GetEntrance();
         TVynUnit* chosen = nullptr;
         float nearest = 0;
-        for (TVynUnit* s : Serfs) {
+        for (TVynUnit* s : Serfs.Items) {
             if (!s->IsIdle() || !Queue.SerfCanDoDelivery(bestO, bestD, s)) continue;
             const float dist = PointDistance(s->CurrPosition, at);
             if (!chosen || dist < nearest) {
@@ -623,34 +612,17 @@ void TVynDeliveries::MatchSerfsToDeliveries() {
 }
 
 void TVynDeliveries::Save(TVynMemoryStream& S) const {
-    S.WriteString("SerfList");
-    S.WriteInteger(SerfCount);
-    for (int32_t i = 0; i < SerfCount; i++)
-        S.WriteInteger(Serfs[size_t(i)] ? Serfs[size_t(i)]->ID : FLoadedIDs.empty() ? 0 : FLoadedIDs[size_t(i)]);
+    Serfs.Save(S);
     Queue.Save(S);
 }
 
 void TVynDeliveries::Load(TVynMemoryStream& S) {
-    S.ReadAssert("SerfList");
-    const int32_t n = S.ReadCount(4);
-    std::vector<int32_t> ids(static_cast<size_t>(n));
-    for (auto& id : ids) {
-        id = S.ReadInteger();
-        if (id <= 0) throw EStreamError("SerfList: bad serf ID " + std::to_string(id));
-    }
+    std::vector<int32_t> ids = Serfs.ReadIDs(S);
     Queue.Load(S);
-    for (TVynUnit*& s : Serfs) CleanUpUnitPointer(s);
-    Serfs.assign(size_t(n), nullptr);
-    SerfCount = n;
-    FLoadedIDs = std::move(ids);
+    Serfs.Assign(std::move(ids));
 }
 
 void TVynDeliveries::ResolveReferences() {
-    for (int32_t i = 0; i < int32_t(FLoadedIDs.size()) && i < SerfCount; i++) {
-        TVynUnit* u = PlayersContext().GetUnitByID(FLoadedIDs[size_t(i)]);
-        VYN_ASSERT(u && u->UnitType == uk_Serf, "Non-serf in delivery list");
-        Serfs[size_t(i)] = u;
-    }
-    FLoadedIDs.clear();
+    Serfs.ResolveReferences();
     Queue.ResolveReferences();
 }

@@ -8,6 +8,7 @@
 
 #include "Vyn_Kinds.h"
 #include "Vyn_PlayersContext.h"
+#include "players/Vyn_UnitRoster.h"
 
 class TVynHouse;
 class TVynMemoryStream;
@@ -107,8 +108,7 @@ public:
     TVynDeliveries& operator=(const TVynDeliveries&) = delete;
 
     TVynDeliverQueue Queue;
-    int32_t SerfCount = 0;
-    std::vector<TVynUnit*> Serfs; // counted
+    TVynUnitRoster Serfs{uk_Serf, "SerfList", "Non-serf in delivery list"};
 
     void AddSerf(TVynUnit* Serf);
     void RemSerf(int32_t Index);
@@ -121,9 +121,6 @@ public:
     void Save(TVynMemoryStream& S) const;
     void Load(TVynMemoryStream& S);
     void ResolveReferences();
-
-private:
-    std::vector<int32_t> FLoadedIDs;
 };
 
 // Demands of the group match these wares too.
