@@ -417,23 +417,96 @@ void TVynHousePlanList::ResolveReferences() {
     }
 }
 
-// --- Sites ---
+// --- Sites and repairs ---
 
-TVynHouseList::~TVynHouseList() {
+template <typename TRec> TVynHouseJobList<TRec>::~TVynHouseJobList() {
     for (auto& h : Houses) CleanUpHousePointer(h.House);
 }
 
-void TVynHouseList::Swap(TVynHouseList& O) {
+template <typename TRec> void TVynHouseJobList<TRec>::Swap(TVynHouseJobList& O) {
     std::swap(HousesCount, O.HousesCount);
     std::swap(Houses, O.Houses);
 }
 
-void TVynHouseList::AddHouse(TVynHouse* House) {
-    const int32_t i = TakeSlot(Houses, HousesCount,
-                               [](const TBuildHouse& H) { return H.House == nullptr && H.LoadedHouseID == 0; });
+template <typename TRec> bool TVynHouseJobList<TRec>::HasHouse(const TVynHouse* House) const {
+    for (int32_t i = 0; i < HousesCount; i++)
+        if (Houses[size_t(i)].House == House) return true;
+    return false;
+}
+
+template <typename TRec> TRec& TVynHouseJobList<TRec>::At(int32_t Index) {
+    return Slot(Houses, HousesCount, Index);
+}
+
+template <typename TRec> void TVynHouseJobList<TRec>::RemWorker(int32_t Index) {
+    TRec& h = At(Index);
+    VYN_ASSERT(h.Assigned > 0, std::string("No worker assigned in ") + FMarker);
+    h.Assigned--;
+}
+
+template <typename TRec> void TVynHouseJobList<TRec>::Put(TVynHouse* House) {
+    const int32_t i =
+        TakeSlot(Houses, HousesCount, [](const TRec& H) { return H.House == nullptr && H.LoadedHouseID == 0; });
     Houses[size_t(i)].House = House->GetHousePointer();
     Houses[size_t(i)].Assigned = 0;
 }
+
+template <typename TRec> template <typename F> void TVynHouseJobList<TRec>::DropDone(F Done) {
+    for (TRec& h : Houses)
+        if (h.House && Done(*h.House) && h.Assigned == 0) CleanUpHousePointer(h.House);
+}
+
+template <typename TRec>
+template <typename F>
+int32_t TVynHouseJobList<TRec>::Best(const TVynUnit* Worker, float& Bid, bool FromLast, F Candidate) const {
+    return BestOf(
+        FromLast ? HousesCount - 1 : 0, FromLast ? -1 : HousesCount, FromLast ? -1 : 1, 999, Bid,
+        [&](int32_t i) { return Houses[size_t(i)].House && Candidate(*Houses[size_t(i)].House); },
+        [&](int32_t i) {
+            return PointDistance(Worker->CurrPosition, Houses[size_t(i)].House->Position) +
+                   5.0f * float(Houses[size_t(i)].Assigned);
+        });
+}
+
+template <typename TRec> void TVynHouseJobList<TRec>::Save(TVynMemoryStream& S) const {
+    S.WriteString(FMarker);
+    S.WriteInteger(HousesCount);
+    for (int32_t i = 0; i < HousesCount; i++) {
+        S.WriteInteger(IDOf(Houses[size_t(i)].House, Houses[size_t(i)].LoadedHouseID));
+        if constexpr (sizeof(TRec::Assigned) == 1)
+            S.WriteByte(Houses[size_t(i)].Assigned);
+        else
+            S.WriteInteger(Houses[size_t(i)].Assigned);
+    }
+}
+
+template <typename TRec> void TVynHouseJobList<TRec>::Load(TVynMemoryStream& S) {
+    S.ReadAssert(FMarker);
+    const int32_t n = S.ReadCount(4 + int64_t(sizeof(TRec::Assigned)));
+    std::vector<TRec> houses(static_cast<size_t>(n));
+    for (TRec& h : houses) {
+        h.LoadedHouseID = ReadID(S, FMarker);
+        if constexpr (sizeof(TRec::Assigned) == 1)
+            h.Assigned = S.ReadByte();
+        else
+            h.Assigned = S.ReadInteger();
+        if (h.Assigned < 0 || (h.LoadedHouseID == 0 && h.Assigned != 0))
+            BadList(FMarker, "bad worker count " + std::to_string(h.Assigned));
+    }
+    for (auto& h : Houses) CleanUpHousePointer(h.House);
+    HousesCount = n;
+    Houses = std::move(houses);
+}
+
+template <typename TRec> void TVynHouseJobList<TRec>::ResolveReferences() {
+    for (TRec& h : Houses) {
+        h.House = HouseOfID(h.LoadedHouseID, FMarker);
+        h.LoadedHouseID = 0;
+    }
+}
+
+template class TVynHouseJobList<TBuildHouse>;
+template class TVynHouseJobList<TRepairHouse>;
 
 int32_t TVynHouseList::GetAvailableCount() const {
     int32_t n = 0;
@@ -443,92 +516,22 @@ int32_t TVynHouseList::GetAvailableCount() const {
 }
 
 int32_t TVynHouseList::BestHouseFor(const TVynUnit* Worker, float& Bid) const {
-    return BestOf(
-        HousesCount - 1, -1, -1, 999, Bid,
-        [&](int32_t i) {
-            const TVynHouse* h = Houses[size_t(i)].House;
-            return h && h->HasBuildMaterial() && Worker->CanWalkTo(BelowEntrance(h), 0);
-        },
-        [&](int32_t i) {
-            return PointDistance(Worker->CurrPosition, Houses[size_t(i)].House->Position) +
-                   5.0f * float(Houses[size_t(i)].Assigned);
-        });
+    return Best(Worker, Bid, true,
+                [&](const TVynHouse& H) { return H.HasBuildMaterial() && Worker->CanWalkTo(BelowEntrance(&H), 0); });
 }
 
 void TVynHouseList::GiveTask(int32_t Index, TVynUnit* Worker) {
-    TBuildHouse& h = Slot(Houses, HousesCount, Index);
+    TBuildHouse& h = At(Index);
     UnitJobs().BuildHouse(Worker, h.House, Index);
     h.Assigned++;
 }
 
-void TVynHouseList::RemWorker(int32_t Index) {
-    TBuildHouse& h = Slot(Houses, HousesCount, Index);
-    VYN_ASSERT(h.Assigned > 0, "No worker assigned to the site");
-    h.Assigned--;
-}
-
 void TVynHouseList::UpdateState() {
-    for (int32_t i = 0; i < HousesCount; i++) {
-        TBuildHouse& h = Houses[size_t(i)];
-        if (h.House && (h.House->IsDestroyed || h.House->IsComplete()) && h.Assigned == 0)
-            CleanUpHousePointer(h.House);
-    }
-}
-
-void TVynHouseList::Save(TVynMemoryStream& S) const {
-    S.WriteString("HouseList");
-    S.WriteInteger(HousesCount);
-    for (int32_t i = 0; i < HousesCount; i++) {
-        S.WriteInteger(IDOf(Houses[size_t(i)].House, Houses[size_t(i)].LoadedHouseID));
-        S.WriteInteger(Houses[size_t(i)].Assigned);
-    }
-}
-
-void TVynHouseList::Load(TVynMemoryStream& S) {
-    S.ReadAssert("HouseList");
-    const int32_t n = S.ReadCount(8);
-    TVynHouseList t;
-    t.HousesCount = n;
-    t.Houses.resize(size_t(n));
-    for (TBuildHouse& h : t.Houses) {
-        h.LoadedHouseID = ReadID(S, "HouseList");
-        h.Assigned = S.ReadInteger();
-        if (h.Assigned < 0 || (h.LoadedHouseID == 0 && h.Assigned != 0))
-            BadList("HouseList", "bad worker count " + std::to_string(h.Assigned));
-    }
-    Swap(t);
-}
-
-void TVynHouseList::ResolveReferences() {
-    for (TBuildHouse& h : Houses) {
-        h.House = HouseOfID(h.LoadedHouseID, "HouseList");
-        h.LoadedHouseID = 0;
-    }
-}
-
-// --- Repairs ---
-
-TVynRepairList::~TVynRepairList() {
-    for (auto& h : Houses) CleanUpHousePointer(h.House);
-}
-
-void TVynRepairList::Swap(TVynRepairList& O) {
-    std::swap(HousesCount, O.HousesCount);
-    std::swap(Houses, O.Houses);
+    DropDone([](const TVynHouse& H) { return H.IsDestroyed || H.IsComplete(); });
 }
 
 void TVynRepairList::AddHouseRepair(TVynHouse* House) {
-    if (HasHouse(House)) return;
-    const int32_t i = TakeSlot(Houses, HousesCount,
-                               [](const TRepairHouse& H) { return H.House == nullptr && H.LoadedHouseID == 0; });
-    Houses[size_t(i)].House = House->GetHousePointer();
-    Houses[size_t(i)].Assigned = 0;
-}
-
-bool TVynRepairList::HasHouse(const TVynHouse* House) const {
-    for (int32_t i = 0; i < HousesCount; i++)
-        if (Houses[size_t(i)].House == House) return true;
-    return false;
+    if (!HasHouse(House)) Put(House);
 }
 
 int32_t TVynRepairList::GetAvailableCount() const {
@@ -540,68 +543,18 @@ int32_t TVynRepairList::GetAvailableCount() const {
 
 int32_t TVynRepairList::BestHouseFor(const TVynUnit* Worker, float& Bid) const {
     // Only houses the worker can walk to, as with the other build jobs.
-    return BestOf(
-        0, HousesCount, 1, 999, Bid,
-        [&](int32_t i) {
-            const TVynHouse* h = Houses[size_t(i)].House;
-            return h && Worker->CanWalkTo(BelowEntrance(h), 0);
-        },
-        [&](int32_t i) {
-            return PointDistance(Worker->CurrPosition, Houses[size_t(i)].House->Position) +
-                   5.0f * float(Houses[size_t(i)].Assigned);
-        });
+    return Best(Worker, Bid, false, [&](const TVynHouse& H) { return Worker->CanWalkTo(BelowEntrance(&H), 0); });
 }
 
 void TVynRepairList::GiveTask(int32_t Index, TVynUnit* Worker) {
-    TRepairHouse& h = Slot(Houses, HousesCount, Index);
+    TRepairHouse& h = At(Index);
     VYN_ASSERT(h.Assigned < 255, "Too many workers on one repair");
     UnitJobs().BuildHouseRepair(Worker, h.House, Index);
     h.Assigned++;
 }
 
-void TVynRepairList::RemWorker(int32_t Index) {
-    TRepairHouse& h = Slot(Houses, HousesCount, Index);
-    VYN_ASSERT(h.Assigned > 0, "No worker assigned to the repair");
-    h.Assigned--;
-}
-
 void TVynRepairList::UpdateState() {
-    for (int32_t i = 0; i < HousesCount; i++) {
-        TRepairHouse& h = Houses[size_t(i)];
-        if (h.House && (!h.House->IsDamaged() || !h.House->RepairOn || h.House->IsDestroyed) && h.Assigned == 0)
-            CleanUpHousePointer(h.House);
-    }
-}
-
-void TVynRepairList::Save(TVynMemoryStream& S) const {
-    S.WriteString("RepairList");
-    S.WriteInteger(HousesCount);
-    for (int32_t i = 0; i < HousesCount; i++) {
-        S.WriteInteger(IDOf(Houses[size_t(i)].House, Houses[size_t(i)].LoadedHouseID));
-        S.WriteByte(Houses[size_t(i)].Assigned);
-    }
-}
-
-void TVynRepairList::Load(TVynMemoryStream& S) {
-    S.ReadAssert("RepairList");
-    const int32_t n = S.ReadCount(5);
-    TVynRepairList t;
-    t.HousesCount = n;
-    t.Houses.resize(size_t(n));
-    for (TRepairHouse& h : t.Houses) {
-        h.LoadedHouseID = ReadID(S, "RepairList");
-        h.Assigned = S.ReadByte();
-        if (h.LoadedHouseID == 0 && h.Assigned != 0)
-            BadList("RepairList", "bad worker count " + std::to_string(h.Assigned));
-    }
-    Swap(t);
-}
-
-void TVynRepairList::ResolveReferences() {
-    for (TRepairHouse& h : Houses) {
-        h.House = HouseOfID(h.LoadedHouseID, "RepairList");
-        h.LoadedHouseID = 0;
-    }
+    DropDone([](const TVynHouse& H) { return !H.IsDamaged() || !H.RepairOn || H.IsDestroyed; });
 }
 
 // --- The build list ---

@@ -116,59 +116,66 @@ struct TBuildHouse {
     int32_t LoadedHouseID = 0;
 };
 
-class TVynHouseList {
-public:
-    // Exchanges the contents (a load commits through it).
-    void Swap(TVynHouseList& Other);
-    TVynHouseList() = default;
-    ~TVynHouseList();
-    TVynHouseList(const TVynHouseList&) = delete;
-    TVynHouseList& operator=(const TVynHouseList&) = delete;
-
-    int32_t HousesCount = 0;
-    std::vector<TBuildHouse> Houses;
-
-    void AddHouse(TVynHouse* House);
-    int32_t GetAvailableCount() const;
-    int32_t BestHouseFor(const TVynUnit* Worker, float& Bid) const;
-    void GiveTask(int32_t Index, TVynUnit* Worker);
-    void RemWorker(int32_t Index);
-    void UpdateState();
-
-    void Save(TVynMemoryStream& S) const;
-    void Load(TVynMemoryStream& S);
-    void ResolveReferences();
-};
-
 struct TRepairHouse {
     TVynHouse* House = nullptr; // counted; nil in a free slot
     uint8_t Assigned = 0;
     int32_t LoadedHouseID = 0;
 };
 
-class TVynRepairList {
+// Houses waiting for workers: sites to build and houses to repair. Saved as a marker, the count
+// and per slot the house ID and the workers on it (in the width of the record's field).
+template <typename TRec> class TVynHouseJobList {
 public:
-    // Exchanges the contents (a load commits through it).
-    void Swap(TVynRepairList& Other);
-    TVynRepairList() = default;
-    ~TVynRepairList();
-    TVynRepairList(const TVynRepairList&) = delete;
-    TVynRepairList& operator=(const TVynRepairList&) = delete;
+    explicit TVynHouseJobList(const char* AMarker) : FMarker(AMarker) {}
+    ~TVynHouseJobList();
+    TVynHouseJobList(const TVynHouseJobList&) = delete;
+    TVynHouseJobList& operator=(const TVynHouseJobList&) = delete;
 
     int32_t HousesCount = 0;
-    std::vector<TRepairHouse> Houses;
+    std::vector<TRec> Houses;
 
-    void AddHouseRepair(TVynHouse* House);
+    // Exchanges the contents (a load commits through it).
+    void Swap(TVynHouseJobList& Other);
     bool HasHouse(const TVynHouse* House) const;
-    int32_t GetAvailableCount() const;
-    int32_t BestHouseFor(const TVynUnit* Worker, float& Bid) const;
-    void GiveTask(int32_t Index, TVynUnit* Worker);
+    // A job on the slot ended.
     void RemWorker(int32_t Index);
-    void UpdateState();
 
     void Save(TVynMemoryStream& S) const;
     void Load(TVynMemoryStream& S);
     void ResolveReferences();
+
+protected:
+    const char* FMarker;
+    // The first free slot gets the house, no workers.
+    void Put(TVynHouse* House);
+    // Slots whose house Done says is done, with no worker on it, give it back.
+    template <typename F> void DropDone(F Done);
+    // The best slot for the worker among Candidate, scanned From .. To by Step.
+    template <typename F>
+    int32_t Best(const TVynUnit* Worker, float& Bid, bool FromLast, F Candidate) const;
+    TRec& At(int32_t Index);
+};
+
+class TVynHouseList : public TVynHouseJobList<TBuildHouse> {
+public:
+    TVynHouseList() : TVynHouseJobList("HouseList") {}
+
+    void AddHouse(TVynHouse* House) { Put(House); }
+    int32_t GetAvailableCount() const;
+    int32_t BestHouseFor(const TVynUnit* Worker, float& Bid) const;
+    void GiveTask(int32_t Index, TVynUnit* Worker);
+    void UpdateState();
+};
+
+class TVynRepairList : public TVynHouseJobList<TRepairHouse> {
+public:
+    TVynRepairList() : TVynHouseJobList("RepairList") {}
+
+    void AddHouseRepair(TVynHouse* House);
+    int32_t GetAvailableCount() const;
+    int32_t BestHouseFor(const TVynUnit* Worker, float& Bid) const;
+    void GiveTask(int32_t Index, TVynUnit* Worker);
+    void UpdateState();
 };
 
 class TVynBuildList {
