@@ -14,6 +14,8 @@
 // Unit letters: S serf, W worker, c woodcutter, f farmer, t stone cutter, r recruit, m militia,
 // b bowman, a wolf, ~ fish; '.' and ' ' leave the tile empty.
 #include <algorithm>
+
+#include <gtest/gtest.h>
 #include <array>
 #include <set>
 #include <initializer_list>
@@ -50,6 +52,33 @@ inline TVynMemoryStream StreamOf(const std::vector<uint8_t>& B, size_t N) {
     s.Write(B.data(), N);
     s.SetPosition(0);
     return s;
+}
+
+// Bytes written over a saved section at At: a damaged copy.
+struct TBytePatch {
+    size_t At;
+    std::vector<uint8_t> Bytes;
+    const char* What;
+};
+
+// Every copy of Saved cut at a multiple of CutStep, and every patched copy, fails to Load with
+// EStreamError and leaves what Saving gives unchanged.
+template <typename Load, typename Saving>
+void ExpectDamagedCopiesFail(const std::vector<uint8_t>& Saved, size_t CutStep, const std::vector<TBytePatch>& Patches,
+                             Load L, Saving Now) {
+    for (size_t n = 0; n < Saved.size(); n += CutStep) {
+        TVynMemoryStream s = StreamOf(Saved, n);
+        EXPECT_THROW(L(s), EStreamError) << "cut at " << n;
+        EXPECT_EQ(Now(), Saved) << "cut at " << n;
+    }
+    for (const TBytePatch& p : Patches) {
+        std::vector<uint8_t> bad = Saved;
+        ASSERT_LE(p.At + p.Bytes.size(), bad.size()) << p.What;
+        std::copy(p.Bytes.begin(), p.Bytes.end(), bad.begin() + long(p.At));
+        TVynMemoryStream s = StreamOf(bad, bad.size());
+        EXPECT_THROW(L(s), EStreamError) << p.What;
+        EXPECT_EQ(Now(), Saved) << p.What;
+    }
 }
 
 // The demo tables of the data generator, loaded once through the real loaders.

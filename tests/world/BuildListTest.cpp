@@ -286,22 +286,12 @@ TEST(BuildList, DamagedSectionsFailAndChangeNothing) {
     w.B.HousePlanList.AddPlan(hk_Sawmill, P(6, 6));
     w.B.RepairList.AddHouseRepair(site);
     const std::vector<uint8_t> saved = w.Bytes();
-    for (size_t n = 0; n < saved.size(); n += 5) {
-        TVynMemoryStream s = StreamOf(saved, n);
-        EXPECT_THROW(w.B.Load(s), EStreamError) << n;
-        EXPECT_EQ(w.Bytes(), saved) << n;
-    }
     // "WorkerList" 12, count 4, id 4; "FieldworksList" 16, count 4, point 4, kind, status, worker.
     const size_t field = 12 + 4 + 4 + 16 + 4;
     const size_t houses = field + 4 + 1 + 1 + 4 + 11; // after "HouseList"
     const size_t plans = houses + 4 + 8 + 15;         // after "HousePlanList"
     const size_t repairs = plans + 4 + 10 + 12;       // after "RepairList"
-    struct TPatch {
-        size_t At;
-        std::vector<uint8_t> Bytes;
-        const char* What;
-    };
-    const TPatch patches[] = {
+    const std::vector<worldfix::TBytePatch> patches = {
         {16, {0, 0, 0, 0}, "worker ID 0"},
         {field - 4, {0xFF, 0xFF, 0xFF, 0x7F}, "huge field count"},
         {field + 4, {3}, "field kind 3"},
@@ -312,14 +302,8 @@ TEST(BuildList, DamagedSectionsFailAndChangeNothing) {
         {plans + 4 + 5, {7}, "plan status"},
         {repairs, {0xFF, 0xFF, 0xFF, 0xFF}, "negative repair count"},
     };
-    for (const TPatch& p : patches) {
-        std::vector<uint8_t> bad = saved;
-        ASSERT_LE(p.At + p.Bytes.size(), bad.size()) << p.What;
-        std::copy(p.Bytes.begin(), p.Bytes.end(), bad.begin() + long(p.At));
-        TVynMemoryStream s = StreamOf(bad, bad.size());
-        EXPECT_THROW(w.B.Load(s), EStreamError) << p.What;
-        EXPECT_EQ(w.Bytes(), saved) << p.What;
-    }
+    worldfix::ExpectDamagedCopiesFail(
+        saved, 5, patches, [&](TVynMemoryStream& S) { w.B.Load(S); }, [&] { return w.Bytes(); });
 }
 
 TEST(BuildList, NonWorkerInTheListAsserts) {

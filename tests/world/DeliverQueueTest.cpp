@@ -426,23 +426,13 @@ TEST(DeliverQueue, DamagedSectionsFailAndChangeNothing) {
     d.Q.AssignDelivery(1, 1, s1);
     const std::vector<uint8_t> saved = Bytes(d.Del);
 
-    for (size_t n = 0; n < saved.size(); n += 7) {
-        TVynMemoryStream s = StreamOf(saved, n);
-        EXPECT_THROW(d.Del.Load(s), EStreamError) << n;
-        EXPECT_EQ(Bytes(d.Del), saved) << n;
-    }
     // Layout: "SerfList" (2 + 8), count, 1 id, "Deliveries" (2 + 10), the offer count.
     const size_t offerCount = 2 + 8 + 4 + 4 + 2 + 10;
     const size_t firstOffer = offerCount + 4;
     const size_t demandCount = firstOffer + 32 * 14;
     const size_t queueCount = demandCount + 4 + 32 * 13;
     const size_t firstJob = queueCount + 4;
-    struct TPatch {
-        size_t At;
-        std::vector<uint8_t> Bytes;
-        const char* What;
-    };
-    const TPatch patches[] = {
+    const std::vector<worldfix::TBytePatch> patches = {
         {offerCount, {0xFF, 0xFF, 0xFF, 0xFF}, "negative offer count"},
         {firstOffer, {29}, "offered group"},
         {demandCount + 4 + 1, {2}, "demand type"},
@@ -454,14 +444,8 @@ TEST(DeliverQueue, DamagedSectionsFailAndChangeNothing) {
         {firstJob + 8, {1}, "open delivery"},
         {14, {0, 0, 0, 0}, "serf ID 0"},
     };
-    for (const TPatch& p : patches) {
-        std::vector<uint8_t> bad = saved;
-        ASSERT_LE(p.At + p.Bytes.size(), bad.size()) << p.What;
-        std::copy(p.Bytes.begin(), p.Bytes.end(), bad.begin() + long(p.At));
-        TVynMemoryStream s = StreamOf(bad, bad.size());
-        EXPECT_THROW(d.Del.Load(s), EStreamError) << p.What;
-        EXPECT_EQ(Bytes(d.Del), saved) << p.What;
-    }
+    worldfix::ExpectDamagedCopiesFail(
+        saved, 7, patches, [&](TVynMemoryStream& S) { d.Del.Load(S); }, [&] { return Bytes(d.Del); });
 }
 
 TEST(DeliverQueue, NonSerfInTheListAsserts) {

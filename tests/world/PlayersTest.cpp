@@ -342,26 +342,11 @@ TEST(Players, DamagedSectionsFailAndChangeNothing) {
     w->Player(0).AddUnit(uk_Serf, P(2, 3), false, false);
     w->Players->SetLocalPlayer(1);
     const std::vector<uint8_t> saved = w->Saved();
-    for (size_t n = 0; n < saved.size(); n += 97) {
-        TVynMemoryStream s = StreamOf(saved, n);
-        EXPECT_ANY_THROW(w->Players->Load(s)) << n;
-        EXPECT_EQ(w->Saved(), saved) << n;
-    }
-    struct TPatch {
-        size_t FromEnd; // bytes before the end
-        uint8_t Value;
-        const char* What;
-    } patches[] = {
-        {1, 2, "local player past the count"},
-        {1, 0xFF, "negative local player"},
-    };
-    for (const TPatch& p : patches) {
-        std::vector<uint8_t> bad = saved;
-        bad[bad.size() - p.FromEnd] = p.Value;
-        TVynMemoryStream s = StreamOf(bad, bad.size());
-        EXPECT_THROW(w->Players->Load(s), EStreamError) << p.What;
-        EXPECT_EQ(w->Saved(), saved) << p.What;
-    }
+    // The local player's index is the last byte.
+    const size_t local = saved.size() - 1;
+    worldfix::ExpectDamagedCopiesFail(
+        saved, 97, {{local, {2}, "local player past the count"}, {local, {0xFF}, "negative local player"}},
+        [&](TVynMemoryStream& S) { w->Players->Load(S); }, [&] { return w->Saved(); });
     // Too many players, and a player that stores another index.
     std::vector<uint8_t> many = saved;
     many[2 + 7] = 9;

@@ -90,6 +90,31 @@ int32_t BestOf(int32_t From, int32_t To, int32_t Step, float Start, float& Bid, 
     return best;
 }
 
+// Field works and house plans alike: records with a Loc, a JobStatus and a counted Worker.
+template <typename R> int32_t CountOpen(const std::vector<R>& Items, int32_t Count) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < Count; i++)
+        if (Items[size_t(i)].JobStatus == js_Open) n++;
+    return n;
+}
+
+template <typename R> int32_t BestOpenFor(const std::vector<R>& Items, int32_t Count, const TVynUnit* Worker, float& Bid) {
+    return BestOf(
+        0, Count, 1, NO_BID, Bid,
+        [&](int32_t i) { return Items[size_t(i)].JobStatus == js_Open && Worker->CanWalkTo(Items[size_t(i)].Loc, 0); },
+        [&](int32_t i) { return PointDistance(Worker->CurrPosition, Items[size_t(i)].Loc); });
+}
+
+template <typename R> void ReOpen(R& Rec) {
+    Rec.JobStatus = js_Open;
+    CleanUpUnitPointer(Rec.Worker);
+}
+
+template <typename R> void Take(R& Rec, TVynUnit* Worker) {
+    Rec.JobStatus = js_Taken;
+    Rec.Worker = Worker->GetUnitPointer();
+}
+
 } // namespace
 
 // --- Field works ---
@@ -141,32 +166,21 @@ void TVynFieldworksList::CloseField(int32_t Index) {
 }
 
 void TVynFieldworksList::ReOpenField(int32_t Index) {
-    TFieldWork& f = Slot(Fields, FieldsCount, Index);
-    f.JobStatus = js_Open;
-    CleanUpUnitPointer(f.Worker);
+    ReOpen(Slot(Fields, FieldsCount, Index));
 }
 
 int32_t TVynFieldworksList::GetAvailableCount() const {
-    int32_t n = 0;
-    for (int32_t i = 0; i < FieldsCount; i++)
-        if (Fields[size_t(i)].JobStatus == js_Open) n++;
-    return n;
+    return CountOpen(Fields, FieldsCount);
 }
 
 int32_t TVynFieldworksList::BestFieldFor(const TVynUnit* Worker, float& Bid) const {
-    return BestOf(
-        0, FieldsCount, 1, NO_BID, Bid,
-        [&](int32_t i) {
-            return Fields[size_t(i)].JobStatus == js_Open && Worker->CanWalkTo(Fields[size_t(i)].Loc, 0);
-        },
-        [&](int32_t i) { return PointDistance(Worker->CurrPosition, Fields[size_t(i)].Loc); });
+    return BestOpenFor(Fields, FieldsCount, Worker, Bid);
 }
 
 void TVynFieldworksList::GiveTask(int32_t Index, TVynUnit* Worker) {
     TFieldWork& f = Slot(Fields, FieldsCount, Index);
     UnitJobs().BuildField(Worker, f.FieldKind, f.Loc, Index);
-    f.JobStatus = js_Taken;
-    f.Worker = Worker->GetUnitPointer();
+    Take(f, Worker);
 }
 
 void TVynFieldworksList::GetFields(TVynPointTagList& List, const TVynRect& R, bool Preview) const {
@@ -304,32 +318,21 @@ void TVynHousePlanList::ClosePlan(int32_t Index) {
 }
 
 void TVynHousePlanList::ReOpenPlan(int32_t Index) {
-    THousePlan& p = Slot(Plans, PlansCount, Index);
-    CleanUpUnitPointer(p.Worker);
-    p.JobStatus = js_Open;
+    ReOpen(Slot(Plans, PlansCount, Index));
 }
 
 int32_t TVynHousePlanList::GetAvailableCount() const {
-    int32_t n = 0;
-    for (int32_t i = 0; i < PlansCount; i++)
-        if (Plans[size_t(i)].JobStatus == js_Open) n++;
-    return n;
+    return CountOpen(Plans, PlansCount);
 }
 
 int32_t TVynHousePlanList::BestPlanFor(const TVynUnit* Worker, float& Bid) const {
-    return BestOf(
-        0, PlansCount, 1, NO_BID, Bid,
-        [&](int32_t i) {
-            return Plans[size_t(i)].JobStatus == js_Open && Worker->CanWalkTo(Plans[size_t(i)].Loc, 0);
-        },
-        [&](int32_t i) { return PointDistance(Worker->CurrPosition, Plans[size_t(i)].Loc); });
+    return BestOpenFor(Plans, PlansCount, Worker, Bid);
 }
 
 void TVynHousePlanList::GiveTask(int32_t Index, TVynUnit* Worker) {
     THousePlan& p = Slot(Plans, PlansCount, Index);
     UnitJobs().BuildHouseArea(Worker, p.HouseKind, p.Loc, Index);
-    p.JobStatus = js_Taken;
-    p.Worker = Worker->GetUnitPointer();
+    Take(p, Worker);
 }
 
 bool TVynHousePlanList::FindClosestPlan(TVynPoint P, TVynPoint& Tile) const {
