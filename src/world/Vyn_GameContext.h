@@ -30,6 +30,8 @@ public:
     virtual std::string GetText(int32_t Id) const;
     // The map editor runs (its session mode).
     virtual bool IsMapEditor() const { return false; }
+    // The running game is on hold (a won or lost game waits for the player).
+    virtual bool IsPaused() const { return false; }
     // The running game is being torn down: counted references are dropped without counting.
     virtual bool IsExiting() const { return false; }
     // A new object ID, unique within the game; counts from 1 when no game is installed.

@@ -26,6 +26,7 @@ public:
         Messages.push_back(std::to_string(Kind) + " " + Text);
     }
     bool IsExiting() const override { return Exiting; }
+    bool IsPaused() const override { return Paused; }
     const TVynUnitDatCollection* UnitDat() const override { return UnitData ? UnitData : TVynGameContext::UnitDat(); }
     const TVynHouseDatCollection* HouseDat() const override {
         return HouseData ? HouseData : TVynGameContext::HouseDat();
@@ -39,6 +40,7 @@ public:
     bool MapEditor = false;
     std::vector<std::string> Messages; // kind and text of each message shown
     bool Exiting = false;
+    bool Paused = false;
     const TVynUnitDatCollection* UnitData = nullptr;
     const TVynHouseDatCollection* HouseData = nullptr;
 };

@@ -14,6 +14,8 @@
 // Unit letters: S serf, W worker, c woodcutter, f farmer, t stone cutter, r recruit, m militia,
 // b bowman, a wolf, ~ fish; '.' and ' ' leave the tile empty.
 #include <algorithm>
+
+#include <gtest/gtest.h>
 #include <array>
 #include <set>
 #include <functional>
@@ -37,6 +39,7 @@
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "houses/Vyn_HousesCollection.h"
+#include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_UnitsCollection.h"
 
 namespace worldfix {
@@ -51,6 +54,33 @@ inline TVynMemoryStream StreamOf(const std::vector<uint8_t>& B, size_t N) {
     s.Write(B.data(), N);
     s.SetPosition(0);
     return s;
+}
+
+// Bytes written over a saved section at At: a damaged copy.
+struct TBytePatch {
+    size_t At;
+    std::vector<uint8_t> Bytes;
+    const char* What;
+};
+
+// Every copy of Saved cut at a multiple of CutStep, and every patched copy, fails to Load with
+// EStreamError and leaves what Saving gives unchanged.
+template <typename Load, typename Saving>
+void ExpectDamagedCopiesFail(const std::vector<uint8_t>& Saved, size_t CutStep, const std::vector<TBytePatch>& Patches,
+                             Load L, Saving Now) {
+    for (size_t n = 0; n < Saved.size(); n += CutStep) {
+        TVynMemoryStream s = StreamOf(Saved, n);
+        EXPECT_THROW(L(s), EStreamError) << "cut at " << n;
+        EXPECT_EQ(Now(), Saved) << "cut at " << n;
+    }
+    for (const TBytePatch& p : Patches) {
+        std::vector<uint8_t> bad = Saved;
+        ASSERT_LE(p.At + p.Bytes.size(), bad.size()) << p.What;
+        std::copy(p.Bytes.begin(), p.Bytes.end(), bad.begin() + long(p.At));
+        TVynMemoryStream s = StreamOf(bad, bad.size());
+        EXPECT_THROW(L(s), EStreamError) << p.What;
+        EXPECT_EQ(Now(), Saved) << p.What;
+    }
 }
 
 // The demo tables of the data generator, loaded once through the real loaders.
@@ -283,6 +313,65 @@ private:
     TTerrain* FOldTerrain = nullptr;
     std::array<TVynHousesCollection, 8> FHouses;
     std::array<TVynUnitsCollection, COLLECTIONS> FUnits;
+};
+
+// A world with real players: an ASCII terrain, the demo tables, a game context and a players
+// collection with Count players, installed as gPlayers and as the players context.
+//
+//   TPlayersWorld w({"....", "...."}, 2);
+//   w.Player(1).AddUnit(uk_Serf, P(2, 1), false, false);
+class TPlayersWorld {
+public:
+    explicit TPlayersWorld(std::initializer_list<const char*> Rows, int32_t Count, uint8_t Height = 30) {
+        Game.UnitData = &TestUnitDat();
+        Game.HouseData = &TestHouseDat();
+        asciimap::Build(Terrain, Rows, Height);
+        FOldTerrain = gTerrain;
+        gTerrain = &Terrain;
+        NewPlayers();
+        Players->AddPlayers(Count);
+    }
+    ~TPlayersWorld() {
+        // As a game is torn down: references are dropped without counting.
+        Game.Exiting = true;
+        DropPlayers();
+        gTerrain = FOldTerrain;
+    }
+    TPlayersWorld(const TPlayersWorld&) = delete;
+    TPlayersWorld& operator=(const TPlayersWorld&) = delete;
+
+    TVynPlayer& Player(int32_t Index) { return Players->GetPlayer(Index); }
+    // An empty collection in place of the current one (which goes as in a torn-down game).
+    void NewPlayers() {
+        DropPlayers();
+        Players = std::make_unique<TVynPlayersCollection>();
+        gPlayers = Players.get();
+        SetPlayersContext(gPlayers);
+    }
+    void Tick(uint32_t From, uint32_t To) {
+        for (uint32_t t = From; t <= To; t++) Players->UpdateState(t);
+    }
+    std::vector<uint8_t> Saved(bool Multiplayer = false) const {
+        TVynMemoryStream s;
+        Players->Save(s, Multiplayer);
+        return s.Bytes();
+    }
+
+    TTestGameContext Game;
+    TTerrain Terrain;
+    std::unique_ptr<TVynPlayersCollection> Players;
+
+private:
+    TTerrain* FOldTerrain = nullptr;
+    void DropPlayers() {
+        if (!Players) return;
+        const bool exiting = Game.Exiting;
+        Game.Exiting = true;
+        SetPlayersContext(nullptr);
+        gPlayers = nullptr;
+        Players.reset();
+        Game.Exiting = exiting;
+    }
 };
 
 } // namespace worldfix

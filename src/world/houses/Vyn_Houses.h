@@ -124,6 +124,10 @@ public:
     virtual void Save(TVynMemoryStream& S) const;
     virtual void Paint() const;
     virtual void MakeSound() const;
+    // A store refuses this ware (its not-accept flag); other houses take what they ask for.
+    virtual bool NotAcceptWare(TWareKind Ware) const { return false; }
+    // An inn has a free place for a hungry unit; the inn's own class counts its places.
+    virtual bool HasFreeSeat() const { return true; }
 
     // After construction, so that the class's own activation runs: the footprint goes on the
     // terrain (fenced, or standing and activated for a house created complete).

@@ -1,0 +1,45 @@
+#pragma once
+// What a player asks of its computer player: the per-player AI with its goal checks, the army
+// evaluation and the town manager's marks. The computer players install a factory; without one
+// every player gets the null AI, which draws the same two random values at set-up as the real
+// one, so the seed does not depend on which is installed.
+#include <cstdint>
+#include <memory>
+
+class TVynMemoryStream;
+
+class TVynPlayerAI {
+public:
+    // Draws the AI character's two traits, in this order.
+    explicit TVynPlayerAI(int8_t APlayerIndex);
+    virtual ~TVynPlayerAI() = default;
+    TVynPlayerAI(const TVynPlayerAI&) = delete;
+    TVynPlayerAI& operator=(const TVynPlayerAI&) = delete;
+
+    int8_t PlayerIndex;
+    uint8_t WonOrLost = 0; // 0 undecided, 1 won, 2 lost
+    bool LargeEconomy = false;
+    bool PreferLeather = false;
+
+    virtual void RunAITick() {}
+    virtual bool IsBuildAllowed() const { return true; }
+    virtual void SetPlayerIndex(int8_t Index) { PlayerIndex = Index; }
+    // The town manager marks the tiles the computer must not build on.
+    virtual void MarkAvoidBuilding() {}
+    // The army evaluation learns of another player.
+    virtual void RegisterEnemy(int8_t Index) {}
+    virtual void Save(TVynMemoryStream& S) const;
+    virtual void Load(TVynMemoryStream& S);
+    virtual void ResolveSavedRefs() {}
+};
+
+class TVynPlayerAIFactory {
+public:
+    virtual ~TVynPlayerAIFactory() = default;
+    virtual std::unique_ptr<TVynPlayerAI> CreatePlayerAI(int8_t PlayerIndex) = 0;
+};
+
+// The AI of a new player: the installed factory's, or the null AI.
+std::unique_ptr<TVynPlayerAI> CreatePlayerAI(int8_t PlayerIndex);
+// Installs a factory (not owned); nullptr installs the null AI again.
+void SetPlayerAIFactory(TVynPlayerAIFactory* Factory);
