@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DataGen_Missions.h"
 #include "TestSupport.h"
 #include "Vyn_MissionScript.h"
 
@@ -128,4 +129,23 @@ TEST(MissionScript, ErrorListsAndStartValues) {
     EXPECT_EQ(TMissionParserCommon::FindCommand("!COPY_AI_ATTACK"), ct_CopyAIAttack);
     EXPECT_EQ(TMissionParserCommon::FindCommand("SET_MAP"), ct_Unknown);
     EXPECT_EQ(TMissionParserCommon::FindCommand("!"), ct_Unknown);
+}
+
+TEST(MissionScript, DemoScriptsReadAsWritten) {
+    // The game and the data generator scramble with the same byte.
+    EXPECT_EQ(MISSION_SCRAMBLE_KEY, DATAGEN_MISSION_SCRAMBLE_KEY);
+    for (const TDataGenDemoMission& d :
+         {DataGenDemoMissionBuilding(), DataGenDemoMissionMultiplayer(), DataGenDemoMissionTactic()}) {
+        TTempDir dir;
+        WriteFileBytes(dir.File("s.dat"), d.Script.Bytes(true));
+        WriteFileBytes(dir.File("p.dat"), d.Script.Bytes(false));
+        TMissionParserCommon parser(false);
+        const std::string scrambled = parser.ReadMissionFile(dir.File("s.dat"));
+        EXPECT_EQ(scrambled, parser.ReadMissionFile(dir.File("p.dat"))) << d.Name;
+        const std::vector<TScriptCommand> all = TMissionParserCommon::CutAll(scrambled);
+        ASSERT_GT(all.size(), 10u);
+        EXPECT_EQ(all[0].Kind, ct_SetMap);
+        EXPECT_EQ(all[0].TextParam, "\"data\\mission\\smaps\\" + d.Name + ".map\"");
+        for (const TScriptCommand& c : all) EXPECT_NE(c.Kind, ct_Unknown) << d.Name;
+    }
 }
