@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Vyn_Kinds.h"
+
 enum TScriptCommandKind : uint8_t {
     ct_Unknown,
     ct_SetMap,
@@ -61,6 +63,18 @@ enum TMissionParsingMode : uint8_t { mpm_Single, mpm_Multiplayer, mpm_MapEditor 
 // The byte our writers combine every byte of a scrambled script with. Reading does not rely on
 // it: it finds the byte from the file itself, so scripts scrambled with another byte read too.
 constexpr uint8_t MISSION_SCRAMBLE_KEY = 0xB7;
+
+// The index tables of the script language.
+constexpr int SCRIPT_HOUSE_COUNT = 30; // SET_HOUSE, BLOCK_HOUSE, ADD_WARE_TO: 0..29
+constexpr int SCRIPT_UNIT_COUNT = 32;  // SET_UNIT: 0..31
+constexpr int SCRIPT_GROUP_MIN = 14;   // SET_GROUP: 14..29
+constexpr int SCRIPT_GROUP_MAX = 29;
+extern const THouseKind ScriptHouseIndex[SCRIPT_HOUSE_COUNT];
+extern const TUnitKind ScriptUnitIndex[SCRIPT_UNIT_COUNT];
+// uk_None for an index outside 14..27.
+TUnitKind ScriptGroupKind(int32_t Index);
+// A 0-based script coordinate turned into a map coordinate: false outside -1..65534.
+bool ScriptToMapCoord(int32_t Value, int32_t& MapValue);
 
 // The most parameters any parser reads.
 constexpr int MISSION_MAX_PARAMS = 8;

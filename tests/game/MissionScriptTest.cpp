@@ -149,3 +149,22 @@ TEST(MissionScript, DemoScriptsReadAsWritten) {
         for (const TScriptCommand& c : all) EXPECT_NE(c.Kind, ct_Unknown) << d.Name;
     }
 }
+
+TEST(MissionScript, IndexTables) {
+    EXPECT_EQ(ScriptHouseIndex[0], hk_Sawmill);
+    EXPECT_EQ(ScriptHouseIndex[11], hk_Store);
+    EXPECT_EQ(ScriptHouseIndex[26], hk_None);
+    EXPECT_EQ(ScriptHouseIndex[29], hk_Market);
+    for (int i = 0; i < 24; i++) EXPECT_EQ(ScriptUnitIndex[i], TUnitKind(i + 2)) << i;
+    for (int i = 24; i < 32; i++) EXPECT_EQ(ScriptUnitIndex[i], TUnitKind(i + 6)) << i;
+    EXPECT_EQ(ScriptGroupKind(14), uk_Militia);
+    EXPECT_EQ(ScriptGroupKind(27), uk_Vagabond);
+    EXPECT_EQ(ScriptGroupKind(28), uk_None);
+    EXPECT_EQ(ScriptGroupKind(13), uk_None);
+    int32_t v = 0;
+    EXPECT_TRUE(ScriptToMapCoord(-1, v));
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(ScriptToMapCoord(65534, v));
+    EXPECT_FALSE(ScriptToMapCoord(65535, v));
+    EXPECT_FALSE(ScriptToMapCoord(-2, v));
+}
