@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Vyn_Defaults.h"
+#include "Vyn_GameContext.h"
 #include "Vyn_Log.h"
 #include "Vyn_Paths.h"
 
@@ -144,13 +145,6 @@ void TMissionParserCommon::AddError(const std::string& Message, bool Fatal) {
 }
 
 namespace {
-std::string FormatName(const char* Pattern, const std::string& Name) {
-    std::string s = Pattern;
-    size_t at = s.find("%s");
-    if (at != std::string::npos) s.replace(at, 2, Name);
-    return s;
-}
-
 // A decimal 32-bit integer with an optional sign, nothing else.
 bool TokenToInt(const std::string& Token, int32_t& Value) {
     if (Token.empty() || Token.size() > 12) return false;
@@ -167,20 +161,20 @@ bool TokenToInt(const std::string& Token, int32_t& Value) {
 
 std::string TMissionParserCommon::ReadMissionFile(const std::string& FileName) {
     if (!FileExists(FileName)) {
-        AddError(FormatName("Mission file %s could not be found", FileName), true);
+        AddError(FormatText("Mission file %s could not be found", FileName), true);
         return std::string();
     }
     std::vector<uint8_t> bytes;
     {
         std::ifstream f(FileName, std::ios::binary);
         if (!f) {
-            AddError(FormatName("Mission file %s could not be found", FileName), true);
+            AddError(FormatText("Mission file %s could not be found", FileName), true);
             return std::string();
         }
         bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
     if (bytes.empty()) {
-        AddError(FormatName("Mission file %s is empty", FileName), true);
+        AddError(FormatText("Mission file %s is empty", FileName), true);
         return std::string();
     }
     ScrambleBytes(bytes, FindScrambleKey(bytes));
