@@ -207,3 +207,31 @@ TEST(MapInfo, CacheStreamAndDescription) {
 
     EXPECT_THROW(info.Load("../m", false, false), EGameError);
 }
+
+TEST(MapList, DemoMissionsAreListed) {
+    TTempExeDir exe;
+    DataGenWriteDemoMaps(ExeDir);
+    TVynMapsCollection sp(false), mp(true);
+    sp.Refresh(nullptr);
+    mp.Refresh(nullptr);
+    PumpUntilFinished(sp);
+    PumpUntilFinished(mp);
+    ASSERT_EQ(Titles(sp), (std::vector<std::string>{"Highlands", "Meadow"}));
+    ASSERT_EQ(Titles(mp), (std::vector<std::string>{"Highlands"}));
+    struct TExpect {
+        const TVynMapInfo& Map;
+        int32_t Size, Players;
+        uint8_t Mode;
+    };
+    for (const TExpect& e : {TExpect{sp.GetMap(0), 128, 3, 0}, TExpect{sp.GetMap(1), 32, 2, 1},
+                             TExpect{mp.GetMap(0), 128, 4, 0}}) {
+        EXPECT_EQ(e.Map.GameInfo.MapSizeX, e.Size) << e.Map.FileName;
+        EXPECT_EQ(e.Map.GameInfo.MapSizeY, e.Size) << e.Map.FileName;
+        EXPECT_EQ(e.Map.GameInfo.PlayerCount, e.Players) << e.Map.FileName;
+        EXPECT_EQ(e.Map.GameInfo.MissionMode, e.Mode) << e.Map.FileName;
+        EXPECT_TRUE(e.Map.IsValid()) << e.Map.FileName;
+        EXPECT_EQ(e.Map.Author, "Qor Vantor demo");
+    }
+    EXPECT_EQ(sp.GetMap(0).GameInfo.VictoryCondition, "StoreSchoolBarracks False, StoreSchoolBarracks False, ");
+    EXPECT_EQ(sp.GetMap(1).GameInfo.DefeatCondition, "Troops True, Troops True, "); // every player's goals
+}

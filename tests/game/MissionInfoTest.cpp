@@ -242,3 +242,21 @@ TEST(MissionPreview, DamagedMapsAndHostileValuesFailCleanly) {
     EXPECT_EQ(prev.GetTileInfo(6, 6) >> 24, 1u); // the huge circle about (4, 4) reveals the map
     EXPECT_EQ(prev.GetTileInfo(4, 5) >> 16 & 0xFF, 1u); // the one-per-row column behind the leader
 }
+
+TEST(MissionPreview, DemoMissionsPaintTheirPlayers) {
+    TTempDir dir;
+    DataGenWriteDemoMaps(dir.Path());
+    TMissionParserPreview prev(false, &worldfix::TestHouseDat(), &worldfix::TestUnitDat());
+    ASSERT_TRUE(prev.LoadMission(dir.File("Maps/Highlands/Highlands.dat"))) << prev.fFatalErrors;
+    EXPECT_EQ(prev.fHumanPlayer, 1);
+    EXPECT_EQ(prev.GetPlayerCenter(1).StartingLoc, MakePoint(81, 89));
+    EXPECT_EQ(prev.GetPlayerCenter(3).StartingLoc, MakePoint(111, 63));
+    EXPECT_EQ(prev.GetTileInfo(81, 92) >> 16 & 0xFF, 1u); // a road below the human's store
+    EXPECT_EQ(prev.GetTileInfo(111, 108) >> 16 & 0xFF, 2u); // a serf of the first computer player
+    EXPECT_EQ(prev.GetTileInfo(81, 89) >> 24, 1u);          // the human sees its store
+    EXPECT_EQ(prev.GetTileInfo(111, 105) >> 24, 0u);        // but not its neighbours
+    ASSERT_TRUE(prev.LoadMission(dir.File("Maps/Meadow/Meadow.dat"))) << prev.fFatalErrors;
+    EXPECT_EQ(prev.GetTileInfo(32, 32) >> 24, 1u); // CLEAR_UP 255
+    ASSERT_TRUE(prev.LoadMission(dir.File("MapsMP/Highlands/Highlands.dat"))) << prev.fFatalErrors;
+    for (int p = 1; p <= 4; p++) EXPECT_NE(prev.GetPlayerCenter(p).StartingLoc, MakePoint(0, 0)) << p;
+}
