@@ -128,7 +128,10 @@ void ComputerSettings(TDataGenMission& M, int32_t X, int32_t Y) {
     M.Cmd("COPY_AI_ATTACK", {0});
 }
 
-const char* const AUTHOR = "Qor Vantor demo";
+// The map list's description file.
+std::string Description(const std::string& Small, const std::string& Big) {
+    return "Author\r\nQor Vantor demo\r\nSmallDesc\r\n" + Small + "\r\nBigDesc\r\n" + Big + "\r\n";
+}
 } // namespace
 
 TDataGenDemoMission DataGenDemoMissionBuilding() {
@@ -142,9 +145,8 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
     d.Events = {"// Qor Vantor demo events",
                 "TIME -1 600 SHOW_MESSAGE 0 3",
                 "HOUSE_BUILT 0 24 DELAYED_MESSAGE 0 100 4"};
-    d.Description = std::string("Author\r\n") + AUTHOR +
-                    "\r\nSmallDesc\r\nBuild a town between the hills and the lake.\r\nBigDesc\r\n"
-                    "Two allied neighbours share the highlands with you.\r\n";
+    d.Description = Description("Build a town between the hills and the lake.",
+                                "Two allied neighbours share the highlands with you.");
 
     TDataGenMission& m = d.Script;
     m.Line("// Qor Vantor demo mission: Highlands");
@@ -202,9 +204,8 @@ TDataGenDemoMission DataGenDemoMissionMultiplayer() {
     d.Folder = "MapsMP";
     d.Name = "Highlands";
     d.Texts = {{1, "Four towns, one highland."}};
-    d.Description = std::string("Author\r\n") + AUTHOR +
-                    "\r\nSmallDesc\r\nFour corners of the highlands.\r\nBigDesc\r\n"
-                    "Each player starts with a store and its people in one corner.\r\n";
+    d.Description = Description("Four corners of the highlands.",
+                                "Each player starts with a store and its people in one corner.");
     TDataGenMission& m = d.Script;
     m.Line("// Qor Vantor demo multiplayer map: Highlands");
     m.SetMap(d.Name).Cmd("SET_MAX_PLAYER", {4}).Line();
@@ -226,9 +227,8 @@ TDataGenDemoMission DataGenDemoMissionTactic() {
     d.Folder = "Maps";
     d.Name = "Meadow";
     d.Texts = {{1, "Rout the enemy troops."}, {2, "Keep some of your troops alive."}};
-    d.Description = std::string("Author\r\n") + AUTHOR +
-                    "\r\nSmallDesc\r\nA skirmish on the meadow.\r\nBigDesc\r\n"
-                    "Your militia and archers face axemen and lancers by the grove.\r\n";
+    d.Description = Description("A skirmish on the meadow.",
+                                "Your militia and archers face axemen and lancers by the grove.");
     TDataGenMission& m = d.Script;
     m.Line("// Qor Vantor demo tactic mission: Meadow");
     m.SetMap(d.Name).Cmd("SET_TACTIC").Cmd("SET_MAX_PLAYER", {2}).Line();
