@@ -123,7 +123,10 @@ void TVynMapInfo::LoadDescription(const std::string& Path) {
     }
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string key = Lower(lines[i]);
-        std::string* field = key == "author" ? &Author : key == "smalldesc" ? &SmallDesc : key == "bigdesc" ? &BigDesc : nullptr;
+        std::string* field = key == "author"      ? &Author
+                             : key == "smalldesc" ? &SmallDesc
+                             : key == "bigdesc"   ? &BigDesc
+                                                  : nullptr;
         if (field) {
             if (i + 1 < lines.size()) *field = lines[++i];
         } else if (key == "setcoop") {
@@ -165,8 +168,10 @@ bool CompareMaps(const TVynMapInfo& A, const TVynMapInfo& B, TMapsSortMethod Met
 // ---------------------------------------------------------------------------------------------
 // The scanner thread
 
-TTMapsScanner::TTMapsScanner(bool Multiplayer, TMapAdd Add, std::function<void()> AddDone, std::function<void()> Done)
-    : IsMultiplayer(Multiplayer), OnMapAdd(std::move(Add)), OnMapAddDone(std::move(AddDone)), OnTerminate(std::move(Done)) {
+TTMapsScanner::TTMapsScanner(bool Multiplayer, TMapAdd Add, std::function<void()> AddDone,
+                             std::function<void()> Done)
+    : IsMultiplayer(Multiplayer), OnMapAdd(std::move(Add)), OnMapAddDone(std::move(AddDone)),
+      OnTerminate(std::move(Done)) {
     VYN_ASSERT(OnMapAdd, "Assertion failure");
     FThread = std::thread([this] { Execute(); });
 }
@@ -257,7 +262,8 @@ void TVynMapsCollection::DoSort() {
     const int32_t n = int32_t(FItems.size());
     for (int32_t i = 0; i < n; i++)
         for (int32_t j = i; j < n; j++)
-            if (CompareMaps(*FItems[size_t(i)], *FItems[size_t(j)], SortMethod)) std::swap(FItems[size_t(i)], FItems[size_t(j)]);
+            if (CompareMaps(*FItems[size_t(i)], *FItems[size_t(j)], SortMethod))
+                std::swap(FItems[size_t(i)], FItems[size_t(j)]);
 }
 
 void TVynMapsCollection::Sort(TMapsSortMethod Method, const TNotifyEvent& OnComplete) {

@@ -57,19 +57,19 @@ const char* const COMMAND_KEYWORDS[SCRIPT_COMMAND_COUNT] = {
 };
 
 const THouseKind ScriptHouseIndex[SCRIPT_HOUSE_COUNT] = {
-    hk_Sawmill,        hk_IronSmelter,    hk_WeaponSmithy, hk_CoalMine,     hk_IronMine,   hk_GoldMine,
-    hk_FisherHut,      hk_Bakery,         hk_Farm,         hk_Woodcutters,  hk_ArmorSmithy, hk_Store,
-    hk_HorseStable,    hk_School,         hk_Quarry,       hk_GoldSmelter,  hk_SwineStable, hk_Tower,
-    hk_GoldDepot,      hk_WeaponWorkshop, hk_ArmorWorkshop, hk_Barracks,    hk_Mill,        hk_IdleWorkshop,
-    hk_Butchery,       hk_Tannery,        hk_None,         hk_Inn,          hk_Vineyard,    hk_Market,
+    hk_Sawmill,     hk_IronSmelter,    hk_WeaponSmithy,  hk_CoalMine,    hk_IronMine,    hk_GoldMine,
+    hk_FisherHut,   hk_Bakery,         hk_Farm,          hk_Woodcutters, hk_ArmorSmithy, hk_Store,
+    hk_HorseStable, hk_School,         hk_Quarry,        hk_GoldSmelter, hk_SwineStable, hk_Tower,
+    hk_GoldDepot,   hk_WeaponWorkshop, hk_ArmorWorkshop, hk_Barracks,    hk_Mill,        hk_IdleWorkshop,
+    hk_Butchery,    hk_Tannery,        hk_None,          hk_Inn,         hk_Vineyard,    hk_Market,
 };
 
 const TUnitKind ScriptUnitIndex[SCRIPT_UNIT_COUNT] = {
-    uk_Serf,     uk_Woodcutter,  uk_Miner,       uk_AnimalBreeder, uk_Farmer,   uk_Carpenter, uk_Baker,
-    uk_Butcher,  uk_Fisher,      uk_Worker,      uk_StoneCutter,   uk_Smith,    uk_Smelter,   uk_Recruit,
-    uk_Militia,  uk_Axeman,      uk_Swordman,    uk_Bowman,        uk_Crossbowman, uk_Lanceman, uk_Pikeman,
-    uk_Cavalry,  uk_HeavyCavalry, uk_Barbarian,  uk_Wolf,          uk_Fish,     uk_Watersnake, uk_Seastar,
-    uk_Crab,     uk_Waterflower, uk_Waterleaf,   uk_Duck,
+    uk_Serf,    uk_Woodcutter,   uk_Miner,     uk_AnimalBreeder, uk_Farmer,      uk_Carpenter,  uk_Baker,
+    uk_Butcher, uk_Fisher,       uk_Worker,    uk_StoneCutter,   uk_Smith,       uk_Smelter,    uk_Recruit,
+    uk_Militia, uk_Axeman,       uk_Swordman,  uk_Bowman,        uk_Crossbowman, uk_Lanceman,   uk_Pikeman,
+    uk_Cavalry, uk_HeavyCavalry, uk_Barbarian, uk_Wolf,          uk_Fish,        uk_Watersnake, uk_Seastar,
+    uk_Crab,    uk_Waterflower,  uk_Waterleaf, uk_Duck,
 };
 
 TUnitKind ScriptGroupKind(int32_t Index) {

@@ -58,7 +58,11 @@ constexpr int SCRIPT_COMMAND_COUNT = ct_CopyAIAttack + 1;
 // The keyword of each command, without the "!"; empty for ct_Unknown.
 extern const char* const COMMAND_KEYWORDS[SCRIPT_COMMAND_COUNT];
 
-enum TMissionParsingMode : uint8_t { mpm_Single, mpm_Multiplayer, mpm_MapEditor };
+enum TMissionParsingMode : uint8_t {
+    mpm_Single,
+    mpm_Multiplayer,
+    mpm_MapEditor
+};
 
 // The byte our writers combine every byte of a scrambled script with. Reading does not rely on
 // it: it finds the byte from the file itself, so scripts scrambled with another byte read too.
@@ -130,7 +134,8 @@ public:
     // kind Handles accepts (every kind when Handles is empty); it returns false to stop.
     // Returns false when the handler stopped the loop.
     using TCommandHandler = std::function<bool(const TScriptCommand&)>;
-    static bool CutCommands(const std::string& Text, int MaxParams, const std::function<bool(TScriptCommandKind)>& Handles,
+    static bool CutCommands(const std::string& Text, int MaxParams,
+                            const std::function<bool(TScriptCommandKind)>& Handles,
                             const TCommandHandler& Handler);
     // All commands of the text, for tools and tests.
     static std::vector<TScriptCommand> CutAll(const std::string& Text, int MaxParams = MISSION_MAX_PARAMS);

@@ -13,8 +13,9 @@
 #include "Vyn_Utils.h"
 
 namespace {
-const char* const GOAL_CONDITION_TEXTS[8] = {"Build Tannery",   "Time",          "StoreSchoolBarracks", "Troops",
-                                             "Unknown",         "Military assets", "Serfs&Schools",     "School Inn Store"};
+const char* const GOAL_CONDITION_TEXTS[8] = {
+    "Build Tannery",   "Time",          "StoreSchoolBarracks", "Troops", "Unknown",
+    "Military assets", "Serfs&Schools", "School Inn Store"};
 const char* const GOAL_STATUS_TEXTS[2] = {"True", "False"};
 
 constexpr int32_t MAP_HEADER_SIZE = 8;
@@ -28,8 +29,10 @@ std::string MapFileOf(const std::string& MissionFile) {
 bool ReadMapSize(std::ifstream& F, int32_t& X, int32_t& Y) {
     uint8_t head[MAP_HEADER_SIZE];
     if (!F.read(reinterpret_cast<char*>(head), MAP_HEADER_SIZE)) return false;
-    X = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24);
-    Y = int32_t(uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24);
+    X = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                uint32_t(head[3]) << 24);
+    Y = int32_t(uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 |
+                uint32_t(head[7]) << 24);
     return true;
 }
 
@@ -56,7 +59,8 @@ bool TMissionParserInfo::LoadMission(const std::string& FileName) {
     CutCommands(
         text, 2,
         [](TScriptCommandKind K) {
-            return Handles({ct_SetMap, ct_SetMaxPlayer, ct_SetTactic, ct_SetHumanPlayer, ct_AddGoal, ct_AddLostGoal}, K);
+            return Handles(
+                {ct_SetMap, ct_SetMaxPlayer, ct_SetTactic, ct_SetHumanPlayer, ct_AddGoal, ct_AddLostGoal}, K);
         },
         [this](const TScriptCommand& C) {
             ProcessCommand(C);
@@ -87,7 +91,8 @@ void TMissionParserInfo::ProcessCommand(const TScriptCommand& C) {
     case ct_AddLostGoal: {
         const std::string cond = GoalConditionText(C.P[0]), status = GoalStatusText(C.P[1]);
         if (cond.empty() || status.empty()) break;
-        (C.Kind == ct_AddGoal ? fMissionInfo.VictoryCond : fMissionInfo.DefeatCond) += cond + " " + status + ", ";
+        (C.Kind == ct_AddGoal ? fMissionInfo.VictoryCond : fMissionInfo.DefeatCond) +=
+            cond + " " + status + ", ";
         break;
     }
     default:
@@ -142,8 +147,9 @@ bool TMissionParserPreview::LoadMission(const std::string& FileName) {
     CutCommands(
         text, 6,
         [](TScriptCommandKind K) {
-            return Handles({ct_SetCurrPlayer, ct_SetHumanPlayer, ct_SetMapColor, ct_CenterScreen, ct_SetStreet,
-                            ct_SetField, ct_SetWinefield, ct_SetStock, ct_SetHouse, ct_ClearUp, ct_SetUnit, ct_SetGroup},
+            return Handles({ct_SetCurrPlayer, ct_SetHumanPlayer, ct_SetMapColor, ct_CenterScreen,
+                            ct_SetStreet, ct_SetField, ct_SetWinefield, ct_SetStock, ct_SetHouse, ct_ClearUp,
+                            ct_SetUnit, ct_SetGroup},
                            K);
         },
         [this](const TScriptCommand& C) {
@@ -186,7 +192,8 @@ bool TMissionParserPreview::LoadMapData(const std::string& MapFileName) {
 uint32_t TMissionParserPreview::GetTileInfo(int32_t X, int32_t Y) const {
     if (!InMap(X, Y)) return 0;
     const TTilePreview& t = fMapPreview[size_t(X - 1) + size_t(Y - 1) * size_t(fMapX)];
-    return uint32_t(t.TileID) | uint32_t(t.TileHeight) << 8 | uint32_t(t.TileOwner) << 16 | uint32_t(t.Revealed) << 24;
+    return uint32_t(t.TileID) | uint32_t(t.TileHeight) << 8 | uint32_t(t.TileOwner) << 16 |
+           uint32_t(t.Revealed) << 24;
 }
 
 TPlayerPreview TMissionParserPreview::GetPlayerCenter(int32_t Player) const {
@@ -195,7 +202,8 @@ TPlayerPreview TMissionParserPreview::GetPlayerCenter(int32_t Player) const {
 }
 
 void TMissionParserPreview::SetPreviewOwner(int32_t X, int32_t Y) {
-    if (InMap(X, Y)) fMapPreview[size_t(X - 1) + size_t(Y - 1) * size_t(fMapX)].TileOwner = uint8_t(fCurrentPlayer);
+    if (InMap(X, Y))
+        fMapPreview[size_t(X - 1) + size_t(Y - 1) * size_t(fMapX)].TileOwner = uint8_t(fCurrentPlayer);
 }
 
 void TMissionParserPreview::RevealPreviewCircle(int32_t X, int32_t Y, int32_t Radius) {
@@ -232,7 +240,8 @@ void TMissionParserPreview::ProcessCommand(const TScriptCommand& C) {
         if (p[0] >= 0 && p[0] < PREVIEW_MAX_PLAYERS) fHumanPlayer = p[0] + 1;
         break;
     case ct_SetMapColor:
-        if (fCurrentPlayer >= 1 && fCurrentPlayer <= PREVIEW_MAX_PLAYERS && p[0] >= 0 && p[0] <= 255 && FPalette)
+        if (fCurrentPlayer >= 1 && fCurrentPlayer <= PREVIEW_MAX_PLAYERS && p[0] >= 0 && p[0] <= 255 &&
+            FPalette)
             fPlayerPreview[size_t(fCurrentPlayer - 1)].Color = FPalette->Color32(uint8_t(p[0]));
         break;
     case ct_CenterScreen:
@@ -281,7 +290,8 @@ void TMissionParserPreview::ProcessCommand(const TScriptCommand& C) {
         bool anyInMap = false;
         for (int32_t i = 1; i <= members; i++) {
             bool inBounds = false;
-            TVynPoint at = PositionInFormation(x, y, TVynDirection(p[3] + 1), i, p[4], fMapX, fMapY, inBounds);
+            TVynPoint at =
+                PositionInFormation(x, y, TVynDirection(p[3] + 1), i, p[4], fMapX, fMapY, inBounds);
             if (!inBounds) continue;
             SetPreviewOwner(at.X, at.Y);
             anyInMap = true;

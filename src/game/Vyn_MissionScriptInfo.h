@@ -46,7 +46,8 @@ public:
     // The tables come from gResource when not given; without them houses and units reveal nothing
     // and colours stay 0.
     explicit TMissionParserPreview(bool Strict, const TVynHouseDatCollection* Houses = nullptr,
-                                   const TVynUnitDatCollection* Units = nullptr, const TVynPalData* Palette = nullptr);
+                                   const TVynUnitDatCollection* Units = nullptr,
+                                   const TVynPalData* Palette = nullptr);
 
     // False with a fatal error when the map file is missing, short or of a bad size, or the
     // script cannot be read.
@@ -65,7 +66,8 @@ public:
     int32_t fMapX = 0;
     int32_t fMapY = 0;
     std::array<TPlayerPreview, PREVIEW_MAX_PLAYERS> fPlayerPreview{}; // players 1..8 at 0..7
-    std::array<TTilePreview, PREVIEW_MAX_MAP * PREVIEW_MAX_MAP> fMapPreview{}; // (X, Y) at X - 1 + (Y - 1) * fMapX
+    std::array<TTilePreview, PREVIEW_MAX_MAP * PREVIEW_MAX_MAP>
+        fMapPreview{}; // (X, Y) at X - 1 + (Y - 1) * fMapX
     int32_t fCurrentPlayer = 0;
     int32_t fHumanPlayer = 0;
 

@@ -21,7 +21,10 @@ TEST(MainLoopQueue, DrainRunsInOrderAndCounts) {
 TEST(MainLoopQueue, ItemPostedWhileDrainingWaitsForNextDrain) {
     TVynMainLoopQueue q;
     int runs = 0;
-    std::function<void()> again = [&] { ++runs; q.Post(again); };
+    std::function<void()> again = [&] {
+        ++runs;
+        q.Post(again);
+    };
     q.Post(again);
     EXPECT_EQ(q.Drain(), 1u);
     EXPECT_EQ(runs, 1);

@@ -8,10 +8,15 @@
 
 TEST(DataGenMission, WritesCommandsAndScrambles) {
     TDataGenMission m;
-    m.SetMap("m").Cmd("SET_MAX_PLAYER", {2}).Line().Cmd("SET_TACTIC").CmdKey("SET_AI_ATTACK", "TYPE", {1, -1});
+    m.SetMap("m")
+        .Cmd("SET_MAX_PLAYER", {2})
+        .Line()
+        .Cmd("SET_TACTIC")
+        .CmdKey("SET_AI_ATTACK", "TYPE", {1, -1});
     m.Line("//end").Raw("!!SET_TACTIC");
-    const std::string text = "!SET_MAP \"data\\mission\\smaps\\m.map\"\r\n!SET_MAX_PLAYER 2\r\n\r\n!SET_TACTIC\r\n"
-                             "!SET_AI_ATTACK TYPE 1 -1\r\n//end\r\n!!SET_TACTIC";
+    const std::string text =
+        "!SET_MAP \"data\\mission\\smaps\\m.map\"\r\n!SET_MAX_PLAYER 2\r\n\r\n!SET_TACTIC\r\n"
+        "!SET_AI_ATTACK TYPE 1 -1\r\n//end\r\n!!SET_TACTIC";
     EXPECT_EQ(m.Text(), text);
     EXPECT_EQ(m.Bytes(false), std::vector<uint8_t>(text.begin(), text.end()));
     const std::vector<uint8_t> scrambled = m.Bytes(true, 0x5A);
@@ -25,10 +30,10 @@ TEST(DataGenMission, DemoWritesEachMissionBesideItsMap) {
     const std::vector<std::string> files = DataGenWriteDemoMaps(a.Path());
     EXPECT_EQ(DataGenWriteDemoMaps(b.Path()), files);
     for (const std::string& f : files) EXPECT_EQ(ReadFileBytes(a.File(f)), ReadFileBytes(b.File(f))) << f;
-    for (const char* f : {"Maps/Highlands/Highlands.dat", "Maps/Highlands/Highlands.evt",
-                          "Maps/Highlands/Highlands.eng.libx", "Maps/Highlands/Highlands.txt",
-                          "Maps/Meadow/Meadow.dat", "Maps/Meadow/Meadow.eng.libx", "MapsMP/Highlands/Highlands.map",
-                          "MapsMP/Highlands/Highlands.dat"})
+    for (const char* f :
+         {"Maps/Highlands/Highlands.dat", "Maps/Highlands/Highlands.evt", "Maps/Highlands/Highlands.eng.libx",
+          "Maps/Highlands/Highlands.txt", "Maps/Meadow/Meadow.dat", "Maps/Meadow/Meadow.eng.libx",
+          "MapsMP/Highlands/Highlands.map", "MapsMP/Highlands/Highlands.dat"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
     EXPECT_EQ(ReadFileBytes(a.File("MapsMP/Highlands/Highlands.map")),
               ReadFileBytes(a.File("Maps/Highlands/Highlands.map")));

@@ -16,7 +16,8 @@
 namespace {
 
 // Writes Maps/<Name>/<Name>.dat and .map below ExeDir.
-void WriteMap(const std::string& Name, int32_t Size, int32_t Players, bool Tactic = false, bool Multiplayer = false) {
+void WriteMap(const std::string& Name, int32_t Size, int32_t Players, bool Tactic = false,
+              bool Multiplayer = false) {
     const std::string base = ExeDir + (Multiplayer ? "MapsMP/" : "Maps/") + Name + "/" + Name;
     TDataGenMission m;
     m.Line("// 0000000000 0000000000 0000000000 0000000000 0000000000");
@@ -126,7 +127,7 @@ TEST(MapList, DamagedMapsAndUnsafeNamesAreSkipped) {
     WriteMap("nine", 32, 9);                                  // more players than a game has
     WriteMap("nomap", 32, 2);
     std::remove((ExeDir + "Maps/nomap/nomap.map").c_str());
-    WriteMap("bad\\name", 32, 2);  // a folder name no map may have
+    WriteMap("bad\\name", 32, 2); // a folder name no map may have
     WriteMap("tab\tname", 32, 2);
     WriteFileText(ExeDir + "Maps/loose.dat", "!SET_MAX_PLAYER 2"); // files beside the folders
     TVynMapsCollection maps(false);
@@ -168,7 +169,8 @@ TEST(MapList, StoppingAScanNeverDeadlocksAndDropsItsPostedCalls) {
 TEST(MapInfo, CacheStreamAndDescription) {
     TTempExeDir exe;
     WriteMap("m", 32, 3);
-    WriteFileText(ExeDir + "Maps/m/m.txt", "author\r\nMe\r\nBigDesc\nLong text\r\nSetCoop\r\nignored\r\nSmallDesc");
+    WriteFileText(ExeDir + "Maps/m/m.txt",
+                  "author\r\nMe\r\nBigDesc\nLong text\r\nSetCoop\r\nignored\r\nSmallDesc");
     TVynMapInfo info;
     ASSERT_TRUE(info.Load("m", true, false));
     EXPECT_TRUE(info.CacheRebuilt);
@@ -232,6 +234,7 @@ TEST(MapList, DemoMissionsAreListed) {
         EXPECT_TRUE(e.Map.IsValid()) << e.Map.FileName;
         EXPECT_EQ(e.Map.Author, "Qor Vantor demo");
     }
-    EXPECT_EQ(sp.GetMap(0).GameInfo.VictoryCondition, "StoreSchoolBarracks False, StoreSchoolBarracks False, ");
+    EXPECT_EQ(sp.GetMap(0).GameInfo.VictoryCondition,
+              "StoreSchoolBarracks False, StoreSchoolBarracks False, ");
     EXPECT_EQ(sp.GetMap(1).GameInfo.DefeatCondition, "Troops True, Troops True, "); // every player's goals
 }

@@ -28,7 +28,8 @@ TDataGenMission Script() {
     return m;
 }
 
-void WriteMission(const TTempDir& Dir, const TDataGenMission& M, const TDataGenMap& Map, bool Scrambled = true) {
+void WriteMission(const TTempDir& Dir, const TDataGenMission& M, const TDataGenMap& Map,
+                  bool Scrambled = true) {
     DataGenWriteMission(Dir.File("m.dat"), M, Scrambled);
     DataGenWriteMap(Dir.File("m.map"), Map);
 }
@@ -61,7 +62,10 @@ TEST(MissionInfo, ReadsWhatTheMapListShows) {
     TDataGenMission m = Script();
     m.SetMap("m").Cmd("SET_TACTIC").Cmd("SET_MAX_PLAYER", {3}).Cmd("SET_CURR_PLAYER", {0});
     m.Cmd("SET_HUMAN_PLAYER", {1}).Cmd("SET_UNIT", {0, 1, 1});
-    m.Cmd("ADD_GOAL", {4, 0, 0, 1}).Cmd("ADD_GOAL", {2, 0, 0, 600}).Cmd("ADD_GOAL", {9, 0}).Cmd("ADD_GOAL", {1, 2});
+    m.Cmd("ADD_GOAL", {4, 0, 0, 1})
+        .Cmd("ADD_GOAL", {2, 0, 0, 600})
+        .Cmd("ADD_GOAL", {9, 0})
+        .Cmd("ADD_GOAL", {1, 2});
     m.Cmd("ADD_LOST_GOAL", {3, 1, 0, 0});
     WriteMission(dir, m, NumberedMap(32, 24));
     TMissionParserInfo info(false);
@@ -122,13 +126,19 @@ TEST(MissionPreview, KnownScriptGivesTilesOwnersSightAndPlayers) {
     TTempDir dir;
     TDataGenMission m = Script();
     m.SetMap("m").Cmd("SET_MAX_PLAYER", {2});
-    m.Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0}).Cmd("SET_MAP_COLOR", {5}).Cmd("CENTER_SCREEN", {3, 2});
-    m.Cmd("SET_STREET", {0, 0}).Cmd("SET_FIELD", {1, 0}).Cmd("SET_WINEFIELD", {2, 0}).Cmd("CLEAR_UP", {2, 2, 1});
+    m.Cmd("SET_CURR_PLAYER", {0})
+        .Cmd("SET_HUMAN_PLAYER", {0})
+        .Cmd("SET_MAP_COLOR", {5})
+        .Cmd("CENTER_SCREEN", {3, 2});
+    m.Cmd("SET_STREET", {0, 0})
+        .Cmd("SET_FIELD", {1, 0})
+        .Cmd("SET_WINEFIELD", {2, 0})
+        .Cmd("CLEAR_UP", {2, 2, 1});
     m.Cmd("SET_STREET", {200, 3}); // off the map
     m.Cmd("SET_CURR_PLAYER", {1}).Cmd("SET_MAP_COLOR", {6}).Cmd("CLEAR_UP", {255});
-    m.Cmd("SET_STOCK", {4, 3});                    // store at (5, 4), its roads at (4..6, 6)
+    m.Cmd("SET_STOCK", {4, 3});                                // store at (5, 4), its roads at (4..6, 6)
     m.Cmd("SET_UNIT", {0, 9, 1}).Cmd("SET_UNIT", {24, 10, 1}); // a serf at (10, 2); a wolf paints nothing
-    m.Cmd("SET_GROUP", {14, 9, 5, 0, 3, 3});      // three militia about (10, 6) facing north
+    m.Cmd("SET_GROUP", {14, 9, 5, 0, 3, 3});                   // three militia about (10, 6) facing north
     WriteMission(dir, m, NumberedMap(12, 8));
 
     TVynPalData pal;
@@ -182,7 +192,11 @@ TEST(MissionPreview, HumanSightAndClearUp) {
 
     // Without SET_HUMAN_PLAYER nothing is revealed, while owners are painted.
     TDataGenMission n = Script();
-    n.SetMap("m").Cmd("SET_CURR_PLAYER", {0}).Cmd("CLEAR_UP", {255}).Cmd("SET_UNIT", {0, 3, 3}).Cmd("CLEAR_UP", {3, 3, 5});
+    n.SetMap("m")
+        .Cmd("SET_CURR_PLAYER", {0})
+        .Cmd("CLEAR_UP", {255})
+        .Cmd("SET_UNIT", {0, 3, 3})
+        .Cmd("CLEAR_UP", {3, 3, 5});
     WriteMission(dir, n, NumberedMap(8, 8));
     ASSERT_TRUE(prev.LoadMission(dir.File("m.dat")));
     for (int32_t y = 1; y <= 8; y++)
@@ -233,13 +247,17 @@ TEST(MissionPreview, DamagedMapsAndHostileValuesFailCleanly) {
     m.SetMap("m").Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
     m.Cmd("CLEAR_UP", {2147483647, -2147483647 - 1, 2147483647}).Cmd("CLEAR_UP", {3, 3, 2147483647});
     m.Cmd("SET_STREET", {2147483647, 2147483647}).Cmd("SET_HOUSE", {11, -2147483647 - 1, 5});
-    m.Cmd("SET_GROUP", {14, 3, 3, 99, 3, 5}).Cmd("SET_GROUP", {14, 3, 3, 0, 0, 5}).Cmd("SET_GROUP", {14, 3, 3, 0, -4, 5});
-    m.Cmd("SET_GROUP", {14, 3, 3, 0, 1, 2147483647}).Cmd("SET_UNIT", {2147483647, 1, 1}).Cmd("SET_MAP_COLOR", {256});
+    m.Cmd("SET_GROUP", {14, 3, 3, 99, 3, 5})
+        .Cmd("SET_GROUP", {14, 3, 3, 0, 0, 5})
+        .Cmd("SET_GROUP", {14, 3, 3, 0, -4, 5});
+    m.Cmd("SET_GROUP", {14, 3, 3, 0, 1, 2147483647})
+        .Cmd("SET_UNIT", {2147483647, 1, 1})
+        .Cmd("SET_MAP_COLOR", {256});
     m.Cmd("SET_CURR_PLAYER", {8}).Cmd("SET_MAP_COLOR", {3}).Cmd("CENTER_SCREEN", {1, 1});
     WriteMission(dir, m, NumberedMap(6, 6));
     TMissionParserPreview prev(false, &worldfix::TestHouseDat(), &worldfix::TestUnitDat());
     EXPECT_TRUE(prev.LoadMission(dir.File("m.dat")));
-    EXPECT_EQ(prev.GetTileInfo(6, 6) >> 24, 1u); // the huge circle about (4, 4) reveals the map
+    EXPECT_EQ(prev.GetTileInfo(6, 6) >> 24, 1u);        // the huge circle about (4, 4) reveals the map
     EXPECT_EQ(prev.GetTileInfo(4, 5) >> 16 & 0xFF, 1u); // the one-per-row column behind the leader
 }
 
@@ -251,7 +269,7 @@ TEST(MissionPreview, DemoMissionsPaintTheirPlayers) {
     EXPECT_EQ(prev.fHumanPlayer, 1);
     EXPECT_EQ(prev.GetPlayerCenter(1).StartingLoc, MakePoint(81, 89));
     EXPECT_EQ(prev.GetPlayerCenter(3).StartingLoc, MakePoint(111, 63));
-    EXPECT_EQ(prev.GetTileInfo(81, 92) >> 16 & 0xFF, 1u); // a road below the human's store
+    EXPECT_EQ(prev.GetTileInfo(81, 92) >> 16 & 0xFF, 1u);   // a road below the human's store
     EXPECT_EQ(prev.GetTileInfo(111, 108) >> 16 & 0xFF, 2u); // a serf of the first computer player
     EXPECT_EQ(prev.GetTileInfo(81, 89) >> 24, 1u);          // the human sees its store
     EXPECT_EQ(prev.GetTileInfo(111, 105) >> 24, 0u);        // but not its neighbours

@@ -52,7 +52,8 @@ TEST(MissionScript, ReadingEdgeCases) {
         {"parameters", "!SET_UNIT 3 10 12", "SET_UNIT 3,10,12"},
         {"negative and signed", "!SET_UNIT -1 +7 x 9", "SET_UNIT -1,7,-1,9"},
         {"too big for 32 bits", "!SET_UNIT 2147483648 2147483647", "SET_UNIT -1,2147483647 [2147483648]"},
-        {"quoted path", "!SET_MAP \"data\\mission\\smaps\\m1.map\"", "SET_MAP [\"data\\mission\\smaps\\m1.map\"]"},
+        {"quoted path", "!SET_MAP \"data\\mission\\smaps\\m1.map\"",
+         "SET_MAP [\"data\\mission\\smaps\\m1.map\"]"},
         {"path cut at a space", "!SET_MAP \"data\\my map.map\" 5", "SET_MAP -1,-1,5 [\"data\\my]"},
         {"text parameter first", "!SET_AI_CHARACTER RECRUTS 10", "SET_AI_CHARACTER -1,10 [RECRUTS]"},
         {"text only as first", "!SET_AI_ATTACK TYPE 1 X 3", "SET_AI_ATTACK -1,1,-1,3 [TYPE]"},
@@ -61,7 +62,8 @@ TEST(MissionScript, ReadingEdgeCases) {
         {"line breaks are spaces", "!SET_UNIT 3\r\n10\t\t12\n!SET_TACTIC", "SET_UNIT 3,10,12; SET_TACTIC"},
         {"lower case is unknown", "!set_map 1 !SET_TACTIC", "? 1; SET_TACTIC"},
         {"comments ignored", "//comment 1 2 3\r\n!SET_MAX_PLAYER 3 // three", "SET_MAX_PLAYER 3"},
-        {"more parameters than read", "!SET_GROUP 1 2 3 4 5 6 7 8 9 !SET_TACTIC", "SET_GROUP 1,2,3,4,5,6,7,8; SET_TACTIC"},
+        {"more parameters than read", "!SET_GROUP 1 2 3 4 5 6 7 8 9 !SET_TACTIC",
+         "SET_GROUP 1,2,3,4,5,6,7,8; SET_TACTIC"},
         {"info parser reads two", "!SET_GROUP 1 2 3 !ADD_GOAL 4 0", "SET_GROUP 1,2; ADD_GOAL 4,0", 2},
     };
     // Short commands alone hold too few text bytes; a leading line of digits, which lies outside
@@ -83,8 +85,9 @@ TEST(MissionScript, ScrambledFormReadsWithAnyKey) {
                               "!SET_STREET 10 13 !SET_STREET 11 13 !SET_STREET 12 13 !SET_STREET 13 13\r\n"
                               "!SET_GROUP 14 20 20 4 3 9\r\n!SET_UNIT 0 11 12\r\n!SET_UNIT 0 12 12\r\n\r\n";
     const std::string expected = ReadAndCut(Bytes(plain));
-    ASSERT_EQ(expected.substr(0, 111), "SET_MAP [\"data\\mission\\smaps\\m.map\"]; SET_MAX_PLAYER 2; SET_CURR_PLAYER 0; "
-                                       "SET_HUMAN_PLAYER 0; SET_UNIT 0,10,12");
+    ASSERT_EQ(expected.substr(0, 111),
+              "SET_MAP [\"data\\mission\\smaps\\m.map\"]; SET_MAX_PLAYER 2; SET_CURR_PLAYER 0; "
+              "SET_HUMAN_PLAYER 0; SET_UNIT 0,10,12");
     // (A byte below 16 keeps most digits digits, so such a scramble would pass for plain.)
     for (int key : {0x20, 0x41, 0x5A, 0x80, int(MISSION_SCRAMBLE_KEY), 0xFF}) {
         std::vector<uint8_t> b = Bytes(plain);
@@ -102,8 +105,9 @@ TEST(MissionScript, MissingAndEmptyFilesAreFatal) {
     EXPECT_EQ(parser.ReadMissionFile(dir.File("none.dat")), "");
     WriteFileBytes(dir.File("empty.dat"), {});
     EXPECT_EQ(parser.ReadMissionFile(dir.File("empty.dat")), "");
-    EXPECT_EQ(parser.fFatalErrors, "Mission file " + dir.File("none.dat") + " could not be found|Mission file " +
-                                       dir.File("empty.dat") + " is empty|");
+    EXPECT_EQ(parser.fFatalErrors, "Mission file " + dir.File("none.dat") +
+                                       " could not be found|Mission file " + dir.File("empty.dat") +
+                                       " is empty|");
     EXPECT_EQ(parser.fMinorErrors, "");
 }
 

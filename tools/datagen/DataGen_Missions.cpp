@@ -41,7 +41,8 @@ std::vector<uint8_t> TDataGenMission::Bytes(bool Scrambled, uint8_t Key) const {
     return b;
 }
 
-void DataGenWriteMission(const std::string& FileName, const TDataGenMission& Mission, bool Scrambled, uint8_t Key) {
+void DataGenWriteMission(const std::string& FileName, const TDataGenMission& Mission, bool Scrambled,
+                         uint8_t Key) {
     SaveDataBytes(FileName, Mission.Bytes(Scrambled, Key));
 }
 
@@ -142,8 +143,7 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
                {2, "Keep your store, school and barracks."},
                {3, "Welcome to the Highlands. Build a town around your store."},
                {4, "Your tannery is working: soldiers will want its leather."}};
-    d.Events = {"// Qor Vantor demo events",
-                "TIME -1 600 SHOW_MESSAGE 0 3",
+    d.Events = {"// Qor Vantor demo events", "TIME -1 600 SHOW_MESSAGE 0 3",
                 "HOUSE_BUILT 0 24 DELAYED_MESSAGE 0 100 4"};
     d.Description = Description("Build a town between the hills and the lake.",
                                 "Two allied neighbours share the highlands with you.");
@@ -161,7 +161,9 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
     m.Cmd("RELEASE_ALL_HOUSES").Cmd("BLOCK_HOUSE", {29}).Cmd("BLOCK_TRADE", {sw_Axe}).Line();
     m.Cmd("SET_STOCK", {80, 88});
     StarterWares(m, 4);
-    m.Cmd("ADD_WARE", {sw_WoodenShield, 10}).Cmd("ADD_WARE", {sw_LeatherArmor, 10}).Cmd("ADD_WARE", {sw_Axe, 10});
+    m.Cmd("ADD_WARE", {sw_WoodenShield, 10})
+        .Cmd("ADD_WARE", {sw_LeatherArmor, 10})
+        .Cmd("ADD_WARE", {sw_Axe, 10});
     m.Cmd("SET_HOUSE", {sh_Farm, 82, 83});
     m.Cmd("SET_HOUSE", {sh_Woodcutters, 87, 95});
     m.Cmd("SET_HOUSE", {sh_School, 76, 95}).Cmd("SET_HOUSE_DAMAGE", {20}).Line();

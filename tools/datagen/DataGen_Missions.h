@@ -17,7 +17,8 @@ public:
     // "!" + Keyword, then a space and each value in decimal, then CR LF.
     TDataGenMission& Cmd(const std::string& Keyword, std::initializer_list<int32_t> Values = {});
     // The same with a key word before the values (SET_AI_CHARACTER, SET_AI_ATTACK).
-    TDataGenMission& CmdKey(const std::string& Keyword, const std::string& Key, std::initializer_list<int32_t> Values = {});
+    TDataGenMission& CmdKey(const std::string& Keyword, const std::string& Key,
+                            std::initializer_list<int32_t> Values = {});
     // SET_MAP with the quoted path "data\mission\smaps\<MapName>.map".
     TDataGenMission& SetMap(const std::string& MapName);
     // A raw line (a comment, an empty line, or text that tests want as it stands), then CR LF.
