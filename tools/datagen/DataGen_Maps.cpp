@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DataGen_Common.h"
+#include "DataGen_Missions.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Stream.h"
@@ -134,5 +135,7 @@ std::vector<std::string> DataGenWriteDemoMaps(const std::string& Folder) {
     const std::vector<std::string> names = {"Maps/Meadow/Meadow.map", "Maps/Highlands/Highlands.map"};
     DataGenWriteMap(root + names[0], DataGenDemoMapSmall());
     DataGenWriteMap(root + names[1], DataGenDemoMapLarge());
-    return names;
+    std::vector<std::string> written = names;
+    for (const std::string& f : DataGenWriteDemoMissions(Folder)) written.push_back(f);
+    return written;
 }
