@@ -1,0 +1,112 @@
+#include "DataGen_Campaigns.h"
+
+#include <filesystem>
+#include <map>
+
+#include "DataGen_Common.h"
+#include "DataGen_Texts.h"
+#include "Vyn_Errors.h"
+
+namespace {
+
+void AppendString(std::vector<uint8_t>& Out, const std::string& S) {
+    if (S.size() > 0xFFFF) throw EGameError("Campaign text too long to store: " + S.substr(0, 32));
+    AppendRaw(Out, uint16_t(S.size()));
+    Out.insert(Out.end(), S.begin(), S.end());
+}
+
+std::string MapNumber(size_t Index) {
+    std::string n = std::to_string(Index + 1);
+    return n.size() < 2 ? "0" + n : n;
+}
+
+} // namespace
+
+std::vector<uint8_t> CampaignInfoBytes(const TGenCampaign& C) {
+    if (C.Maps.size() > 255) throw EGameError("A campaign holds at most 255 maps");
+    std::vector<uint8_t> out;
+    AppendString(out, C.ShortTitle);
+    AppendRaw(out, uint8_t(C.Maps.size()));
+    for (const TGenCampaignMap& m : C.Maps) {
+        AppendRaw(out, m.FlagX);
+        AppendRaw(out, m.FlagY);
+        if (m.Nodes.size() > 255) throw EGameError("A campaign map holds at most 255 nodes");
+        AppendRaw(out, uint8_t(C.NodeCountOverride >= 0 ? C.NodeCountOverride : int32_t(m.Nodes.size())));
+        for (const auto& [x, y] : m.Nodes) {
+            AppendRaw(out, x);
+            AppendRaw(out, y);
+        }
+        AppendRaw(out, m.TextPos);
+    }
+    return out;
+}
+
+std::vector<uint8_t> CampaignProgressBytes(const std::vector<TGenCampaignProgress>& Entries, int32_t Magic) {
+    std::vector<uint8_t> out;
+    AppendRaw(out, Magic);
+    AppendRaw(out, int32_t(Entries.size()));
+    for (const TGenCampaignProgress& e : Entries) {
+        AppendString(out, e.ShortTitle);
+        AppendRaw(out, e.UnlockedMaps);
+    }
+    return out;
+}
+
+std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGenCampaign& C) {
+    namespace fs = std::filesystem;
+    TDataWriter w(Root);
+    const std::string dir = "Campaigns/" + (C.Folder.empty() ? C.ShortTitle : C.Folder) + "/";
+    w.Save(dir + "info.cmp", CampaignInfoBytes(C));
+
+    std::map<int32_t, std::string> texts = {{GEN_CAMPAIGN_TITLE_TEXT, C.Title},
+                                            {GEN_CAMPAIGN_MAP_TITLE_TEXT, C.MapTitleFormat}};
+    for (size_t i = 0; i < C.Maps.size(); i++)
+        texts[GEN_CAMPAIGN_BRIEFING_TEXT + int32_t(i)] = C.Maps[i].Briefing;
+    WriteLibxFile(w.Root + dir + "text.eng.libx", texts, -1, "// Qor Vantor campaign texts");
+    w.Written.push_back(dir + "text.eng.libx");
+
+    for (size_t i = 0; i < C.Maps.size(); i++) {
+        const std::string& src = C.Maps[i].Mission;
+        if (src.empty()) continue;
+        const std::string name = C.ShortTitle + MapNumber(i);
+        for (const char* ext : {".dat", ".map", ".txt"}) {
+            const fs::path from = fs::path(w.Root) / "Maps" / src / (src + ext);
+            std::error_code ec;
+            if (!fs::is_regular_file(from, ec)) continue;
+            const std::string rel = dir + name + "/" + name + ext;
+            fs::create_directories(fs::path(w.Root + rel).parent_path());
+            fs::copy_file(from, w.Root + rel, fs::copy_options::overwrite_existing, ec);
+            if (ec) throw EGameError("Cannot copy " + from.string() + ": " + ec.message());
+            w.Written.push_back(rel);
+        }
+    }
+    return w.Written;
+}
+
+TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
+    TGenCampaign c;
+    c.Folder = "Demo";
+    c.ShortTitle = "DMO";
+    c.Title = "The Demo Valley";
+    c.MapTitleFormat = "Mission %d";
+    static const char* const briefings[] = {
+        "Settle the meadow: build a store, a school and an inn.",
+        "Cross into the highlands and claim the stone and ore of the hills.",
+        "Return to the meadow and hold it against every rival."};
+    for (size_t i = 0; i < Missions.size(); i++) {
+        TGenCampaignMap m;
+        m.FlagX = uint16_t(120 + 200 * i);
+        m.FlagY = uint16_t(400 - 80 * i);
+        for (uint16_t k = 1; i > 0 && k <= 3; k++)
+            m.Nodes.push_back({uint16_t(m.FlagX - 50 * k), uint16_t(m.FlagY + 20 * k)});
+        m.TextPos = uint8_t(i % 2);
+        m.Mission = Missions[i];
+        m.Briefing = i < 3 ? briefings[i] : "Win the mission.";
+        c.Maps.push_back(m);
+    }
+    return c;
+}
+
+std::vector<std::string> DataGenWriteDemoCampaign(const std::string& Root) {
+    return DataGenWriteCampaign(Root, DataGenDemoCampaign());
+}
