@@ -252,7 +252,7 @@ TEST_F(CampaignsTest, DemoPackCampaignIsListedWithItsMissions) {
     WriteFileText(ExeDir + "Maps/Highlands/Highlands.dat", "highlands mission");
     WriteFileText(ExeDir + "Maps/Meadow/Meadow.dat", "meadow mission");
     const std::vector<std::string> files = DataGenWriteDemoCampaign(ExeDir);
-    EXPECT_EQ(files.size(), 2u + 3 * 2);
+    EXPECT_EQ(files.size(), 3u + 3 * 2);
     EXPECT_EQ(ReadFileText(c.GetMissionFile(1)), "highlands mission");
     EXPECT_EQ(ReadFileText(c.GetMissionFile(2)), "meadow mission");
     EXPECT_EQ(ReadFileBytes(c.GetMissionFile(0).substr(0, c.GetMissionFile(0).size() - 4) + ".map"),
@@ -284,6 +284,11 @@ TEST_F(CampaignsTest, CampaignPictureIsAppendedToTheLoadedMenuSprites) {
     EXPECT_EQ(pack.RXData().Count, before + 2);
     EXPECT_NE(pack.SpriteTex()[size_t(before)].Tex.ID, 0);
     EXPECT_EQ(bare.BackGroundPic, MakePic(rx_GUIMainH, 0));
+    TVynCampaign demo; // the demo pack's campaign brings its picture and two flags
+    demo.LoadFromPath(Campaigns() + "Demo/");
+    EXPECT_EQ(demo.BackGroundPic, MakePic(rx_GUIMainH, uint16_t(before + 2)));
+    EXPECT_EQ(pack.RXData().Count, before + 5);
+    EXPECT_EQ(pack.RXData().Size[size_t(before + 2)].X, 512);
 
     gResource = nullptr;
     SetCursorHost(nullptr);

@@ -64,6 +64,7 @@ std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGe
         texts[GEN_CAMPAIGN_BRIEFING_TEXT + int32_t(i)] = C.Maps[i].Briefing;
     WriteLibxFile(w.Root + dir + "text.eng.libx", texts, -1, "// Qor Vantor campaign texts");
     w.Written.push_back(dir + "text.eng.libx");
+    if (!C.Pictures.empty()) w.Save(dir + "images.rxx", RXXBytes(C.Pictures));
 
     for (size_t i = 0; i < C.Maps.size(); i++) {
         const std::string& src = C.Maps[i].Mission;
@@ -83,6 +84,28 @@ std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGe
     return w.Written;
 }
 
+namespace {
+
+// A painted land of meadows and hills with a river, the backdrop of the campaign screen.
+TGenSprite DemoCampaignPicture() {
+    const uint16_t w = 512, h = 384;
+    TGenSprite s = SolidSprite(w, h, 0xFF6FA8C8); // the sea, $AABBGGRR
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            const int32_t dx = x - 256, dy = y - 200;
+            if (dx * dx / 4 + dy * dy > 170 * 170 / 2) continue; // outside the island
+            uint32_t c = ((x / 16 + y / 16) % 2) ? 0xFF3C9A5A : 0xFF43A864; // fields
+            if (x > 300 && y < 200 && (x - 300) * (x - 300) + (y - 120) * (y - 120) < 60 * 60)
+                c = 0xFF5A7A8A; // hills
+            const int32_t river = 256 + (y - 200) / 3;
+            if (x >= river - 4 && x <= river + 4) c = 0xFFC08040;
+            s.RGBA[size_t(y) * w + size_t(x)] = c;
+        }
+    return s;
+}
+
+} // namespace
+
 TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
     TGenCampaign c;
     c.Folder = "Demo";
@@ -95,15 +118,16 @@ TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
         "Return to the meadow and hold it against every rival."};
     for (size_t i = 0; i < Missions.size(); i++) {
         TGenCampaignMap m;
-        m.FlagX = uint16_t(120 + 200 * i);
-        m.FlagY = uint16_t(400 - 80 * i);
-        for (uint16_t k = 1; i > 0 && k <= 3; k++)
-            m.Nodes.push_back({uint16_t(m.FlagX - 50 * k), uint16_t(m.FlagY + 20 * k)});
+        m.FlagX = uint16_t(100 + 150 * i); // on the 512 x 384 picture
+        m.FlagY = uint16_t(280 - 70 * i);
+        for (uint16_t k = 1; i > 0 && k <= 3; k++) // the route from the previous flag
+            m.Nodes.push_back({uint16_t(m.FlagX - 40 * k), uint16_t(m.FlagY + 15 * k)});
         m.TextPos = uint8_t(i % 2);
         m.Mission = Missions[i];
         m.Briefing = i < 3 ? briefings[i] : "Win the mission.";
         c.Maps.push_back(m);
     }
+    c.Pictures = {DemoCampaignPicture(), SolidSprite(12, 16, 0xFF2020D0, 255), SolidSprite(12, 16, 0xFF808080)};
     return c;
 }
 

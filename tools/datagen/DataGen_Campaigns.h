@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "DataGen_Sprites.h"
+
 struct TGenCampaignMap {
     uint16_t FlagX = 0, FlagY = 0;
     std::vector<std::pair<uint16_t, uint16_t>> Nodes; // route dots, X then Y
@@ -22,6 +24,8 @@ struct TGenCampaign {
     std::string Title;
     std::string MapTitleFormat = "Mission %d";
     std::vector<TGenCampaignMap> Maps;
+    // images.rxx: the campaign picture first, then its flags; no file when empty.
+    std::vector<TGenSprite> Pictures;
     // A node count written in place of the true one for each map (damaged files); -1: the true one.
     int32_t NodeCountOverride = -1;
 };
@@ -44,7 +48,7 @@ constexpr int32_t GEN_CAMPAIGN_TITLE_TEXT = 0;
 constexpr int32_t GEN_CAMPAIGN_MAP_TITLE_TEXT = 1;
 constexpr int32_t GEN_CAMPAIGN_BRIEFING_TEXT = 10; // + map index
 
-// Writes Root/Campaigns/<folder>/info.cmp, text.eng.libx and, for each map with a mission whose
+// Writes Root/Campaigns/<folder>/info.cmp, text.eng.libx, images.rxx when there are pictures and, for each map with a mission whose
 // files exist below Root, the folder <short title><NN>/ with <short title><NN>.dat, .map and .txt
 // (NN the map number from 1, at least two digits). Returns the files written, relative to Root.
 std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGenCampaign& C);
