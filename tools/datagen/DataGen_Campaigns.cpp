@@ -6,14 +6,9 @@
 #include "DataGen_Common.h"
 #include "DataGen_Texts.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Stream.h"
 
 namespace {
-
-void AppendString(std::vector<uint8_t>& Out, const std::string& S) {
-    if (S.size() > 0xFFFF) throw EGameError("Campaign text too long to store: " + S.substr(0, 32));
-    AppendRaw(Out, uint16_t(S.size()));
-    Out.insert(Out.end(), S.begin(), S.end());
-}
 
 std::string MapNumber(size_t Index) {
     std::string n = std::to_string(Index + 1);
@@ -24,32 +19,32 @@ std::string MapNumber(size_t Index) {
 
 std::vector<uint8_t> CampaignInfoBytes(const TGenCampaign& C) {
     if (C.Maps.size() > 255) throw EGameError("A campaign holds at most 255 maps");
-    std::vector<uint8_t> out;
-    AppendString(out, C.ShortTitle);
-    AppendRaw(out, uint8_t(C.Maps.size()));
+    TVynMemoryStream s;
+    s.WriteString(C.ShortTitle);
+    s.WriteByte(uint8_t(C.Maps.size()));
     for (const TGenCampaignMap& m : C.Maps) {
-        AppendRaw(out, m.FlagX);
-        AppendRaw(out, m.FlagY);
+        s.WriteWord(m.FlagX);
+        s.WriteWord(m.FlagY);
         if (m.Nodes.size() > 255) throw EGameError("A campaign map holds at most 255 nodes");
-        AppendRaw(out, uint8_t(C.NodeCountOverride >= 0 ? C.NodeCountOverride : int32_t(m.Nodes.size())));
+        s.WriteByte(uint8_t(C.NodeCountOverride >= 0 ? C.NodeCountOverride : int32_t(m.Nodes.size())));
         for (const auto& [x, y] : m.Nodes) {
-            AppendRaw(out, x);
-            AppendRaw(out, y);
+            s.WriteWord(x);
+            s.WriteWord(y);
         }
-        AppendRaw(out, m.TextPos);
+        s.WriteByte(m.TextPos);
     }
-    return out;
+    return s.Bytes();
 }
 
 std::vector<uint8_t> CampaignProgressBytes(const std::vector<TGenCampaignProgress>& Entries, int32_t Magic) {
-    std::vector<uint8_t> out;
-    AppendRaw(out, Magic);
-    AppendRaw(out, int32_t(Entries.size()));
+    TVynMemoryStream s;
+    s.WriteInteger(Magic);
+    s.WriteInteger(int32_t(Entries.size()));
     for (const TGenCampaignProgress& e : Entries) {
-        AppendString(out, e.ShortTitle);
-        AppendRaw(out, e.UnlockedMaps);
+        s.WriteString(e.ShortTitle);
+        s.WriteByte(e.UnlockedMaps);
     }
-    return out;
+    return s.Bytes();
 }
 
 std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGenCampaign& C) {
