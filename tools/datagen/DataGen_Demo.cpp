@@ -1,5 +1,6 @@
 #include "DataGen_Demo.h"
 
+#include "DataGen_Campaigns.h"
 #include "DataGen_Common.h"
 #include "DataGen_Sounds.h"
 #include "DataGen_Texts.h"
@@ -33,5 +34,6 @@ std::vector<std::string> WriteDemoPack(const std::string& Dir) {
     WriteLibxFile(root + "data/text/text.eng.libx", texts, DEMO_TEXT_MAX_ID, "// Qor Vantor demo texts");
     written.push_back("data/text/text.eng.libx");
     for (const std::string& f : WriteDemoSounds(root)) written.push_back(f);
+    for (const std::string& f : DataGenWriteDemoCampaign(root)) written.push_back(f);
     return written;
 }
