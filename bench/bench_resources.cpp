@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "DataGen_Demo.h"
@@ -24,9 +27,17 @@ static std::string DemoDir() {
     if (dir.empty()) {
         dir = (std::filesystem::temp_directory_path() / "qor_bench_resources/").string();
         std::filesystem::remove_all(dir);
-        WriteDemoPack(dir);
-        WriteDemoSprites(dir);
-        WriteDemoFonts(dir);
+        // Written by a child process: what the writer's heap keeps would otherwise count as ours.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            WriteDemoPack(dir);
+            WriteDemoSprites(dir);
+            WriteDemoFonts(dir);
+            _exit(0);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("Unable to write the demo pack");
     }
     return dir;
 }

@@ -97,7 +97,7 @@ public:
     virtual void ClipPlane(GLenum, const double*) {}
 
     // Pixels of the given client format and type, rows tightly packed: data already in the
-    // texture's own layout is copied by the driver, without a converted staging copy.
+    // texture's own layout is copied by the driver as it is, without a conversion.
     virtual void TexImage2DPacked(GLint, int32_t, int32_t, GLenum, GLenum, const void*) {}
 };
 
