@@ -16,6 +16,7 @@
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_UnitActionStay.h"
+#include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitTaskDie.h"
 #include "houses/Vyn_Houses.h"
 
@@ -147,6 +148,8 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
     switch (Kind) {
     case uak_Stay:
         return new TUnitActionStay(S, Owner);
+    case uak_Steer:
+        return new TUnitActionSteer(S, Owner);
     default:
         throw EStreamError("ActName can't be handled: " + std::to_string(Kind));
     }
@@ -401,6 +404,10 @@ void TVynUnit::SetActionStay(int32_t TimeToStay, TAnimKind Action, bool StayStil
 void TVynUnit::SetActionLockedStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame,
                                    int32_t Step) {
     SetStay(TimeToStay, Action, StayStill, StillFrame, Step, true);
+}
+
+void TVynUnit::SetActionSteer() {
+    SetAction(new TUnitActionSteer(this, ua_Walk, true), AnimStep);
 }
 
 // ---- state and tests
