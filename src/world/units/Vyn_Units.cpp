@@ -15,6 +15,7 @@
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitActionAbandonWalk.h"
 #include "Vyn_UnitActionStay.h"
 #include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitTaskDie.h"
@@ -148,6 +149,8 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
     switch (Kind) {
     case uak_Stay:
         return new TUnitActionStay(S, Owner);
+    case uak_AbandonWalk:
+        return new TUnitActionAbandonWalk(S, Owner);
     case uak_Steer:
         return new TUnitActionSteer(S, Owner);
     default:
@@ -408,6 +411,10 @@ void TVynUnit::SetActionLockedStay(int32_t TimeToStay, TAnimKind Action, bool St
 
 void TVynUnit::SetActionSteer() {
     SetAction(new TUnitActionSteer(this, ua_Walk, true), AnimStep);
+}
+
+void TVynUnit::SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action, TVynPoint VertexOccupied) {
+    SetAction(new TUnitActionAbandonWalk(this, Tile, Action, VertexOccupied), AnimStep);
 }
 
 // ---- state and tests
