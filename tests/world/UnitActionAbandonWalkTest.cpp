@@ -52,31 +52,12 @@ TEST(UnitActionAbandonWalk, RecordRoundTripsAndLettingGoFreesTheVertex) {
     TTestWorld w({".....", ".....", ".....", "....."});
     TVynUnit* u = MidStep(w);
     ASSERT_EQ(u->UnitAction->Execute(), ao_Running);
-    TVynMemoryStream s;
-    u->UnitAction->Save(s);
-    const std::vector<uint8_t> bytes = s.Bytes();
-    s.SetPosition(0);
-    std::unique_ptr<TUnitAction> loaded(LoadUnitAction(uak_AbandonWalk, s, u));
-    EXPECT_EQ(s.BytesLeft(), 0);
-    TVynMemoryStream again;
-    loaded->Save(again);
-    EXPECT_EQ(again.Bytes(), bytes);
-    for (size_t n = 0; n < bytes.size(); n++) {
-        TVynMemoryStream cut;
-        cut.Write(bytes.data(), n);
-        cut.SetPosition(0);
-        EXPECT_THROW(std::unique_ptr<TUnitAction>(LoadUnitAction(uak_AbandonWalk, cut, u)), EStreamError)
-            << n;
-    }
-    for (size_t at : {bytes.size() - 8, bytes.size() - 3}) { // WalkTo.X 0, vertex Y far off any map
-        std::vector<uint8_t> bad = bytes;
-        bad[at] = at == bytes.size() - 8 ? 0 : 0x7F;
-        if (at == bytes.size() - 8) bad[at + 1] = 0;
-        TVynMemoryStream d;
-        d.Write(bad.data(), bad.size());
-        d.SetPosition(0);
-        EXPECT_THROW(std::unique_ptr<TUnitAction>(LoadUnitAction(uak_AbandonWalk, d, u)), EStreamError) << at;
-    }
+    const std::vector<uint8_t> bytes = CheckActionRecord(*u->UnitAction, u);
+    std::vector<uint8_t> noX = bytes, farVertex = bytes;
+    noX[bytes.size() - 8] = noX[bytes.size() - 7] = 0; // WalkTo.X 0
+    farVertex[bytes.size() - 1] = 0x7F;                // the vertex far off any map
+    for (const auto& bad : {noX, farVertex})
+        EXPECT_THROW(LoadActionBytes(uak_AbandonWalk, bad, u), EStreamError);
     u->SetActionStay(1, ua_Walk);
     EXPECT_FALSE(w.Terrain.HasVertexUnit(P(3, 3)));
     EXPECT_THROW(u->SetActionAbandonWalk(P(0, 3), ua_Walk, P(0, 0)), EAssertionFailed);

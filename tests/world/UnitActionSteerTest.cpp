@@ -106,27 +106,10 @@ TEST(UnitActionSteer, DiagonalStepsHoldTheirVertexUntilArrival) {
     EXPECT_EQ(w.Terrain.Land(P(4, 4)).IsUnit, u);
     // Mid-step the record goes out and comes back unchanged.
     ASSERT_TRUE(u->UpdateState());
-    TVynMemoryStream a;
-    s->Save(a);
-    const std::vector<uint8_t> bytes = a.Bytes();
-    a.SetPosition(0);
-    std::unique_ptr<TUnitAction> loaded(LoadUnitAction(uak_Steer, a, u));
-    EXPECT_EQ(a.BytesLeft(), 0);
-    TVynMemoryStream b;
-    loaded->Save(b);
-    EXPECT_EQ(b.Bytes(), bytes);
-    for (size_t n = 0; n < bytes.size(); n++) {
-        TVynMemoryStream cut;
-        cut.Write(bytes.data(), n);
-        cut.SetPosition(0);
-        EXPECT_THROW(std::unique_ptr<TUnitAction>(LoadUnitAction(uak_Steer, cut, u)), EStreamError) << n;
-    }
+    const std::vector<uint8_t> bytes = CheckActionRecord(*s, u);
     std::vector<uint8_t> bad = bytes;
     bad[bytes.size() - 1] = 0x7F; // NextPos far off any map
-    TVynMemoryStream d;
-    d.Write(bad.data(), bad.size());
-    d.SetPosition(0);
-    EXPECT_THROW(std::unique_ptr<TUnitAction>(LoadUnitAction(uak_Steer, d, u)), EStreamError);
+    EXPECT_THROW(LoadActionBytes(uak_Steer, bad, u), EStreamError);
     // Letting the walk go gives the vertex back.
     u->SetActionStay(1, ua_Walk);
     EXPECT_FALSE(w.Terrain.HasVertexUnit(P(4, 4)));
