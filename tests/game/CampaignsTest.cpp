@@ -252,7 +252,7 @@ TEST_F(CampaignsTest, DemoPackCampaignIsListedWithItsMissions) {
     WriteFileText(ExeDir + "Maps/Highlands/Highlands.dat", "highlands mission");
     WriteFileText(ExeDir + "Maps/Meadow/Meadow.dat", "meadow mission");
     const std::vector<std::string> files = DataGenWriteDemoCampaign(ExeDir);
-    EXPECT_EQ(files.size(), 3u + 3 * 2);
+    EXPECT_EQ(files.size(), 3u + 3 * 3); // the campaign files, then script, map and info of each mission
     EXPECT_EQ(ReadFileText(c.GetMissionFile(1)), "highlands mission");
     EXPECT_EQ(ReadFileText(c.GetMissionFile(2)), "meadow mission");
     EXPECT_EQ(ReadFileBytes(c.GetMissionFile(0).substr(0, c.GetMissionFile(0).size() - 4) + ".map"),

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "AsciiMap.h"
 #include "DataGen_Demo.h"
 #include "TestGameContext.h"
@@ -247,6 +249,32 @@ public:
         Speech.push_back({Kind, S});
     }
 };
+
+// An action's record loaded through its kind byte (throws as the loader does).
+inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
+    TVynMemoryStream s;
+    s.Write(Bytes.data(), Bytes.size());
+    s.SetPosition(0);
+    std::unique_ptr<TUnitAction> a(LoadUnitAction(Kind, s, Owner));
+    if (s.BytesLeft() != 0) throw std::runtime_error("action record not read to its end");
+    return a;
+}
+
+// Saved, loaded and saved again the action's record keeps its bytes, and every shortened copy fails
+// to load cleanly. Returns the bytes.
+inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Owner) {
+    TVynMemoryStream s;
+    A.Save(s);
+    const std::vector<uint8_t> bytes = s.Bytes();
+    TVynMemoryStream again;
+    LoadActionBytes(A.ActName(), bytes, Owner)->Save(again);
+    EXPECT_EQ(again.Bytes(), bytes);
+    for (size_t n = 0; n < bytes.size(); n++)
+        EXPECT_THROW(LoadActionBytes(A.ActName(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
+                     EStreamError)
+            << n;
+    return bytes;
+}
 
 class TTestWorld {
 public:

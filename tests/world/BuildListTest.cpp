@@ -225,10 +225,10 @@ TEST(BuildList, PlanOutlinesTabletsAndClosestPlan) {
     ASSERT_EQ(t.Count, 1);
     EXPECT_EQ(t.Tag[0], hk_Sawmill);
     TVynPoint tile;
-    ASSERT_TRUE(w.B.HousePlanList.FindClosestPlan(P(7, 9), tile));
-    EXPECT_EQ(tile, P(6, 9)); // below the woodcutters' entrance
-    EXPECT_TRUE(w.B.HousePlanList.FindClosestPlan(P(6, 9), tile)); // distance 0 does not count
-    EXPECT_EQ(tile, P(10, 9));
+    ASSERT_TRUE(w.B.HousePlanList.FindClosestPlan(P(6, 9), tile));
+    EXPECT_EQ(tile, P(5, 9)); // below the woodcutters' entrance
+    EXPECT_TRUE(w.B.HousePlanList.FindClosestPlan(P(5, 9), tile)); // distance 0 does not count
+    EXPECT_EQ(tile, P(9, 9)); // below the sawmill's entrance, left of its position
 }
 
 TEST(BuildList, SaveLoadSaveAndTheSameNextAssignment) {

@@ -452,7 +452,9 @@ TEST(PathFinding, SameRoutesAsThePlainScanOnRandomMaps) {
                 } else
                     rp = probe.MakeRoute(a, b, WALK, d, &house, lp, true);
                 ASSERT_EQ(rp, rf) << "map " << map << " query " << q << " kind " << k;
-                if (rp) ASSERT_EQ(Route(lp), Route(lf)) << "map " << map << " query " << q << " kind " << k;
+                if (rp) {
+                    ASSERT_EQ(Route(lp), Route(lf)) << "map " << map << " query " << q << " kind " << k;
+                }
                 ASSERT_EQ(probe.OpenCount(), fast.OpenCount())
                     << "map " << map << " query " << q << " kind " << k;
             }

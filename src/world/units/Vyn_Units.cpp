@@ -16,7 +16,9 @@
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitActionAbandonWalk.h"
 #include "Vyn_UnitActionStay.h"
+#include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitTaskDie.h"
 #include "houses/Vyn_Houses.h"
 
@@ -149,6 +151,10 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
     switch (Kind) {
     case uak_Stay:
         return new TUnitActionStay(S, Owner);
+    case uak_AbandonWalk:
+        return new TUnitActionAbandonWalk(S, Owner);
+    case uak_Steer:
+        return new TUnitActionSteer(S, Owner);
     default:
         throw EStreamError("ActName can't be handled: " + std::to_string(Kind));
     }
@@ -408,6 +414,14 @@ void TVynUnit::SetActionStay(int32_t TimeToStay, TAnimKind Action, bool StayStil
 void TVynUnit::SetActionLockedStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame,
                                    int32_t Step) {
     SetStay(TimeToStay, Action, StayStill, StillFrame, Step, true);
+}
+
+void TVynUnit::SetActionSteer() {
+    SetAction(new TUnitActionSteer(this, ua_Walk, true), AnimStep);
+}
+
+void TVynUnit::SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action, TVynPoint VertexOccupied) {
+    SetAction(new TUnitActionAbandonWalk(this, Tile, Action, VertexOccupied), AnimStep);
 }
 
 // ---- state and tests

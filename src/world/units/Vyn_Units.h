@@ -243,6 +243,10 @@ public:
                        int32_t Step = 0);
     void SetActionLockedStay(int32_t TimeToStay, TAnimKind Action, bool StayStill = false,
                              uint8_t StillFrame = 0, int32_t Step = 0);
+    // An animal's wandering, a locked walk.
+    void SetActionSteer();
+    // Finishes the step under way to Tile, taking over the vertex it holds; the animation goes on.
+    void SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action, TVynPoint VertexOccupied);
     // Tasks: lets the current task go; SetUnitTask then stores the new one.
     void FreeUnitTask();
     void SetUnitTask(TUnitTask* Task);
