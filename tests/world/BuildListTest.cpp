@@ -15,11 +15,10 @@ namespace {
 
 // Open land left of a water channel at column 21; the strip right of it cannot be reached.
 struct TBuildWorld {
-    TTestWorld W{{"....................~.....", "....................~.....",
-                  "....................~.....", "....................~.....",
-                  "....................~.....", "....................~.....",
-                  "....................~.....", "....................~.....",
-                  "....................~.....", "....................~....."}};
+    TTestWorld W{{"....................~.....", "....................~.....", "....................~.....",
+                  "....................~.....", "....................~.....", "....................~.....",
+                  "....................~.....", "....................~.....", "....................~.....",
+                  "....................~....."}};
     TJobRecorder Jobs;
     TVynBuildList B;
 
@@ -226,7 +225,7 @@ TEST(BuildList, PlanOutlinesTabletsAndClosestPlan) {
     EXPECT_EQ(t.Tag[0], hk_Sawmill);
     TVynPoint tile;
     ASSERT_TRUE(w.B.HousePlanList.FindClosestPlan(P(7, 9), tile));
-    EXPECT_EQ(tile, P(6, 9)); // below the woodcutters' entrance
+    EXPECT_EQ(tile, P(6, 9));                                      // below the woodcutters' entrance
     EXPECT_TRUE(w.B.HousePlanList.FindClosestPlan(P(6, 9), tile)); // distance 0 does not count
     EXPECT_EQ(tile, P(10, 9));
 }
@@ -251,11 +250,13 @@ TEST(BuildList, SaveLoadSaveAndTheSameNextAssignment) {
     TVynBuildList copy;
     TVynMemoryStream s = StreamOf(saved, saved.size());
     copy.Load(s);
-    EXPECT_EQ([&] {
-        TVynMemoryStream o;
-        copy.Save(o);
-        return o.Bytes();
-    }(), saved);
+    EXPECT_EQ(
+        [&] {
+            TVynMemoryStream o;
+            copy.Save(o);
+            return o.Bytes();
+        }(),
+        saved);
     copy.ResolveReferences();
     // Free the workers in both worlds alike: the copy hands out the same next jobs.
     for (TVynUnit* u : w.B.Workers.Items) u->SetActionStay(0, ua_Walk);

@@ -70,9 +70,11 @@ TEST(Players, CheckAllianceCases) {
     struct TCase {
         int32_t A, B;
         TAlliance Expected;
-    } cases[] = {{2, 254, at_Ally}, {254, 2, at_Ally}, {2, OWNER_ANIMALS, at_Ally}, {3, 3, at_Ally},
-                 {0, 1, at_Ally},   {1, 0, at_Enemy},  {0, 2, at_Enemy}};
-    for (const TCase& c : cases) EXPECT_EQ(w->Players->CheckAlliance(c.A, c.B), c.Expected) << c.A << "," << c.B;
+    } cases[] = {{2, 254, at_Ally}, {254, 2, at_Ally}, {2, OWNER_ANIMALS, at_Ally},
+                 {3, 3, at_Ally},   {0, 1, at_Ally},   {1, 0, at_Enemy},
+                 {0, 2, at_Enemy}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(w->Players->CheckAlliance(c.A, c.B), c.Expected) << c.A << "," << c.B;
     EXPECT_THROW(w->Players->CheckAlliance(0, 4), ERangeError);
     EXPECT_THROW(w->Player(0).SetAlliance(8, at_Ally), ERangeError);
     EXPECT_EQ(w->Player(2).FlagColor, 0xFF27A700u);
@@ -146,7 +148,9 @@ TEST(Players, CadenceOfTheTick) {
     struct TCase {
         TMissionMode Mode;
         std::vector<uint32_t> Ticks;
-    } modes[] = {{mm_Normal, {450, 900}}, {mm_Tactic, {50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800, 850, 900}}};
+    } modes[] = {{mm_Normal, {450, 900}},
+                 {mm_Tactic,
+                  {50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800, 850, 900}}};
     for (const TCase& c : modes) {
         w->Game.Mode = c.Mode;
         std::vector<uint32_t> got;
@@ -287,7 +291,7 @@ TEST(Players, FindersAndHitTests) {
     EXPECT_EQ(w->Players->SelectHitTest(9, 9, false), enemy);
     EXPECT_EQ(w->Players->Selected(), enemy);
     w->Players->SelectHitTest(1, 1, false);
-    EXPECT_EQ(w->Players->Selected(), enemy); // nothing there: the selection stays
+    EXPECT_EQ(w->Players->Selected(), enemy);             // nothing there: the selection stays
     EXPECT_EQ(w->Players->UnitsHitTest(20, 10), nullptr); // animals are not hit
     EXPECT_EQ(w->Players->GetUnitCount(), 2);
 }
