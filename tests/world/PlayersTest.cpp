@@ -370,3 +370,41 @@ TEST(Players, DamagedSectionsFailAndChangeNothing) {
     EXPECT_THROW(w->Players->Load(swapped), EStreamError);
     EXPECT_EQ(w->Saved(), saved);
 }
+
+TEST(Players, MissionRoadsSightAndEmptyPlayers) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(3));
+    TVynPlayer& p = w->Player(1);
+    p.AddRoadToList(P(4, 4));
+    p.AddRoadToList(P(5, 4));
+    p.AddRoadToList(P(0, 4)); // outside the map: skipped
+    EXPECT_EQ(p.RoadsList->Count, 2);
+    w->Players->AfterMissionInit(false);
+    EXPECT_EQ(w->Terrain.Land(P(5, 4)).TileOverlay, to_Road);
+    EXPECT_EQ(w->Terrain.Land(P(5, 4)).TileOwner, 1);
+    EXPECT_EQ(p.RoadsList, nullptr);
+    EXPECT_THROW(p.AddRoadToList(P(6, 4)), EAssertionFailed);
+    EXPECT_EQ(p.CountOwnedTiles(), 2);
+
+    // An ally shares what a player reveals; an enemy does not.
+    w->Player(0).SetAlliance(2, at_Ally);
+    w->Players->RevealForTeam(0, P(10, 6), 255, 3);
+    EXPECT_GT(w->Player(2).FogOfWar.TileVisibility(10, 6, false), 0);
+    EXPECT_EQ(w->Player(1).FogOfWar.TileVisibility(10, 6, false), 0);
+    w->Player(1).FogOfWar.RevealRadius(P(20, 6), 3, 255);
+    w->Player(1).SetAlliance(0, at_Ally);
+    w->Players->SyncFogOfWar();
+    EXPECT_GT(w->Player(0).FogOfWar.TileVisibility(20, 6, false), 0);
+    EXPECT_EQ(w->Player(2).FogOfWar.TileVisibility(20, 6, false), 0);
+
+    // The computer's planner keeps off roads and avoided tiles.
+    EXPECT_TRUE(p.CanAddHousePlanAI(12, 8, hk_Sawmill, false));
+    w->Terrain.Land(P(11, 8)).AvoidBuilding = 255;
+    EXPECT_FALSE(p.CanAddHousePlanAI(12, 8, hk_Sawmill, false));
+    EXPECT_TRUE(p.CanAddHousePlanAI(12, 8, hk_Sawmill, true));
+    EXPECT_FALSE(p.CanAddHousePlanAI(6, 4, hk_Sawmill, true)); // its entrance row is on the road
+
+    // The editor drops players with nothing on the map: only player 1 owns tiles.
+    w->Players->RemoveEmptyPlayers();
+    ASSERT_EQ(w->Players->Count(), 1);
+    EXPECT_EQ(w->Player(0).CountOwnedTiles(), 2);
+}
