@@ -252,7 +252,7 @@ TEST(Players, FindInnTakesTheNearestWithFoodAndSeats) {
     TVynHouse* full = inn(15, true, false);
     TVynHouse* second = inn(18, true, true);
     EXPECT_EQ(me.FindInn(P(13, 9), nullptr, false), first); // equal distance: the first found
-    EXPECT_EQ(me.FindInn(P(17, 9), nullptr, false), second);
+    EXPECT_EQ(me.FindInn(P(16, 9), nullptr, false), second); // past the full inn and the empty one
     (void)noFood;
     (void)full;
 }

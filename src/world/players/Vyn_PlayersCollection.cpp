@@ -181,7 +181,7 @@ const void* TVynPlayersCollection::SelectHitTest(int32_t X, int32_t Y, bool Loca
 TVynUnit* TVynPlayersCollection::GetClosestUnit(TVynPoint P, int32_t Index, TAlliance Alliance) const {
     TVynUnit* best = nullptr;
     float bestDist = 0;
-    const TVynPointF pf{float(P.X), float(P.Y)};
+    const TVynPointF pf = PointToPointF(P);
     for (int32_t j = 0; j < Count(); j++) {
         if (j == Index || CheckAlliance(Index, j) != Alliance) continue;
         TVynUnit* u = GetPlayer(j).Units.GetClosestUnit(P);
