@@ -149,9 +149,12 @@ TEST(BuildList, RepairsWeighWorkersAndNeedAWalk) {
         h->RepairOn = true;
         w.B.RepairList.AddHouseRepair(h);
     }
-    TVynUnit* u = w.Worker(6, 5);
     float bid = 0;
-    // Across the water the nearest house is never offered.
+    // Across the water the house as near as the far one, and listed first, is never offered.
+    TVynUnit* byWater = w.Worker(20, 9);
+    EXPECT_EQ(w.B.RepairList.BestHouseFor(byWater, bid), 2);
+    byWater->SetActionLockedStay(1000, ua_Walk);
+    TVynUnit* u = w.Worker(6, 5);
     EXPECT_EQ(w.B.RepairList.BestHouseFor(u, bid), 1);
     // Two workers on the nearer one: the farther one (less than 10 farther) wins.
     w.B.RepairList.Houses[1].Assigned = 2;
