@@ -15,11 +15,10 @@ namespace {
 
 // Open land left of a water channel at column 21; the strip right of it cannot be reached.
 struct TBuildWorld {
-    TTestWorld W{{"....................~.....", "....................~.....",
-                  "....................~.....", "....................~.....",
-                  "....................~.....", "....................~.....",
-                  "....................~.....", "....................~.....",
-                  "....................~.....", "....................~....."}};
+    TTestWorld W{{"....................~.....", "....................~.....", "....................~.....",
+                  "....................~.....", "....................~.....", "....................~.....",
+                  "....................~.....", "....................~.....", "....................~.....",
+                  "....................~....."}};
     TJobRecorder Jobs;
     TVynBuildList B;
 
@@ -150,9 +149,12 @@ TEST(BuildList, RepairsWeighWorkersAndNeedAWalk) {
         h->RepairOn = true;
         w.B.RepairList.AddHouseRepair(h);
     }
-    TVynUnit* u = w.Worker(6, 5);
     float bid = 0;
-    // Across the water the nearest house is never offered.
+    // Across the water the house as near as the far one, and listed first, is never offered.
+    TVynUnit* byWater = w.Worker(20, 9);
+    EXPECT_EQ(w.B.RepairList.BestHouseFor(byWater, bid), 2);
+    byWater->SetActionLockedStay(1000, ua_Walk);
+    TVynUnit* u = w.Worker(6, 5);
     EXPECT_EQ(w.B.RepairList.BestHouseFor(u, bid), 1);
     // Two workers on the nearer one: the farther one (less than 10 farther) wins.
     w.B.RepairList.Houses[1].Assigned = 2;
@@ -251,11 +253,13 @@ TEST(BuildList, SaveLoadSaveAndTheSameNextAssignment) {
     TVynBuildList copy;
     TVynMemoryStream s = StreamOf(saved, saved.size());
     copy.Load(s);
-    EXPECT_EQ([&] {
-        TVynMemoryStream o;
-        copy.Save(o);
-        return o.Bytes();
-    }(), saved);
+    EXPECT_EQ(
+        [&] {
+            TVynMemoryStream o;
+            copy.Save(o);
+            return o.Bytes();
+        }(),
+        saved);
     copy.ResolveReferences();
     // Free the workers in both worlds alike: the copy hands out the same next jobs.
     for (TVynUnit* u : w.B.Workers.Items) u->SetActionStay(0, ua_Walk);

@@ -37,7 +37,8 @@ struct TDeliveryWorld {
         W.Terrain.SetRoads(road, 0, true);
     }
     TVynHouse* House(THouseKind Kind, uint16_t X, bool Done = true) {
-        TVynHouse* h = Done ? W.Houses().AddHouse(Kind, X, 5, 0, true) : W.Houses().AddHouseWIP(Kind, X, 5, 0);
+        TVynHouse* h =
+            Done ? W.Houses().AddHouse(Kind, X, 5, 0, true) : W.Houses().AddHouseWIP(Kind, X, 5, 0);
         return h;
     }
     TVynUnit* Serf(uint16_t X, uint16_t Y = 7) {
@@ -91,10 +92,10 @@ TEST(DeliverQueue, ValidDeliveryRules) {
     TVynHouse* siteStore = d.House(hk_Store, 22, false);
     TVynHouse* far = d.House(hk_Sawmill, 28); // off the road
     d.Road(1, 24);
-    d.Q.AddOffer(wood, wk_Trunk, 2);                              // offer 1
-    d.Q.AddDemand(saw, nullptr, wk_Trunk, 1, dt_Once, di_Normal); // demand 1
-    d.Q.AddDemand(saw, nullptr, wk_Stone, 1, dt_Once, di_Normal); // demand 2
-    d.Q.AddDemand(far, nullptr, wk_Trunk, 1, dt_Once, di_Normal); // demand 3
+    d.Q.AddOffer(wood, wk_Trunk, 2);                                // offer 1
+    d.Q.AddDemand(saw, nullptr, wk_Trunk, 1, dt_Once, di_Normal);   // demand 1
+    d.Q.AddDemand(saw, nullptr, wk_Stone, 1, dt_Once, di_Normal);   // demand 2
+    d.Q.AddDemand(far, nullptr, wk_Trunk, 1, dt_Once, di_Normal);   // demand 3
     d.Q.AddDemand(store, nullptr, wk_All, 1, dt_Always, di_Normal); // demand 4
     EXPECT_TRUE(d.Q.ValidDelivery(1, 1));
     EXPECT_FALSE(d.Q.ValidDelivery(1, 2)); // other ware
@@ -112,7 +113,7 @@ TEST(DeliverQueue, ValidDeliveryRules) {
     d.Q.Demands[1].BeingPerformed = false;
 
     // Stores: a finished store supplies a store site, two finished stores never trade.
-    d.Q.AddOffer(store, wk_Stone, 1);                                  // offer 2
+    d.Q.AddOffer(store, wk_Stone, 1);                                   // offer 2
     d.Q.AddDemand(siteStore, nullptr, wk_All, 1, dt_Always, di_Normal); // demand 5
     EXPECT_FALSE(d.Q.ValidDelivery(2, 4));
     EXPECT_TRUE(d.Q.ValidDelivery(2, 5));
@@ -185,13 +186,13 @@ TEST(DeliverQueue, BidsDrawInTheirOrder) {
     TVynUnit* serf = d.Serf(2, 8);
     d.Road(1, 26);
     saw->AddWareToInput(wk_Trunk, 2, false);
-    d.Q.AddOffer(wood, wk_Trunk, 5);                                // 1
-    d.Q.AddOffer(store, wk_Timber, 2);                              // 2
-    d.Q.AddOffer(store, wk_Bread, 4);                               // 3
-    d.Q.AddDemand(saw, nullptr, wk_Trunk, 1, dt_Once, di_Normal);   // 1
+    d.Q.AddOffer(wood, wk_Trunk, 5);                                 // 1
+    d.Q.AddOffer(store, wk_Timber, 2);                               // 2
+    d.Q.AddOffer(store, wk_Bread, 4);                                // 3
+    d.Q.AddDemand(saw, nullptr, wk_Trunk, 1, dt_Once, di_Normal);    // 1
     d.Q.AddDemand(armor, nullptr, wk_Timber, 1, dt_Once, di_Normal); // 2
-    d.Q.AddDemand(nullptr, warrior, wk_Food, 1, dt_Once, di_High);  // 3
-    d.Q.AddDemand(store, nullptr, wk_All, 1, dt_Always, di_Normal); // 4
+    d.Q.AddDemand(nullptr, warrior, wk_Food, 1, dt_Once, di_High);   // 3
+    d.Q.AddDemand(store, nullptr, wk_All, 1, dt_Always, di_Normal);  // 4
     const TVynPoint we = wood->GetEntrance(), se = saw->GetEntrance(), st = store->GetEntrance();
     const float ratio = float(d.W.Players.Stats[0].GetRatio(wk_Trunk, hk_Sawmill));
     const int32_t seed = 12345;
@@ -211,11 +212,12 @@ TEST(DeliverQueue, BidsDrawInTheirOrder) {
         {2, 2, false, 2, float(DrawAt(seed, 0, 20) + 10) + float(DrawAt(seed, 1, 5)) + 1000},
         // food for a warrior: distance, draw(5), store + 1000, draw(100 div 4 + 5)
         {3, 3, false, 2,
-         PointDistance(st, warrior->CurrPosition) + float(DrawAt(seed, 0, 5)) + 1000 + float(DrawAt(seed, 1, 30))},
+         PointDistance(st, warrior->CurrPosition) + float(DrawAt(seed, 0, 5)) + 1000 +
+             float(DrawAt(seed, 1, 30))},
         // any ware from a store: + 1000 once
         {2, 4, false, 1,
-         float(d.W.Players.Stats[0].GetRatio(wk_All, hk_Store)) + PointDistance(st, st) + float(DrawAt(seed, 0, 5)) +
-             1000},
+         float(d.W.Players.Stats[0].GetRatio(wk_All, hk_Store)) + PointDistance(st, st) +
+             float(DrawAt(seed, 0, 5)) + 1000},
     };
     for (const TCase& c : cases) {
         SetRandomSeed(seed);
@@ -325,7 +327,7 @@ TEST(DeliverQueue, DeliveryLifecycle) {
     d.Q.AssignDelivery(1, 1, s2);
     EXPECT_FALSE(d.Q.Demands[1].BeingPerformed); // a store stays open
     EXPECT_EQ(d.Q.Offers[1].BeingPerformed, 2u);
-    EXPECT_FALSE(d.Q.ValidDelivery(1, 1));      // both wares promised
+    EXPECT_FALSE(d.Q.ValidDelivery(1, 1)); // both wares promised
     EXPECT_EQ(d.Jobs.Jobs[1].ID, 2);
     d.Q.TakenOffer(1);
     EXPECT_EQ(d.Q.Offers[1].Count, 1u);

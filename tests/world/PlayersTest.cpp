@@ -70,9 +70,11 @@ TEST(Players, CheckAllianceCases) {
     struct TCase {
         int32_t A, B;
         TAlliance Expected;
-    } cases[] = {{2, 254, at_Ally}, {254, 2, at_Ally}, {2, OWNER_ANIMALS, at_Ally}, {3, 3, at_Ally},
-                 {0, 1, at_Ally},   {1, 0, at_Enemy},  {0, 2, at_Enemy}};
-    for (const TCase& c : cases) EXPECT_EQ(w->Players->CheckAlliance(c.A, c.B), c.Expected) << c.A << "," << c.B;
+    } cases[] = {{2, 254, at_Ally}, {254, 2, at_Ally}, {2, OWNER_ANIMALS, at_Ally},
+                 {3, 3, at_Ally},   {0, 1, at_Ally},   {1, 0, at_Enemy},
+                 {0, 2, at_Enemy}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(w->Players->CheckAlliance(c.A, c.B), c.Expected) << c.A << "," << c.B;
     EXPECT_THROW(w->Players->CheckAlliance(0, 4), ERangeError);
     EXPECT_THROW(w->Player(0).SetAlliance(8, at_Ally), ERangeError);
     EXPECT_EQ(w->Player(2).FlagColor, 0xFF27A700u);
@@ -146,7 +148,9 @@ TEST(Players, CadenceOfTheTick) {
     struct TCase {
         TMissionMode Mode;
         std::vector<uint32_t> Ticks;
-    } modes[] = {{mm_Normal, {450, 900}}, {mm_Tactic, {50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800, 850, 900}}};
+    } modes[] = {{mm_Normal, {450, 900}},
+                 {mm_Tactic,
+                  {50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800, 850, 900}}};
     for (const TCase& c : modes) {
         w->Game.Mode = c.Mode;
         std::vector<uint32_t> got;
@@ -248,7 +252,7 @@ TEST(Players, FindInnTakesTheNearestWithFoodAndSeats) {
     TVynHouse* full = inn(15, true, false);
     TVynHouse* second = inn(18, true, true);
     EXPECT_EQ(me.FindInn(P(13, 9), nullptr, false), first); // equal distance: the first found
-    EXPECT_EQ(me.FindInn(P(17, 9), nullptr, false), second);
+    EXPECT_EQ(me.FindInn(P(16, 9), nullptr, false), second); // past the full inn and the empty one
     (void)noFood;
     (void)full;
 }
@@ -287,7 +291,7 @@ TEST(Players, FindersAndHitTests) {
     EXPECT_EQ(w->Players->SelectHitTest(9, 9, false), enemy);
     EXPECT_EQ(w->Players->Selected(), enemy);
     w->Players->SelectHitTest(1, 1, false);
-    EXPECT_EQ(w->Players->Selected(), enemy); // nothing there: the selection stays
+    EXPECT_EQ(w->Players->Selected(), enemy);             // nothing there: the selection stays
     EXPECT_EQ(w->Players->UnitsHitTest(20, 10), nullptr); // animals are not hit
     EXPECT_EQ(w->Players->GetUnitCount(), 2);
 }
@@ -365,4 +369,42 @@ TEST(Players, DamagedSectionsFailAndChangeNothing) {
     swapped.SetPosition(0);
     EXPECT_THROW(w->Players->Load(swapped), EStreamError);
     EXPECT_EQ(w->Saved(), saved);
+}
+
+TEST(Players, MissionRoadsSightAndEmptyPlayers) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(3));
+    TVynPlayer& p = w->Player(1);
+    p.AddRoadToList(P(4, 4));
+    p.AddRoadToList(P(5, 4));
+    p.AddRoadToList(P(0, 4)); // outside the map: skipped
+    EXPECT_EQ(p.RoadsList->Count, 2);
+    w->Players->AfterMissionInit(false);
+    EXPECT_EQ(w->Terrain.Land(P(5, 4)).TileOverlay, to_Road);
+    EXPECT_EQ(w->Terrain.Land(P(5, 4)).TileOwner, 1);
+    EXPECT_EQ(p.RoadsList, nullptr);
+    EXPECT_THROW(p.AddRoadToList(P(6, 4)), EAssertionFailed);
+    EXPECT_EQ(p.CountOwnedTiles(), 2);
+
+    // An ally shares what a player reveals; an enemy does not.
+    w->Player(0).SetAlliance(2, at_Ally);
+    w->Players->RevealForTeam(0, P(10, 6), 255, 3);
+    EXPECT_GT(w->Player(2).FogOfWar.TileVisibility(10, 6, false), 0);
+    EXPECT_EQ(w->Player(1).FogOfWar.TileVisibility(10, 6, false), 0);
+    w->Player(1).FogOfWar.RevealRadius(P(20, 6), 3, 255);
+    w->Player(1).SetAlliance(0, at_Ally);
+    w->Players->SyncFogOfWar();
+    EXPECT_GT(w->Player(0).FogOfWar.TileVisibility(20, 6, false), 0);
+    EXPECT_EQ(w->Player(2).FogOfWar.TileVisibility(20, 6, false), 0);
+
+    // The computer's planner keeps off roads and avoided tiles.
+    EXPECT_TRUE(p.CanAddHousePlanAI(12, 8, hk_Sawmill, false));
+    w->Terrain.Land(P(11, 8)).AvoidBuilding = 255;
+    EXPECT_FALSE(p.CanAddHousePlanAI(12, 8, hk_Sawmill, false));
+    EXPECT_TRUE(p.CanAddHousePlanAI(12, 8, hk_Sawmill, true));
+    EXPECT_FALSE(p.CanAddHousePlanAI(6, 4, hk_Sawmill, true)); // its entrance row is on the road
+
+    // The editor drops players with nothing on the map: only player 1 owns tiles.
+    w->Players->RemoveEmptyPlayers();
+    ASSERT_EQ(w->Players->Count(), 1);
+    EXPECT_EQ(w->Player(0).CountOwnedTiles(), 2);
 }

@@ -76,7 +76,8 @@ int32_t IDOf(const TVynHouse* H, int32_t Loaded) {
 
 // The worker's nearest candidate; a later one replaces it only when strictly nearer.
 template <typename Cand, typename Dist>
-int32_t BestOf(int32_t From, int32_t To, int32_t Step, float Start, float& Bid, Cand IsCandidate, Dist BidOf) {
+int32_t BestOf(int32_t From, int32_t To, int32_t Step, float Start, float& Bid, Cand IsCandidate,
+               Dist BidOf) {
     int32_t best = -1;
     Bid = Start;
     for (int32_t i = From; i != To; i += Step) {
@@ -98,10 +99,13 @@ template <typename R> int32_t CountOpen(const std::vector<R>& Items, int32_t Cou
     return n;
 }
 
-template <typename R> int32_t BestOpenFor(const std::vector<R>& Items, int32_t Count, const TVynUnit* Worker, float& Bid) {
+template <typename R>
+int32_t BestOpenFor(const std::vector<R>& Items, int32_t Count, const TVynUnit* Worker, float& Bid) {
     return BestOf(
         0, Count, 1, NO_BID, Bid,
-        [&](int32_t i) { return Items[size_t(i)].JobStatus == js_Open && Worker->CanWalkTo(Items[size_t(i)].Loc, 0); },
+        [&](int32_t i) {
+            return Items[size_t(i)].JobStatus == js_Open && Worker->CanWalkTo(Items[size_t(i)].Loc, 0);
+        },
         [&](int32_t i) { return PointDistance(Worker->CurrPosition, Items[size_t(i)].Loc); });
 }
 
@@ -130,7 +134,8 @@ void TVynFieldworksList::Swap(TVynFieldworksList& O) {
 
 void TVynFieldworksList::AddField(TVynPoint P, uint8_t FieldKind) {
     RemFakeField(P);
-    const int32_t i = TakeSlot(Fields, FieldsCount, [](const TFieldWork& F) { return F.JobStatus == js_Empty; });
+    const int32_t i =
+        TakeSlot(Fields, FieldsCount, [](const TFieldWork& F) { return F.JobStatus == js_Empty; });
     TFieldWork& f = Fields[size_t(i)];
     f.Loc = P;
     f.FieldKind = FieldKind;
@@ -140,7 +145,8 @@ void TVynFieldworksList::AddField(TVynPoint P, uint8_t FieldKind) {
 
 uint8_t TVynFieldworksList::HasField(TVynPoint P) const {
     for (int32_t i = 0; i < FieldsCount; i++)
-        if (Fields[size_t(i)].FieldKind != 0 && Fields[size_t(i)].Loc == P) return Fields[size_t(i)].FieldKind;
+        if (Fields[size_t(i)].FieldKind != 0 && Fields[size_t(i)].Loc == P)
+            return Fields[size_t(i)].FieldKind;
     return 0;
 }
 
@@ -248,7 +254,8 @@ void TVynFieldworksList::Load(TVynMemoryStream& S) {
     for (TFieldWork& f : t.Fields) {
         f.Loc = S.ReadPoint();
         f.FieldKind = S.ReadByte();
-        if (!ValidFieldKind(f.FieldKind)) BadList("FieldworksList", "bad field kind " + std::to_string(f.FieldKind));
+        if (!ValidFieldKind(f.FieldKind))
+            BadList("FieldworksList", "bad field kind " + std::to_string(f.FieldKind));
         f.JobStatus = ReadStatus(S, "FieldworksList");
         f.LoadedWorkerID = ReadID(S, "FieldworksList");
     }
@@ -274,7 +281,8 @@ void TVynHousePlanList::Swap(TVynHousePlanList& O) {
 }
 
 void TVynHousePlanList::AddPlan(THouseKind Kind, TVynPoint Loc) {
-    const int32_t i = TakeSlot(Plans, PlansCount, [](const THousePlan& P) { return P.JobStatus == js_Empty; });
+    const int32_t i =
+        TakeSlot(Plans, PlansCount, [](const THousePlan& P) { return P.JobStatus == js_Empty; });
     THousePlan& p = Plans[size_t(i)];
     p.HouseKind = Kind;
     p.Loc = Loc;
@@ -341,7 +349,8 @@ bool TVynHousePlanList::FindClosestPlan(TVynPoint P, TVynPoint& Tile) const {
     for (int32_t i = 0; i < PlansCount; i++) {
         const THousePlan& p = Plans[size_t(i)];
         if (p.HouseKind == hk_None) continue;
-        const TVynPoint t = MakePoint(uint16_t(p.Loc.X + HouseDatOf(p.HouseKind).Dat.DoorOffsetX), uint16_t(p.Loc.Y + 1));
+        const TVynPoint t =
+            MakePoint(uint16_t(p.Loc.X + HouseDatOf(p.HouseKind).Dat.DoorOffsetX), uint16_t(p.Loc.Y + 1));
         const float d = OctileDistance(t, P);
         if (d != 0 && d < best) {
             best = d;
@@ -362,7 +371,9 @@ void TVynHousePlanList::GetOutlines(TVynPointDirList& List, const TVynRect& R) c
         const THousePlan& p = Plans[size_t(i)];
         if (p.HouseKind == hk_None || !Drawn(p, R)) continue;
         const THouseArea& a = HouseDatOf(p.HouseKind).BuildArea();
-        auto used = [&](int r, int c) { return r >= 1 && r <= 4 && c >= 1 && c <= 4 && a[r - 1][c - 1] != 0; };
+        auto used = [&](int r, int c) {
+            return r >= 1 && r <= 4 && c >= 1 && c <= 4 && a[r - 1][c - 1] != 0;
+        };
         for (int r = 1; r <= 4; r++)
             for (int c = 1; c <= 4; c++) {
                 if (!used(r, c)) continue;
@@ -379,7 +390,8 @@ void TVynHousePlanList::GetTablets(TVynPointTagList& List, const TVynRect& R) co
     for (int32_t i = 0; i < PlansCount; i++) {
         const THousePlan& p = Plans[size_t(i)];
         if (p.HouseKind == hk_None || !Drawn(p, R)) continue;
-        List.AddEntry(MakePoint(uint16_t(p.Loc.X + HouseDatOf(p.HouseKind).Dat.DoorOffsetX), p.Loc.Y), p.HouseKind, 0);
+        List.AddEntry(MakePoint(uint16_t(p.Loc.X + HouseDatOf(p.HouseKind).Dat.DoorOffsetX), p.Loc.Y),
+                      p.HouseKind, 0);
     }
 }
 
@@ -448,8 +460,8 @@ template <typename TRec> void TVynHouseJobList<TRec>::RemWorker(int32_t Index) {
 }
 
 template <typename TRec> void TVynHouseJobList<TRec>::Put(TVynHouse* House) {
-    const int32_t i =
-        TakeSlot(Houses, HousesCount, [](const TRec& H) { return H.House == nullptr && H.LoadedHouseID == 0; });
+    const int32_t i = TakeSlot(Houses, HousesCount,
+                               [](const TRec& H) { return H.House == nullptr && H.LoadedHouseID == 0; });
     Houses[size_t(i)].House = House->GetHousePointer();
     Houses[size_t(i)].Assigned = 0;
 }
@@ -519,8 +531,9 @@ int32_t TVynHouseList::GetAvailableCount() const {
 }
 
 int32_t TVynHouseList::BestHouseFor(const TVynUnit* Worker, float& Bid) const {
-    return Best(Worker, Bid, true,
-                [&](const TVynHouse& H) { return H.HasBuildMaterial() && Worker->CanWalkTo(BelowEntrance(&H), 0); });
+    return Best(Worker, Bid, true, [&](const TVynHouse& H) {
+        return H.HasBuildMaterial() && Worker->CanWalkTo(BelowEntrance(&H), 0);
+    });
 }
 
 void TVynHouseList::GiveTask(int32_t Index, TVynUnit* Worker) {
@@ -546,7 +559,8 @@ int32_t TVynRepairList::GetAvailableCount() const {
 
 int32_t TVynRepairList::BestHouseFor(const TVynUnit* Worker, float& Bid) const {
     // Only houses the worker can walk to, as with the other build jobs.
-    return Best(Worker, Bid, false, [&](const TVynHouse& H) { return Worker->CanWalkTo(BelowEntrance(&H), 0); });
+    return Best(Worker, Bid, false,
+                [&](const TVynHouse& H) { return Worker->CanWalkTo(BelowEntrance(&H), 0); });
 }
 
 void TVynRepairList::GiveTask(int32_t Index, TVynUnit* Worker) {

@@ -151,8 +151,7 @@ protected:
     // Slots whose house Done says is done, with no worker on it, give it back.
     template <typename F> void DropDone(F Done);
     // The best slot for the worker among Candidate, scanned From .. To by Step.
-    template <typename F>
-    int32_t Best(const TVynUnit* Worker, float& Bid, bool FromLast, F Candidate) const;
+    template <typename F> int32_t Best(const TVynUnit* Worker, float& Bid, bool FromLast, F Candidate) const;
     TRec& At(int32_t Index);
 };
 

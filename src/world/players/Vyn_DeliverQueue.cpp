@@ -190,7 +190,8 @@ bool TVynDeliverQueue::ValidDelivery(int32_t O, int32_t D) const {
         return gTerrain->Route_CanBeMade(Below(o.House->GetEntrance()), Below(d.House->GetEntrance()), 0,
                                          CanWalkRoad);
     }
-    if (d.Unit) return gTerrain->Route_CanBeMade(Below(o.House->GetEntrance()), d.Unit->CurrPosition, 1, CanWalk);
+    if (d.Unit)
+        return gTerrain->Route_CanBeMade(Below(o.House->GetEntrance()), d.Unit->CurrPosition, 1, CanWalk);
     return false;
 }
 
@@ -235,15 +236,18 @@ float TVynDeliverQueue::ScoreDelivery(int32_t O, int32_t D, const TVynUnit* Serf
     float bid = 0;
     if (d.House) {
         const TVynPlayerStats* st = StatsOf(o.House);
-        bid = float(st ? st->GetRatio(d.Ware, d.House->HouseKind) : 0) + PointDistance(from, d.House->GetEntrance());
-        if (HouseDatOf(d.House->HouseKind).ProducesByOrder() && o.Count < 3 && d.House->GetInputCount(d.Ware) < 2)
+        bid = float(st ? st->GetRatio(d.Ware, d.House->HouseKind) : 0) +
+              PointDistance(from, d.House->GetEntrance());
+        if (HouseDatOf(d.House->HouseKind).ProducesByOrder() && o.Count < 3 &&
+            d.House->GetInputCount(d.Ware) < 2)
             bid = float(SeededRandom(20) + 10);
     } else
         bid = PointDistance(from, d.Unit->CurrPosition);
     if (Serf) bid += PointDistance(Serf->CurrPosition, from);
     bid += float(SeededRandom(5));
     if (d.Ware == wk_All || o.House->HouseKind == hk_Store) bid += 1000;
-    if (d.House && d.Ware != wk_All && d.Ware != wk_Warfare) bid += 20.0f * float(d.House->GetInputCount(d.Ware));
+    if (d.House && d.Ware != wk_All && d.Ware != wk_Warfare)
+        bid += 20.0f * float(d.House->GetInputCount(d.Ware));
     if (d.House && d.House->HouseKind == hk_Barracks && o.House->HouseKind == hk_Store &&
         d.House->GetInputCount(o.Ware) > 50)
         bid += 10000;
@@ -280,7 +284,8 @@ void TVynDeliverQueue::FindJobForSerf(TVynUnit* Serf, const TVynHouse* House) {
 void TVynDeliverQueue::AssignDelivery(int32_t O, int32_t D, TVynUnit* Serf) {
     CheckOffer(O);
     CheckDemand(D);
-    const int32_t id = FreeSlot(Queue, QueueCount, [](const TDeliveryJob& J) { return J.JobStatus == js_Empty; });
+    const int32_t id =
+        FreeSlot(Queue, QueueCount, [](const TDeliveryJob& J) { return J.JobStatus == js_Empty; });
     TDeliveryJob& j = Queue[size_t(id)];
     j.DemandID = D;
     j.OfferID = O;

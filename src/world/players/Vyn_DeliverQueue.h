@@ -21,8 +21,8 @@ enum TJobStatus : uint8_t {
 };
 
 struct TDeliveryOffer {
-    TWareKind Ware = wk_None; // none: a free slot
-    uint32_t Count = 0;       // offered, those already promised included
+    TWareKind Ware = wk_None;   // none: a free slot
+    uint32_t Count = 0;         // offered, those already promised included
     TVynHouse* House = nullptr; // counted
     uint32_t BeingPerformed = 0;
     bool IsDeleted = false;

@@ -101,7 +101,8 @@ template <typename F> void TVynPlayer::ForSelfAndAllies(F Fn) const {
     Fn(*this);
     if (!gPlayers) return;
     for (int32_t j = 0; j < gPlayers->Count(); j++)
-        if (j != PlayerIndex && gPlayers->CheckAlliance(PlayerIndex, j) == at_Ally) Fn(gPlayers->GetPlayer(j));
+        if (j != PlayerIndex && gPlayers->CheckAlliance(PlayerIndex, j) == at_Ally)
+            Fn(gPlayers->GetPlayer(j));
 }
 
 bool TVynPlayer::LocalAudible() const {
@@ -133,7 +134,8 @@ void TVynPlayer::Load(TVynMemoryStream& S) {
     Houses.Load(S);
     Stats.Load(S);
     const int8_t index = S.ReadSignedByte();
-    if (index < 0 || index >= MAX_PLAYERS) throw EStreamError("Player: bad player index " + std::to_string(index));
+    if (index < 0 || index >= MAX_PLAYERS)
+        throw EStreamError("Player: bad player index " + std::to_string(index));
     std::string name = S.ReadString();
     const uint8_t type = S.ReadByte();
     if (type > pct_Computer) throw EStreamError("Player: bad player type " + std::to_string(type));
@@ -270,7 +272,8 @@ TVynHouse* TVynPlayer::FindInn(TVynPoint P, const TVynUnit*, bool AtHome) const 
         TVynHouse* inn = FindHouse(hk_Inn, n);
         if (!inn) break;
         const bool food = inn->GetInputCount(wk_Bread) + inn->GetInputCount(wk_Sausages) +
-                              inn->GetInputCount(wk_Wine) + inn->GetInputCount(wk_Fish) > 0;
+                              inn->GetInputCount(wk_Wine) + inn->GetInputCount(wk_Fish) >
+                          0;
         const TVynPoint e = inn->GetEntrance();
         if (!food || !inn->HasFreeSeat() ||
             !gTerrain->Route_CanBeMade(P, MakePoint(e.X, uint16_t(e.Y + 1)), 0, CanWalk))
@@ -327,7 +330,8 @@ bool TVynPlayer::CanAddHousePlanAI(int32_t X, int32_t Y, THouseKind Kind, bool I
             if (r == 4)
                 for (int dx = -1; dx <= 1; dx++)
                     if (!gTerrain->TileInsideMap(t.X + dx, t.Y + 1) ||
-                        !gTerrain->CheckPassability(MakePoint(uint16_t(t.X + dx), uint16_t(t.Y + 1)), CanMakeRoads))
+                        !gTerrain->CheckPassability(MakePoint(uint16_t(t.X + dx), uint16_t(t.Y + 1)),
+                                                    CanMakeRoads))
                         return false;
             if (!FreeOfPlans(tp, true, false)) return false;
             if (!IgnoreAvoid && gTerrain->Land(tp).AvoidBuilding != 0) return false;
@@ -362,9 +366,7 @@ void TVynPlayer::GetHouseMarks(TVynPoint Entrance, THouseKind Kind, TVynPointTag
                     });
                 }
             if (!free)
-                mark(tp, a[r - 1][c - 1] == 2                           ? 482
-                         : Kind == hk_GoldMine || Kind == hk_IronMine ? 480
-                                                                      : 479);
+                mark(tp, a[r - 1][c - 1] == 2 ? 482 : Kind == hk_GoldMine || Kind == hk_IronMine ? 480 : 479);
         }
 }
 
@@ -390,11 +392,13 @@ void TVynPlayer::AddField(TVynPoint P, TFieldKind Kind) {
 }
 
 bool TVynPlayer::CanAddFieldPlan(TVynPoint P, uint8_t Kind) const {
-    return ValidPlanField(Kind) && gTerrain->CanAddField(P.X, P.Y, TFieldKind(Kind)) && FreeOfPlans(P, false, false);
+    return ValidPlanField(Kind) && gTerrain->CanAddField(P.X, P.Y, TFieldKind(Kind)) &&
+           FreeOfPlans(P, false, false);
 }
 
 bool TVynPlayer::CanAddFakeFieldPlan(TVynPoint P, uint8_t Kind) const {
-    return ValidPlanField(Kind) && gTerrain->CanAddField(P.X, P.Y, TFieldKind(Kind)) && FreeOfPlans(P, false, true);
+    return ValidPlanField(Kind) && gTerrain->CanAddField(P.X, P.Y, TFieldKind(Kind)) &&
+           FreeOfPlans(P, false, true);
 }
 
 void TVynPlayer::ToggleFieldPlan(TVynPoint P, uint8_t Kind, bool Sound) {
@@ -456,7 +460,8 @@ template <typename F> void ForShown(const TVynPlayer& Self, bool AllPlayers, F F
 }
 } // namespace
 
-void TVynPlayer::GetFieldPlans(TVynPointTagList& List, const TVynRect& R, bool AllPlayers, bool Preview) const {
+void TVynPlayer::GetFieldPlans(TVynPointTagList& List, const TVynRect& R, bool AllPlayers,
+                               bool Preview) const {
     ForShown(*this, AllPlayers,
              [&](const TVynPlayer& P) { P.BuildList.FieldworksList.GetFields(List, R, Preview); });
 }

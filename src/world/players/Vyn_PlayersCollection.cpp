@@ -15,7 +15,8 @@ TVynPlayer* gLocalPlayer = nullptr;
 namespace {
 // Frees players whose units and tasks may refer to each other: every holder gives its references
 // back first, while every object still exists.
-void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players, std::unique_ptr<TVynPlayerAnimals>& Animals) {
+void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players,
+                 std::unique_ptr<TVynPlayerAnimals>& Animals) {
     for (auto& p : Players) {
         p->Deliveries.Clear();
         p->BuildList.Clear();
@@ -86,7 +87,8 @@ void TVynPlayersCollection::RemoveEmptyPlayers() {
 void TVynPlayersCollection::SyncFogOfWar() {
     for (int32_t i = 0; i < Count(); i++)
         for (int32_t j = 0; j < Count(); j++)
-            if (i != j && GetPlayer(i).Alliances[j] == at_Ally) GetPlayer(j).FogOfWar.MergeFrom(GetPlayer(i).FogOfWar);
+            if (i != j && GetPlayer(i).Alliances[j] == at_Ally)
+                GetPlayer(j).FogOfWar.MergeFrom(GetPlayer(i).FogOfWar);
 }
 
 void TVynPlayersCollection::Save(TVynMemoryStream& S, bool Multiplayer) const {
@@ -161,9 +163,11 @@ TVynUnit* TVynPlayersCollection::UnitsHitTest(int32_t X, int32_t Y) const {
 }
 
 const void* TVynPlayersCollection::HitTest(int32_t X, int32_t Y, bool LocalOnly) const {
-    TVynHouse* h = LocalOnly ? (gLocalPlayer ? gLocalPlayer->HousesHitTest(X, Y) : nullptr) : HousesHitTest(X, Y);
+    TVynHouse* h =
+        LocalOnly ? (gLocalPlayer ? gLocalPlayer->HousesHitTest(X, Y) : nullptr) : HousesHitTest(X, Y);
     if (h && (h->BuildState == hbs_Stone || h->BuildState == hbs_Done)) return h;
-    TVynUnit* u = LocalOnly ? (gLocalPlayer ? gLocalPlayer->UnitsHitTest(X, Y) : nullptr) : UnitsHitTest(X, Y);
+    TVynUnit* u =
+        LocalOnly ? (gLocalPlayer ? gLocalPlayer->UnitsHitTest(X, Y) : nullptr) : UnitsHitTest(X, Y);
     if (u && !u->IsDeadOrDying()) return u;
     return h;
 }
@@ -177,7 +181,7 @@ const void* TVynPlayersCollection::SelectHitTest(int32_t X, int32_t Y, bool Loca
 TVynUnit* TVynPlayersCollection::GetClosestUnit(TVynPoint P, int32_t Index, TAlliance Alliance) const {
     TVynUnit* best = nullptr;
     float bestDist = 0;
-    const TVynPointF pf{float(P.X), float(P.Y)};
+    const TVynPointF pf = PointToPointF(P);
     for (int32_t j = 0; j < Count(); j++) {
         if (j == Index || CheckAlliance(Index, j) != Alliance) continue;
         TVynUnit* u = GetPlayer(j).Units.GetClosestUnit(P);
@@ -298,7 +302,8 @@ void TVynPlayersCollection::RemoveHouse(int32_t Owner, TVynPoint P, bool Silent,
 }
 
 bool TVynPlayersCollection::CanAddHousePlan(TVynPoint E, THouseKind Kind) const {
-    return gLocalPlayer ? gLocalPlayer->CanAddHousePlan(E, Kind) : TVynPlayersContext::CanAddHousePlan(E, Kind);
+    return gLocalPlayer ? gLocalPlayer->CanAddHousePlan(E, Kind)
+                        : TVynPlayersContext::CanAddHousePlan(E, Kind);
 }
 
 uint32_t TVynPlayersCollection::FlagColor(int32_t Owner) const {
@@ -316,10 +321,12 @@ void TVynPlayersCollection::RemAllOffers(int32_t Owner, TVynHouse* House) {
 
 void TVynPlayersCollection::AddDemand(int32_t Owner, TVynHouse* House, TVynUnit* Unit, TWareKind Ware,
                                       int32_t Count, TDemandType Type, TDemandImportance Importance) {
-    if (TVynPlayer* p = Owned(Owner)) p->Deliveries.Queue.AddDemand(House, Unit, Ware, Count, Type, Importance);
+    if (TVynPlayer* p = Owned(Owner))
+        p->Deliveries.Queue.AddDemand(House, Unit, Ware, Count, Type, Importance);
 }
 
-int32_t TVynPlayersCollection::TryRemoveDemand(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) {
+int32_t TVynPlayersCollection::TryRemoveDemand(int32_t Owner, TVynHouse* House, TWareKind Ware,
+                                               int32_t Count) {
     TVynPlayer* p = Owned(Owner);
     return p ? p->Deliveries.Queue.TryRemoveDemand(House, Ware, Count) : 0;
 }
