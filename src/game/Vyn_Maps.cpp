@@ -293,19 +293,19 @@ void TVynMapsCollection::Refresh(const TNotifyEvent& Handler) {
     // The posted calls run on the main thread, where TerminateScan marks the link dead before the
     // collection can go away; the scanner thread itself is joined before that.
     FScanner = std::make_unique<TTMapsScanner>(
-        IsMultiplayer, [this](std::unique_ptr<TVynMapInfo> Map) { AddScannedMap(std::move(Map)); },
+        IsMultiplayer, [this, link](std::unique_ptr<TVynMapInfo> Map) { AddScannedMap(std::move(Map), *link); },
         [this, link] {
-            if (link->Alive) NotifyMapAdded();
+            if (!link->Stopped) NotifyMapAdded();
         },
         [this, link] {
-            if (link->Alive) FinishScan();
+            if (!link->Stopped) FinishScan();
         });
 }
 
 void TVynMapsCollection::TerminateScan() {
     if (!FScanner) return;
     FScanner->Terminate();
-    FLink->Alive = false;
+    FLink->Stopped = true;
     // The scanner never waits for the main thread, so this join cannot deadlock.
     FScanner->WaitFor();
     FScanner.reset();
@@ -313,8 +313,14 @@ void TVynMapsCollection::TerminateScan() {
     ScanFinished = true;
 }
 
-void TVynMapsCollection::AddScannedMap(std::unique_ptr<TVynMapInfo> Map) {
-    std::lock_guard<std::recursive_mutex> guard(FLock);
+void TVynMapsCollection::AddScannedMap(std::unique_ptr<TVynMapInfo> Map, const TScanLink& Link) {
+    // Never block on the lock: the main thread may hold it while it stops this scan.
+    std::unique_lock<std::recursive_mutex> guard(FLock, std::defer_lock);
+    while (!guard.try_lock()) {
+        if (Link.Stopped) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (Link.Stopped) return;
     FItems.push_back(std::move(Map));
     DoSort();
 }
@@ -332,8 +338,8 @@ void TVynMapsCollection::NotifyMapAdded() {
 }
 
 void TVynMapsCollection::FinishScan() {
-    std::lock_guard<std::recursive_mutex> guard(FLock);
     if (FScanner) FScanner->WaitFor(); // its last act was posting this
+    std::lock_guard<std::recursive_mutex> guard(FLock);
     FScanner.reset();
     Scanning = false;
     ScanFinished = true;

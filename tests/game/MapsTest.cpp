@@ -160,6 +160,21 @@ TEST(MapList, StoppingAScanNeverDeadlocksAndDropsItsPostedCalls) {
         EXPECT_FALSE(maps.Scanning);
         EXPECT_TRUE(maps.ScanFinished);
         EXPECT_LT(maps.Count(), 6);
+        // Stopped while the main thread holds the list's lock and the scanner waits for it.
+        maps.Refresh(nullptr);
+        maps.Lock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        maps.TerminateScan();
+        maps.Unlock();
+        EXPECT_FALSE(maps.Scanning);
+        // And from a handler the collection calls under its lock.
+        maps.Refresh(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        maps.Sort(smByTitleDesc, [](TVynMapsCollection& C) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            C.TerminateScan();
+        });
+        EXPECT_FALSE(maps.Scanning);
         maps.Refresh(nullptr); // and the collection goes away with a scan running
     }
     gMainLoopQueue.Drain(); // the calls of the stopped scans find nothing to touch
