@@ -71,9 +71,14 @@ bool TVynMapInfo::ScanMap() {
             SetSlotNames();
             CRC = Adler32OfFile(d) ^ Adler32OfFile(m);
             CacheRebuilt = true;
-            if (ok)
-                SaveToFile(cache);
-            else // a damaged map keeps no cache, so it is parsed (and refused) again next time
+            if (ok) {
+                try {
+                    SaveToFile(cache);
+                } catch (const std::exception& e) {
+                    // A read-only maps folder still lists its maps; they are parsed on every scan.
+                    LogLine("Map info cache " + cache + " not written: " + e.what());
+                }
+            } else // a damaged map keeps no cache, so it is parsed (and refused) again next time
                 LogLine("Map " + FileName + " skipped: " + parser.fFatalErrors);
         }
     }
@@ -95,7 +100,7 @@ bool TVynMapInfo::LoadFromFile(const std::string& Path) {
         CRC = crc;
         DatSize = size;
         return true;
-    } catch (const EGameError& e) {
+    } catch (const std::exception& e) {
         LogLine("Map info cache " + Path + " is damaged: " + e.what());
         return false;
     }
@@ -293,7 +298,8 @@ void TVynMapsCollection::Refresh(const TNotifyEvent& Handler) {
     // The posted calls run on the main thread, where TerminateScan marks the link dead before the
     // collection can go away; the scanner thread itself is joined before that.
     FScanner = std::make_unique<TTMapsScanner>(
-        IsMultiplayer, [this, link](std::unique_ptr<TVynMapInfo> Map) { AddScannedMap(std::move(Map), *link); },
+        IsMultiplayer,
+        [this, link](std::unique_ptr<TVynMapInfo> Map) { AddScannedMap(std::move(Map), *link); },
         [this, link] {
             if (!link->Stopped) NotifyMapAdded();
         },

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "DataGen_Maps.h"
@@ -252,4 +253,15 @@ TEST(MapList, DemoMissionsAreListed) {
     EXPECT_EQ(sp.GetMap(0).GameInfo.VictoryCondition,
               "StoreSchoolBarracks False, StoreSchoolBarracks False, ");
     EXPECT_EQ(sp.GetMap(1).GameInfo.DefeatCondition, "Troops True, Troops True, "); // every player's goals
+}
+
+TEST(MapInfo, ReadOnlyFolderStillLists) {
+    TTempExeDir exe;
+    WriteMap("m", 32, 2);
+    // A folder entry where the cache file would go makes the write fail, as a read-only folder does.
+    std::filesystem::create_directories(ExeDir + "Maps/m/m.mi/x");
+    TVynMapInfo info;
+    ASSERT_TRUE(info.Load("m", false, false));
+    EXPECT_EQ(info.GameInfo.PlayerCount, 2);
+    EXPECT_TRUE(info.IsValid());
 }
