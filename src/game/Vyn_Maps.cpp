@@ -71,9 +71,14 @@ bool TVynMapInfo::ScanMap() {
             SetSlotNames();
             CRC = Adler32OfFile(d) ^ Adler32OfFile(m);
             CacheRebuilt = true;
-            if (ok)
-                SaveToFile(cache);
-            else // a damaged map keeps no cache, so it is parsed (and refused) again next time
+            if (ok) {
+                try {
+                    SaveToFile(cache);
+                } catch (const std::exception& e) {
+                    // A read-only maps folder still lists its maps; they are parsed on every scan.
+                    LogLine("Map info cache " + cache + " not written: " + e.what());
+                }
+            } else // a damaged map keeps no cache, so it is parsed (and refused) again next time
                 LogLine("Map " + FileName + " skipped: " + parser.fFatalErrors);
         }
     }
@@ -95,7 +100,7 @@ bool TVynMapInfo::LoadFromFile(const std::string& Path) {
         CRC = crc;
         DatSize = size;
         return true;
-    } catch (const EGameError& e) {
+    } catch (const std::exception& e) {
         LogLine("Map info cache " + Path + " is damaged: " + e.what());
         return false;
     }
@@ -293,19 +298,20 @@ void TVynMapsCollection::Refresh(const TNotifyEvent& Handler) {
     // The posted calls run on the main thread, where TerminateScan marks the link dead before the
     // collection can go away; the scanner thread itself is joined before that.
     FScanner = std::make_unique<TTMapsScanner>(
-        IsMultiplayer, [this](std::unique_ptr<TVynMapInfo> Map) { AddScannedMap(std::move(Map)); },
+        IsMultiplayer,
+        [this, link](std::unique_ptr<TVynMapInfo> Map) { AddScannedMap(std::move(Map), *link); },
         [this, link] {
-            if (link->Alive) NotifyMapAdded();
+            if (!link->Stopped) NotifyMapAdded();
         },
         [this, link] {
-            if (link->Alive) FinishScan();
+            if (!link->Stopped) FinishScan();
         });
 }
 
 void TVynMapsCollection::TerminateScan() {
     if (!FScanner) return;
     FScanner->Terminate();
-    FLink->Alive = false;
+    FLink->Stopped = true;
     // The scanner never waits for the main thread, so this join cannot deadlock.
     FScanner->WaitFor();
     FScanner.reset();
@@ -313,8 +319,14 @@ void TVynMapsCollection::TerminateScan() {
     ScanFinished = true;
 }
 
-void TVynMapsCollection::AddScannedMap(std::unique_ptr<TVynMapInfo> Map) {
-    std::lock_guard<std::recursive_mutex> guard(FLock);
+void TVynMapsCollection::AddScannedMap(std::unique_ptr<TVynMapInfo> Map, const TScanLink& Link) {
+    // Never block on the lock: the main thread may hold it while it stops this scan.
+    std::unique_lock<std::recursive_mutex> guard(FLock, std::defer_lock);
+    while (!guard.try_lock()) {
+        if (Link.Stopped) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (Link.Stopped) return;
     FItems.push_back(std::move(Map));
     DoSort();
 }
@@ -332,8 +344,8 @@ void TVynMapsCollection::NotifyMapAdded() {
 }
 
 void TVynMapsCollection::FinishScan() {
-    std::lock_guard<std::recursive_mutex> guard(FLock);
     if (FScanner) FScanner->WaitFor(); // its last act was posting this
+    std::lock_guard<std::recursive_mutex> guard(FLock);
     FScanner.reset();
     Scanning = false;
     ScanFinished = true;

@@ -110,9 +110,10 @@ public:
     TNotifyEvent OnRefresh;
 
 private:
-    // The posted calls of one scan check it, so those of a stopped scan do nothing.
+    // One scan's tie to the collection: once stopped, its posted calls do nothing and its thread
+    // stops waiting for the lock, so a scan can be stopped while the main thread holds the lock.
     struct TScanLink {
-        bool Alive = true;
+        std::atomic<bool> Stopped{false};
     };
     mutable std::recursive_mutex FLock;
     std::vector<std::unique_ptr<TVynMapInfo>> FItems;
@@ -121,7 +122,7 @@ private:
 
     void CheckConsistent() const;
     void DoSort();
-    void AddScannedMap(std::unique_ptr<TVynMapInfo> Map);
+    void AddScannedMap(std::unique_ptr<TVynMapInfo> Map, const TScanLink& Link);
     void NotifyMapAdded();
     void FinishScan();
 };

@@ -261,7 +261,7 @@ void TMissionParserPreview::ProcessCommand(const TScriptCommand& C) {
         // The store and its three road tiles, where the mission loader puts them.
         if (ScriptToMapCoord(p[0], x) && ScriptToMapCoord(p[1], y)) {
             PreviewHouse(11, x, y);
-            for (int32_t dx = -1; dx <= 1; dx++) SetPreviewOwner(x + dx, y + 2);
+            for (int32_t dx = -2; dx <= 0; dx++) SetPreviewOwner(x + dx, y + 1);
         }
         break;
     case ct_ClearUp:

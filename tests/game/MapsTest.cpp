@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "DataGen_Maps.h"
@@ -160,6 +161,21 @@ TEST(MapList, StoppingAScanNeverDeadlocksAndDropsItsPostedCalls) {
         EXPECT_FALSE(maps.Scanning);
         EXPECT_TRUE(maps.ScanFinished);
         EXPECT_LT(maps.Count(), 6);
+        // Stopped while the main thread holds the list's lock and the scanner waits for it.
+        maps.Refresh(nullptr);
+        maps.Lock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        maps.TerminateScan();
+        maps.Unlock();
+        EXPECT_FALSE(maps.Scanning);
+        // And from a handler the collection calls under its lock.
+        maps.Refresh(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        maps.Sort(smByTitleDesc, [](TVynMapsCollection& C) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            C.TerminateScan();
+        });
+        EXPECT_FALSE(maps.Scanning);
         maps.Refresh(nullptr); // and the collection goes away with a scan running
     }
     gMainLoopQueue.Drain(); // the calls of the stopped scans find nothing to touch
@@ -237,4 +253,15 @@ TEST(MapList, DemoMissionsAreListed) {
     EXPECT_EQ(sp.GetMap(0).GameInfo.VictoryCondition,
               "StoreSchoolBarracks False, StoreSchoolBarracks False, ");
     EXPECT_EQ(sp.GetMap(1).GameInfo.DefeatCondition, "Troops True, Troops True, "); // every player's goals
+}
+
+TEST(MapInfo, ReadOnlyFolderStillLists) {
+    TTempExeDir exe;
+    WriteMap("m", 32, 2);
+    // A folder entry where the cache file would go makes the write fail, as a read-only folder does.
+    std::filesystem::create_directories(ExeDir + "Maps/m/m.mi/x");
+    TVynMapInfo info;
+    ASSERT_TRUE(info.Load("m", false, false));
+    EXPECT_EQ(info.GameInfo.PlayerCount, 2);
+    EXPECT_TRUE(info.IsValid());
 }

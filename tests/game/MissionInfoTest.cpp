@@ -136,7 +136,7 @@ TEST(MissionPreview, KnownScriptGivesTilesOwnersSightAndPlayers) {
         .Cmd("CLEAR_UP", {2, 2, 1});
     m.Cmd("SET_STREET", {200, 3}); // off the map
     m.Cmd("SET_CURR_PLAYER", {1}).Cmd("SET_MAP_COLOR", {6}).Cmd("CLEAR_UP", {255});
-    m.Cmd("SET_STOCK", {4, 3});                                // store at (5, 4), its roads at (4..6, 6)
+    m.Cmd("SET_STOCK", {4, 3});                                // store at (5, 4), its roads at (3..5, 5)
     m.Cmd("SET_UNIT", {0, 9, 1}).Cmd("SET_UNIT", {24, 10, 1}); // a serf at (10, 2); a wolf paints nothing
     m.Cmd("SET_GROUP", {14, 9, 5, 0, 3, 3});                   // three militia about (10, 6) facing north
     WriteMission(dir, m, NumberedMap(12, 8));
@@ -160,8 +160,8 @@ TEST(MissionPreview, KnownScriptGivesTilesOwnersSightAndPlayers) {
                             "..222....2..\n"
                             "..222.......\n"
                             "..222.......\n"
-                            "............\n"
-                            "...222..222.\n"
+                            "..222.......\n"
+                            "........222.\n"
                             "............\n"
                             "............\n");
     // Only the human player's sight; the other player's CLEAR_UP 255 reveals nothing.
@@ -269,7 +269,7 @@ TEST(MissionPreview, DemoMissionsPaintTheirPlayers) {
     EXPECT_EQ(prev.fHumanPlayer, 1);
     EXPECT_EQ(prev.GetPlayerCenter(1).StartingLoc, MakePoint(81, 89));
     EXPECT_EQ(prev.GetPlayerCenter(3).StartingLoc, MakePoint(111, 63));
-    EXPECT_EQ(prev.GetTileInfo(81, 92) >> 16 & 0xFF, 1u);   // a road below the human's store
+    EXPECT_EQ(prev.GetTileInfo(79, 90) >> 16 & 0xFF, 1u);   // a road below the human's store
     EXPECT_EQ(prev.GetTileInfo(111, 108) >> 16 & 0xFF, 2u); // a serf of the first computer player
     EXPECT_EQ(prev.GetTileInfo(81, 89) >> 24, 1u);          // the human sees its store
     EXPECT_EQ(prev.GetTileInfo(111, 105) >> 24, 0u);        // but not its neighbours

@@ -167,9 +167,11 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
     m.Cmd("SET_HOUSE", {sh_Farm, 82, 83});
     m.Cmd("SET_HOUSE", {sh_Woodcutters, 87, 95});
     m.Cmd("SET_HOUSE", {sh_School, 76, 95}).Cmd("SET_HOUSE_DAMAGE", {20}).Line();
-    Row(m, "SET_STREET", 74, 78, 90);
-    Row(m, "SET_STREET", 82, 88, 90);
-    for (int32_t y = 84; y <= 89; y++) m.Cmd("SET_STREET", {82, y});
+    // A road on both sides of the store's own road tiles (78..80, 89 in script terms), and one up
+    // to the farm.
+    Row(m, "SET_STREET", 74, 77, 89);
+    Row(m, "SET_STREET", 81, 88, 89);
+    for (int32_t y = 84; y <= 88; y++) m.Cmd("SET_STREET", {82, y});
     for (int32_t y = 81; y <= 84; y++) Row(m, "SET_FIELD", 71, 76, y);
     m.Line();
     StarterPeople(m, 79, 91, 8, 4); // below the store's road
@@ -189,7 +191,7 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
         m.Cmd("SET_STOCK", {x, y});
         StarterWares(m, 3);
         m.Cmd("ADD_WEAPON", {sw_Axe, 6});
-        Row(m, "SET_STREET", x - 4, x - 2, y + 1);
+        Row(m, "SET_STREET", x - 5, x - 3, y + 1); // on from the store's own road tiles
         StarterPeople(m, x - 4, y + 3, 6, 4);
         m.Cmd("SET_GROUP", {sg_Axeman, x - 4, y - 6, 4, 3, 6}).Line().Line();
     }
