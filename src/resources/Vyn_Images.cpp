@@ -94,12 +94,12 @@ bool DecodePng(TPngReadSource& Src, TPngError& Err, int32_t MaxSide, int32_t& W,
 }
 
 uint8_t* AllocImage(void* Ctx, size_t Bytes) {
-    auto* img = static_cast<TVynImage*>(Ctx);
+    auto* img = static_cast<TVynBitmap*>(Ctx);
     img->Pixels.assign(Bytes / 4, 0);
     return reinterpret_cast<uint8_t*>(img->Pixels.data());
 }
 
-bool EncodePng(TVynMemoryStream& Out, TPngError& Err, const TVynImage& Image) {
+bool EncodePng(TVynMemoryStream& Out, TPngError& Err, const TVynBitmap& Image) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Err, PngErrorFn, PngWarningFn);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -120,7 +120,7 @@ bool EncodePng(TVynMemoryStream& Out, TPngError& Err, const TVynImage& Image) {
 
 } // namespace
 
-bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error, int32_t MaxSide) {
+bool LoadPNG(const std::string& FileName, TVynBitmap& Image, std::string& Error, int32_t MaxSide) {
     TVynMemoryStream file;
     try {
         file.LoadFromFile(FileName);
@@ -130,7 +130,7 @@ bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error, 
     }
     TPngReadSource src{file.Memory(), size_t(file.Size()), 0};
     TPngError err;
-    TVynImage img;
+    TVynBitmap img;
     int32_t w = 0, h = 0;
     if (!DecodePng(src, err, std::clamp(MaxSide, 1, IMAGE_MAX_SIDE), w, h, AllocImage, &img)) {
         Error = err.Text;
@@ -142,7 +142,7 @@ bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error, 
     return true;
 }
 
-void SavePNG(const std::string& FileName, const TVynImage& Image) {
+void SavePNG(const std::string& FileName, const TVynBitmap& Image) {
     VYN_ASSERT(Image.Width > 0 && Image.Height > 0 &&
                    Image.Pixels.size() == size_t(Image.Width) * size_t(Image.Height),
                "Bad image size");
@@ -152,7 +152,7 @@ void SavePNG(const std::string& FileName, const TVynImage& Image) {
     WriteFileAtomic(FileName, out.Memory(), size_t(out.Size()));
 }
 
-void SaveBMP(const std::string& FileName, const TVynImage& Image) {
+void SaveBMP(const std::string& FileName, const TVynBitmap& Image) {
     VYN_ASSERT(Image.Width > 0 && Image.Height > 0 &&
                    Image.Pixels.size() == size_t(Image.Width) * size_t(Image.Height),
                "Bad image size");

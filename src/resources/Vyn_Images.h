@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct TVynImage {
+struct TVynBitmap {
     int32_t Width = 0, Height = 0;
     std::vector<uint32_t> Pixels;
 };
@@ -17,9 +17,9 @@ constexpr int32_t IMAGE_MAX_SIDE = 8192;
 // palette entries or one transparent colour) becomes alpha, images without alpha are opaque.
 // False with a reason in Error when the file is missing, damaged or wider or higher than MaxSide
 // (checked before the pixels are read).
-bool LoadPNG(const std::string& FileName, TVynImage& Image, std::string& Error,
+bool LoadPNG(const std::string& FileName, TVynBitmap& Image, std::string& Error,
              int32_t MaxSide = IMAGE_MAX_SIDE);
 // Writes an RGBA PNG atomically. Raises EGameError on failure.
-void SavePNG(const std::string& FileName, const TVynImage& Image);
+void SavePNG(const std::string& FileName, const TVynBitmap& Image);
 // Writes a 24-bit BMP (alpha dropped) atomically. Raises EGameError on failure.
-void SaveBMP(const std::string& FileName, const TVynImage& Image);
+void SaveBMP(const std::string& FileName, const TVynBitmap& Image);

@@ -121,7 +121,7 @@ static bool ExportSprite(const TRXData& D, int32_t Index, const std::string& Fil
     if (px == 0 || D.RGBA[i].size() != px) return false;
     const size_t slash = FileName.find_last_of('/');
     ForceDirectories(FileName.substr(0, slash));
-    SaveBMP(FileName, TVynImage{D.Size[i].X, D.Size[i].Y, D.RGBA[i]});
+    SaveBMP(FileName, TVynBitmap{D.Size[i].X, D.Size[i].Y, D.RGBA[i]});
     return true;
 }
 

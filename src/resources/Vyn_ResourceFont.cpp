@@ -101,7 +101,7 @@ void TVynFontData::LoadFont(const std::string& FileName, const TVynPalData& Pale
         const std::string dir = ExePath("Export\\Fonts\\");
         ForceDirectories(dir);
         SaveBMP(dir + BaseName(file) + TVynPalettes::GetPaletteName(PalKind) + ".bmp",
-                TVynImage{FONT_TEX_SIZE, FONT_TEX_SIZE, f.FTexImage});
+                TVynBitmap{FONT_TEX_SIZE, FONT_TEX_SIZE, f.FTexImage});
     }
     *this = std::move(f);
 }

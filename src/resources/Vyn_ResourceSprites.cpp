@@ -385,7 +385,7 @@ static bool ReadPivotFile(const std::string& FileName, TSpritePivot& Pivot) {
 bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& FileName, int32_t Index) {
     VYN_ASSERT(GetFileExt(FileName) == "PNG", "Replacement sprites must be PNG files");
     VYN_ASSERT(Index >= 1 && Index <= RX_MAX_SPRITES, "Sprite index out of range");
-    TVynImage img;
+    TVynBitmap img;
     std::string err;
     // A picture over 1024 pixels is refused before its pixels are read.
     if (!LoadPNG(Folder + FileName, img, err, RX_MAX_IMAGE_SIDE)) {
@@ -408,7 +408,7 @@ bool TVynSpritePack::AddImage(const std::string& Folder, const std::string& File
     if (!FileExists(maskName)) maskName = FindFileCaseInsensitive(Folder + stem + ".a.png");
     FRXData.HasMask[i] = FileExists(maskName);
     if (FRXData.HasMask[i]) {
-        TVynImage mask;
+        TVynBitmap mask;
         if (!LoadPNG(maskName, mask, err, RX_MAX_IMAGE_SIDE))
             LogLine("Replacement mask " + maskName + " ignored: " + err);
         else if (mask.Width == img.Width && mask.Height == img.Height) {
@@ -437,7 +437,7 @@ void TVynSpritePack::SaveToPNG(const std::string& Folder) const {
         const TSpriteSize sz = FRXData.Size[k];
         const size_t px = size_t(sz.X) * sz.Y;
         if (FRXData.Flags[k] == 0 || px == 0 || FRXData.RGBA[k].size() != px) continue;
-        TVynImage img{sz.X, sz.Y, FRXData.RGBA[k]};
+        TVynBitmap img{sz.X, sz.Y, FRXData.RGBA[k]};
         snprintf(name, sizeof(name), "%d_%.4d.png", int(FRT) + 1, i);
         SavePNG(base + name, img);
         if (FRXData.HasMask[k] && FRXData.Mask[k].size() == px) {

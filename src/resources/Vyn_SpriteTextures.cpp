@@ -21,7 +21,7 @@ static TSpriteTexCoords Coords(uint32_t Tex, int32_t X, int32_t Y, int32_t W, in
 static void ExportTexture(const std::string& Name, int32_t W, int32_t H, const std::vector<uint32_t>& Buf) {
     const std::string dir = ExePath("Export\\GenTextures\\");
     ForceDirectories(dir);
-    SavePNG(dir + Name + ".png", TVynImage{W, H, Buf});
+    SavePNG(dir + Name + ".png", TVynBitmap{W, H, Buf});
 }
 
 namespace {

@@ -422,8 +422,8 @@ void TVynLabelScroll::Paint() {
     TRenderUI::ReleaseClip();
 }
 
-TVynImageControl::TVynImageControl(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
-                                   int32_t aHeight, uint16_t aTexID, TRXType aRX)
+TVynImage::TVynImage(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+                     uint16_t aTexID, TRXType aRX)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), RX(aRX), TexID(aTexID) {}
 
 // The keyboard click of buttons and images: the control becomes the one under the pointer and
@@ -438,7 +438,7 @@ static bool KeyboardClick(TVynControl* C) {
     return true;
 }
 
-bool TVynImageControl::Click() {
+bool TVynImage::Click() {
     return KeyboardClick(this);
 }
 
@@ -454,7 +454,7 @@ static int32_t AnchorOffset(bool Near, bool Far, int32_t W, int32_t P, bool& Str
     return (W - P) / 2;
 }
 
-void TVynImageControl::Paint() {
+void TVynImage::Paint() {
     TVynControl::Paint();
     if (TexID == 0) return;
     const TSpriteTexEntry& sp = UISprite(RX, TexID);

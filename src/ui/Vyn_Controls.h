@@ -223,13 +223,10 @@ public:
     void Paint() override;
 };
 
-// The image control. Its class carries a longer name because the resources library already
-// has a picture record called TVynImage and two classes of one name would clash at link time;
-// screens use the alias.
-class TVynImageControl : public TVynControl {
+class TVynImage : public TVynControl {
 public:
-    TVynImageControl(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
-                     uint16_t aTexID, TRXType aRX = rx_GUI);
+    TVynImage(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth, int32_t aHeight,
+              uint16_t aTexID, TRXType aRX = rx_GUI);
     TRXType RX;
     uint16_t TexID;
     uint32_t FlagColor = 0xFFFF00FF;
@@ -246,7 +243,6 @@ public:
 protected:
     uint32_t DebugFillColor() const override { return 0x2000FF00; }
 };
-using TVynImage = TVynImageControl;
 
 class TVynImageStack : public TVynControl {
 public:

@@ -35,7 +35,7 @@ TEST(ShotTool, DrawsADemoMapIntoAPicture) {
     const std::string cmd = "SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0 '" + tool + "' '" + dir.Path() +
                             "' Meadow '" + out + "' 640 360 1 > '" + dir.File("log.txt") + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFileText(dir.File("log.txt"));
-    TVynImage img;
+    TVynBitmap img;
     std::string err;
     ASSERT_TRUE(LoadPNG(out, img, err)) << err;
     EXPECT_EQ(img.Width, 640);

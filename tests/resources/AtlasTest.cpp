@@ -336,9 +336,9 @@ TEST(Atlas, ReplacementSpritesReachTheTexturesOfATextureOnlyLoad) {
     ForceDirectories(exe.File("data/sprites"));
     ForceDirectories(exe.File("Sprites"));
     SaveRXX(exe.File("data/sprites/Houses.rxx"), TrimmingSprites());
-    SavePNG(exe.File("Sprites/2_0001.png"), TVynImage{3, 2, std::vector<uint32_t>(6, 0xFF405060u)});
-    SavePNG(exe.File("Sprites/2_0001a.png"), TVynImage{3, 2, std::vector<uint32_t>(6, 0xFFFFFFFFu)});
-    SavePNG(exe.File("Sprites/2_0012.png"), TVynImage{2, 2, std::vector<uint32_t>(4, 0x80112233u)});
+    SavePNG(exe.File("Sprites/2_0001.png"), TVynBitmap{3, 2, std::vector<uint32_t>(6, 0xFF405060u)});
+    SavePNG(exe.File("Sprites/2_0001a.png"), TVynBitmap{3, 2, std::vector<uint32_t>(6, 0xFFFFFFFFu)});
+    SavePNG(exe.File("Sprites/2_0012.png"), TVynBitmap{2, 2, std::vector<uint32_t>(4, 0x80112233u)});
     WriteFileText(exe.File("Sprites/2_0005"), ""); // removes the 300 x 260 figure
     TRenderRecorder a, b;
     TVynSprites whole(&a, nullptr, nullptr), trimmed(&b, nullptr, nullptr);

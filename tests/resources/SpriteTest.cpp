@@ -71,7 +71,7 @@ void WritePng(const std::string& Path, int W, int H, int ColorType, const std::v
 }
 
 void WriteRgbaPng(const std::string& Path, int W, int H, uint32_t Color) {
-    SavePNG(Path, TVynImage{W, H, std::vector<uint32_t>(size_t(W) * H, Color)});
+    SavePNG(Path, TVynBitmap{W, H, std::vector<uint32_t>(size_t(W) * H, Color)});
 }
 
 } // namespace
@@ -283,7 +283,7 @@ TEST(SpriteReplacement, GrowsTheSetRemovesSpritesAndReadsPivots) {
     EXPECT_EQ(d.Size[1].X, 2);
 
     // The size is refused from the header, before the pixels are read.
-    TVynImage img;
+    TVynBitmap img;
     std::string err;
     EXPECT_FALSE(LoadPNG(folder + "2_0004.png", img, err, RX_MAX_IMAGE_SIDE));
     EXPECT_EQ(err, "Image size should be less than 1024x1024 pixels");

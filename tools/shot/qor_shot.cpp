@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
             render.SetViewportSize(width, height);
             render.StartFrame();
             DrawControlGallery(width, height);
-            SavePNG(out, TVynImage{render.ScreenX, render.ScreenY, render.ReadFrame()});
+            SavePNG(out, TVynBitmap{render.ScreenX, render.ScreenY, render.ReadFrame()});
             std::printf("wrote %s (%d x %d, control gallery)\n", out.c_str(), render.ScreenX, render.ScreenY);
             gResource = nullptr;
             gLocales = nullptr;
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         pool.RenderList->Render(nullptr);
         render.SetProjection(rp_2D);
         DrawToolbar(minimap, view);
-        SavePNG(out, TVynImage{render.ScreenX, render.ScreenY, render.ReadFrame()});
+        SavePNG(out, TVynBitmap{render.ScreenX, render.ScreenY, render.ReadFrame()});
         std::printf("wrote %s (%d x %d, %d sprites)\n", out.c_str(), render.ScreenX, render.ScreenY,
                     pool.RenderList->StatRendered);
         gTerrain = nullptr;
