@@ -253,9 +253,10 @@ TEST_F(CampaignsTest, DemoPackCampaignIsListedWithItsMissions) {
     WriteFileText(ExeDir + "Maps/Meadow/Meadow.dat", "meadow mission");
     const std::vector<std::string> files = DataGenWriteDemoCampaign(ExeDir);
     EXPECT_EQ(files.size(), 3u + 3 * 2);
-    EXPECT_EQ(ReadFileText(c.GetMissionFile(1)), "highlands mission");
-    EXPECT_EQ(ReadFileText(c.GetMissionFile(2)), "meadow mission");
-    EXPECT_EQ(ReadFileBytes(c.GetMissionFile(0).substr(0, c.GetMissionFile(0).size() - 4) + ".map"),
+    EXPECT_EQ(ReadFileText(c.GetMissionFile(0)), "highlands mission");
+    EXPECT_EQ(ReadFileText(c.GetMissionFile(1)), "meadow mission");
+    EXPECT_EQ(ReadFileText(c.GetMissionFile(2)), "highlands mission");
+    EXPECT_EQ(ReadFileBytes(c.GetMissionFile(1).substr(0, c.GetMissionFile(1).size() - 4) + ".map"),
               ReadFileBytes(ExeDir + "Maps/Meadow/Meadow.map"));
 }
 

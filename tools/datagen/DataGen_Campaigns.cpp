@@ -108,9 +108,9 @@ TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
     c.Title = "The Demo Valley";
     c.MapTitleFormat = "Mission %d";
     static const char* const briefings[] = {
-        "Settle the meadow: build a store, a school and an inn.",
-        "Cross into the highlands and claim the stone and ore of the hills.",
-        "Return to the meadow and hold it against every rival."};
+        "Settle the highlands: build a store, a school and a barracks.",
+        "Lead your soldiers across the meadow and defeat the rival army.",
+        "Return to the highlands and hold them against every rival."};
     for (size_t i = 0; i < Missions.size(); i++) {
         TGenCampaignMap m;
         m.FlagX = uint16_t(100 + 150 * i); // on the 512 x 384 picture

@@ -53,7 +53,7 @@ constexpr int32_t GEN_CAMPAIGN_BRIEFING_TEXT = 10; // + map index
 // (NN the map number from 1, at least two digits). Returns the files written, relative to Root.
 std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGenCampaign& C);
 
-// The demo campaign: three maps playing the given demo missions (the first two demo maps and the
-// first again by default).
-TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions = {"Meadow", "Highlands", "Meadow"});
+// The demo campaign: three maps playing the given demo missions of "Maps/" (by default the building
+// mission, the tactic mission, and the building mission again).
+TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions = {"Highlands", "Meadow", "Highlands"});
 std::vector<std::string> DataGenWriteDemoCampaign(const std::string& Root);
