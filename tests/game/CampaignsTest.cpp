@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DataGen_Campaigns.h"
 #include "DataGen_Demo.h"
 #include "DataGen_Fonts.h"
@@ -247,17 +249,24 @@ TEST_F(CampaignsTest, DemoPackCampaignIsListedWithItsMissions) {
     EXPECT_EQ(c.GetCampaignTitle(), "The Demo Valley");
     EXPECT_EQ(c.GetMissionTitle(2), "Mission 3");
 
-    // Written after the demo missions, the campaign carries copies of them.
+    // Written after the demo missions, the campaign carries copies of them under its own names.
     DataGenWriteDemoMaps(ExeDir);
     WriteFileText(ExeDir + "Maps/Highlands/Highlands.dat", "highlands mission");
+    WriteFileText(ExeDir + "Maps/Highlands/Highlands.eng.libx", "highlands texts");
+    WriteFileText(ExeDir + "Maps/Highlands/Highlands.mi", "cache");
     WriteFileText(ExeDir + "Maps/Meadow/Meadow.dat", "meadow mission");
     const std::vector<std::string> files = DataGenWriteDemoCampaign(ExeDir);
-    EXPECT_EQ(files.size(), 3u + 3 * 2);
+    const auto written = [&](const std::string& Rel) {
+        return std::find(files.begin(), files.end(), "Campaigns/Demo/" + Rel) != files.end();
+    };
+    EXPECT_TRUE(written("DMO01/DMO01.eng.libx"));
+    EXPECT_FALSE(written("DMO01/DMO01.mi"));
     EXPECT_EQ(ReadFileText(c.GetMissionFile(0)), "highlands mission");
     EXPECT_EQ(ReadFileText(c.GetMissionFile(1)), "meadow mission");
     EXPECT_EQ(ReadFileText(c.GetMissionFile(2)), "highlands mission");
     EXPECT_EQ(ReadFileBytes(c.GetMissionFile(1).substr(0, c.GetMissionFile(1).size() - 4) + ".map"),
               ReadFileBytes(ExeDir + "Maps/Meadow/Meadow.map"));
+    EXPECT_EQ(ReadFileText(Campaigns() + "Demo/DMO03/DMO03.eng.libx"), "highlands texts");
 }
 
 TEST_F(CampaignsTest, CampaignPictureIsAppendedToTheLoadedMenuSprites) {

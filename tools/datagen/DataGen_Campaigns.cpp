@@ -1,5 +1,6 @@
 #include "DataGen_Campaigns.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -64,15 +65,23 @@ std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGe
     for (size_t i = 0; i < C.Maps.size(); i++) {
         const std::string& src = C.Maps[i].Mission;
         if (src.empty()) continue;
+        const fs::path from = fs::path(w.Root) / "Maps" / src;
+        std::error_code ec;
+        if (!fs::is_directory(from, ec)) continue;
+        // Every file of the mission (script, map, texts, events, description), in name order so
+        // the list written is the same on every run; the info cache is the map list's own.
+        std::vector<std::string> files;
+        for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
+            const std::string f = e.path().filename().string();
+            if (e.is_regular_file() && f.rfind(src + ".", 0) == 0 && f != src + ".mi") files.push_back(f);
+        }
+        std::sort(files.begin(), files.end());
         const std::string name = C.ShortTitle + MapNumber(i);
-        for (const char* ext : {".dat", ".map", ".txt"}) {
-            const fs::path from = fs::path(w.Root) / "Maps" / src / (src + ext);
-            std::error_code ec;
-            if (!fs::is_regular_file(from, ec)) continue;
-            const std::string rel = dir + name + "/" + name + ext;
+        for (const std::string& f : files) {
+            const std::string rel = dir + name + "/" + name + f.substr(src.size());
             fs::create_directories(fs::path(w.Root + rel).parent_path());
-            fs::copy_file(from, w.Root + rel, fs::copy_options::overwrite_existing, ec);
-            if (ec) throw EGameError("Cannot copy " + from.string() + ": " + ec.message());
+            fs::copy_file(from / f, w.Root + rel, fs::copy_options::overwrite_existing, ec);
+            if (ec) throw EGameError("Cannot copy " + (from / f).string() + ": " + ec.message());
             w.Written.push_back(rel);
         }
     }

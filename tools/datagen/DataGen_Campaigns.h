@@ -12,8 +12,9 @@ struct TGenCampaignMap {
     uint16_t FlagX = 0, FlagY = 0;
     std::vector<std::pair<uint16_t, uint16_t>> Nodes; // route dots, X then Y
     uint8_t TextPos = 0;
-    // The mission this map plays: Maps/<Mission>/<Mission>.dat, .map and .txt below the root are
-    // copied into the map's folder when they exist. Empty: no mission files.
+    // The mission this map plays: the files Maps/<Mission>/<Mission>.* below the root (script,
+    // map, texts, events, description; not the info cache) are copied into the map's folder under
+    // the map's own name when they exist. Empty: no mission files.
     std::string Mission;
     std::string Briefing;
 };
