@@ -133,7 +133,8 @@ TEST_F(CampaignsTest, DamagedDescriptionsAreRefusedAndLeftOutOfTheList) {
     list.ScanFolder(Campaigns());
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetCampaign(0)->ShortTitle, "ABC");
-    EXPECT_NE(LogText().find("NOD/ skipped: Campaign map has 21 route nodes"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("NOD/ skipped: Campaign map has 21 route nodes"), std::string::npos)
+        << LogText();
 
     // A description missing when the campaign is loaded leaves it without maps.
     TVynCampaign bare;

@@ -97,7 +97,7 @@ TGenSprite DemoCampaignPicture() {
     for (int32_t y = 0; y < h; y++)
         for (int32_t x = 0; x < w; x++) {
             const int32_t dx = x - 256, dy = y - 200;
-            if (dx * dx / 4 + dy * dy > 170 * 170 / 2) continue; // outside the island
+            if (dx * dx / 4 + dy * dy > 170 * 170 / 2) continue;            // outside the island
             uint32_t c = ((x / 16 + y / 16) % 2) ? 0xFF3C9A5A : 0xFF43A864; // fields
             if (x > 300 && y < 200 && (x - 300) * (x - 300) + (y - 120) * (y - 120) < 60 * 60)
                 c = 0xFF5A7A8A; // hills
@@ -116,10 +116,9 @@ TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
     c.ShortTitle = "DMO";
     c.Title = "The Demo Valley";
     c.MapTitleFormat = "Mission %d";
-    static const char* const briefings[] = {
-        "Settle the highlands: build a store, a school and a barracks.",
-        "Lead your soldiers across the meadow and defeat the rival army.",
-        "Return to the highlands and hold them against every rival."};
+    static const char* const briefings[] = {"Settle the highlands: build a store, a school and a barracks.",
+                                            "Lead your soldiers across the meadow and defeat the rival army.",
+                                            "Return to the highlands and hold them against every rival."};
     for (size_t i = 0; i < Missions.size(); i++) {
         TGenCampaignMap m;
         m.FlagX = uint16_t(100 + 150 * i); // on the 512 x 384 picture
@@ -131,7 +130,8 @@ TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
         m.Briefing = i < 3 ? briefings[i] : "Win the mission.";
         c.Maps.push_back(m);
     }
-    c.Pictures = {DemoCampaignPicture(), SolidSprite(12, 16, 0xFF2020D0, 255), SolidSprite(12, 16, 0xFF808080)};
+    c.Pictures = {DemoCampaignPicture(), SolidSprite(12, 16, 0xFF2020D0, 255),
+                  SolidSprite(12, 16, 0xFF808080)};
     return c;
 }
 

@@ -49,12 +49,13 @@ constexpr int32_t GEN_CAMPAIGN_TITLE_TEXT = 0;
 constexpr int32_t GEN_CAMPAIGN_MAP_TITLE_TEXT = 1;
 constexpr int32_t GEN_CAMPAIGN_BRIEFING_TEXT = 10; // + map index
 
-// Writes Root/Campaigns/<folder>/info.cmp, text.eng.libx, images.rxx when there are pictures and, for each map with a mission whose
-// files exist below Root, the folder <short title><NN>/ with <short title><NN>.dat, .map and .txt
-// (NN the map number from 1, at least two digits). Returns the files written, relative to Root.
+// Writes Root/Campaigns/<folder>/info.cmp, text.eng.libx, images.rxx when there are pictures and, for each
+// map with a mission whose files exist below Root, the folder <short title><NN>/ with <short title><NN>.dat,
+// .map and .txt (NN the map number from 1, at least two digits). Returns the files written, relative to Root.
 std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGenCampaign& C);
 
 // The demo campaign: three maps playing the given demo missions of "Maps/" (by default the building
 // mission, the tactic mission, and the building mission again).
-TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions = {"Highlands", "Meadow", "Highlands"});
+TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions = {"Highlands", "Meadow",
+                                                                             "Highlands"});
 std::vector<std::string> DataGenWriteDemoCampaign(const std::string& Root);
