@@ -46,7 +46,8 @@ void TVynCampaign::LoadFromFile(const std::string& FileName) {
     s.LoadFromFile(FileName);
     const std::string title = s.ReadString();
     // The short title names the mission folders and files.
-    if (!IsSafeName(title)) throw EStreamError("Campaign short title is not a usable name: \"" + title + "\"");
+    if (!IsSafeName(title))
+        throw EStreamError("Campaign short title is not a usable name: \"" + title + "\"");
     const uint8_t count = s.ReadByte();
     std::vector<TCampaignMapInfo> maps(count);
     for (TCampaignMapInfo& m : maps) {
@@ -66,7 +67,8 @@ void TVynCampaign::LoadFromFile(const std::string& FileName) {
 void TVynCampaign::LoadFromPath(const std::string& APath) {
     Path = APath;
     LoadFromFile(Path + "info.cmp");
-    if (gTextLibrary) FirstTextIndex = CheckedCast<uint16_t>(gTextLibrary->AppendCampaign(Path + "text.%s.libx"));
+    if (gTextLibrary)
+        FirstTextIndex = CheckedCast<uint16_t>(gTextLibrary->AppendCampaign(Path + "text.%s.libx"));
 
     BackGroundPic = MakePic(rx_GUIMainH, 0);
     if (gResource && gResource->Sprites()) {

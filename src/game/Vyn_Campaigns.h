@@ -13,10 +13,10 @@ constexpr int32_t CAMPAIGN_MAX_NODES = 20;
 constexpr int32_t CAMPAIGN_PROGRESS_MAGIC = 65261;
 
 struct TCampaignMapInfo {
-    TVynPoint Flag;       // the map's flag on the campaign picture
-    uint8_t NodeCount = 0; // 0..20
+    TVynPoint Flag;                           // the map's flag on the campaign picture
+    uint8_t NodeCount = 0;                    // 0..20
     TVynPoint Nodes[CAMPAIGN_MAX_NODES] = {}; // the route dots leading to the flag
-    uint8_t TextPos = 0;  // where the campaign screen places the briefing
+    uint8_t TextPos = 0;                      // where the campaign screen places the briefing
 };
 
 class TVynCampaign {

@@ -37,8 +37,8 @@ public:
         // [row Y - 1][column X - 1]: the area of tile (X, Y), 1..AreaCount; 0 for none.
         std::vector<std::vector<uint16_t>> AreaID;
         int32_t AreaCount = 0;
-        std::vector<int32_t> AreaAmount;       // area n at index n - 1
-        std::vector<TVynPointF> AreaLocation;  // the middle of area n's tiles in map units
+        std::vector<int32_t> AreaAmount;      // area n at index n - 1
+        std::vector<TVynPointF> AreaLocation; // the middle of area n's tiles in map units
     };
     const TKindAreas& Areas(TRawDeposit Kind) const;
 

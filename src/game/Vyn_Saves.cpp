@@ -9,7 +9,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_Log.h"
-#include "Vyn_MainLoopQueueUse.h"
+#include "Vyn_MainLoopQueue.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Utils.h"
@@ -49,7 +49,8 @@ void TVynSaveInfo::ScanSave() {
     // Behind a foreign or older header the options are not where this version puts them.
     if (GameInfo->ParseError.empty()) GameOptions->Load(s);
     SaveError = GameInfo->ParseError;
-    if (SaveError.empty() && GameInfo->DATCRC != GameContext().GetDATCRC()) SaveError = GameContext().GetText(2781);
+    if (SaveError.empty() && GameInfo->DATCRC != GameContext().GetDATCRC())
+        SaveError = GameContext().GetText(2781);
     if (!SaveError.empty()) GameInfo->Title = SaveError; // the list shows the reason in the title's place
 }
 
@@ -86,8 +87,8 @@ bool CompareSaves(const TVynSaveInfo& I, const TVynSaveInfo& J, TSavesSortMethod
 
 TTSavesScanner::TTSavesScanner(bool AIsMultiplayer, TSaveAddEvent AOnSaveAdd, TEvent AOnSaveAddDone,
                                TEvent AOnTerminate)
-    : IsMultiplayer(AIsMultiplayer), OnSaveAdd(std::move(AOnSaveAdd)), OnSaveAddDone(std::move(AOnSaveAddDone)),
-      OnTerminate(std::move(AOnTerminate)) {
+    : IsMultiplayer(AIsMultiplayer), OnSaveAdd(std::move(AOnSaveAdd)),
+      OnSaveAddDone(std::move(AOnSaveAddDone)), OnTerminate(std::move(AOnTerminate)) {
     VYN_ASSERT(OnSaveAdd, "Assertion failure");
     FThread = std::thread([this] { Execute(); });
 }

@@ -24,7 +24,7 @@ TEST(DemoPack, IsDeterministic) {
     TTempDir a, b;
     std::vector<std::string> files = WriteDemoPack(a.Path());
     EXPECT_EQ(WriteDemoPack(b.Path()), files);
-    EXPECT_EQ(files.size(), 13u + WriteDemoSounds(b.Path()).size() + DataGenWriteDemoCampaign(b.Path()).size());
+    EXPECT_EQ(files.size(), 13u + WriteDemoSounds(b.Path()).size());
     for (const std::string& f : files) EXPECT_EQ(ReadFileBytes(a.File(f)), ReadFileBytes(b.File(f))) << f;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DataGen_Campaigns.h"
 #include "DataGen_Demo.h"
 #include "DataGen_Fonts.h"
@@ -131,7 +133,8 @@ TEST_F(CampaignsTest, DamagedDescriptionsAreRefusedAndLeftOutOfTheList) {
     list.ScanFolder(Campaigns());
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetCampaign(0)->ShortTitle, "ABC");
-    EXPECT_NE(LogText().find("NOD/ skipped: Campaign map has 21 route nodes"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("NOD/ skipped: Campaign map has 21 route nodes"), std::string::npos)
+        << LogText();
 
     // A description missing when the campaign is loaded leaves it without maps.
     TVynCampaign bare;
@@ -238,6 +241,7 @@ TEST_F(CampaignsTest, ProgressOfTitlesDifferingInCaseGoesToTheLaterCampaign) {
 
 TEST_F(CampaignsTest, DemoPackCampaignIsListedWithItsMissions) {
     WriteDemoPack(ExeDir);
+    DataGenWriteDemoCampaign(ExeDir); // before its missions: listed all the same
     TVynCampaignsCollection list;
     list.ScanFolder(Campaigns());
     ASSERT_EQ(list.GetCount(), 1);
@@ -247,20 +251,29 @@ TEST_F(CampaignsTest, DemoPackCampaignIsListedWithItsMissions) {
     EXPECT_EQ(c.GetCampaignTitle(), "The Demo Valley");
     EXPECT_EQ(c.GetMissionTitle(2), "Mission 3");
 
-    // Written after the demo missions, the campaign carries copies of them.
+    // Written after the demo missions, the campaign carries copies of them under its own names.
     DataGenWriteDemoMaps(ExeDir);
     WriteFileText(ExeDir + "Maps/Highlands/Highlands.dat", "highlands mission");
+    WriteFileText(ExeDir + "Maps/Highlands/Highlands.eng.libx", "highlands texts");
+    WriteFileText(ExeDir + "Maps/Highlands/Highlands.mi", "cache");
     WriteFileText(ExeDir + "Maps/Meadow/Meadow.dat", "meadow mission");
     const std::vector<std::string> files = DataGenWriteDemoCampaign(ExeDir);
-    EXPECT_EQ(files.size(), 3u + 3 * 3); // the campaign files, then script, map and info of each mission
-    EXPECT_EQ(ReadFileText(c.GetMissionFile(1)), "highlands mission");
-    EXPECT_EQ(ReadFileText(c.GetMissionFile(2)), "meadow mission");
-    EXPECT_EQ(ReadFileBytes(c.GetMissionFile(0).substr(0, c.GetMissionFile(0).size() - 4) + ".map"),
+    const auto written = [&](const std::string& Rel) {
+        return std::find(files.begin(), files.end(), "Campaigns/Demo/" + Rel) != files.end();
+    };
+    EXPECT_TRUE(written("DMO01/DMO01.eng.libx"));
+    EXPECT_FALSE(written("DMO01/DMO01.mi"));
+    EXPECT_EQ(ReadFileText(c.GetMissionFile(0)), "highlands mission");
+    EXPECT_EQ(ReadFileText(c.GetMissionFile(1)), "meadow mission");
+    EXPECT_EQ(ReadFileText(c.GetMissionFile(2)), "highlands mission");
+    EXPECT_EQ(ReadFileBytes(c.GetMissionFile(1).substr(0, c.GetMissionFile(1).size() - 4) + ".map"),
               ReadFileBytes(ExeDir + "Maps/Meadow/Meadow.map"));
+    EXPECT_EQ(ReadFileText(Campaigns() + "Demo/DMO03/DMO03.eng.libx"), "highlands texts");
 }
 
 TEST_F(CampaignsTest, CampaignPictureIsAppendedToTheLoadedMenuSprites) {
     WriteDemoPack(ExeDir);
+    DataGenWriteDemoCampaign(ExeDir);
     WriteDemoSprites(ExeDir);
     WriteDemoFonts(ExeDir);
     TVynLocales locales(ExeDir + "data/locales.txt");

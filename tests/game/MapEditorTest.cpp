@@ -85,13 +85,13 @@ void RunOnSmallStack(std::function<void()> F) {
 
 TEST(MapEditorDeposits, AreasOfAnEightByEightMapPerKind) {
     TScopedTerrain st;
-    BuildDeposits(st.Terrain, {"SS..C...",  //
-                               "S...CI..",  //
-                               "..s.....",  // lone stone
-                               ".s.s..GG",  // lone stone, then a pair
-                               "...s..G.",  //
-                               "CI......",  // coal beside iron: no common area
-                               "CI...SS.",  //
+    BuildDeposits(st.Terrain, {"SS..C...", //
+                               "S...CI..", //
+                               "..s.....", // lone stone
+                               ".s.s..GG", // lone stone, then a pair
+                               "...s..G.", //
+                               "CI......", // coal beside iron: no common area
+                               "CI...SS.", //
                                "......SS"});
     TVynMapEditor ed;
     EXPECT_TRUE(ed.ShowDeposits);

@@ -9,7 +9,7 @@
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Log.h"
-#include "Vyn_MainLoopQueueUse.h"
+#include "Vyn_MainLoopQueue.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Saves.h"
 #include "Vyn_Stream.h"
@@ -241,7 +241,7 @@ TEST_F(SavesTest, StoppingAScanNeverDeadlocksAndLeavesNoStaleWork) {
     list.Refresh(false, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return list.Count() > 0; }));
     EXPECT_THROW(list.Clear(), EAssertionFailed); // "Guarding from access to inconsistent data"
-    list.TerminateScan(); // before the switch changes under the scanner thread
+    list.TerminateScan();                         // before the switch changes under the scanner thread
     TScopedSwitch<bool> fast(SW_SLOW_SAVE_SCAN, false);
     list.Refresh(false, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return bool(list.ScanFinished); }));

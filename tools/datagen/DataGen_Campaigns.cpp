@@ -1,5 +1,6 @@
 #include "DataGen_Campaigns.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -64,15 +65,23 @@ std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGe
     for (size_t i = 0; i < C.Maps.size(); i++) {
         const std::string& src = C.Maps[i].Mission;
         if (src.empty()) continue;
+        const fs::path from = fs::path(w.Root) / "Maps" / src;
+        std::error_code ec;
+        if (!fs::is_directory(from, ec)) continue;
+        // Every file of the mission (script, map, texts, events, description), in name order so
+        // the list written is the same on every run; the info cache is the map list's own.
+        std::vector<std::string> files;
+        for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
+            const std::string f = e.path().filename().string();
+            if (e.is_regular_file() && f.rfind(src + ".", 0) == 0 && f != src + ".mi") files.push_back(f);
+        }
+        std::sort(files.begin(), files.end());
         const std::string name = C.ShortTitle + MapNumber(i);
-        for (const char* ext : {".dat", ".map", ".txt"}) {
-            const fs::path from = fs::path(w.Root) / "Maps" / src / (src + ext);
-            std::error_code ec;
-            if (!fs::is_regular_file(from, ec)) continue;
-            const std::string rel = dir + name + "/" + name + ext;
+        for (const std::string& f : files) {
+            const std::string rel = dir + name + "/" + name + f.substr(src.size());
             fs::create_directories(fs::path(w.Root + rel).parent_path());
-            fs::copy_file(from, w.Root + rel, fs::copy_options::overwrite_existing, ec);
-            if (ec) throw EGameError("Cannot copy " + from.string() + ": " + ec.message());
+            fs::copy_file(from / f, w.Root + rel, fs::copy_options::overwrite_existing, ec);
+            if (ec) throw EGameError("Cannot copy " + (from / f).string() + ": " + ec.message());
             w.Written.push_back(rel);
         }
     }
@@ -88,7 +97,7 @@ TGenSprite DemoCampaignPicture() {
     for (int32_t y = 0; y < h; y++)
         for (int32_t x = 0; x < w; x++) {
             const int32_t dx = x - 256, dy = y - 200;
-            if (dx * dx / 4 + dy * dy > 170 * 170 / 2) continue; // outside the island
+            if (dx * dx / 4 + dy * dy > 170 * 170 / 2) continue;            // outside the island
             uint32_t c = ((x / 16 + y / 16) % 2) ? 0xFF3C9A5A : 0xFF43A864; // fields
             if (x > 300 && y < 200 && (x - 300) * (x - 300) + (y - 120) * (y - 120) < 60 * 60)
                 c = 0xFF5A7A8A; // hills
@@ -107,10 +116,9 @@ TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
     c.ShortTitle = "DMO";
     c.Title = "The Demo Valley";
     c.MapTitleFormat = "Mission %d";
-    static const char* const briefings[] = {
-        "Settle the meadow: build a store, a school and an inn.",
-        "Cross into the highlands and claim the stone and ore of the hills.",
-        "Return to the meadow and hold it against every rival."};
+    static const char* const briefings[] = {"Settle the highlands: build a store, a school and a barracks.",
+                                            "Lead your soldiers across the meadow and defeat the rival army.",
+                                            "Return to the highlands and hold them against every rival."};
     for (size_t i = 0; i < Missions.size(); i++) {
         TGenCampaignMap m;
         m.FlagX = uint16_t(100 + 150 * i); // on the 512 x 384 picture
@@ -122,7 +130,8 @@ TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions) {
         m.Briefing = i < 3 ? briefings[i] : "Win the mission.";
         c.Maps.push_back(m);
     }
-    c.Pictures = {DemoCampaignPicture(), SolidSprite(12, 16, 0xFF2020D0, 255), SolidSprite(12, 16, 0xFF808080)};
+    c.Pictures = {DemoCampaignPicture(), SolidSprite(12, 16, 0xFF2020D0, 255),
+                  SolidSprite(12, 16, 0xFF808080)};
     return c;
 }
 

@@ -12,8 +12,9 @@ struct TGenCampaignMap {
     uint16_t FlagX = 0, FlagY = 0;
     std::vector<std::pair<uint16_t, uint16_t>> Nodes; // route dots, X then Y
     uint8_t TextPos = 0;
-    // The mission this map plays: Maps/<Mission>/<Mission>.dat, .map and .txt below the root are
-    // copied into the map's folder when they exist. Empty: no mission files.
+    // The mission this map plays: the files Maps/<Mission>/<Mission>.* below the root (script,
+    // map, texts, events, description; not the info cache) are copied into the map's folder under
+    // the map's own name when they exist. Empty: no mission files.
     std::string Mission;
     std::string Briefing;
 };
@@ -48,12 +49,13 @@ constexpr int32_t GEN_CAMPAIGN_TITLE_TEXT = 0;
 constexpr int32_t GEN_CAMPAIGN_MAP_TITLE_TEXT = 1;
 constexpr int32_t GEN_CAMPAIGN_BRIEFING_TEXT = 10; // + map index
 
-// Writes Root/Campaigns/<folder>/info.cmp, text.eng.libx, images.rxx when there are pictures and, for each map with a mission whose
-// files exist below Root, the folder <short title><NN>/ with <short title><NN>.dat, .map and .txt
-// (NN the map number from 1, at least two digits). Returns the files written, relative to Root.
+// Writes Root/Campaigns/<folder>/info.cmp, text.eng.libx, images.rxx when there are pictures and, for each
+// map with a mission whose files exist below Root, the folder <short title><NN>/ with <short title><NN>.dat,
+// .map and .txt (NN the map number from 1, at least two digits). Returns the files written, relative to Root.
 std::vector<std::string> DataGenWriteCampaign(const std::string& Root, const TGenCampaign& C);
 
-// The demo campaign: three maps playing the given demo missions (the first two demo maps and the
-// first again by default).
-TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions = {"Meadow", "Highlands", "Meadow"});
+// The demo campaign: three maps playing the given demo missions of "Maps/" (by default the building
+// mission, the tactic mission, and the building mission again).
+TGenCampaign DataGenDemoCampaign(const std::vector<std::string>& Missions = {"Highlands", "Meadow",
+                                                                             "Highlands"});
 std::vector<std::string> DataGenWriteDemoCampaign(const std::string& Root);

@@ -34,6 +34,5 @@ std::vector<std::string> WriteDemoPack(const std::string& Dir) {
     WriteLibxFile(root + "data/text/text.eng.libx", texts, DEMO_TEXT_MAX_ID, "// Qor Vantor demo texts");
     written.push_back("data/text/text.eng.libx");
     for (const std::string& f : WriteDemoSounds(root)) written.push_back(f);
-    for (const std::string& f : DataGenWriteDemoCampaign(root)) written.push_back(f);
     return written;
 }

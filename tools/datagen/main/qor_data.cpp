@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "DataGen_Campaigns.h"
 #include "DataGen_Demo.h"
 #include "DataGen_Dump.h"
 #include "DataGen_Fonts.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
             for (const std::string& f : WriteDemoSprites(arg)) std::printf("wrote %s\n", f.c_str());
             for (const std::string& f : WriteDemoFonts(arg)) std::printf("wrote %s\n", f.c_str());
             for (const std::string& f : DataGenWriteDemoMaps(arg)) std::printf("wrote %s\n", f.c_str());
+            // The campaign copies the demo missions, so it comes after them.
+            for (const std::string& f : DataGenWriteDemoCampaign(arg)) std::printf("wrote %s\n", f.c_str());
             return 0;
         }
         if (cmd == "dump") {
