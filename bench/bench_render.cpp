@@ -17,6 +17,7 @@
 #include "DataGen_Fonts.h"
 #include "DataGen_Maps.h"
 #include "DataGen_Sprites.h"
+#include "BenchSupport.h"
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_GL.h"
@@ -34,37 +35,11 @@ namespace {
 constexpr int32_t W = 1920, H = 1080;
 
 std::string DemoDir() {
-    static std::string dir;
-    if (dir.empty()) {
-        dir = (std::filesystem::temp_directory_path() / "qor_bench_render/").string();
-        std::filesystem::remove_all(dir);
-        // Written by a child process, so that the memory of writing never counts as loading's.
-        const pid_t pid = fork();
-        if (pid == 0) {
-            WriteDemoPack(dir);
-            WriteDemoSprites(dir);
-            WriteDemoFonts(dir);
-            DataGenWriteDemoMaps(dir);
-            _exit(0);
-        }
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw std::runtime_error("Unable to write the demo pack");
-    }
+    static const std::string dir = bench::DemoDir("qor_bench_render", true);
     return dir;
 }
-
-double PeakRssMiB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-void ResetPeakRss() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench::PeakRssMiB;
+using bench::ResetPeakRss;
 
 // One window, renderer and loaded demo pack for the frame benchmarks.
 struct TScene {

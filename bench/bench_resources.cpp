@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DataGen_Demo.h"
+#include "BenchSupport.h"
 #include "DataGen_Fonts.h"
 #include "DataGen_Sprites.h"
 #include "Vyn_BinPacking.h"
@@ -23,38 +24,11 @@
 #include "Vyn_Utils.h"
 
 static std::string DemoDir() {
-    static std::string dir;
-    if (dir.empty()) {
-        dir = (std::filesystem::temp_directory_path() / "qor_bench_resources/").string();
-        std::filesystem::remove_all(dir);
-        // Written by a child process: what the writer's heap keeps would otherwise count as ours.
-        const pid_t pid = fork();
-        if (pid == 0) {
-            WriteDemoPack(dir);
-            WriteDemoSprites(dir);
-            WriteDemoFonts(dir);
-            _exit(0);
-        }
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw std::runtime_error("Unable to write the demo pack");
-    }
+    static const std::string dir = bench::DemoDir("qor_bench_resources", false);
     return dir;
 }
-
-// The peak resident memory in MiB since the last reset (VmHWM), 0 where the system has none.
-static double PeakRssMiB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-// Forgets the peak so far, so that writing the demo pack does not count as loading it.
-static void ResetPeakRss() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench::PeakRssMiB;
+using bench::ResetPeakRss;
 
 // The demo pack as the data folder, with its locales, while the object lives.
 struct TDemoPackInstalled {

@@ -8,6 +8,7 @@
 #include "DataGen_Sprites.h"
 #include "DataGen_Maps.h"
 #include "DataGen_Texts.h"
+#include "DemoMenu.h"
 #include "TestSupport.h"
 #include "Vyn_Campaigns.h"
 #include "Vyn_Defaults.h"
@@ -276,19 +277,12 @@ TEST_F(CampaignsTest, CampaignPictureIsAppendedToTheLoadedMenuSprites) {
     DataGenWriteDemoCampaign(ExeDir);
     WriteDemoSprites(ExeDir);
     WriteDemoFonts(ExeDir);
-    TVynLocales locales(ExeDir + "data/locales.txt");
-    gLocales = &locales;
-    TVynCursorHostNull host;
-    SetCursorHost(&host);
-    TRenderRecorder render(false);
-    TResource res(&render, nullptr, nullptr);
-    res.LoadMenuResources(DemoLocale().Code);
-    gResource = &res;
+    TDemoMenu menu(ExeDir);
 
     DataGenWriteCampaign(ExeDir, ThreeMaps("PIC"));
     SaveRXX(Campaigns() + "PIC/images.rxx", {SolidSprite(64, 48, 0xFF336699), SolidSprite(8, 8, 0xFF0000FF)});
     DataGenWriteCampaign(ExeDir, ThreeMaps("BARE"));
-    const TVynSpritePack& pack = res.Sprites()->GetSpritePack(rx_GUIMainH);
+    const TVynSpritePack& pack = menu.Res->Sprites()->GetSpritePack(rx_GUIMainH);
     const int32_t before = pack.RXData().Count;
     TVynCampaign pic, bare;
     pic.LoadFromPath(Campaigns() + "PIC/");
@@ -302,8 +296,4 @@ TEST_F(CampaignsTest, CampaignPictureIsAppendedToTheLoadedMenuSprites) {
     EXPECT_EQ(demo.BackGroundPic, MakePic(rx_GUIMainH, uint16_t(before + 2)));
     EXPECT_EQ(pack.RXData().Count, before + 5);
     EXPECT_EQ(pack.RXData().Size[size_t(before + 2)].X, 512);
-
-    gResource = nullptr;
-    SetCursorHost(nullptr);
-    gLocales = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AsciiMap.h"
+#include "DemoMenu.h"
 #include "DataGen_Fonts.h"
 #include "DataGen_Sprites.h"
 #include "Vyn_Locales.h"
@@ -214,24 +215,14 @@ TEST(TerrainGrid, CreateTakesTheTablesOfTheLoadedGameData) {
     WriteDemoPack(exe.Path());
     WriteDemoSprites(exe.Path());
     WriteDemoFonts(exe.Path());
-    TVynLocales locales(exe.File("data/locales.txt"));
-    gLocales = &locales;
-    TVynCursorHostNull host;
-    SetCursorHost(&host);
-    TRenderRecorder render(false);
-    TResource res(&render, nullptr, nullptr);
-    res.LoadMenuResources(DemoLocale().Code);
-    gResource = &res;
     {
+        TDemoMenu menu(exe.Path());
         TTerrain t;
-        const TTerrainTileData want = TerrainTileDataFromTileset(*res.Tileset());
+        const TTerrainTileData want = TerrainTileDataFromTileset(*menu.Res->Tileset());
         EXPECT_EQ(std::memcmp(&t.TileData(), &want, sizeof(want)), 0);
         EXPECT_TRUE(t.TileData().Flags[48] & tf_Water);
         EXPECT_TRUE(t.ObjectData().Flags[90] & of_AllBlocked);
     }
-    gResource = nullptr;
-    SetCursorHost(nullptr);
-    gLocales = nullptr;
     ResetMapElements();
 }
 
