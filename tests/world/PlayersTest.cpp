@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "JobRecorder.h"
@@ -105,6 +106,11 @@ TEST(Players, RemovePlayerShiftsIndexesAlliancesAndOwners) {
     w->Terrain.Land(P(1, 1)).TileOwner = 1;
     w->Terrain.Land(P(2, 1)).TileOwner = 2;
     w->Players->SetLocalPlayer(1);
+    // Goals on the removed player go, those on later players follow them down; the removed
+    // player's own goals go with it.
+    w->Player(0).Goals.AddDefaultMPGoals(true, 0, {1, 2});
+    w->Player(0).Goals.AddGoal(glt_Victory, gc_Time, gs_True, 600, 0, -1);
+    w->Player(2).Goals.AddDefaultMPGoals(true, 2, {0, 1});
     const int32_t houseID = h->ID;
     w->Players->RemovePlayer(1);
     EXPECT_EQ(gLocalPlayer, nullptr);
@@ -121,6 +127,43 @@ TEST(Players, RemovePlayerShiftsIndexesAlliancesAndOwners) {
     // The removed player's house left the map silently, with no rubble and no lock.
     EXPECT_EQ(w->Terrain.Land(cell).TileLock, tl_None);
     EXPECT_EQ(w->Players->GetHouseByID(houseID), nullptr);
+    auto goalPlayers = [](const TVynGoals& G) {
+        std::vector<int> v;
+        for (int32_t i = 0; i < G.Count(); i++) v.push_back(G.GetGoal(i).PlayerIndex);
+        return v;
+    };
+    EXPECT_EQ(goalPlayers(w->Player(0).Goals), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(goalPlayers(w->Player(1).Goals), (std::vector<int>{1, 0}));
+    EXPECT_EQ(w->Player(1).Goals.GetGoal(0).GoalType, glt_Survive);
+}
+
+TEST(Players, DefaultMultiplayerGoalsFollowTheAlliances) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(3));
+    w->Player(0).SetAlliance(2, at_Ally); // player 2 still counts player 0 an enemy
+    struct TCase {
+        TMissionMode Mode;
+        TGoalCondition Condition;
+    } modes[] = {{mm_Normal, gc_StoreSchoolBarracks}, {mm_Tactic, gc_Troops}};
+    for (const TCase& c : modes) {
+        for (int i = 0; i < 3; i++)
+            while (w->Player(i).Goals.Count() > 0) w->Player(i).Goals.RemoveGoal(0);
+        w->Players->AddDefaultMPGoals(c.Mode);
+        // (type, player) per goal: its own survival first, then a victory over each enemy.
+        const std::vector<std::vector<std::pair<TGoalType, int>>> want = {
+            {{glt_Survive, 0}, {glt_Victory, 1}},
+            {{glt_Survive, 1}, {glt_Victory, 0}, {glt_Victory, 2}},
+            {{glt_Survive, 2}, {glt_Victory, 0}, {glt_Victory, 1}}};
+        for (int i = 0; i < 3; i++) {
+            const TVynGoals& g = w->Player(i).Goals;
+            std::vector<std::pair<TGoalType, int>> got;
+            for (int32_t k = 0; k < g.Count(); k++) {
+                got.push_back({g.GetGoal(k).GoalType, g.GetGoal(k).PlayerIndex});
+                EXPECT_EQ(g.GetGoal(k).GoalCondition, c.Condition) << i << " " << k;
+                EXPECT_EQ(g.GetGoal(k).GoalStatus, k == 0 ? gs_True : gs_False) << i << " " << k;
+            }
+            EXPECT_EQ(got, want[size_t(i)]) << "player " << i << " mode " << int(c.Mode);
+        }
+    }
 }
 
 TEST(Players, CadenceOfTheTick) {
@@ -310,6 +353,8 @@ TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
     }
     w->Player(1).SetAlliance(0, at_Ally);
     w->Players->SetLocalPlayer(1);
+    w->Players->AddDefaultMPGoals(mm_Normal);
+    w->Player(0).Goals.AddGoal(glt_Victory, gc_Time, gs_True, 1200, 5, -1);
     w->Tick(1, 12);
     const std::vector<uint8_t> saved = w->Saved();
     const int32_t seed = GetRandomSeed();
@@ -335,6 +380,9 @@ TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
     EXPECT_EQ(w->Saved(), saved);
     EXPECT_EQ(gLocalPlayer, &w->Player(1));
     EXPECT_EQ(w->Player(0).PlayerName, "Ann");
+    ASSERT_EQ(w->Player(0).Goals.Count(), 3);
+    EXPECT_EQ(w->Player(0).Goals.GetGoal(2).GoalTime, 1200u);
+    EXPECT_EQ(w->Player(1).Goals.GetGoal(0).GoalType, glt_Survive);
     SetRandomSeed(seed);
     const auto second = run();
     EXPECT_EQ(second.first, first.first);
@@ -343,13 +391,39 @@ TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
 
 TEST(Players, DamagedSectionsFailAndChangeNothing) {
     std::unique_ptr<TPlayersWorld> w(NewWorld(2));
-    w->Player(0).AddUnit(uk_Serf, P(2, 3), false, false);
+    TVynPlayer& p0 = w->Player(0);
+    p0.AddUnit(uk_Serf, P(2, 3), false, false);
     w->Players->SetLocalPlayer(1);
+    w->Players->AddDefaultMPGoals(mm_Normal);
     const std::vector<uint8_t> saved = w->Saved();
     // The local player's index is the last byte.
     const size_t local = saved.size() - 1;
+    // Player 0's goals follow its fog of war and come before its houses.
+    TVynMemoryStream head, goals, houses;
+    p0.TVynPlayerCommon::Save(head);
+    p0.AI->Save(head);
+    p0.BuildList.Save(head);
+    p0.Deliveries.Save(head);
+    p0.FogOfWar.Save(head);
+    p0.Goals.Save(goals);
+    p0.Houses.Save(houses);
+    const size_t goalsAt = 2 + 7 + 1 + head.Bytes().size();
+    const auto g = goals.Bytes(), h = houses.Bytes();
+    ASSERT_EQ(g.size(), 4u + 2 * 13);
+    ASSERT_LE(goalsAt + g.size() + h.size(), saved.size());
+    EXPECT_TRUE(std::equal(g.begin(), g.end(), saved.begin() + long(goalsAt)));
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), saved.begin() + long(goalsAt + g.size())));
+    // The victory goal's player is the last byte of the second record.
+    const size_t victoryPlayer = goalsAt + 4 + 2 * 13 - 1;
+    ASSERT_EQ(saved[victoryPlayer], 1);
     worldfix::ExpectDamagedCopiesFail(
-        saved, 97, {{local, {2}, "local player past the count"}, {local, {0xFF}, "negative local player"}},
+        saved, 97,
+        {{local, {2}, "local player past the count"},
+         {local, {0xFF}, "negative local player"},
+         {victoryPlayer, {2}, "a goal on a player the save lacks"},
+         {victoryPlayer, {8}, "a goal on no possible player"},
+         {goalsAt, {0xFF, 0xFF, 0xFF, 0x7F}, "a goal count the bytes cannot hold"},
+         {goalsAt, {0xFF, 0xFF, 0xFF, 0xFF}, "a negative goal count"}},
         [&](TVynMemoryStream& S) { w->Players->Load(S); }, [&] { return w->Saved(); });
     // Too many players, and a player that stores another index.
     std::vector<uint8_t> many = saved;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Vyn_GameContext.h"
 #include "Vyn_PlayersContext.h"
 #include "players/Vyn_Player.h"
 
@@ -27,6 +28,8 @@ public:
     void AfterMissionInit(bool FlattenRoads);
     void RemovePlayer(int32_t Index);
     void RemoveEmptyPlayers();
+    // Multiplayer start: each player must keep its own base and wins when no enemy keeps one.
+    void AddDefaultMPGoals(TMissionMode Mode);
     void SyncFogOfWar();
     void Save(TVynMemoryStream& S, bool Multiplayer) const;
     // A damaged section raises an error and leaves the collection as it was.
@@ -74,6 +77,9 @@ public:
     int32_t TryRemoveDemand(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) override;
     void RemDemand(int32_t Owner, TVynHouse* House) override;
     void AddHouseRepair(int32_t Owner, TVynHouse* House) override;
+    bool HouseInReach(const TVynHouse* House, TVynPoint P, float Distance) const override;
+    uint8_t FieldPlanAt(int32_t Owner, TVynPoint P) const override;
+    bool HousePlanAt(int32_t Owner, TVynPoint P) const override;
 
 private:
     std::vector<std::unique_ptr<TVynPlayer>> FPlayers;
