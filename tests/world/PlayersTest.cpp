@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "JobRecorder.h"
+#include "Vyn_PathFinding.h"
+#include "Vyn_PathFindingRoad.h"
+#include "Vyn_ResourcePalettes.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
@@ -481,4 +484,74 @@ TEST(Players, MissionRoadsSightAndEmptyPlayers) {
     w->Players->RemoveEmptyPlayers();
     ASSERT_EQ(w->Players->Count(), 1);
     EXPECT_EQ(w->Player(0).CountOwnedTiles(), 2);
+}
+
+TEST(Players, RouteSearchesReadTheOwnersPlansAndTheHousesReach) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(2));
+    TVynPlayersCollection& c = *w->Players;
+    TVynPointList l;
+    auto holds = [&](TVynPoint Q) {
+        for (int32_t i = 0; i < l.Count; i++)
+            if (l.Items[size_t(i)] == Q) return true;
+        return false;
+    };
+    // The road planner keeps off its owner's house plans; another owner's planner crosses them.
+    w->Player(0).AddHousePlan(hk_Sawmill, P(12, 8));
+    ASSERT_TRUE(c.HousePlanAt(0, P(12, 8)));
+    EXPECT_FALSE(c.HousePlanAt(1, P(12, 8)));
+    EXPECT_FALSE(c.HousePlanAt(5, P(12, 8))); // no such player
+    TPathFindingRoad road(0);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_GT(l.Count, 23);
+    for (int32_t i = 0; i < l.Count; i++)
+        EXPECT_FALSE(w->Player(0).BuildList.HousePlanList.HasPlan(l.Items[size_t(i)])) << i;
+    road.SetOwner(1);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_EQ(l.Count, 23);
+    // Its owner's corn plan is gone round; its owner's planned road across the map joins the
+    // network.
+    w->Player(1).BuildList.FieldworksList.AddField(P(8, 8), ft_Corn);
+    EXPECT_EQ(c.FieldPlanAt(1, P(8, 8)), ft_Corn);
+    EXPECT_EQ(c.FieldPlanAt(0, P(8, 8)), 0);
+    EXPECT_EQ(c.FieldPlanAt(5, P(8, 8)), 0);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_FALSE(holds(P(8, 8)));
+    EXPECT_EQ(l.Count, 25);
+    for (uint16_t y = 1; y < 12; y++) w->Player(1).BuildList.FieldworksList.AddField(P(20, y), ft_Road);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_FALSE(holds(P(8, 8)));
+    EXPECT_EQ(l.Items[size_t(l.Count - 1)].X, 20);
+
+    // A walk to a house ends on the first tile the house's own reach test accepts.
+    TVynHouse* h = w->Player(1).AddHouse(hk_Sawmill, 22, 5, false);
+    TPathFinding walk;
+    ASSERT_TRUE(walk.MakeRoute(P(3, 3), h->GetEntrance(), PassBit(CanWalk), 2, h, l, false));
+    ASSERT_GE(l.Count, 2);
+    const TVynPoint end = l.Items[size_t(l.Count - 1)], before = l.Items[size_t(l.Count - 2)];
+    EXPECT_TRUE(h->InReach(end, 2));
+    EXPECT_FALSE(h->InReach(before, 2));
+    EXPECT_TRUE(c.HouseInReach(h, end, 2));
+    EXPECT_FALSE(c.HouseInReach(h, before, 2));
+    EXPECT_FALSE(c.HouseInReach(nullptr, end, 2));
+}
+
+TEST(Players, FlagColorIndexIsTheLastMatchOfThePalette) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(1));
+    TVynPlayer& p = w->Player(0);
+    TVynPalData pal; // black but for two entries of player 0's default red
+    for (int i : {7, 200}) {
+        pal.Palette[i][0] = 0xFF;
+        pal.Palette[i][1] = 0x07;
+        pal.Palette[i][2] = 0x07;
+    }
+    struct TCase {
+        uint32_t Color;
+        uint8_t Index;
+    } cases[] = {{DefaultTeamColors[0], 200}, {0xFF000000, 255}, {0xFF123456, 3}, {0, 0}};
+    for (const TCase& k : cases) {
+        p.FlagColor = k.Color;
+        EXPECT_EQ(p.GetFlagColorIndex(pal), k.Index) << std::hex << k.Color;
+    }
+    p.FlagColor = DefaultTeamColors[0];
+    EXPECT_EQ(p.GetFlagColorIndex(), 3); // no palettes loaded
 }
