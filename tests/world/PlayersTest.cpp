@@ -340,6 +340,17 @@ TEST(Players, FindersAndHitTests) {
     EXPECT_EQ(w->Players->Selected(), enemy);             // nothing there: the selection stays
     EXPECT_EQ(w->Players->UnitsHitTest(20, 10), nullptr); // animals are not hit
     EXPECT_EQ(w->Players->GetUnitCount(), 2);
+    // Units in a rectangle: the players' in player order, where the local player sees well.
+    w->Players->SetLocalPlayer(0);
+    w->Player(0).FogOfWar.RevealWholeMap();
+    TVynUnit* mine = w->Player(0).AddUnit(uk_Serf, P(19, 10), false, false);
+    std::vector<TVynUnit*> seen;
+    w->Players->GetUnitsInRect(TVynRect{0, 0, 29, 11}, seen);
+    EXPECT_EQ(seen, (std::vector<TVynUnit*>{mine, enemy, w->Player(2).Units.GetUnit(0)}));
+    EXPECT_THROW(w->Players->GetUnitsInRect(TVynRect{0, 0, 29, 11}, seen), EAssertionFailed);
+    seen.clear();
+    w->Players->GetUnitsInRect(TVynRect{15, 8, 29, 11}, seen);
+    EXPECT_EQ(seen, (std::vector<TVynUnit*>{mine}));
 }
 
 TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {

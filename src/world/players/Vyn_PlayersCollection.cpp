@@ -234,6 +234,11 @@ int32_t TVynPlayersCollection::GetUnitCount() const {
     return n;
 }
 
+void TVynPlayersCollection::GetUnitsInRect(const TVynRect& R, std::vector<TVynUnit*>& List) const {
+    VYN_ASSERT(List.empty(), "GetUnitsInRect needs an empty list");
+    for (const auto& p : FPlayers) p->Units.GetUnitsInRect(R, List);
+}
+
 void TVynPlayersCollection::RemoveAnyHouse(TVynPoint P) {
     for (auto& p : FPlayers) p->RemoveHouse(P, true, true);
 }

@@ -47,6 +47,9 @@ public:
     TVynUnit* GetClosestUnit(TVynPoint P, int32_t Index, TAlliance Alliance) const;
     TVynHouse* GetClosestHouse(TVynPoint P, int32_t Index, bool FinishedOnly, TAlliance Alliance) const;
     int32_t GetUnitCount() const;
+    // The players' living visible units in the rectangle where the local player sees them well;
+    // animals are not listed. The list must come empty.
+    void GetUnitsInRect(const TVynRect& R, std::vector<TVynUnit*>& List) const;
     void RemoveAnyHouse(TVynPoint P);
     void RemoveAnyUnit(TVynPoint P);
     // The local human player; -1 for none.
