@@ -427,6 +427,11 @@ TEST(Players, DamagedSectionsFailAndChangeNothing) {
     ASSERT_LE(goalsAt + g.size() + h.size(), saved.size());
     EXPECT_TRUE(std::equal(g.begin(), g.end(), saved.begin() + long(goalsAt)));
     EXPECT_TRUE(std::equal(h.begin(), h.end(), saved.begin() + long(goalsAt + g.size())));
+    for (size_t n = goalsAt; n <= goalsAt + g.size(); n++) {
+        TVynMemoryStream cut = StreamOf(saved, n);
+        EXPECT_THROW(w->Players->Load(cut), EStreamError) << "cut in the goals at " << n;
+    }
+    EXPECT_EQ(w->Saved(), saved);
     // The victory goal's player is the last byte of the second record.
     const size_t victoryPlayer = goalsAt + 4 + 2 * 13 - 1;
     ASSERT_EQ(saved[victoryPlayer], 1);
