@@ -1,7 +1,7 @@
 #pragma once
 // One participant of a game, a hub over its units, houses, fog of war, goals, statistics,
-// deliveries and build list, with the plan-placement rules, the inn search and the per-tick cadence. The owner of
-// the wild animals is a reduced player that holds units only.
+// deliveries and build list, with the plan-placement rules, the inn search and the per-tick
+// cadence. The owner of the wild animals is a reduced player that holds units only.
 #include <cstdint>
 #include <memory>
 #include <string>

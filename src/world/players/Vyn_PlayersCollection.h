@@ -28,7 +28,8 @@ public:
     void AfterMissionInit(bool FlattenRoads);
     void RemovePlayer(int32_t Index);
     void RemoveEmptyPlayers();
-    // Multiplayer start: each player must keep its own base and wins when no enemy keeps one.
+    // Multiplayer start: every player gets a survival goal on itself and a victory goal on each
+    // player it counts an enemy.
     void AddDefaultMPGoals(TMissionMode Mode);
     void SyncFogOfWar();
     void Save(TVynMemoryStream& S, bool Multiplayer) const;
