@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "JobRecorder.h"
+#include "Vyn_PathFinding.h"
+#include "Vyn_PathFindingRoad.h"
+#include "Vyn_ResourcePalettes.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
@@ -105,6 +109,11 @@ TEST(Players, RemovePlayerShiftsIndexesAlliancesAndOwners) {
     w->Terrain.Land(P(1, 1)).TileOwner = 1;
     w->Terrain.Land(P(2, 1)).TileOwner = 2;
     w->Players->SetLocalPlayer(1);
+    // Goals on the removed player go, those on later players follow them down; the removed
+    // player's own goals go with it.
+    w->Player(0).Goals.AddDefaultMPGoals(true, 0, {1, 2});
+    w->Player(0).Goals.AddGoal(glt_Victory, gc_Time, gs_True, 600, 0, -1);
+    w->Player(2).Goals.AddDefaultMPGoals(true, 2, {0, 1});
     const int32_t houseID = h->ID;
     w->Players->RemovePlayer(1);
     EXPECT_EQ(gLocalPlayer, nullptr);
@@ -121,6 +130,43 @@ TEST(Players, RemovePlayerShiftsIndexesAlliancesAndOwners) {
     // The removed player's house left the map silently, with no rubble and no lock.
     EXPECT_EQ(w->Terrain.Land(cell).TileLock, tl_None);
     EXPECT_EQ(w->Players->GetHouseByID(houseID), nullptr);
+    auto goalPlayers = [](const TVynGoals& G) {
+        std::vector<int> v;
+        for (int32_t i = 0; i < G.Count(); i++) v.push_back(G.GetGoal(i).PlayerIndex);
+        return v;
+    };
+    EXPECT_EQ(goalPlayers(w->Player(0).Goals), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(goalPlayers(w->Player(1).Goals), (std::vector<int>{1, 0}));
+    EXPECT_EQ(w->Player(1).Goals.GetGoal(0).GoalType, glt_Survive);
+}
+
+TEST(Players, DefaultMultiplayerGoalsFollowTheAlliances) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(3));
+    w->Player(0).SetAlliance(2, at_Ally); // player 2 still counts player 0 an enemy
+    struct TCase {
+        TMissionMode Mode;
+        TGoalCondition Condition;
+    } modes[] = {{mm_Normal, gc_StoreSchoolBarracks}, {mm_Tactic, gc_Troops}};
+    for (const TCase& c : modes) {
+        for (int i = 0; i < 3; i++)
+            while (w->Player(i).Goals.Count() > 0) w->Player(i).Goals.RemoveGoal(0);
+        w->Players->AddDefaultMPGoals(c.Mode);
+        // (type, player) per goal: its own survival first, then a victory over each enemy.
+        const std::vector<std::vector<std::pair<TGoalType, int>>> want = {
+            {{glt_Survive, 0}, {glt_Victory, 1}},
+            {{glt_Survive, 1}, {glt_Victory, 0}, {glt_Victory, 2}},
+            {{glt_Survive, 2}, {glt_Victory, 0}, {glt_Victory, 1}}};
+        for (int i = 0; i < 3; i++) {
+            const TVynGoals& g = w->Player(i).Goals;
+            std::vector<std::pair<TGoalType, int>> got;
+            for (int32_t k = 0; k < g.Count(); k++) {
+                got.push_back({g.GetGoal(k).GoalType, g.GetGoal(k).PlayerIndex});
+                EXPECT_EQ(g.GetGoal(k).GoalCondition, c.Condition) << i << " " << k;
+                EXPECT_EQ(g.GetGoal(k).GoalStatus, k == 0 ? gs_True : gs_False) << i << " " << k;
+            }
+            EXPECT_EQ(got, want[size_t(i)]) << "player " << i << " mode " << int(c.Mode);
+        }
+    }
 }
 
 TEST(Players, CadenceOfTheTick) {
@@ -294,6 +340,17 @@ TEST(Players, FindersAndHitTests) {
     EXPECT_EQ(w->Players->Selected(), enemy);             // nothing there: the selection stays
     EXPECT_EQ(w->Players->UnitsHitTest(20, 10), nullptr); // animals are not hit
     EXPECT_EQ(w->Players->GetUnitCount(), 2);
+    // Units in a rectangle: the players' in player order, where the local player sees well.
+    w->Players->SetLocalPlayer(0);
+    w->Player(0).FogOfWar.RevealWholeMap();
+    TVynUnit* mine = w->Player(0).AddUnit(uk_Serf, P(19, 10), false, false);
+    std::vector<TVynUnit*> seen;
+    w->Players->GetUnitsInRect(TVynRect{0, 0, 29, 11}, seen);
+    EXPECT_EQ(seen, (std::vector<TVynUnit*>{mine, enemy, w->Player(2).Units.GetUnit(0)}));
+    EXPECT_THROW(w->Players->GetUnitsInRect(TVynRect{0, 0, 29, 11}, seen), EAssertionFailed);
+    seen.clear();
+    w->Players->GetUnitsInRect(TVynRect{15, 8, 29, 11}, seen);
+    EXPECT_EQ(seen, (std::vector<TVynUnit*>{mine}));
 }
 
 TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
@@ -310,6 +367,8 @@ TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
     }
     w->Player(1).SetAlliance(0, at_Ally);
     w->Players->SetLocalPlayer(1);
+    w->Players->AddDefaultMPGoals(mm_Normal);
+    w->Player(0).Goals.AddGoal(glt_Victory, gc_Time, gs_True, 1200, 5, -1);
     w->Tick(1, 12);
     const std::vector<uint8_t> saved = w->Saved();
     const int32_t seed = GetRandomSeed();
@@ -335,6 +394,9 @@ TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
     EXPECT_EQ(w->Saved(), saved);
     EXPECT_EQ(gLocalPlayer, &w->Player(1));
     EXPECT_EQ(w->Player(0).PlayerName, "Ann");
+    ASSERT_EQ(w->Player(0).Goals.Count(), 3);
+    EXPECT_EQ(w->Player(0).Goals.GetGoal(2).GoalTime, 1200u);
+    EXPECT_EQ(w->Player(1).Goals.GetGoal(0).GoalType, glt_Survive);
     SetRandomSeed(seed);
     const auto second = run();
     EXPECT_EQ(second.first, first.first);
@@ -343,13 +405,44 @@ TEST(Players, SaveLoadSaveAndTheSameNextAssignment) {
 
 TEST(Players, DamagedSectionsFailAndChangeNothing) {
     std::unique_ptr<TPlayersWorld> w(NewWorld(2));
-    w->Player(0).AddUnit(uk_Serf, P(2, 3), false, false);
+    TVynPlayer& p0 = w->Player(0);
+    p0.AddUnit(uk_Serf, P(2, 3), false, false);
     w->Players->SetLocalPlayer(1);
+    w->Players->AddDefaultMPGoals(mm_Normal);
     const std::vector<uint8_t> saved = w->Saved();
     // The local player's index is the last byte.
     const size_t local = saved.size() - 1;
+    // Player 0's goals follow its fog of war and come before its houses.
+    TVynMemoryStream head, goals, houses;
+    p0.TVynPlayerCommon::Save(head);
+    p0.AI->Save(head);
+    p0.BuildList.Save(head);
+    p0.Deliveries.Save(head);
+    p0.FogOfWar.Save(head);
+    p0.Goals.Save(goals);
+    p0.Houses.Save(houses);
+    const size_t goalsAt = 2 + 7 + 1 + head.Bytes().size();
+    const auto g = goals.Bytes(), h = houses.Bytes();
+    ASSERT_EQ(g.size(), 4u + 2 * 13);
+    ASSERT_LE(goalsAt + g.size() + h.size(), saved.size());
+    EXPECT_TRUE(std::equal(g.begin(), g.end(), saved.begin() + long(goalsAt)));
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), saved.begin() + long(goalsAt + g.size())));
+    for (size_t n = goalsAt; n <= goalsAt + g.size(); n++) {
+        TVynMemoryStream cut = StreamOf(saved, n);
+        EXPECT_THROW(w->Players->Load(cut), EStreamError) << "cut in the goals at " << n;
+    }
+    EXPECT_EQ(w->Saved(), saved);
+    // The victory goal's player is the last byte of the second record.
+    const size_t victoryPlayer = goalsAt + 4 + 2 * 13 - 1;
+    ASSERT_EQ(saved[victoryPlayer], 1);
     worldfix::ExpectDamagedCopiesFail(
-        saved, 97, {{local, {2}, "local player past the count"}, {local, {0xFF}, "negative local player"}},
+        saved, 97,
+        {{local, {2}, "local player past the count"},
+         {local, {0xFF}, "negative local player"},
+         {victoryPlayer, {2}, "a goal on a player the save lacks"},
+         {victoryPlayer, {8}, "a goal on no possible player"},
+         {goalsAt, {0xFF, 0xFF, 0xFF, 0x7F}, "a goal count the bytes cannot hold"},
+         {goalsAt, {0xFF, 0xFF, 0xFF, 0xFF}, "a negative goal count"}},
         [&](TVynMemoryStream& S) { w->Players->Load(S); }, [&] { return w->Saved(); });
     // Too many players, and a player that stores another index.
     std::vector<uint8_t> many = saved;
@@ -407,4 +500,74 @@ TEST(Players, MissionRoadsSightAndEmptyPlayers) {
     w->Players->RemoveEmptyPlayers();
     ASSERT_EQ(w->Players->Count(), 1);
     EXPECT_EQ(w->Player(0).CountOwnedTiles(), 2);
+}
+
+TEST(Players, RouteSearchesReadTheOwnersPlansAndTheHousesReach) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(2));
+    TVynPlayersCollection& c = *w->Players;
+    TVynPointList l;
+    auto holds = [&](TVynPoint Q) {
+        for (int32_t i = 0; i < l.Count; i++)
+            if (l.Items[size_t(i)] == Q) return true;
+        return false;
+    };
+    // The road planner keeps off its owner's house plans; another owner's planner crosses them.
+    w->Player(0).AddHousePlan(hk_Sawmill, P(12, 8));
+    ASSERT_TRUE(c.HousePlanAt(0, P(12, 8)));
+    EXPECT_FALSE(c.HousePlanAt(1, P(12, 8)));
+    EXPECT_FALSE(c.HousePlanAt(5, P(12, 8))); // no such player
+    TPathFindingRoad road(0);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_GT(l.Count, 23);
+    for (int32_t i = 0; i < l.Count; i++)
+        EXPECT_FALSE(w->Player(0).BuildList.HousePlanList.HasPlan(l.Items[size_t(i)])) << i;
+    road.SetOwner(1);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_EQ(l.Count, 23);
+    // Its owner's corn plan is gone round; its owner's planned road across the map joins the
+    // network.
+    w->Player(1).BuildList.FieldworksList.AddField(P(8, 8), ft_Corn);
+    EXPECT_EQ(c.FieldPlanAt(1, P(8, 8)), ft_Corn);
+    EXPECT_EQ(c.FieldPlanAt(0, P(8, 8)), 0);
+    EXPECT_EQ(c.FieldPlanAt(5, P(8, 8)), 0);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_FALSE(holds(P(8, 8)));
+    EXPECT_EQ(l.Count, 25);
+    for (uint16_t y = 1; y < 12; y++) w->Player(1).BuildList.FieldworksList.AddField(P(20, y), ft_Road);
+    ASSERT_TRUE(road.MakeRoadRoute(P(3, 8), P(25, 8), l));
+    EXPECT_FALSE(holds(P(8, 8)));
+    EXPECT_EQ(l.Items[size_t(l.Count - 1)].X, 20);
+
+    // A walk to a house ends on the first tile the house's own reach test accepts.
+    TVynHouse* h = w->Player(1).AddHouse(hk_Sawmill, 22, 5, false);
+    TPathFinding walk;
+    ASSERT_TRUE(walk.MakeRoute(P(3, 3), h->GetEntrance(), PassBit(CanWalk), 2, h, l, false));
+    ASSERT_GE(l.Count, 2);
+    const TVynPoint end = l.Items[size_t(l.Count - 1)], before = l.Items[size_t(l.Count - 2)];
+    EXPECT_TRUE(h->InReach(end, 2));
+    EXPECT_FALSE(h->InReach(before, 2));
+    EXPECT_TRUE(c.HouseInReach(h, end, 2));
+    EXPECT_FALSE(c.HouseInReach(h, before, 2));
+    EXPECT_FALSE(c.HouseInReach(nullptr, end, 2));
+}
+
+TEST(Players, FlagColorIndexIsTheLastMatchOfThePalette) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(1));
+    TVynPlayer& p = w->Player(0);
+    TVynPalData pal; // black but for two entries of player 0's default red
+    for (int i : {7, 200}) {
+        pal.Palette[i][0] = 0xFF;
+        pal.Palette[i][1] = 0x07;
+        pal.Palette[i][2] = 0x07;
+    }
+    struct TCase {
+        uint32_t Color;
+        uint8_t Index;
+    } cases[] = {{DefaultTeamColors[0], 200}, {0xFF000000, 255}, {0xFF123456, 3}, {0, 0}};
+    for (const TCase& k : cases) {
+        p.FlagColor = k.Color;
+        EXPECT_EQ(p.GetFlagColorIndex(pal), k.Index) << std::hex << k.Color;
+    }
+    p.FlagColor = DefaultTeamColors[0];
+    EXPECT_EQ(p.GetFlagColorIndex(), 3); // no palettes loaded
 }

@@ -2,7 +2,9 @@
 
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
+#include "Vyn_Resource.h"
 #include "Vyn_ResourceHouse.h"
+#include "Vyn_ResourcePalettes.h"
 #include "Vyn_SoundHooks.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
@@ -115,6 +117,7 @@ void TVynPlayer::Save(TVynMemoryStream& S) const {
     BuildList.Save(S);
     Deliveries.Save(S);
     FogOfWar.Save(S);
+    Goals.Save(S);
     Houses.Save(S);
     Stats.Save(S);
     S.WriteSignedByte(PlayerIndex);
@@ -131,6 +134,7 @@ void TVynPlayer::Load(TVynMemoryStream& S) {
     BuildList.Load(S);
     Deliveries.Load(S);
     FogOfWar.Load(S);
+    Goals.Load(S);
     Houses.Load(S);
     Stats.Load(S);
     const int8_t index = S.ReadSignedByte();
@@ -488,6 +492,17 @@ std::string TVynPlayer::GetPlayerName() const {
     if (!PlayerName.empty()) return PlayerName;
     if (PlayerType == pct_Human) return GameContext().GetText(2748);
     return FillNumber(GameContext().GetText(2749), PlayerIndex + 1);
+}
+
+uint8_t TVynPlayer::GetFlagColorIndex() const {
+    const TVynPalettes* pal = gResource ? gResource->Palettes() : nullptr;
+    return pal ? GetFlagColorIndex(pal->DefaultPalette()) : 3;
+}
+
+uint8_t TVynPlayer::GetFlagColorIndex(const TVynPalData& Palette) const {
+    for (int i = 255; i >= 0; i--)
+        if (Palette.Color32(uint8_t(i)) == FlagColor) return uint8_t(i);
+    return 3;
 }
 
 int32_t TVynPlayer::CountOwnedTiles() const {

@@ -1,7 +1,7 @@
 #pragma once
-// One participant of a game, a hub over its units, houses, fog of war, statistics, deliveries and
-// build list, with the plan-placement rules, the inn search and the per-tick cadence. The owner of
-// the wild animals is a reduced player that holds units only.
+// One participant of a game, a hub over its units, houses, fog of war, goals, statistics,
+// deliveries and build list, with the plan-placement rules, the inn search and the per-tick
+// cadence. The owner of the wild animals is a reduced player that holds units only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,10 +15,12 @@
 #include "houses/Vyn_HousesCollection.h"
 #include "players/Vyn_BuildList.h"
 #include "players/Vyn_DeliverQueue.h"
+#include "players/Vyn_Goals.h"
 #include "players/Vyn_PlayerAI.h"
 #include "units/Vyn_UnitsCollection.h"
 
 class TVynMemoryStream;
+class TVynPalData;
 
 enum TPlayerControl : uint8_t {
     pct_Human,
@@ -57,6 +59,7 @@ public:
     TVynBuildList BuildList;
     TVynDeliveries Deliveries;
     TVynFogOfWar FogOfWar;
+    TVynGoals Goals;
     TVynHousesCollection Houses;
     std::unique_ptr<TVynPointList> RoadsList;
     TVynPlayerStats Stats;
@@ -110,6 +113,10 @@ public:
     TAlliance GetAlliance(int32_t Index) const;
     void SetAlliance(int32_t Index, TAlliance Value);
     std::string GetPlayerName() const;
+    // The highest index of the default palette whose colour is the flag colour; 3 when none is
+    // (nor while no palettes are loaded).
+    uint8_t GetFlagColorIndex() const;
+    uint8_t GetFlagColorIndex(const TVynPalData& Palette) const;
     int32_t CountOwnedTiles() const;
 
 private:

@@ -64,6 +64,7 @@ void TVynPlayersCollection::AfterMissionInit(bool FlattenRoads) {
 void TVynPlayersCollection::RemovePlayer(int32_t Index) {
     TVynPlayer& gone = GetPlayer(Index);
     if (gLocalPlayer == &gone) gLocalPlayer = nullptr;
+    for (auto& p : FPlayers) p->Goals.RemoveReference(int8_t(Index));
     // Its houses leave the map first, silently and without rubble, so no tile stays locked under
     // a house that no longer exists.
     for (int32_t i = 0; i < gone.Houses.Count(); i++) {
@@ -81,6 +82,15 @@ void TVynPlayersCollection::RemoveEmptyPlayers() {
     for (int32_t i = Count() - 1; i >= 0; i--) {
         const TVynPlayer& p = GetPlayer(i);
         if (p.CountOwnedTiles() + p.Houses.Count() + p.Units.Count() == 0) RemovePlayer(i);
+    }
+}
+
+void TVynPlayersCollection::AddDefaultMPGoals(TMissionMode Mode) {
+    for (auto& p : FPlayers) {
+        std::vector<int8_t> enemies;
+        for (int32_t j = 0; j < Count(); j++)
+            if (j != p->PlayerIndex && p->Alliances[j] == at_Enemy) enemies.push_back(int8_t(j));
+        p->Goals.AddDefaultMPGoals(Mode != mm_Tactic, p->PlayerIndex, enemies);
     }
 }
 
@@ -115,6 +125,12 @@ void TVynPlayersCollection::Load(TVynMemoryStream& S) {
             throw EStreamError("Players: player " + std::to_string(i) + " stores index " +
                                std::to_string(players.back()->PlayerIndex));
     }
+    // A goal on a player the save does not hold could never be checked.
+    for (const auto& p : players)
+        for (int32_t g = 0; g < p->Goals.Count(); g++)
+            if (p->Goals.GetGoal(g).PlayerIndex >= n)
+                throw EStreamError("Players: a goal of player " + std::to_string(p->PlayerIndex) +
+                                   " names player " + std::to_string(p->Goals.GetGoal(g).PlayerIndex));
     auto animals = std::make_unique<TVynPlayerAnimals>();
     animals->Load(S);
     const int8_t local = S.ReadSignedByte();
@@ -216,6 +232,11 @@ int32_t TVynPlayersCollection::GetUnitCount() const {
     int32_t n = 0;
     for (const auto& p : FPlayers) n += p->Units.Count();
     return n;
+}
+
+void TVynPlayersCollection::GetUnitsInRect(const TVynRect& R, std::vector<TVynUnit*>& List) const {
+    VYN_ASSERT(List.empty(), "GetUnitsInRect needs an empty list");
+    for (const auto& p : FPlayers) p->Units.GetUnitsInRect(R, List);
 }
 
 void TVynPlayersCollection::RemoveAnyHouse(TVynPoint P) {
@@ -337,4 +358,18 @@ void TVynPlayersCollection::RemDemand(int32_t Owner, TVynHouse* House) {
 
 void TVynPlayersCollection::AddHouseRepair(int32_t Owner, TVynHouse* House) {
     if (TVynPlayer* p = Owned(Owner)) p->BuildList.RepairList.AddHouseRepair(House);
+}
+
+bool TVynPlayersCollection::HouseInReach(const TVynHouse* House, TVynPoint P, float Distance) const {
+    return House && House->InReach(P, Distance);
+}
+
+uint8_t TVynPlayersCollection::FieldPlanAt(int32_t Owner, TVynPoint P) const {
+    const TVynPlayer* p = Owned(Owner);
+    return p ? p->BuildList.FieldworksList.HasField(P) : 0;
+}
+
+bool TVynPlayersCollection::HousePlanAt(int32_t Owner, TVynPoint P) const {
+    const TVynPlayer* p = Owned(Owner);
+    return p && p->BuildList.HousePlanList.HasPlan(P);
 }

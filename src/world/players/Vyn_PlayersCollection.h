@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Vyn_GameContext.h"
 #include "Vyn_PlayersContext.h"
 #include "players/Vyn_Player.h"
 
@@ -27,6 +28,9 @@ public:
     void AfterMissionInit(bool FlattenRoads);
     void RemovePlayer(int32_t Index);
     void RemoveEmptyPlayers();
+    // Multiplayer start: every player gets a survival goal on itself and a victory goal on each
+    // player it counts an enemy.
+    void AddDefaultMPGoals(TMissionMode Mode);
     void SyncFogOfWar();
     void Save(TVynMemoryStream& S, bool Multiplayer) const;
     // A damaged section raises an error and leaves the collection as it was.
@@ -44,6 +48,9 @@ public:
     TVynUnit* GetClosestUnit(TVynPoint P, int32_t Index, TAlliance Alliance) const;
     TVynHouse* GetClosestHouse(TVynPoint P, int32_t Index, bool FinishedOnly, TAlliance Alliance) const;
     int32_t GetUnitCount() const;
+    // The players' living visible units in the rectangle where the local player sees them well;
+    // animals are not listed. The list must come empty.
+    void GetUnitsInRect(const TVynRect& R, std::vector<TVynUnit*>& List) const;
     void RemoveAnyHouse(TVynPoint P);
     void RemoveAnyUnit(TVynPoint P);
     // The local human player; -1 for none.
@@ -74,6 +81,9 @@ public:
     int32_t TryRemoveDemand(int32_t Owner, TVynHouse* House, TWareKind Ware, int32_t Count) override;
     void RemDemand(int32_t Owner, TVynHouse* House) override;
     void AddHouseRepair(int32_t Owner, TVynHouse* House) override;
+    bool HouseInReach(const TVynHouse* House, TVynPoint P, float Distance) const override;
+    uint8_t FieldPlanAt(int32_t Owner, TVynPoint P) const override;
+    bool HousePlanAt(int32_t Owner, TVynPoint P) const override;
 
 private:
     std::vector<std::unique_ptr<TVynPlayer>> FPlayers;

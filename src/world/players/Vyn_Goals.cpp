@@ -1,4 +1,4 @@
-#include "Vyn_Goals.h"
+#include "players/Vyn_Goals.h"
 
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"

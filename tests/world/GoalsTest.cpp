@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "Vyn_Errors.h"
-#include "Vyn_Goals.h"
 #include "Vyn_Stream.h"
+#include "players/Vyn_Goals.h"
 
 namespace {
 
