@@ -267,13 +267,27 @@ inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Ow
     A.Save(s);
     const std::vector<uint8_t> bytes = s.Bytes();
     TVynMemoryStream again;
-    LoadActionBytes(A.ActName(), bytes, Owner)->Save(again);
+    std::unique_ptr<TUnitAction> loaded = LoadActionBytes(A.ActName(), bytes, Owner);
+    loaded->ResolveReferences(); // saved IDs back to the world's units and houses, no new references
+    loaded->Save(again);
     EXPECT_EQ(again.Bytes(), bytes);
     for (size_t n = 0; n < bytes.size(); n++)
         EXPECT_THROW(LoadActionBytes(A.ActName(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
                      EStreamError)
             << n;
     return bytes;
+}
+
+// Runs the unit's updates until its action is done and let go (at most Limit ticks), calling Each
+// after every update; the number of updates.
+template <typename TEach> int RunActionToEnd(TVynUnit* U, int Limit, TEach Each) {
+    int n = 0;
+    while (U->UnitAction && n < Limit) {
+        U->UpdateState();
+        n++;
+        Each(n);
+    }
+    return n;
 }
 
 class TTestWorld {
@@ -324,6 +338,18 @@ public:
             y++;
         }
         return made;
+    }
+    // Every living unit on the map holds its own tile in the terrain, and no two hold the same one.
+    void ExpectOneUnitPerTile() const {
+        std::set<uint32_t> held;
+        for (const auto& c : FUnits)
+            for (int32_t i = 0; i < c.Count(); i++) {
+                const TVynUnit* u = c.Items(i);
+                if (u->IsDead || !u->Visible) continue;
+                EXPECT_EQ(Terrain.Land(u->NextPosition).IsUnit, u) << "unit " << u->ID;
+                EXPECT_TRUE(held.insert(uint32_t(u->NextPosition.Y) << 16 | u->NextPosition.X).second)
+                    << "two units on " << PointToStr(u->NextPosition);
+            }
     }
     // Updates every collection once, as the players do in a tick.
     void Tick(int32_t Count = 1) {
