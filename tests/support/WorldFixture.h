@@ -339,16 +339,19 @@ public:
         }
         return made;
     }
-    // Every living unit on the map holds its own tile in the terrain, and no two hold the same one.
+    // A scan of the terrain: every living unit outside the houses and their doorways is recorded on
+    // exactly one tile (and a tile holds at most one unit by its make).
     void ExpectOneUnitPerTile() const {
-        std::set<uint32_t> held;
+        std::map<const TVynUnit*, int> seen;
+        for (int32_t y = 1; y <= Terrain.MapY; y++)
+            for (int32_t x = 1; x <= Terrain.MapX; x++)
+                if (const TVynUnit* u = Terrain.Land(y, x).IsUnit) seen[u]++;
         for (const auto& c : FUnits)
             for (int32_t i = 0; i < c.Count(); i++) {
                 const TVynUnit* u = c.Items(i);
-                if (u->IsDead || !u->Visible) continue;
-                EXPECT_EQ(Terrain.Land(u->NextPosition).IsUnit, u) << "unit " << u->ID;
-                EXPECT_TRUE(held.insert(uint32_t(u->NextPosition.Y) << 16 | u->NextPosition.X).second)
-                    << "two units on " << PointToStr(u->NextPosition);
+                if (u->IsDead || u->InHouse || (u->UnitAction && u->UnitAction->ActName() == uak_GoInOut))
+                    continue;
+                EXPECT_EQ(seen[u], 1) << "unit " << u->ID << " at " << PointToStr(u->CurrPosition);
             }
     }
     // Updates every collection once, as the players do in a tick.

@@ -18,8 +18,6 @@
 #include "Vyn_UnitMovement.h"
 #include "houses/Vyn_Houses.h"
 
-const char* const WalkInteractionName[5] = {"None", "Pushing", "Pushed", "Trying", "Waiting"};
-
 namespace {
 
 TPathFinding* gWalkPathFinding = nullptr;
@@ -185,7 +183,7 @@ void TUnitActionWalkTo::SetExplanation(const std::string& Text) {
 }
 
 std::string TUnitActionWalkTo::GetExplanation() const {
-    return std::string(WalkInteractionName[InteractionStatus]) + ": " + Explanation;
+    return std::string(WalkInteractionStateNames[InteractionStatus]) + ": " + Explanation;
 }
 
 void TUnitActionWalkTo::ResetWalkState() {

@@ -18,8 +18,6 @@ enum TWalkInteraction : uint8_t {
     wi_Waiting
 };
 
-extern const char* const WalkInteractionName[5];
-
 class TUnitActionWalkTo : public TUnitAction {
 public:
     TUnitActionWalkTo(TVynUnit* AUnit, TVynPoint ALocB, TAnimKind AActionType, float ADistance,
