@@ -118,6 +118,7 @@ TEST(UnitActionWalkTo, InteractionScheduleDodgeAvoidSideStepAndWaiting) {
         {"side-step at count 10", false, false, false, 0, "Sidestepping to a tile next to target", 10},
         {"side-step every 15", false, false, true, 11, "Sidestepping to a tile next to target", 25},
         {"side-step at 40 once waiting", false, false, true, 26, "Sidestepping to a tile next to target", 40},
+        {"waiting from count 40, nothing found", false, false, true, 0, "never", -1},
         {"re-route round a working unit at 10", true, false, false, 0, "Unit in the way is working", 10},
     };
     for (const TCase& c : cases) {
@@ -239,4 +240,26 @@ TEST(UnitActionWalkTo, CancelTaskHandsTheStepsVertexToTheAbandonWalk) {
     RunActionToEnd(u, 100, [](int) {});
     EXPECT_EQ(u->CurrPosition, P(3, 3));
     EXPECT_FALSE(w.Terrain.HasVertexUnit(P(3, 3)));
+}
+
+TEST(UnitActionWalkTo, RoadLegReachesARoadAreaNumberedAbove255) {
+    // 260 pieces of road two tiles long, none touching another: as many road areas, numbered row
+    // by row.
+    TTestWorld w(std::vector<std::string>(41, std::string(41, '.')));
+    TVynPointList roads;
+    for (uint16_t y = 2; y <= 40; y += 2)
+        for (uint16_t x = 2; x <= 38; x += 3) {
+            roads.AddEntry(P(x, y));
+            roads.AddEntry(P(uint16_t(x + 1), y));
+        }
+    w.Terrain.SetRoads(roads, 0, true);
+    const TVynPoint target = P(39, 40);
+    ASSERT_GT(w.Terrain.GetRoadConnectID(target), 255);
+    TVynUnit* u = w.Add(uk_Serf, 3, 3);
+    u->SetActionWalk(target, ua_Walk);
+    ASSERT_NE(Walk(u), nullptr);
+    ASSERT_EQ(Walk(u)->Pass, CanWalkRoad);
+    const TVynPointList& route = Walk(u)->NodeList;
+    ASSERT_GT(route.Count, 1);
+    EXPECT_EQ(route.GetItem(route.Count - 1), target);
 }
