@@ -162,8 +162,8 @@ TEST(UnitActionGoInOut, RecordRoundTripsAndTheDoorwayCountIsRebuiltAfterALoad) {
     u->UpdateState();
     const std::vector<uint8_t> bytes = CheckActionRecord(*u->UnitAction, u);
     std::vector<uint8_t> badDir = bytes, badStep = bytes;
-    badDir[7 + 4 + 4 + 4] = 3;     // GoDirection neither in nor out
-    badStep[7 + 3] = 0x7F;         // Step far above 1
+    badDir[7 + 4 + 4 + 4] = 3; // GoDirection neither in nor out
+    badStep[7 + 3] = 0x7F;     // Step far above 1
     for (const auto& bad : {badDir, badStep})
         EXPECT_THROW(LoadActionBytes(uak_GoInOut, bad, u), EStreamError);
 

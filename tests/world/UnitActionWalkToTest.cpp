@@ -18,8 +18,9 @@ using namespace worldfix;
 namespace {
 
 TUnitActionWalkTo* Walk(const TVynUnit* U) {
-    return U->UnitAction && U->UnitAction->ActName() == uak_WalkTo ? static_cast<TUnitActionWalkTo*>(U->UnitAction)
-                                                                    : nullptr;
+    return U->UnitAction && U->UnitAction->ActName() == uak_WalkTo
+               ? static_cast<TUnitActionWalkTo*>(U->UnitAction)
+               : nullptr;
 }
 
 // A unit whose action ended (no task gives it another here) stands until the test is over.
@@ -106,12 +107,12 @@ TEST(UnitActionWalkTo, PushedUnitWaitsTenTicksThenIsSentElsewhere) {
 TEST(UnitActionWalkTo, InteractionScheduleDodgeAvoidSideStepAndWaiting) {
     struct TCase {
         const char* What;
-        bool BlockerLocked;     // a working unit in the way, else a walker going north
-        bool SwapperNorthEast;  // a walker on (3,3) heading for the walker's tile
-        bool SidesBlocked;      // working units on the four side-step tiles
-        int FreeSideAtCount;    // one side tile is freed once the count passes this (0 never)
-        const char* Expect;     // the explanation that ends the wait
-        int AtCount;            // the walker's count when it does
+        bool BlockerLocked;    // a working unit in the way, else a walker going north
+        bool SwapperNorthEast; // a walker on (3,3) heading for the walker's tile
+        bool SidesBlocked;     // working units on the four side-step tiles
+        int FreeSideAtCount;   // one side tile is freed once the count passes this (0 never)
+        const char* Expect;    // the explanation that ends the wait
+        int AtCount;           // the walker's count when it does
     };
     const std::vector<TCase> cases = {
         {"dodge from count 5", false, true, false, 0, "Unit on tile next to target tile wants to swap", 5},
@@ -190,8 +191,9 @@ TEST(UnitActionWalkTo, RecordWithTargetsRoundTripsAndDamagedCopiesFail) {
     TVynHouse* h = w.Houses().AddHouse(hk_Sawmill, 7, 6, 0, false);
     TVynUnit* other = w.Add(uk_Serf, 2, 7);
     TVynUnit* u = w.Add(uk_Serf, 2, 2);
-    u->SetAction(new TUnitActionWalkTo(u, h->GetClosestCell(u->CurrPosition), ua_Walk, 1, true, other, h, false),
-                 u->AnimStep);
+    u->SetAction(
+        new TUnitActionWalkTo(u, h->GetClosestCell(u->CurrPosition), ua_Walk, 1, true, other, h, false),
+        u->AnimStep);
     for (int i = 0; i < 7; i++) u->UpdateState();
     ASSERT_NE(Walk(u), nullptr);
     ASSERT_GT(Walk(u)->NodeList.Count, 2);

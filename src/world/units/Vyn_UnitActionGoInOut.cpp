@@ -34,7 +34,8 @@ TUnitActionGoInOut::TUnitActionGoInOut(TVynMemoryStream& S, TVynUnit* Owner) : T
         throw EStreamError("Go in/out: bad direction " + std::to_string(GoDirection));
     if (FLoadedHouseID < 0 || FLoadedPushedID < 0) throw EStreamError("Go in/out: bad ID");
     for (TVynPoint p : {Door, Street})
-        if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE) throw EStreamError("Go in/out: bad point " + PointToStr(p));
+        if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE)
+            throw EStreamError("Go in/out: bad point " + PointToStr(p));
 }
 
 void TUnitActionGoInOut::Save(TVynMemoryStream& S) const {
@@ -92,7 +93,8 @@ TVynPoint TUnitActionGoInOut::FindBestExit(TVynPoint Loc) {
     for (int32_t x : xs)
         if (TVynUnit* u = FindIdleUnit(x, Loc.Y)) {
             PushedUnit = u->GetUnitPointer();
-            u->SetActionWalkPushed(gTerrain->GetOutOfTheWay(u->CurrPosition, MakePoint(0, 0), CanWalk), ua_Walk);
+            u->SetActionWalkPushed(gTerrain->GetOutOfTheWay(u->CurrPosition, MakePoint(0, 0), CanWalk),
+                                   ua_Walk);
             return MakePoint(uint16_t(x), Loc.Y);
         }
     return MakePoint(0, 0);
@@ -172,7 +174,8 @@ TActionOutcome TUnitActionGoInOut::Execute() {
     float speed = UnitDatOf(Unit->UnitType).WalkSpeed();
     if (!PassesStraight()) speed /= 1.41f;
     Step -= GoDirection * speed;
-    Unit->PositionF = MakePointF(Street.X * Step + Door.X * (1 - Step), Street.Y * Step + Door.Y * (1 - Step));
+    Unit->PositionF =
+        MakePointF(Street.X * Step + Door.X * (1 - Step), Street.Y * Step + Door.Y * (1 - Step));
     Unit->Visible = !House || House->IsDestroyed || Step > 0;
 
     if (Step <= 0 || Step >= 1) {

@@ -11,15 +11,15 @@ public:
     TUnitActionGoInOut(TVynUnit* AUnit, TVynHouse* AHouse, int8_t AGoDirection, TAnimKind AActionType);
     TUnitActionGoInOut(TVynMemoryStream& S, TVynUnit* Owner);
 
-    float Step;                       // 0 at the door tile, 1 at the street tile
-    TVynHouse* House = nullptr;       // counted
-    int8_t GoDirection;               // GO_INSIDE or GO_OUTSIDE
-    TVynPoint Door;                   // the entrance tile
-    TVynPoint Street;                 // the tile outside the door
-    bool HasStarted = false;          // door and street chosen, occupancy changed
-    TVynUnit* PushedUnit = nullptr;   // counted: the unit pushed off the street tile
+    float Step;                     // 0 at the door tile, 1 at the street tile
+    TVynHouse* House = nullptr;     // counted
+    int8_t GoDirection;             // GO_INSIDE or GO_OUTSIDE
+    TVynPoint Door;                 // the entrance tile
+    TVynPoint Street;               // the tile outside the door
+    bool HasStarted = false;        // door and street chosen, occupancy changed
+    TVynUnit* PushedUnit = nullptr; // counted: the unit pushed off the street tile
     bool WaitingForPush = false;
-    bool UsedDoorway = false;         // this unit is counted in the house's DoorwayUse
+    bool UsedDoorway = false; // this unit is counted in the house's DoorwayUse
 
     TActionKind ActName() const override { return uak_GoInOut; }
     std::string GetExplanation() const override { return "Walking in/out"; }

@@ -59,7 +59,8 @@ TUnitActionWalkTo::TUnitActionWalkTo(TVynUnit* AUnit, TVynPoint ALocB, TAnimKind
                                      bool AWasPushed)
     : TUnitAction(AUnit, AActionType, false), Distance(ADistance), UseExactTarget(AUseExactTarget) {
     const TTerrain& t = *gTerrain;
-    if (!t.TileInsideMap(ALocB)) throw ELocError("Invalid Walk To for " + UnitKindName(AUnit->UnitType), ALocB);
+    if (!t.TileInsideMap(ALocB))
+        throw ELocError("Invalid Walk To for " + UnitKindName(AUnit->UnitType), ALocB);
     VYN_ASSERT(!IsAnimalKind(AUnit->UnitType), "Animals do not walk");
     if (SW_LOG_WALK_TO) {
         std::ifstream in(WalkLogFile(AUnit->ID));
@@ -81,8 +82,8 @@ TUnitActionWalkTo::TUnitActionWalkTo(TVynUnit* AUnit, TVynPoint ALocB, TAnimKind
         Pass = GetEffectivePassability();
     }
     if (!PlanRoute())
-        LogLine("Unable to make a route for " + UnitKindName(AUnit->UnitType) + " from " + PointText(WalkFrom) +
-                " to " + PointText(WalkTo) + " with pass " + PassabilityName(Pass));
+        LogLine("Unable to make a route for " + UnitKindName(AUnit->UnitType) + " from " +
+                PointText(WalkFrom) + " to " + PointText(WalkTo) + " with pass " + PassabilityName(Pass));
 }
 
 TUnitActionWalkTo::TUnitActionWalkTo(TVynMemoryStream& S, TVynUnit* Owner) : TUnitAction(S, Owner) {
@@ -108,7 +109,8 @@ TUnitActionWalkTo::TUnitActionWalkTo(TVynMemoryStream& S, TVynUnit* Owner) : TUn
     if (status > wi_Waiting) throw EStreamError("Walk: bad interaction " + std::to_string(status));
     if (!(Distance >= 0 && Distance < 1e6f)) throw EStreamError("Walk: bad distance");
     if (FLoadedTargetUnitID < 0 || FLoadedTargetHouseID < 0) throw EStreamError("Walk: bad ID");
-    if (NodePos < 0 || NodePos > NodeList.Count) throw EStreamError("Walk: bad node " + std::to_string(NodePos));
+    if (NodePos < 0 || NodePos > NodeList.Count)
+        throw EStreamError("Walk: bad node " + std::to_string(NodePos));
     auto bad = [](TVynPoint p) { return p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE; };
     bool badPoint = bad(WalkFrom) || bad(WalkTo) || bad(NewWalkTo) || bad(VertexOccupied);
     for (int32_t i = 0; i < NodeList.Count; i++) badPoint = badPoint || bad(NodeList.GetItem(i));
@@ -161,7 +163,8 @@ void TUnitActionWalkTo::WriteLog() const {
     std::string text;
     for (const std::string& line : FLog) text += line + "\n";
     char at[64];
-    std::snprintf(at, sizeof at, "WalkTo destroyed at%g:%g", double(Unit->PositionF.X), double(Unit->PositionF.Y));
+    std::snprintf(at, sizeof at, "WalkTo destroyed at%g:%g", double(Unit->PositionF.X),
+                  double(Unit->PositionF.Y));
     text += std::string(at) + "\n";
     try {
         WriteFileAtomicInFolder(WalkLogFile(Unit->ID), text.data(), text.size());
@@ -177,8 +180,8 @@ void TUnitActionWalkTo::SetExplanation(const std::string& Text) {
     GetNextPosition(next);
     char head[96];
     std::snprintf(head, sizeof head, "%d\t%d:%d > %d:%d > %d:%d\t", int(gTerrain ? gTerrain->AnimStep : 0),
-                  Unit->PrevPosition.X, Unit->PrevPosition.Y, Unit->CurrPosition.X, Unit->CurrPosition.Y, next.X,
-                  next.Y);
+                  Unit->PrevPosition.X, Unit->PrevPosition.Y, Unit->CurrPosition.X, Unit->CurrPosition.Y,
+                  next.X, next.Y);
     FLog.push_back(head + Text);
 }
 
@@ -333,7 +336,8 @@ bool TUnitActionWalkTo::CheckInteraction() {
         return false;
     }
     const TUnitActionWalkTo* uw = WalkOf(u);
-    const int32_t n = uw && !DestBlocked ? std::max(InteractionCount, uw->InteractionCount) : InteractionCount;
+    const int32_t n =
+        uw && !DestBlocked ? std::max(InteractionCount, uw->InteractionCount) : InteractionCount;
     if (u->UnitAction && u->UnitAction->ActName() == uak_GoInOut) {
         SetExplanation("Unit is walking into house, we can wait");
         return false;
@@ -343,7 +347,8 @@ bool TUnitActionWalkTo::CheckInteraction() {
         IntCheckIfPushed(InteractionCount))
         return false;
     if (!DestBlocked) InteractionStatus = wi_Trying;
-    if (IntSolutionDodge(u, n) || IntSolutionAvoid(u) || IntSolutionSideStep(next, InteractionCount)) return false;
+    if (IntSolutionDodge(u, n) || IntSolutionAvoid(u) || IntSolutionSideStep(next, InteractionCount))
+        return false;
     if (InteractionCount > 39 || DestBlocked) InteractionStatus = wi_Waiting;
     InteractionCount++;
     return false;
@@ -363,7 +368,8 @@ bool TUnitActionWalkTo::IntCheckIfPushing(TVynUnit* U) {
 }
 
 bool TUnitActionWalkTo::IntSolutionPush(TVynUnit* U, int32_t N) {
-    if (N <= 0 || !U->UnitAction || !U->UnitAction->IsStay() || U->UnitAction->Locked || IsEnemyBusyWarrior(U))
+    if (N <= 0 || !U->UnitAction || !U->UnitAction->IsStay() || U->UnitAction->Locked ||
+        IsEnemyBusyWarrior(U))
         return false;
     if (!CanAbandonExternal()) throw ELocError("Unit walk IntSolutionPush", Unit->CurrPosition);
     InteractionStatus = wi_Pushing;
@@ -436,12 +442,13 @@ bool TUnitActionWalkTo::IntSolutionDodge(TVynUnit* U, int32_t N) {
 }
 
 bool TUnitActionWalkTo::IntSolutionAvoid(TVynUnit* U) {
-    if (!((InteractionCount >= 10 || DestBlocked) && CheckInteractionFreq(InteractionCount, 10, 50))) return false;
+    if (!((InteractionCount >= 10 || DestBlocked) && CheckInteractionFreq(InteractionCount, 10, 50)))
+        return false;
     if (SamePoint(U->CurrPosition, WalkTo) && !TargetHouse) return false;
     if (!DestBlocked && !(U->UnitAction && U->UnitAction->Locked)) return false;
     TVynPointList route;
-    if (!WalkPathFinding().MakeRouteAroundLocked(Unit->CurrPosition, WalkTo, PassBit(GetEffectivePassability()),
-                                                 Distance, TargetHouse, route))
+    if (!WalkPathFinding().MakeRouteAroundLocked(
+            Unit->CurrPosition, WalkTo, PassBit(GetEffectivePassability()), Distance, TargetHouse, route))
         return false;
     if (route.Count < 2 || !gTerrain->TileIsLocked(route.GetItem(1))) {
         NodeList.Clear();
@@ -458,7 +465,8 @@ bool TUnitActionWalkTo::IntSolutionAvoid(TVynUnit* U) {
 }
 
 bool TUnitActionWalkTo::IntSolutionSideStep(TVynPoint Tile, int32_t Count) {
-    if (Count < 10 || DoExchange || SamePoint(Tile, WalkTo) || !CheckInteractionFreq(Count, 10, 15)) return false;
+    if (Count < 10 || DoExchange || SamePoint(Tile, WalkTo) || !CheckInteractionFreq(Count, 10, 15))
+        return false;
     const TVynPoint next2 = NodePos + 2 < NodeList.Count ? NodeList.GetItem(NodePos + 2) : MakePoint(0, 0);
     TVynPoint side;
     if (!gTerrain->FindSideStepPosition(Unit->CurrPosition, Tile, NodePos - LastSideStepNodePos < 2,
@@ -551,7 +559,8 @@ TActionOutcome TUnitActionWalkTo::Execute() {
         if (CanAbandonInternal() && IsWarriorKind(Unit->UnitType) && Unit->CheckForEnemy()) return ao_Running;
         if (!DoExchange && ReachedDestination()) {
             if (Distance <= 0) return ao_Finished;
-            if (!(Unit->UnitTask && Unit->UnitTask->WalkShouldAbandon()) && !SamePoint(Unit->CurrPosition, WalkTo))
+            if (!(Unit->UnitTask && Unit->UnitTask->WalkShouldAbandon()) &&
+                !SamePoint(Unit->CurrPosition, WalkTo))
                 Unit->SetDirection(DirectionBetween(Unit->CurrPosition, WalkTo));
             return ao_Finished;
         }
@@ -568,7 +577,8 @@ TActionOutcome TUnitActionWalkTo::Execute() {
         }
         if (DoExchange) {
             const TVynPoint next = NodeList.GetItem(NodePos + 1);
-            if (IsDiagonalStep(Unit->CurrPosition, next) && !Unit->VertexUsageCompatible(Unit->CurrPosition, next))
+            if (IsDiagonalStep(Unit->CurrPosition, next) &&
+                !Unit->VertexUsageCompatible(Unit->CurrPosition, next))
                 return ao_Running;
             NodePos++;
             Unit->SetNextPosition(next);

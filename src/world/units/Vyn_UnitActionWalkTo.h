@@ -74,7 +74,11 @@ private:
     bool CanWalkToTarget(TVynPoint From, TPassability APass) const;
     bool PlanRoute();
     bool ReachedDestination() const;
-    enum TObstacleAnswer { oa_Fine, oa_Replaced, oa_Abort };
+    enum TObstacleAnswer {
+        oa_Fine,
+        oa_Replaced,
+        oa_Abort
+    };
     TObstacleAnswer CheckForObstacle();
     // False: the followed unit died and the walk cannot go on.
     bool CheckTargetHasDied();
