@@ -231,17 +231,27 @@ TEST(UnitActionWalkTo, DebugLogGoesToTheLogsFolder) {
 }
 
 TEST(UnitActionWalkTo, CancelTaskHandsTheStepsVertexToTheAbandonWalk) {
+    struct TErrand : TUnitTask {
+        explicit TErrand(TVynUnit* U) : TUnitTask(U, utk_GoHome) {}
+        TTaskOutcome Execute() override { return tr_Running; }
+    };
     TTestWorld w(OPEN);
     TVynUnit* u = w.Add(uk_Serf, 2, 2);
+    u->SetUnitTask(new TErrand(u));
     u->SetActionWalk(P(5, 5), ua_Walk);
     u->UpdateState(); // the first diagonal step starts
     ASSERT_EQ(Walk(u)->VertexOccupied, P(3, 3));
-    u->AbandonWalk();
+    u->CancelTask();
+    EXPECT_EQ(u->UnitTask, nullptr);
     ASSERT_EQ(u->UnitAction->ActName(), uak_AbandonWalk);
     EXPECT_TRUE(w.Terrain.HasVertexUnit(P(3, 3))); // held on by the abandon-walk
     RunActionToEnd(u, 100, [](int) {});
     EXPECT_EQ(u->CurrPosition, P(3, 3));
     EXPECT_FALSE(w.Terrain.HasVertexUnit(P(3, 3)));
+    // Without a walk, a locked still stay.
+    u->AbandonWalk();
+    EXPECT_TRUE(u->UnitAction->IsStay());
+    EXPECT_TRUE(u->UnitAction->Locked);
 }
 
 TEST(UnitActionWalkTo, RoadLegReachesARoadAreaNumberedAbove255) {
