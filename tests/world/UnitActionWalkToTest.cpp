@@ -275,3 +275,26 @@ TEST(UnitActionWalkTo, RoadLegReachesARoadAreaNumberedAbove255) {
     ASSERT_GT(route.Count, 1);
     EXPECT_EQ(route.GetItem(route.Count - 1), target);
 }
+
+TEST(UnitActionWalkTo, WaitingWalkerIsForcedToStepAsideAndBack) {
+    TTestWorld w({"##########", "##########", "#........#", "##########", "##########"});
+    TVynUnit* waiting = w.Add(uk_Serf, 3, 3);
+    waiting->SetActionWalk(P(8, 3), ua_Walk);
+    TVynUnit* worker = w.Add(uk_Serf, 5, 3); // working on the only way on
+    worker->SetActionLockedStay(100000, ua_Walk);
+    for (int t = 0; t < 200 && Walk(waiting)->InteractionStatus != wi_Waiting; t++) w.Tick();
+    ASSERT_EQ(Walk(waiting)->InteractionStatus, wi_Waiting);
+    ASSERT_EQ(waiting->CurrPosition, P(4, 3));
+    TVynUnit* behind = w.Add(uk_Serf, 2, 3);
+    behind->SetActionWalk(P(4, 3), ua_Walk);
+    std::vector<TVynPoint> visited;
+    for (int t = 0; t < 60; t++) {
+        w.Tick();
+        w.ExpectOneUnitPerTile();
+        if (visited.empty() || !SamePoint(visited.back(), waiting->CurrPosition))
+            visited.push_back(waiting->CurrPosition);
+        KeepBusy({behind, waiting});
+    }
+    // Out of the way onto the tile behind it, and back once the other has passed into it.
+    EXPECT_EQ(visited, (std::vector<TVynPoint>{P(4, 3), P(3, 3), P(4, 3)})) << visited.size();
+}
