@@ -267,13 +267,27 @@ inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Ow
     A.Save(s);
     const std::vector<uint8_t> bytes = s.Bytes();
     TVynMemoryStream again;
-    LoadActionBytes(A.ActName(), bytes, Owner)->Save(again);
+    std::unique_ptr<TUnitAction> loaded = LoadActionBytes(A.ActName(), bytes, Owner);
+    loaded->ResolveReferences(); // saved IDs back to the world's units and houses, no new references
+    loaded->Save(again);
     EXPECT_EQ(again.Bytes(), bytes);
     for (size_t n = 0; n < bytes.size(); n++)
         EXPECT_THROW(LoadActionBytes(A.ActName(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
                      EStreamError)
             << n;
     return bytes;
+}
+
+// Runs the unit's updates until its action is done and let go (at most Limit ticks), calling Each
+// after every update; the number of updates.
+template <typename TEach> int RunActionToEnd(TVynUnit* U, int Limit, TEach Each) {
+    int n = 0;
+    while (U->UnitAction && n < Limit) {
+        U->UpdateState();
+        n++;
+        Each(n);
+    }
+    return n;
 }
 
 class TTestWorld {
@@ -324,6 +338,21 @@ public:
             y++;
         }
         return made;
+    }
+    // A scan of the terrain: every living unit outside the houses and their doorways is recorded on
+    // exactly one tile (and a tile holds at most one unit by its make).
+    void ExpectOneUnitPerTile() const {
+        std::map<const TVynUnit*, int> seen;
+        for (int32_t y = 1; y <= Terrain.MapY; y++)
+            for (int32_t x = 1; x <= Terrain.MapX; x++)
+                if (const TVynUnit* u = Terrain.Land(y, x).IsUnit) seen[u]++;
+        for (const auto& c : FUnits)
+            for (int32_t i = 0; i < c.Count(); i++) {
+                const TVynUnit* u = c.Items(i);
+                if (u->IsDead || u->InHouse || (u->UnitAction && u->UnitAction->ActName() == uak_GoInOut))
+                    continue;
+                EXPECT_EQ(seen[u], 1) << "unit " << u->ID << " at " << PointToStr(u->CurrPosition);
+            }
     }
     // Updates every collection once, as the players do in a tick.
     void Tick(int32_t Count = 1) {

@@ -19,7 +19,7 @@ TVynUnit* MidStep(TTestWorld& W) {
     u->PositionF = MakePointF(2.4f, 2.4f);
     u->IsExchanging = true;
     W.Terrain.VertexAddStep(P(2, 2), P(3, 3));
-    u->SetActionAbandonWalk(P(3, 3), ua_Walk, P(3, 3));
+    u->SetAction(new TUnitActionAbandonWalk(u, P(3, 3), ua_Walk, P(3, 3)), u->AnimStep);
     return u;
 }
 
@@ -60,5 +60,5 @@ TEST(UnitActionAbandonWalk, RecordRoundTripsAndLettingGoFreesTheVertex) {
         EXPECT_THROW(LoadActionBytes(uak_AbandonWalk, bad, u), EStreamError);
     u->SetActionStay(1, ua_Walk);
     EXPECT_FALSE(w.Terrain.HasVertexUnit(P(3, 3)));
-    EXPECT_THROW(u->SetActionAbandonWalk(P(0, 3), ua_Walk, P(0, 0)), EAssertionFailed);
+    EXPECT_THROW(u->SetActionAbandonWalk(P(0, 3), ua_Walk), EAssertionFailed);
 }

@@ -17,8 +17,10 @@
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_UnitActionAbandonWalk.h"
+#include "Vyn_UnitActionGoInOut.h"
 #include "Vyn_UnitActionStay.h"
 #include "Vyn_UnitActionSteer.h"
+#include "Vyn_UnitActionWalkTo.h"
 #include "Vyn_UnitTaskDie.h"
 #include "houses/Vyn_Houses.h"
 
@@ -62,6 +64,14 @@ const char* const PassabilityNames[15] = {"CanUnused",     "CanWalk",      "CanW
                                           "CanBuildIron",  "CanBuildGold", "CanMakeRoads", "CanMakeFields",
                                           "CanPlantTrees", "CanFish",      "CanCrab",      "CanWolf",
                                           "CanElevate",    "CanWorker",    "CanFactor"};
+
+} // namespace
+
+const char* PassabilityName(TPassability Pass) {
+    return Pass < 15 ? PassabilityNames[Pass] : "?";
+}
+
+namespace {
 
 float SignF(float V) {
     return V > 0 ? 1.0f : V < 0 ? -1.0f : 0.0f;
@@ -151,6 +161,10 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
     switch (Kind) {
     case uak_Stay:
         return new TUnitActionStay(S, Owner);
+    case uak_WalkTo:
+        return new TUnitActionWalkTo(S, Owner);
+    case uak_GoInOut:
+        return new TUnitActionGoInOut(S, Owner);
     case uak_AbandonWalk:
         return new TUnitActionAbandonWalk(S, Owner);
     case uak_Steer:
@@ -333,7 +347,15 @@ void TVynUnit::ReleaseUnitPointer() {
 
 void TVynUnit::ReleaseAction(TUnitAction* A) {
     if (!A) return;
-    A->Retire();
+    try {
+        A->Retire();
+    } catch (...) {
+        if (FUpdating > 0)
+            FRetiredActions.push_back(A);
+        else
+            delete A;
+        throw;
+    }
     if (FUpdating > 0)
         FRetiredActions.push_back(A);
     else
@@ -420,8 +442,69 @@ void TVynUnit::SetActionSteer() {
     SetAction(new TUnitActionSteer(this, ua_Walk, true), AnimStep);
 }
 
-void TVynUnit::SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action, TVynPoint VertexOccupied) {
-    SetAction(new TUnitActionAbandonWalk(this, Tile, Action, VertexOccupied), AnimStep);
+void TVynUnit::SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action) {
+    TUnitActionWalkTo* walk =
+        UnitAction && UnitAction->ActName() == uak_WalkTo ? static_cast<TUnitActionWalkTo*>(UnitAction) : nullptr;
+    const TVynPoint vertex = walk ? walk->VertexOccupied : MakePoint(0, 0);
+    auto* a = new TUnitActionAbandonWalk(this, Tile, Action, vertex);
+    if (walk) walk->TakeVertex();
+    SetAction(a, AnimStep);
+}
+
+void TVynUnit::SetActionGoInOut(TAnimKind Action, int8_t GoDirection, TVynHouse* House) {
+    SetAction(new TUnitActionGoInOut(this, House, GoDirection, Action), AnimStep);
+}
+
+void TVynUnit::CheckWalkMayBeReplaced(const char* Text) const {
+    VYN_ASSERT(!(UnitAction && UnitAction->ActName() == uak_WalkTo && !UnitAction->CanAbandonExternal()), Text);
+}
+
+void TVynUnit::SetActionWalk(TVynPoint Loc, TAnimKind Action, float Distance, TVynHouse* TargetHouse,
+                             TVynUnit* TargetUnit) {
+    CheckWalkMayBeReplaced("Assertion failure");
+    SetAction(new TUnitActionWalkTo(this, Loc, Action, Distance, true, TargetUnit, TargetHouse, false), AnimStep);
+}
+
+void TVynUnit::SetActionWalkToHouse(TVynHouse* House, TAnimKind Action, float Distance) {
+    CheckWalkMayBeReplaced("Assertion failure");
+    SetAction(new TUnitActionWalkTo(this, House->GetClosestCell(CurrPosition), Action, Distance, true, nullptr,
+                                    House, false),
+              AnimStep);
+}
+
+void TVynUnit::SetActionWalkToUnit(TVynUnit* Target, TAnimKind Action, float Distance) {
+    CheckWalkMayBeReplaced("Assertion failure");
+    VYN_ASSERT(Distance >= 1, "Should not walk to units place");
+    SetAction(new TUnitActionWalkTo(this, Target->CurrPosition, Action, Distance, true, Target, nullptr, false),
+              AnimStep);
+}
+
+void TVynUnit::SetActionWalkToSpot(TVynPoint Loc, TAnimKind Action, bool UseExactTarget) {
+    CheckWalkMayBeReplaced("Interrupting unabandonable Walk action");
+    VYN_ASSERT(UseExactTarget || IsWarriorKind(UnitType) || (UnitTask && UnitTask->TaskName == utk_Mining),
+               "Only true warriors don't care 'bout exact location on reposition; Miners compete over "
+               "resources, so they can handle is location is taken already");
+    SetAction(new TUnitActionWalkTo(this, Loc, Action, 0, UseExactTarget, nullptr, nullptr, false), AnimStep);
+}
+
+void TVynUnit::SetActionWalkPushed(TVynPoint Loc, TAnimKind Action) {
+    VYN_ASSERT(UnitAction && ((UnitAction->IsStay() && !UnitAction->Locked) ||
+                              (UnitAction->ActName() == uak_WalkTo && UnitAction->CanAbandonExternal())),
+               "Assertion failure");
+    SetAction(new TUnitActionWalkTo(this, Loc, Action, 0, true, nullptr, nullptr, true), AnimStep);
+}
+
+void TVynUnit::AbandonWalk() {
+    if (UnitAction && UnitAction->ActName() == uak_WalkTo)
+        SetActionAbandonWalk(NextPosition, ua_Walk);
+    else
+        SetActionLockedStay(0, ua_Walk, true);
+}
+
+void TVynUnit::CancelTask() {
+    if (UnitTask && UnitAction && UnitAction->ActName() == uak_WalkTo && !UnitAction->ExchangePending())
+        AbandonWalk();
+    FreeUnitTask();
 }
 
 // ---- state and tests
@@ -697,7 +780,7 @@ bool TVynUnit::UpdateState() {
         if (pass == CanWalkRoad) pass = CanWalk;
         if (!Terrain().CheckPassability(NextPosition, pass))
             throw ELocError(UnitKindName(UnitType) + " on unwalkable tile at " + PointToStr(NextPosition) +
-                                " pass " + PassabilityNames[pass],
+                                " pass " + PassabilityName(pass),
                             NextPosition);
     }
     if (!UnitAction)

@@ -82,6 +82,9 @@ std::string UnitKindName(TUnitKind Kind);
 
 extern const uint8_t StillFrameByDirection[9];
 
+// The passability's name as messages show it.
+const char* PassabilityName(TPassability Pass);
+
 class TUnitAction {
 public:
     TUnitAction(TVynUnit* AUnit, TAnimKind AActionType, bool ALocked);
@@ -203,6 +206,10 @@ public:
     virtual bool UpdateState();
     virtual void Paint() const;
     virtual void CloseUnit(bool RemoveTileUsage);
+    virtual void SetActionGoInOut(TAnimKind Action, int8_t GoDirection, TVynHouse* House);
+    // A warrior looks for an enemy in its fight range and starts fighting it; true when it did.
+    // Other units never fight.
+    virtual bool CheckForEnemy() { return false; }
 
     // References.
     TVynUnit* GetUnitPointer();
@@ -245,8 +252,21 @@ public:
                              uint8_t StillFrame = 0, int32_t Step = 0);
     // An animal's wandering, a locked walk.
     void SetActionSteer();
-    // Finishes the step under way to Tile, taking over the vertex it holds; the animation goes on.
-    void SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action, TVynPoint VertexOccupied);
+    // Finishes the step under way to Tile, taking over the vertex the walk it replaces holds; the
+    // animation goes on.
+    void SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action);
+    // Walks. The first four may not interrupt a walk that cannot be abandoned now.
+    void SetActionWalk(TVynPoint Loc, TAnimKind Action, float Distance = 0, TVynHouse* TargetHouse = nullptr,
+                       TVynUnit* TargetUnit = nullptr);
+    void SetActionWalkToHouse(TVynHouse* House, TAnimKind Action, float Distance = 0);
+    void SetActionWalkToUnit(TVynUnit* Target, TAnimKind Action, float Distance);
+    void SetActionWalkToSpot(TVynPoint Loc, TAnimKind Action, bool UseExactTarget);
+    // The walk of a unit pushed aside; it may replace only an unlocked stay or an abandonable walk.
+    void SetActionWalkPushed(TVynPoint Loc, TAnimKind Action);
+    // A walk finishes its step (an abandon-walk); anything else becomes a locked still stay.
+    void AbandonWalk();
+    // Drops the task, first stopping a walk that has no exchange of places pending.
+    void CancelTask();
     // Tasks: lets the current task go; SetUnitTask then stores the new one.
     void FreeUnitTask();
     void SetUnitTask(TUnitTask* Task);
@@ -272,6 +292,7 @@ private:
     void ReleaseAction(TUnitAction* A);
     void ReleaseTask(TUnitTask* T);
     void FlushRetired();
+    void CheckWalkMayBeReplaced(const char* Text) const;
     void SetStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame, int32_t Step,
                  bool Locked);
     friend class TUnitUpdateScope;

@@ -152,6 +152,8 @@ void TVynUnitsCollection::Load(TVynMemoryStream& S) {
 void TVynUnitsCollection::ResolveReferences() {
     for (TVynUnit* u : FItems)
         if (u->UnitType >= UNIT_MIN && u->UnitType <= UNIT_MAX) u->ResolveReferences();
+    // The doorway counts are not saved: the loaded houses start from 0 and the doorway actions add theirs.
+    CountDoorwayUse();
 }
 
 void TVynUnitsCollection::CountDoorwayUse() const {
