@@ -24,8 +24,7 @@ void TPathOpenQueue::GrowTotals(uint32_t Total) {
 }
 
 void TPathOpenQueue::GrowNodes(uint16_t Index) {
-    FNext.resize(std::min<size_t>(size_t(Index) * 2 + 1024, 65536));
-    FPrev.resize(FNext.size());
+    FLinks.resize(std::min<size_t>(size_t(Index) * 2 + 1024, 65536));
 }
 
 void TPathTileBits::Reset(const TTerrain& T) {
@@ -163,7 +162,7 @@ bool TPathFinding::FindRoute() {
                    !(Bits.At(std::max(FX, X), std::max(FY, Y)) & TPathTileBits::DIAGONAL_BLOCKED);
         }
         bool Passable(int32_t X, int32_t Y) const { return (T.PassabilityUnchecked(X, Y) & F.Pass) != 0; }
-        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
+        [[gnu::always_inline]] uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
             return WalkStepCost(T, X != FX, Y != FY, X == F.LocB.X && Y == F.LocB.Y,
                                 Bits.At(X, Y) & TPathTileBits::UNIT, X, Y, F.AvoidUnits, F.AvoidLocked);
         }

@@ -40,14 +40,15 @@ constexpr uint32_t PATH_UNOPENED = 65536;
 // The open nodes whose estimated total is below 65535, each once, in buckets by total; each bucket
 // is a list through the nodes from the highest index down, so that the lowest total comes first and,
 // among equal totals, the node opened last. A node reached again more cheaply moves to the bucket of
-// its new total, so that no entry is ever out of date.
+// its new total, so that no entry is ever out of date. Insert and Remove are forced inline: the search
+// loop is too large for the compiler to inline them by itself.
 class TPathOpenQueue {
 public:
     void Clear();
     // Index is not in the queue.
-    void Insert(uint32_t Total, uint16_t Index) {
+    [[gnu::always_inline]] void Insert(uint32_t Total, uint16_t Index) {
         if (Total >= FHead.size()) GrowTotals(Total);
-        if (Index >= FNext.size()) GrowNodes(Index);
+        if (Index >= FLinks.size()) GrowNodes(Index);
         uint16_t& head = FHead[Total];
         if (head < Index) { // always so for a node just opened: no node has a higher index yet
             Link(Index, 0, head);
@@ -55,20 +56,20 @@ public:
             head = Index;
         } else { // seldom more than a few nodes down
             uint16_t prev = head;
-            while (FNext[prev] > Index) prev = FNext[prev];
-            Link(Index, prev, FNext[prev]);
-            FNext[prev] = Index;
+            while (FLinks[prev].Next > Index) prev = FLinks[prev].Next;
+            Link(Index, prev, FLinks[prev].Next);
+            FLinks[prev].Next = Index;
         }
         if (Total < FMin) FMin = Total;
     }
     // Index is in the queue with Total.
-    void Remove(uint32_t Total, uint16_t Index) {
-        const uint16_t prev = FPrev[Index], next = FNext[Index];
-        if (prev != 0)
-            FNext[prev] = next;
+    [[gnu::always_inline]] void Remove(uint32_t Total, uint16_t Index) {
+        const TLinks l = FLinks[Index];
+        if (l.Prev != 0)
+            FLinks[l.Prev].Next = l.Next;
         else
-            SetHead(Total, next);
-        if (next != 0) FPrev[next] = prev;
+            SetHead(Total, l.Next);
+        if (l.Next != 0) FLinks[l.Next].Prev = l.Prev;
     }
     // False when the queue is empty.
     bool Pop(uint32_t& Total, uint16_t& Index) {
@@ -91,16 +92,18 @@ public:
 
 private:
     static constexpr uint32_t EMPTY = UINT32_MAX;
-    std::vector<uint16_t> FHead;       // per total, the bucket's first node, 0 for none
-    std::vector<uint64_t> FUsed;       // per total, one bit: its bucket holds nodes
-    std::vector<uint16_t> FNext;       // per node, the next in its bucket, 0 for none
-    std::vector<uint16_t> FPrev;       // per node, the one before, 0 for the first
-    uint32_t FMin = EMPTY;             // no bucket below it holds nodes
+    std::vector<uint16_t> FHead; // per total, the bucket's first node, 0 for none
+    std::vector<uint64_t> FUsed; // per total, one bit: its bucket holds nodes
+    struct TLinks {
+        uint16_t Next; // in the node's bucket, 0 for none
+        uint16_t Prev; // 0 for the first
+    };
+    std::vector<TLinks> FLinks;  // per node
+    uint32_t FMin = EMPTY;       // no bucket below it holds nodes
 
     void Link(uint16_t Index, uint16_t Prev, uint16_t Next) {
-        FPrev[Index] = Prev;
-        FNext[Index] = Next;
-        if (Next != 0) FPrev[Next] = Index;
+        FLinks[Index] = {Next, Prev};
+        if (Next != 0) FLinks[Next].Prev = Index;
     }
     void SetHead(uint32_t Total, uint16_t Index) {
         FHead[Total] = Index;
