@@ -29,8 +29,8 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
     FQueue.Clear();
     while (!H.Goal(BestPos.X, BestPos.Y) && BestCost != NO_COST) {
         OpenList[BestNode].Estim = PATH_CLOSED;
-        const uint32_t bestCostTo = OpenList[BestNode].CostTo;
         const int32_t bx = BestPos.X, by = BestPos.Y, tb = by * w + bx;
+        const uint32_t bestCostTo = cost[tb]; // its CostTo, as it is open
         cost[tb] = 0;
         // One neighbour; called with constant steps, so that each call is specialised.
         auto visit = [&](int32_t dx, int32_t dy) __attribute__((always_inline)) {
