@@ -388,7 +388,7 @@ TEST(DeliverQueue, SaveLoadSaveAndTheSameNextAssignment) {
     const std::vector<uint8_t> saved = Bytes(d.Del);
     const int32_t seed = 424242;
 
-    // The original goes on.
+    // The queue that was saved goes on.
     SetRandomSeed(seed);
     d.Del.MatchSerfsToDeliveries();
     const auto firstJobs = d.Jobs.Jobs;
