@@ -144,9 +144,7 @@ void TMissionParserCommon::AddError(const std::string& Message, bool Fatal) {
     if (!Fatal) fMinorErrors += Message + "|";
 }
 
-namespace {
-// A decimal 32-bit integer with an optional sign, nothing else.
-bool TokenToInt(const std::string& Token, int32_t& Value) {
+bool ScriptTokenToInt(const std::string& Token, int32_t& Value) {
     if (Token.empty() || Token.size() > 12) return false;
     size_t i = (Token[0] == '-' || Token[0] == '+') ? 1 : 0;
     if (i == Token.size()) return false;
@@ -157,7 +155,6 @@ bool TokenToInt(const std::string& Token, int32_t& Value) {
     Value = int32_t(v);
     return true;
 }
-} // namespace
 
 std::string TMissionParserCommon::ReadMissionFile(const std::string& FileName) {
     if (!FileExists(FileName)) {
@@ -210,7 +207,7 @@ bool TMissionParserCommon::CutCommands(const std::string& Text, int MaxParams,
             while (tokenEnd < n && Text[tokenEnd] != ' ' && Text[tokenEnd] != '!') tokenEnd++;
             std::string token = Text.substr(i, tokenEnd - i);
             int32_t v;
-            if (TokenToInt(token, v))
+            if (ScriptTokenToInt(token, v))
                 cmd.P[size_t(p)] = v;
             else if (p == 0)
                 cmd.TextParam = token;

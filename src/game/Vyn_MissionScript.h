@@ -80,6 +80,9 @@ TUnitKind ScriptGroupKind(int32_t Index);
 // A 0-based script coordinate turned into a map coordinate: false outside -1..65534.
 bool ScriptToMapCoord(int32_t Value, int32_t& MapValue);
 
+// A decimal 32-bit integer with an optional sign and nothing else around it.
+bool ScriptTokenToInt(const std::string& Token, int32_t& Value);
+
 // The most parameters any parser reads.
 constexpr int MISSION_MAX_PARAMS = 8;
 

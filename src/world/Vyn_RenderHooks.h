@@ -17,6 +17,8 @@ public:
                                  const uint8_t (&Out)[4]) {}
     virtual void QueueHouseAnimations(THouseKind Kind, TVynPoint Loc, uint32_t FlagColor, uint32_t Step,
                                       uint32_t Activities) {}
+    // An alert's picture (a sprite of the GUI set) at a float map position, in the colour.
+    virtual void QueueAlertIcon(TVynPointF Loc, uint16_t Sprite, uint32_t Color) {}
 };
 
 class TRenderAux {
