@@ -239,6 +239,8 @@ public:
     TSoundRecorder& operator=(const TSoundRecorder&) = delete;
     std::vector<std::pair<TSoundFX, float>> Played;
     std::vector<std::pair<TUnitKind, TUnitSpeech>> Speech;
+    std::vector<TFileSound> FileSounds;
+    std::vector<TAttackNotification> AttackNotices;
     void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override {
         Played.push_back({Sound, Volume});
     }
@@ -248,6 +250,8 @@ public:
     void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override {
         Speech.push_back({Kind, S});
     }
+    void PlayFileSound(TFileSound Sound, bool, float) override { FileSounds.push_back(Sound); }
+    void PlayAttackNotice(TAttackNotification Notice) override { AttackNotices.push_back(Notice); }
 };
 
 // An action's record loaded through its kind byte (throws as the loader does).
