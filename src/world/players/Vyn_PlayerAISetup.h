@@ -71,9 +71,10 @@ enum TDefenceRole : uint8_t {
     dr_Reserve // may be taken for attacks
 };
 
+// The packed point first, so that its point stays aligned.
 struct TAIDefencePosition {
-    TWarriorGroupType GroupType = gt_Melee;
     TVynPointDir Position;
+    TWarriorGroupType GroupType = gt_Melee;
     int32_t Radius = 0;
     TDefenceRole DefenceRole = dr_Hold;
 };

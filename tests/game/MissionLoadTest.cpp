@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AsciiMap.h"
+#include "DataGen_Maps.h"
+#include "DataGen_Missions.h"
+#include "TestGameContext.h"
+#include "TestSupport.h"
+#include "Vyn_MissionLoad.h"
+#include "Vyn_Random.h"
+#include "Vyn_Terrain.h"
+#include "WorldFixture.h"
+#include "houses/Vyn_Houses.h"
+#include "players/Vyn_PlayersCollection.h"
+
+namespace {
+
+// A terrain with the demo tables, the mission's files in a temporary folder, and the players the
+// loader makes, freed at the end.
+class TMissionWorld {
+public:
+    TMissionWorld() {
+        Game.UnitData = &worldfix::TestUnitDat();
+        Game.HouseData = &worldfix::TestHouseDat();
+        Terrain.SetDataTables(asciimap::TestTileData(), asciimap::TestObjectData());
+        SetRandomSeed(4); // the players draw their AI traits
+        FOldTerrain = gTerrain;
+        gTerrain = &Terrain;
+    }
+    ~TMissionWorld() {
+        Game.Exiting = true;
+        FreeGamePlayers();
+        gTerrain = FOldTerrain;
+    }
+    TMissionWorld(const TMissionWorld&) = delete;
+    TMissionWorld& operator=(const TMissionWorld&) = delete;
+
+    // Name.dat (scrambled by the data generator) and Name.map beside it; the script's path.
+    std::string Write(const TDataGenMission& M, const std::string& Name = "m", bool Scrambled = true) {
+        DataGenWriteMap(Dir.File(Name + ".map"), DataGenDemoMapSmall());
+        DataGenWriteMission(Dir.File(Name + ".dat"), M, Scrambled);
+        return Dir.File(Name + ".dat");
+    }
+
+    TTestGameContext Game;
+    TTerrain Terrain;
+    TTempDir Dir;
+
+private:
+    TTerrain* FOldTerrain = nullptr;
+};
+
+// Two players' worth of the script language on the 32 x 32 meadow.
+TDataGenMission TwoTownsMission(bool WithHuman = true) {
+    TDataGenMission m;
+    m.Line("// two towns on the meadow");
+    m.SetMap("m").Cmd("SET_MAX_PLAYER", {3}).Line();
+    m.Cmd("SET_CURR_PLAYER", {0});
+    if (WithHuman) m.Cmd("SET_HUMAN_PLAYER", {0});
+    m.Cmd("ENABLE_PLAYER", {0}).Cmd("CENTER_SCREEN", {7, 7}).Cmd("CLEAR_UP", {7, 7, 9});
+    m.Cmd("ADD_GOAL", {3, 1, 1, 1}).Cmd("ADD_GOAL", {3, 1, 1, 2}).Cmd("ADD_LOST_GOAL", {3, 0, 2, 0});
+    m.Cmd("ADD_GOAL", {2, 0, 3, 6000});
+    m.Cmd("BLOCK_HOUSE", {29}).Cmd("RELEASE_HOUSE", {13}).Cmd("BLOCK_TRADE", {20});
+    m.Cmd("SET_STOCK", {7, 7});
+    m.Cmd("ADD_WARE", {0, 20}).Cmd("ADD_WARE", {1, 30}).Cmd("ADD_WARE", {10, -1});
+    m.Cmd("SET_HOUSE", {9, 13, 7});
+    m.Cmd("SET_HOUSE", {13, 13, 13}).Cmd("SET_HOUSE_DAMAGE", {20});
+    m.Cmd("SET_HOUSE", {8, 7, 14});
+    for (int32_t x = 9; x <= 11; x++) m.Cmd("SET_STREET", {x, 8});
+    m.Cmd("SET_FIELD", {2, 2}).Cmd("SET_FIELD", {3, 2}).Cmd("SET_WINEFIELD", {2, 4});
+    m.Cmd("SET_UNIT", {0, 2, 10}).Cmd("SET_UNIT", {0, 3, 10}).Cmd("SET_UNIT", {9, 4, 10});
+    m.Cmd("SET_UNIT_BY_STOCK", {1});
+    m.Cmd("SET_GROUP", {14, 20, 20, 0, 3, 6}).Cmd("SET_GROUP_FOOD");
+    m.Cmd("SET_ALLIANCE", {1, 1}).Cmd("SET_ALLIANCE", {2, 0}).Line();
+
+    m.Cmd("SET_CURR_PLAYER", {1}).Cmd("ENABLE_PLAYER", {1}).Cmd("SET_AI_PLAYER");
+    m.Cmd("ADD_LOST_GOAL", {3, 0, 0, 1});
+    m.Cmd("SET_STOCK", {21, 21}).Cmd("ADD_WARE", {0, 5});
+    m.Cmd("SET_UNIT", {0, 20, 25}).Cmd("SET_UNIT", {0, 21, 25});
+    m.Cmd("SET_ALLIANCE", {0, 1});
+    m.Cmd("SET_AI_START_POSITION", {21, 21}).Cmd("SET_AI_NO_BUILD");
+    m.CmdKey("SET_AI_CHARACTER", "RECRUTS", {6}).CmdKey("SET_AI_CHARACTER", "WORKER_FACTOR", {8});
+    m.CmdKey("SET_AI_CHARACTER", "CONSTRUCTORS", {4}).CmdKey("SET_AI_CHARACTER", "TOWN_DEFENSE", {40});
+    m.CmdKey("SET_AI_CHARACTER", "MAX_SOLDIER", {30}).CmdKey("SET_AI_CHARACTER", "EQUIP_RATE", {900});
+    m.CmdKey("SET_AI_CHARACTER", "ATTACK_FACTOR", {8}).CmdKey("SET_AI_CHARACTER", "RECRUT_COUNT", {2});
+    m.CmdKey("SET_AI_CHARACTER", "TROUP_PARAM", {1, 6, 2});
+    m.Cmd("SET_AI_DEFENSE", {18, 18, 4, 1, 6, 1});
+    m.CmdKey("SET_AI_ATTACK", "TYPE", {1}).CmdKey("SET_AI_ATTACK", "TOTAL_AMOUNT", {12});
+    m.CmdKey("SET_AI_ATTACK", "TROUP_AMOUNT", {0, 4}).CmdKey("SET_AI_ATTACK", "TROUP_AMOUNT", {2, 3});
+    m.CmdKey("SET_AI_ATTACK", "COUNTER", {600}).CmdKey("SET_AI_ATTACK", "TARGET", {3});
+    m.CmdKey("SET_AI_ATTACK", "POSITION", {5, 5}).CmdKey("SET_AI_ATTACK", "RANGE", {30});
+    m.Cmd("COPY_AI_ATTACK", {0});
+    m.CmdKey("SET_AI_ATTACK", "TYPE", {0}).CmdKey("SET_AI_ATTACK", "TAKEALL").CmdKey("SET_AI_ATTACK", "TARGET", {1});
+    m.Cmd("COPY_AI_ATTACK", {1}).Line();
+
+    m.Cmd("SET_CURR_PLAYER", {2}).Cmd("SET_AI_PLAYER").Cmd("SET_HOUSE", {25, 26, 13});
+    m.Cmd("SET_UNIT", {0, 26, 17}).Line();
+    m.Line("//Animals");
+    m.Cmd("SET_UNIT", {24, 28, 28}).Cmd("SET_UNIT", {24, 29, 29});
+    return m;
+}
+
+uint32_t InitialWares(const TVynPlayer& P) {
+    uint32_t n = 0;
+    for (int w = WARE_MIN; w <= WARE_MAX; w++) n += P.Stats.WareStats(TWareKind(w)).Initial;
+    return n;
+}
+
+int32_t Allies(const TVynPlayer& P) {
+    int32_t n = 0;
+    for (int32_t j = 0; j < gPlayers->Count(); j++)
+        if (j != P.PlayerIndex && P.GetAlliance(j) == at_Ally) n++;
+    return n;
+}
+
+} // namespace
+
+TEST(MissionLoad, ScrambledMissionMakesItsPlayers) {
+    TMissionWorld w;
+    TMissionParserStandard parser(mpm_Single, false);
+    ASSERT_TRUE(parser.LoadMission(w.Write(TwoTownsMission())));
+    EXPECT_EQ(parser.fFatalErrors, "");
+    EXPECT_EQ(parser.fMinorErrors, "");
+    EXPECT_EQ(parser.fMissionInfo.HumanPlayerID, 0);
+    EXPECT_EQ(parser.fMissionInfo.MapPath, "data\\mission\\smaps\\m.map");
+    ASSERT_NE(gPlayers, nullptr);
+    ASSERT_EQ(gPlayers->Count(), 3);
+    EXPECT_EQ(w.Terrain.MapX, 32);
+
+    struct TRow {
+        int32_t Houses, Units;
+        uint32_t Wares;
+        int32_t Goals, Allies;
+        TPlayerControl Type;
+    };
+    const TRow table[3] = {{4, 4, 20 + 30 + 65535, 4, 1, pct_Human},
+                           {1, 2, 5, 1, 1, pct_Computer},
+                           {1, 1, 0, 0, 0, pct_Computer}};
+    for (int32_t i = 0; i < 3; i++) {
+        const TVynPlayer& p = gPlayers->GetPlayer(i);
+        EXPECT_EQ(p.Houses.Count(), table[i].Houses) << i;
+        EXPECT_EQ(p.Units.Count(), table[i].Units) << i;
+        EXPECT_EQ(InitialWares(p), table[i].Wares) << i;
+        EXPECT_EQ(p.Goals.Count(), table[i].Goals) << i;
+        EXPECT_EQ(Allies(p), table[i].Allies) << i;
+        EXPECT_EQ(p.PlayerType, table[i].Type) << i;
+    }
+    EXPECT_EQ(gPlayers->PlayerAnimals().Units.Count(), 2);
+
+    // What the commands set, one by one where the counts do not show it.
+    const TVynPlayer& human = gPlayers->GetPlayer(0);
+    EXPECT_EQ(human.CenterScreen, worldfix::P(8, 8));
+    EXPECT_EQ(human.Houses.GetHouse(0)->HouseKind, hk_Store);
+    EXPECT_EQ(human.Houses.GetHouse(0)->Position, worldfix::P(8, 8));
+    EXPECT_EQ(human.Houses.GetHouse(2)->Damage, 20);
+    EXPECT_TRUE(human.Stats.HouseBlocked[hk_Market]);
+    EXPECT_TRUE(human.Stats.HouseGranted[hk_School]);
+    EXPECT_FALSE(human.Stats.AllowToTrade[wk_Axe - 1]);
+    EXPECT_EQ(human.Goals.GetGoal(3).GoalCondition, gc_Time);
+    EXPECT_EQ(human.Goals.GetGoal(3).GoalTime, 6000u);
+    EXPECT_EQ(human.Goals.GetGoal(3).PlayerIndex, -1);
+    EXPECT_EQ(human.Goals.GetGoal(2).GoalType, glt_Survive);
+    ASSERT_NE(human.RoadsList, nullptr);
+    EXPECT_EQ(human.RoadsList->Count, 6); // the store's three and three more
+    EXPECT_EQ(human.Units.GetUnit(3)->UnitType, uk_Woodcutter);
+    EXPECT_EQ(human.Units.GetUnit(3)->CurrPosition, worldfix::P(7, 9)); // below the store's entrance
+    EXPECT_EQ(human.FogOfWar.TileVisibility(8, 8, false), 255);
+
+    const TVynPlayerAI& ai = *gPlayers->GetPlayer(1).AI;
+    EXPECT_FALSE(ai.Setup.BuildAllowed);
+    EXPECT_EQ(ai.Setup.StartPosition, worldfix::P(22, 22));
+    EXPECT_EQ(ai.Setup.RecruitFactor, 6);
+    EXPECT_EQ(ai.Setup.SerfFactor, 8);
+    EXPECT_EQ(ai.Setup.WorkerCount, 4);
+    EXPECT_EQ(ai.Setup.TownDefence, 40);
+    EXPECT_EQ(ai.Setup.MaxSoldiers, 30);
+    EXPECT_EQ(ai.Setup.EquipRateLeather, 900);
+    EXPECT_EQ(ai.Setup.EquipRateIron, 900);
+    EXPECT_EQ(ai.Setup.AttackFactor, 8);
+    EXPECT_EQ(ai.Setup.RecruitDelay, 2u);
+    EXPECT_EQ(ai.DefencePositions.TroopFormations[1].NumUnits, 6);
+    EXPECT_EQ(ai.DefencePositions.TroopFormations[1].UnitsPerRow, 2);
+    ASSERT_EQ(ai.DefencePositions.Count(), 1);
+    EXPECT_EQ(ai.DefencePositions.GetPositionAt(0).Position, (TVynPointDir{worldfix::P(19, 19), dir_S}));
+    EXPECT_EQ(ai.DefencePositions.GetPositionAt(0).DefenceRole, dr_Reserve);
+    ASSERT_EQ(ai.Attacks.Count(), 2);
+    const TAIAttackRec a = ai.Attacks.GetAttackAt(0), b = ai.Attacks.GetAttackAt(1);
+    EXPECT_EQ(a.AttackKind, aak_Once);
+    EXPECT_EQ(a.TotalMen, 12);
+    EXPECT_EQ(a.GroupAmounts[0], 4);
+    EXPECT_EQ(a.GroupAmounts[2], 3);
+    EXPECT_EQ(a.Delay, 600u);
+    EXPECT_EQ(a.Target, aag_CustomPosition);
+    EXPECT_EQ(a.CustomPosition, worldfix::P(6, 6));
+    EXPECT_EQ(a.Range, 30);
+    EXPECT_FALSE(a.TakeAll);
+    // The next attack carries over what was not set again.
+    EXPECT_EQ(b.AttackKind, aak_Repeating);
+    EXPECT_TRUE(b.TakeAll);
+    EXPECT_EQ(b.Target, aag_ClosestHouse);
+    EXPECT_EQ(b.TotalMen, 12);
+    EXPECT_EQ(b.Range, 30);
+}
+
+TEST(MissionLoad, HumanPlayerIsNeededInSinglePlayerOnly) {
+    for (TMissionParsingMode mode : {mpm_Single, mpm_Multiplayer, mpm_MapEditor}) {
+        TMissionWorld w;
+        TMissionParserStandard parser(mode, false);
+        const bool ok = parser.LoadMission(w.Write(TwoTownsMission(false)));
+        if (mode == mpm_Single) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(parser.fFatalErrors, "No human player detected - 'ct_SetHumanPlayer'|");
+        } else {
+            EXPECT_TRUE(ok) << int(mode);
+            EXPECT_EQ(parser.fFatalErrors, "") << int(mode);
+            // Outside single-player loading SET_MAX_PLAYER makes all eight.
+            EXPECT_EQ(gPlayers->Count(), 8) << int(mode);
+        }
+        EXPECT_EQ(parser.fMinorErrors, "") << int(mode);
+    }
+}
