@@ -98,7 +98,11 @@ uint8_t FindScrambleKey(const std::vector<uint8_t>& Bytes) {
         return n;
     };
     // The fifth as the older reader decides it: plain when readable / size >= 0.2.
-    if (double(countUnder(0)) / double(Bytes.size()) >= 0.2) return 0;
+    auto readable = [&](unsigned Key) { return double(countUnder(Key)) / double(Bytes.size()) >= 0.2; };
+    if (readable(0)) return 0;
+    // Our own byte first: the editor's scripts are mostly keywords, and another byte can turn more
+    // of their letters into digits than ours turns back.
+    if (readable(MISSION_SCRAMBLE_KEY)) return MISSION_SCRAMBLE_KEY;
     unsigned best = 1;
     size_t bestCount = countUnder(1);
     for (unsigned key = 2; key < 256; key++) {

@@ -221,3 +221,67 @@ TEST(MissionLoad, HumanPlayerIsNeededInSinglePlayerOnly) {
         EXPECT_EQ(parser.fMinorErrors, "") << int(mode);
     }
 }
+
+namespace {
+std::string WithoutLastLine(const std::string& Text) {
+    const size_t last = Text.rfind("\r\n", Text.size() - 3);
+    return Text.substr(0, last == std::string::npos ? 0 : last + 2);
+}
+} // namespace
+
+TEST(MissionLoad, EditorSaveReadsBackToTheSameScript) {
+    TMissionWorld w;
+    TMissionParserStandard first(mpm_MapEditor, false);
+    ASSERT_TRUE(first.LoadMission(w.Write(TwoTownsMission())));
+    gPlayers->AfterMissionInit(true); // the roads are laid when the set-up ends
+    DataGenWriteMap(w.Dir.File("r.map"), DataGenDemoMapSmall());
+    first.SaveDATFile(w.Dir.File("r.dat"));
+    const std::string written = ReadFileText(w.Dir.File("r.dat.txt"));
+
+    // The scrambled copy is the plain one under the scramble byte.
+    std::vector<uint8_t> scrambled = ReadFileBytes(w.Dir.File("r.dat"));
+    ScrambleBytes(scrambled, MISSION_SCRAMBLE_KEY);
+    EXPECT_EQ(std::string(scrambled.begin(), scrambled.end()), written);
+
+    TMissionParserStandard second(mpm_MapEditor, false);
+    ASSERT_TRUE(second.LoadMission(w.Dir.File("r.dat")));
+    EXPECT_EQ(second.fMinorErrors, "");
+    gPlayers->AfterMissionInit(true);
+    TTempDir again;
+    DataGenWriteMap(again.File("r.map"), DataGenDemoMapSmall());
+    second.SaveDATFile(again.File("r.dat"));
+    const std::string rewritten = ReadFileText(again.File("r.dat.txt"));
+    EXPECT_EQ(WithoutLastLine(rewritten), WithoutLastLine(written));
+    EXPECT_EQ(rewritten.rfind("//This mission was made with Qor Vantor Map Editor version Brenlow r4001 at ", 0),
+              std::string::npos);
+    EXPECT_NE(rewritten.find("\r\n//This mission was made with Qor Vantor Map Editor version Brenlow r4001 at "),
+              std::string::npos);
+
+    // What the script says survives the round: spot checks of each kind of command.
+    for (const char* part :
+         {"!SET_MAP \"data\\mission\\smaps\\r.map\"\r\n!SET_MAX_PLAYER 8\r\n\r\n", "!SET_CURR_PLAYER 0\r\n"
+          "!SET_HUMAN_PLAYER 0\r\n!ENABLE_PLAYER 0\r\n", "!CENTER_SCREEN 7 7\r\n",
+          "!ADD_GOAL 3 1 1 1\r\n!ADD_GOAL 3 1 1 2\r\n!ADD_LOST_GOAL 3 0 2 0\r\n!ADD_GOAL 2 0 3 6000\r\n",
+          "!SET_AI_START_POSITION 21 21\r\n!SET_AI_NO_BUILD\r\n!SET_AI_CHARACTER RECRUTS 6\r\n"
+          "!SET_AI_CHARACTER WORKER_FACTOR 8\r\n!SET_AI_CHARACTER CONSTRUCTORS 4\r\n"
+          "!SET_AI_CHARACTER TOWN_DEFENSE 40\r\n!SET_AI_CHARACTER MAX_SOLDIER 30\r\n"
+          "!SET_AI_CHARACTER EQUIP_RATE 900\r\n!SET_AI_CHARACTER ATTACK_FACTOR 8\r\n"
+          "!SET_AI_CHARACTER RECRUT_COUNT 2\r\n!SET_AI_CHARACTER TROUP_PARAM 0 9 3\r\n"
+          "!SET_AI_CHARACTER TROUP_PARAM 1 6 2\r\n",
+          "!SET_AI_DEFENSE 18 18 4 1 6 1\r\n\r\n\r\n!SET_AI_ATTACK TYPE 1\r\n!SET_AI_ATTACK TOTAL_AMOUNT 12\r\n"
+          "!SET_AI_ATTACK TROUP_AMOUNT 0 4\r\n!SET_AI_ATTACK TROUP_AMOUNT 1 0\r\n!SET_AI_ATTACK TROUP_AMOUNT 2 3\r\n"
+          "!SET_AI_ATTACK TROUP_AMOUNT 3 0\r\n!SET_AI_ATTACK COUNTER 600\r\n!SET_AI_ATTACK TARGET 3\r\n"
+          "!SET_AI_ATTACK POSITION 5 5\r\n!SET_AI_ATTACK RANGE 30\r\n!COPY_AI_ATTACK 0\r\n\r\n"
+          "!SET_AI_ATTACK TYPE 0\r\n!SET_AI_ATTACK TOTAL_AMOUNT 12\r\n!SET_AI_ATTACK TAKEALL\r\n"
+          "!SET_AI_ATTACK COUNTER 600\r\n!SET_AI_ATTACK TARGET 1\r\n!SET_AI_ATTACK RANGE 30\r\n!COPY_AI_ATTACK 1\r\n",
+          "!SET_ALLIANCE 1 1\r\n!SET_ALLIANCE 2 0\r\n", "!BLOCK_HOUSE 29\r\n", "!RELEASE_HOUSE 13\r\n",
+          "!BLOCK_TRADE 20\r\n", "!SET_HOUSE 11 7 7\r\n!SET_HOUSE 9 13 7\r\n!SET_HOUSE 13 13 13\r\n"
+          "!SET_HOUSE_DAMAGE 20\r\n!SET_HOUSE 8 7 14\r\n\r\n",
+          // Four to a line, the houses' entrances among the roads.
+          "\r\n\r\n!SET_FIELD 2 2 !SET_FIELD 3 2 !SET_WINEFIELD 2 4 !SET_STREET 6 7\r\n"
+          "!SET_STREET 13 7 !SET_STREET 5 8 !SET_STREET 6 8 !SET_STREET 7 8\r\n"
+          "!SET_STREET 9 8 !SET_STREET 10 8 !SET_STREET 11 8 !SET_STREET 12 13\r\n!SET_STREET 6 14\r\n\r\n!SET_UNIT",
+          "!SET_UNIT 0 2 10\r\n!SET_UNIT 0 3 10\r\n!SET_UNIT 9 4 10\r\n!SET_UNIT 1 6 8\r\n\r\n\r\n",
+          "!SET_HOUSE 25 26 13\r\n", "//Animals\r\n!SET_UNIT 24 28 28\r\n!SET_UNIT 24 29 29\r\n\r\n//This"})
+        EXPECT_NE(written.find(part), std::string::npos) << part;
+}
