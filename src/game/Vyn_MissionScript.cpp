@@ -87,6 +87,23 @@ bool IsScriptTextByte(uint8_t B) {
     return B == 9 || B == 10 || B == 13 || B == ' ' || B == '!' || (B >= '0' && B <= '9');
 }
 
+namespace {
+// Some "!" followed by a command keyword when the bytes are combined with Key.
+bool HasScriptCommand(const std::vector<uint8_t>& Bytes, uint8_t Key) {
+    for (size_t i = 0; i < Bytes.size(); i++) {
+        if ((Bytes[i] ^ Key) != '!') continue;
+        std::string word = "!";
+        for (size_t k = i + 1; k < Bytes.size() && word.size() < 24; k++) {
+            const char c = char(Bytes[k] ^ Key);
+            if (!((c >= 'A' && c <= 'Z') || c == '_')) break;
+            word += c;
+        }
+        if (TMissionParserCommon::FindCommand(word) != ct_Unknown) return true;
+    }
+    return false;
+}
+} // namespace
+
 uint8_t FindScrambleKey(const std::vector<uint8_t>& Bytes) {
     if (Bytes.empty()) return 0;
     size_t histogram[256] = {};
@@ -98,11 +115,10 @@ uint8_t FindScrambleKey(const std::vector<uint8_t>& Bytes) {
         return n;
     };
     // The fifth as the older reader decides it: plain when readable / size >= 0.2.
-    auto readable = [&](unsigned Key) { return double(countUnder(Key)) / double(Bytes.size()) >= 0.2; };
-    if (readable(0)) return 0;
-    // Our own byte first: the editor's scripts are mostly keywords, and another byte can turn more
-    // of their letters into digits than ours turns back.
-    if (readable(MISSION_SCRAMBLE_KEY)) return MISSION_SCRAMBLE_KEY;
+    if (double(countUnder(0)) / double(Bytes.size()) >= 0.2) return 0;
+    // Our own byte first when it gives commands: the editor's scripts are mostly keywords, and
+    // another byte can turn more of their letters into digits than ours turns back.
+    if (HasScriptCommand(Bytes, MISSION_SCRAMBLE_KEY)) return MISSION_SCRAMBLE_KEY;
     unsigned best = 1;
     size_t bestCount = countUnder(1);
     for (unsigned key = 2; key < 256; key++) {

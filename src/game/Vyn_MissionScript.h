@@ -108,8 +108,8 @@ struct TScriptCommand {
 bool IsScriptTextByte(uint8_t B);
 
 // The byte a script was scrambled with: 0 when at least a fifth of its bytes are script text
-// bytes (plain), else MISSION_SCRAMBLE_KEY when under it at least a fifth are, otherwise the value
-// 1..255 under which most bytes become script text bytes (the lowest on a tie).
+// bytes (plain), else MISSION_SCRAMBLE_KEY when under it the bytes hold a command keyword,
+// otherwise the value 1..255 under which most bytes become script text bytes (the lowest on a tie).
 uint8_t FindScrambleKey(const std::vector<uint8_t>& Bytes);
 
 // Every byte combined with Key by exclusive or, in place.

@@ -285,3 +285,92 @@ TEST(MissionLoad, EditorSaveReadsBackToTheSameScript) {
           "!SET_HOUSE 25 26 13\r\n", "//Animals\r\n!SET_UNIT 24 28 28\r\n!SET_UNIT 24 29 29\r\n\r\n//This"})
         EXPECT_NE(written.find(part), std::string::npos) << part;
 }
+
+TEST(MissionLoad, PointsOffThePlayableMapAndUnknownValuesAreMinorErrors) {
+    struct TCase {
+        const char* Script;
+        std::string Minor;
+        int32_t Units = 0; // made for player 0 and the animals
+    };
+    const std::string off = " skipped, point outside the map ";
+    const std::vector<TCase> cases = {
+        {"!SET_HOUSE 9 31 10", "ct_SetHouse" + off + "(32;11)|"},
+        {"!SET_HOUSE 9 1 10", "ct_SetHouse failed, can not place house at (2;11)|"},
+        {"!SET_UNIT 0 -1 5", "ct_SetUnit" + off + "(0;6)|"},
+        {"!SET_UNIT 24 40 5", "ct_SetUnit" + off + "(41;6)|"},
+        {"!SET_UNIT 0 2147483647 5", "ct_SetUnit" + off + "(2147483648;6)|"},
+        {"!SET_UNIT 0 30 30 !SET_UNIT 24 0 0", "", 2}, // the map's last and first tiles
+        {"!SET_GROUP 14 31 5 0 3 6", "ct_SetGroup" + off + "(32;6)|"},
+        {"!SET_GROUP 14 5 5 0 3 5000", "ct_SetGroup skipped, unit count 5000 outside 1..200|"},
+        {"!SET_STREET 31 0", "ct_SetStreet" + off + "(32;1)|"},
+        {"!SET_FIELD 0 31", "ct_SetField" + off + "(1;32)|"},
+        {"!SET_WINEFIELD -1 -1", "ct_SetWinefield" + off + "(0;0)|"},
+        {"!CLEAR_UP 40 5 3", "ct_ClearUp" + off + "(41;6)|"},
+        {"!SET_GROUP 14 5 5 0 3 6 !ATTACK_POSITION 50 50", "ct_AttackPosition" + off + "(51;51)|"},
+        {"!SET_STOCK 0 5", "ct_SetStock" + off + "(-1;4)|"},   // its footprint
+        {"!SET_STOCK 15 30", "ct_SetStock" + off + "(16;32)|"}, // its road
+        {"!ADD_GOAL 5 0 1 1", "ct_AddGoal skipped, unknown goal condition 5|"},
+        {"!ADD_LOST_GOAL 9 0 1 0", "ct_AddLostGoal skipped, unknown goal condition 9|"},
+        {"!ADD_GOAL 0 0 1 1", "ct_AddGoal skipped, unknown goal condition 0|"},
+        {"!ADD_GOAL 3 2 1 1", "ct_AddGoal skipped, unknown goal status 2|"},
+        {"!SET_AI_CHARACTER RECRUTS 9", "ct_AICharacter skipped, player 0 is not a computer player|"},
+        {"!SET_HOUSE_DAMAGE 5 !SET_GROUP_FOOD !SEND_GROUP 1 1 0 !ATTACK_POSITION 1 1",
+         "ct_SetHouseDamage without prior declaration of House|ct_SetGroupFood without prior declaration of "
+         "Troop|ct_SendGroup without prior declaration of Troop|ct_AttackPosition without prior declaration of "
+         "Troop|"},
+        {"!SET_AI_ATTACK TYPE 3", "Unknown parameter 3 at ct_AIAttack|"},
+        {"!ADD_GOAL 3 0 1 5 !ADD_LOST_GOAL 3 0 1 5", "Add_Goal for non existing player|Add_LostGoal for non "
+                                                     "existing player|"},
+    };
+    for (const TCase& c : cases) {
+        TMissionWorld w;
+        TDataGenMission m;
+        m.SetMap("m").Cmd("SET_MAX_PLAYER", {2}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+        m.Line(c.Script);
+        TMissionParserStandard parser(mpm_Single, false);
+        EXPECT_TRUE(parser.LoadMission(w.Write(m))) << c.Script;
+        EXPECT_EQ(parser.fFatalErrors, "") << c.Script;
+        EXPECT_EQ(parser.fMinorErrors, c.Minor) << c.Script;
+        const TVynPlayer& p = gPlayers->GetPlayer(0);
+        EXPECT_EQ(p.Houses.Count(), 0) << c.Script;
+        EXPECT_EQ(p.Units.Count() + gPlayers->PlayerAnimals().Units.Count(), c.Units) << c.Script;
+        EXPECT_EQ(p.RoadsList->Count, 0) << c.Script;
+        EXPECT_EQ(p.Goals.Count(), 0) << c.Script;
+        EXPECT_EQ(p.AI->Setup.RecruitFactor, 5) << c.Script;
+    }
+
+    // Under strict parsing a minor error is fatal as well.
+    TMissionWorld w;
+    TDataGenMission m;
+    m.SetMap("m").Cmd("SET_MAX_PLAYER", {1}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+    m.Cmd("SET_UNIT", {0, 31, 1});
+    TMissionParserStandard strict(mpm_Single, true);
+    EXPECT_FALSE(strict.LoadMission(w.Write(m)));
+    EXPECT_EQ(strict.fFatalErrors, "ct_SetUnit skipped, point outside the map (32;2)|");
+}
+
+TEST(MissionLoad, FatalErrorsStopTheLoading) {
+    TMissionWorld w;
+    {
+        TDataGenMission m; // no map beside it, none under the program folder
+        m.SetMap("elsewhere").Cmd("SET_MAX_PLAYER", {1});
+        DataGenWriteMission(w.Dir.File("nomap.dat"), m);
+        TMissionParserStandard parser(mpm_Single, false);
+        EXPECT_FALSE(parser.LoadMission(w.Dir.File("nomap.dat")));
+        EXPECT_EQ(parser.fFatalErrors, "Map file couldn't be found|");
+        EXPECT_EQ(gPlayers, nullptr);
+    }
+    {
+        TDataGenMission m; // nine players
+        m.SetMap("m").Cmd("SET_MAX_PLAYER", {5}).Cmd("SET_MAX_PLAYER", {4}).Cmd("SET_HUMAN_PLAYER", {0});
+        TMissionParserStandard parser(mpm_Single, false);
+        EXPECT_FALSE(parser.LoadMission(w.Write(m)));
+        EXPECT_EQ(parser.fFatalErrors, "ct_SetMaxPlayer: more than 8 players|");
+        EXPECT_EQ(gPlayers->Count(), 5);
+    }
+    {
+        TMissionParserStandard parser(mpm_Single, false);
+        EXPECT_FALSE(parser.LoadMission(w.Dir.File("none.dat")));
+        EXPECT_EQ(parser.fFatalErrors, "Mission file " + w.Dir.File("none.dat") + " could not be found|");
+    }
+}
