@@ -180,12 +180,14 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     switch (C.Kind) {
     case ct_SetMap: {
         const std::string mapName = ExtractQuotedText(C.TextParam);
-        const std::string own = StripFileExt(fMissionFileName) + ".map";
+        const std::string own = FindFileCaseInsensitive(StripFileExt(fMissionFileName) + ".map");
         std::string file;
         if (FileExists(own))
             file = own;
-        else if (IsSafeRelativePath(FixPath(mapName)) && FileExists(ExePath(mapName)))
-            file = ExePath(mapName); // only a path below the program folder
+        else if (IsSafeRelativePath(FixPath(mapName))) { // only a path below the program folder
+            const std::string named = FindFileCaseInsensitive(ExePath(mapName));
+            if (FileExists(named)) file = named;
+        }
         if (file.empty()) {
             AddError("Map file couldn't be found", true);
             return false;

@@ -369,8 +369,67 @@ TEST(MissionLoad, FatalErrorsStopTheLoading) {
         EXPECT_EQ(gPlayers->Count(), 5);
     }
     {
+        // Without a map beside it the script's own path is looked up below the program folder only.
+        TTempExeDir exe;
+        DataGenWriteMap(exe.File("data/mission/smaps/Elsewhere.map"), DataGenDemoMapSmall());
+        DataGenWriteMap(w.Dir.File("outside.map"), DataGenDemoMapSmall());
+        TDataGenMission m;
+        m.SetMap("elsewhere").Cmd("SET_MAX_PLAYER", {1}).Cmd("SET_HUMAN_PLAYER", {0});
+        DataGenWriteMission(w.Dir.File("nomap2.dat"), m);
+        TMissionParserStandard parser(mpm_Single, false);
+        EXPECT_TRUE(parser.LoadMission(w.Dir.File("nomap2.dat"))) << parser.fFatalErrors;
+        EXPECT_EQ(w.Terrain.MapX, 32);
+        TDataGenMission hostile;
+        hostile.Raw("!SET_MAP \"..\\..\\" + w.Dir.File("outside") + ".map\" !SET_MAX_PLAYER 1 0 0 0 0\r\n");
+        DataGenWriteMission(w.Dir.File("hostile.dat"), hostile);
+        TMissionParserStandard refused(mpm_Single, false);
+        EXPECT_FALSE(refused.LoadMission(w.Dir.File("hostile.dat")));
+        EXPECT_EQ(refused.fFatalErrors, "Map file couldn't be found|");
+    }
+    {
         TMissionParserStandard parser(mpm_Single, false);
         EXPECT_FALSE(parser.LoadMission(w.Dir.File("none.dat")));
         EXPECT_EQ(parser.fFatalErrors, "Mission file " + w.Dir.File("none.dat") + " could not be found|");
+    }
+}
+
+TEST(MissionLoad, FreeStartLocationsAreSkippedInMultiplayer) {
+    TMissionWorld w;
+    TDataGenMission m;
+    m.SetMap("m").Cmd("SET_MAX_PLAYER", {4});
+    for (int32_t loc = 0; loc < 4; loc++) {
+        m.Cmd("SET_CURR_PLAYER", {loc}).Cmd("SET_UNIT", {0, 3 + 5 * loc, 3});
+        for (int32_t other = 0; other < 4; other++)
+            if (other != loc) m.Cmd("SET_ALLIANCE", {other, 1});
+        m.Cmd("ADD_GOAL", {3, 1, 0, (loc + 1) % 4}).Cmd("ADD_LOST_GOAL", {3, 0, 0, (loc + 1) % 4});
+    }
+    // Two players took the start locations 2 and 0.
+    const int8_t remap[8] = {1, -1, 0, -1, -1, -1, -1, -1};
+    TMissionParserStandard parser(mpm_Multiplayer, remap, false);
+    ASSERT_TRUE(parser.LoadMission(w.Write(m)));
+    // The goals of locations 0 and 2 name 1 and 3, which nobody plays: only the survival goals say so.
+    EXPECT_EQ(parser.fMinorErrors, "Add_LostGoal for non existing player|Add_LostGoal for non existing player|");
+    const TVynPlayer& first = gPlayers->GetPlayer(0);  // start location 2
+    const TVynPlayer& second = gPlayers->GetPlayer(1); // start location 0
+    EXPECT_EQ(first.Units.Count(), 1);
+    EXPECT_EQ(first.Units.GetUnit(0)->CurrPosition, worldfix::P(14, 4));
+    EXPECT_EQ(second.Units.GetUnit(0)->CurrPosition, worldfix::P(4, 4));
+    EXPECT_EQ(Allies(first), 1);
+    EXPECT_EQ(first.GetAlliance(1), at_Ally);
+    EXPECT_EQ(first.Goals.Count(), 0);
+    for (int32_t i = 2; i < gPlayers->Count(); i++) EXPECT_EQ(gPlayers->GetPlayer(i).Units.Count(), 0) << i;
+}
+
+TEST(MissionLoad, DamageDestroysInAGameAndNotInTheEditor) {
+    for (TMissionParsingMode mode : {mpm_Single, mpm_MapEditor}) {
+        TMissionWorld w;
+        TDataGenMission m;
+        m.SetMap("m").Cmd("SET_MAX_PLAYER", {1}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+        m.Cmd("SET_STOCK", {7, 7}).Cmd("SET_HOUSE_DAMAGE", {65536});
+        TMissionParserStandard parser(mode, false);
+        ASSERT_TRUE(parser.LoadMission(w.Write(m)));
+        const TVynHouse& store = *gPlayers->GetPlayer(0).Houses.GetHouse(0);
+        EXPECT_EQ(store.IsDestroyed, mode == mpm_Single);
+        EXPECT_EQ(store.GetHealth(), 0);
     }
 }
