@@ -16,7 +16,8 @@ uint32_t TVynAlertBeacon::GetColor() const {
     return PlayersContext().FlagColor(fOwner);
 }
 
-TVynAlertAttacked::TVynAlertAttacked(TVynPointF ALoc, uint32_t Tick, TAttackNotification AAsset, int8_t AOwner)
+TVynAlertAttacked::TVynAlertAttacked(TVynPointF ALoc, uint32_t Tick, TAttackNotification AAsset,
+                                     int8_t AOwner)
     : TVynAlert(ak_Attacked, Tick, AOwner, ALoc), fAsset(AAsset) {}
 
 uint32_t TVynAlertAttacked::GetColor() const {
@@ -30,7 +31,8 @@ void TVynAlertAttacked::Update(const TVynRect& Visible) {
     }
     // Out of view for 20 updates: announce, then again every 20 updates.
     fLastLookedAt = fLastLookedAt >= 39 ? 20 : uint8_t(fLastLookedAt + 1);
-    if (fLastLookedAt == 20 && fOwner == GameSession().LocalPlayerIndex()) gSoundLib->PlayAttackNotice(fAsset);
+    if (fLastLookedAt == 20 && fOwner == GameSession().LocalPlayerIndex())
+        gSoundLib->PlayAttackNotice(fAsset);
 }
 
 TVynAlert* TVynAlerts::GetAlert(int32_t Index) const {

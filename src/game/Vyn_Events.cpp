@@ -28,9 +28,11 @@ void WriteRecord(TVynMemoryStream& S, uint8_t Kind, int32_t Player, const int32_
     S.WriteInteger(Params[1]);
 }
 
-uint8_t ReadRecord(TVynMemoryStream& S, uint8_t KindCount, const char* What, int32_t& Player, int32_t (&Params)[2]) {
+uint8_t ReadRecord(TVynMemoryStream& S, uint8_t KindCount, const char* What, int32_t& Player,
+                   int32_t (&Params)[2]) {
     const uint8_t kind = S.ReadByte();
-    if (kind >= KindCount) throw EStreamError(std::string("Events: bad ") + What + " kind " + std::to_string(kind));
+    if (kind >= KindCount)
+        throw EStreamError(std::string("Events: bad ") + What + " kind " + std::to_string(kind));
     Player = S.ReadInteger();
     Params[0] = S.ReadInteger();
     Params[1] = S.ReadInteger();
@@ -109,7 +111,8 @@ bool TVynEvent::ParseLine(const std::string& Line, std::string* Fault) {
     if (Line.size() <= 2 || Line.compare(0, 2, "//") == 0) return fail("");
     // Spaces at the end of a line are no token.
     std::string line = Line;
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.pop_back();
     const std::vector<std::string> tokens = SplitRule(line);
     size_t i = 0;
     auto number = [&](int32_t& V) {

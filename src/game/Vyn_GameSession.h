@@ -1,7 +1,7 @@
 #pragma once
-// What the mission loader, the events and the alerts ask of the running game, behind a narrow
-// interface: the running game installs its own implementation, tests install a recording one, and
-// without either the null implementation answers for a single-player game standing at tick 0.
+// What the events and the alerts ask of the running game, behind a narrow interface: the running
+// game installs its own implementation, tests install a recording one, and without either the null
+// implementation answers for a single-player game standing at tick 0.
 #include <cstdint>
 #include <string>
 

@@ -18,15 +18,15 @@
 namespace {
 // The commands' names in error messages.
 const char* const COMMAND_NAMES[SCRIPT_COMMAND_COUNT] = {
-    "ct_Unknown",         "ct_SetMap",          "ct_SetMaxPlayer",    "ct_SetCurrPlayer",  "ct_SetHumanPlayer",
-    "ct_SetHouse",        "ct_SetTactic",       "ct_AIPlayer",        "ct_EnablePlayer",   "ct_SetNewRemap",
-    "ct_SetMapColor",     "ct_CenterScreen",    "ct_ClearUp",         "ct_BlockTrade",     "ct_BlockHouse",
-    "ct_ReleaseHouse",    "ct_ReleaseAllHouses", "ct_AddGoal",        "ct_AddLostGoal",    "ct_SetUnit",
-    "ct_SetStreet",       "ct_SetField",        "ct_SetWinefield",    "ct_SetStock",       "ct_AddWare",
-    "ct_SetAlliance",     "ct_SetHouseDamage",  "ct_SetUnitByStock",  "ct_SetGroup",       "ct_SetGroupFood",
-    "ct_SendGroup",       "ct_AttackPosition",  "ct_AddWareToSecond", "ct_AddWareTo",      "ct_AddWareToAll",
-    "ct_AddWeapon",       "ct_AICharacter",     "ct_AINoBuild",       "ct_AIStartPosition", "ct_AIDefence",
-    "ct_AIAttack",        "ct_CopyAIAttack",
+    "ct_Unknown",      "ct_SetMap",           "ct_SetMaxPlayer",    "ct_SetCurrPlayer",   "ct_SetHumanPlayer",
+    "ct_SetHouse",     "ct_SetTactic",        "ct_AIPlayer",        "ct_EnablePlayer",    "ct_SetNewRemap",
+    "ct_SetMapColor",  "ct_CenterScreen",     "ct_ClearUp",         "ct_BlockTrade",      "ct_BlockHouse",
+    "ct_ReleaseHouse", "ct_ReleaseAllHouses", "ct_AddGoal",         "ct_AddLostGoal",     "ct_SetUnit",
+    "ct_SetStreet",    "ct_SetField",         "ct_SetWinefield",    "ct_SetStock",        "ct_AddWare",
+    "ct_SetAlliance",  "ct_SetHouseDamage",   "ct_SetUnitByStock",  "ct_SetGroup",        "ct_SetGroupFood",
+    "ct_SendGroup",    "ct_AttackPosition",   "ct_AddWareToSecond", "ct_AddWareTo",       "ct_AddWareToAll",
+    "ct_AddWeapon",    "ct_AICharacter",      "ct_AINoBuild",       "ct_AIStartPosition", "ct_AIDefence",
+    "ct_AIAttack",     "ct_CopyAIAttack",
 };
 
 const TAIAttackKind ScriptAttackType[3] = {aak_Repeating, aak_Once, aak_Repeating};
@@ -83,7 +83,8 @@ class TScriptWriter {
 public:
     std::string Text;
 
-    void Cmd(TScriptCommandKind Kind, std::initializer_list<int32_t> Values = {}, const std::string& Key = "") {
+    void Cmd(TScriptCommandKind Kind, std::initializer_list<int32_t> Values = {},
+             const std::string& Key = "") {
         std::string c = std::string("!") + COMMAND_KEYWORDS[Kind];
         if (!Key.empty()) c += " " + Key;
         for (int32_t v : Values) c += " " + std::to_string(v);
@@ -120,7 +121,8 @@ TMissionParserStandard::TMissionParserStandard(TMissionParsingMode Mode, bool St
     for (int i = 0; i < 8; i++) fRemap[i] = int8_t(i);
 }
 
-TMissionParserStandard::TMissionParserStandard(TMissionParsingMode Mode, const int8_t (&Remap)[8], bool Strict)
+TMissionParserStandard::TMissionParserStandard(TMissionParsingMode Mode, const int8_t (&Remap)[8],
+                                               bool Strict)
     : TMissionParserCommon(Strict), fParsingMode(Mode) {
     std::copy(std::begin(Remap), std::end(Remap), fRemap);
 }
@@ -136,7 +138,8 @@ bool TMissionParserStandard::LoadMission(const std::string& FileName) {
     fAttackPositions.clear();
     const std::string text = ReadMissionFile(FileName);
     if (text.empty()) return false;
-    if (!CutCommands(text, MISSION_MAX_PARAMS, {}, [this](const TScriptCommand& C) { return ProcessCommand(C); }))
+    if (!CutCommands(text, MISSION_MAX_PARAMS, {},
+                     [this](const TScriptCommand& C) { return ProcessCommand(C); }))
         return false;
     ProcessAttackPositions();
     if (fMissionInfo.HumanPlayerID == -1 && fParsingMode == mpm_Single)
@@ -148,8 +151,8 @@ bool TMissionParserStandard::PlayablePoint(const TScriptCommand& C, int IX, int 
     const int64_t x = int64_t(C.P[size_t(IX)]) + 1, y = int64_t(C.P[size_t(IY)]) + 1;
     if (!gTerrain->TileInsideMap(int32_t(std::clamp<int64_t>(x, -1, 65536)),
                                  int32_t(std::clamp<int64_t>(y, -1, 65536)))) {
-        AddError(std::string(COMMAND_NAMES[C.Kind]) + " skipped, point outside the map (" + std::to_string(x) + ";" +
-                     std::to_string(y) + ")",
+        AddError(std::string(COMMAND_NAMES[C.Kind]) + " skipped, point outside the map (" +
+                     std::to_string(x) + ";" + std::to_string(y) + ")",
                  false);
         return false;
     }
@@ -167,7 +170,8 @@ void TMissionParserStandard::AddWareTo(TVynHouse* House, int32_t Player, int32_t
 bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     const auto& P = C.P;
     const int32_t count = gPlayers ? gPlayers->Count() : 0;
-    TVynPlayer* player = fLastPlayer >= 0 && fLastPlayer < count ? &gPlayers->GetPlayer(fLastPlayer) : nullptr;
+    TVynPlayer* player =
+        fLastPlayer >= 0 && fLastPlayer < count ? &gPlayers->GetPlayer(fLastPlayer) : nullptr;
     const bool editor = fParsingMode == mpm_MapEditor;
     // A 0-based script point as a map point; false (silently) outside -1..65534.
     auto scriptPoint = [&](int IX, int IY, TVynPoint& Out) {
@@ -277,8 +281,8 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     case ct_BlockHouse:
     case ct_ReleaseHouse:
         if (!player || P[0] < 0 || P[0] >= SCRIPT_HOUSE_COUNT || ScriptHouseIndex[P[0]] == hk_None) break;
-        (C.Kind == ct_BlockHouse ? player->Stats.HouseBlocked : player->Stats.HouseGranted)[ScriptHouseIndex[P[0]]] =
-            true;
+        (C.Kind == ct_BlockHouse ? player->Stats.HouseBlocked
+                                 : player->Stats.HouseGranted)[ScriptHouseIndex[P[0]]] = true;
         break;
     case ct_ReleaseAllHouses:
         if (player) player->Stats.HouseGranted.fill(true);
@@ -289,12 +293,14 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
         const bool lost = C.Kind == ct_AddLostGoal;
         // Refused here, so that no goal the check cannot evaluate reaches a running game.
         if (P[0] < 0 || P[0] > 255 || !IsPlayableGoalCondition(uint8_t(P[0]))) {
-            AddError(std::string(COMMAND_NAMES[C.Kind]) + " skipped, unknown goal condition " + std::to_string(P[0]),
+            AddError(std::string(COMMAND_NAMES[C.Kind]) + " skipped, unknown goal condition " +
+                         std::to_string(P[0]),
                      false);
             break;
         }
         if (P[1] != gs_True && P[1] != gs_False) {
-            AddError(std::string(COMMAND_NAMES[C.Kind]) + " skipped, unknown goal status " + std::to_string(P[1]),
+            AddError(std::string(COMMAND_NAMES[C.Kind]) + " skipped, unknown goal status " +
+                         std::to_string(P[1]),
                      false);
             break;
         }
@@ -308,7 +314,8 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
         const int32_t target = fRemap[P[3]];
         if (target == -1 && !lost) break;
         if (target == -1 || target >= count) {
-            AddError(lost ? "Add_LostGoal for non existing player" : "Add_Goal for non existing player", false);
+            AddError(lost ? "Add_LostGoal for non existing player" : "Add_Goal for non existing player",
+                     false);
             break;
         }
         player->Goals.AddGoal(type, TGoalCondition(P[0]), TGoalStatus(P[1]), 0, P[2], int8_t(target));
@@ -363,8 +370,8 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
             AddWareTo(player->FindHouse(hk_Store, C.Kind == ct_AddWare ? 1 : 2), fLastPlayer, P[0] + 1, P[1]);
         break;
     case ct_AddWareTo:
-        if (player && P[0] >= 0 && P[0] < SCRIPT_HOUSE_COUNT && ScriptHouseIndex[P[0]] != hk_None && P[1] >= 1 &&
-            IsWare(P[2] + 1))
+        if (player && P[0] >= 0 && P[0] < SCRIPT_HOUSE_COUNT && ScriptHouseIndex[P[0]] != hk_None &&
+            P[1] >= 1 && IsWare(P[2] + 1))
             AddWareTo(player->FindHouse(ScriptHouseIndex[P[0]], P[1]), fLastPlayer, P[2] + 1, P[3]);
         break;
     case ct_AddWareToAll:
@@ -432,7 +439,8 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     case ct_AICharacter: {
         if (!player) break;
         if (player->PlayerType != pct_Computer) {
-            AddError("ct_AICharacter skipped, player " + std::to_string(fLastPlayer) + " is not a computer player",
+            AddError("ct_AICharacter skipped, player " + std::to_string(fLastPlayer) +
+                         " is not a computer player",
                      false);
             break;
         }
@@ -477,8 +485,8 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
         if (!player || P[3] < 0 || P[3] >= GROUP_TYPE_COUNT || P[2] + 1 < dir_N || P[2] + 1 > dir_NW ||
             (P[5] != dr_Hold && P[5] != dr_Reserve) || !scriptPoint(0, 1, p))
             break;
-        player->AI->DefencePositions.AppendPosition({p, TVynDirection(P[2] + 1)}, TWarriorGroupType(P[3]), P[4],
-                                                    TDefenceRole(P[5]));
+        player->AI->DefencePositions.AppendPosition({p, TVynDirection(P[2] + 1)}, TWarriorGroupType(P[3]),
+                                                    P[4], TDefenceRole(P[5]));
         break;
     }
     case ct_AIAttack: {
@@ -541,7 +549,8 @@ std::string TMissionParserStandard::MissionText(const std::string& Path) {
         w.Cmd(ct_EnablePlayer, {i});
         if (computer) w.Cmd(ct_AIPlayer);
         w.Cmd(ct_SetMapColor, {pl.GetFlagColorIndex()});
-        if (!(pl.CenterScreen == TVynPoint{})) w.Cmd(ct_CenterScreen, {pl.CenterScreen.X - 1, pl.CenterScreen.Y - 1});
+        if (!(pl.CenterScreen == TVynPoint{}))
+            w.Cmd(ct_CenterScreen, {pl.CenterScreen.X - 1, pl.CenterScreen.Y - 1});
         w.Empty();
 
         for (int32_t g = 0; g < pl.Goals.Count(); g++) {
@@ -567,13 +576,14 @@ std::string TMissionParserStandard::MissionText(const std::string& Path) {
             const TAIDefencePositions& d = pl.AI->DefencePositions;
             for (int32_t g = 0; g < GROUP_TYPE_COUNT; g++)
                 if (d.TroopFormations[g].NumUnits != 0)
-                    w.Cmd(ct_AICharacter, {g, d.TroopFormations[g].NumUnits, d.TroopFormations[g].UnitsPerRow},
+                    w.Cmd(ct_AICharacter,
+                          {g, d.TroopFormations[g].NumUnits, d.TroopFormations[g].UnitsPerRow},
                           "TROUP_PARAM");
             w.Empty();
             for (int32_t k = 0; k < d.Count(); k++) {
                 const TAIDefencePosition& dp = d.GetPositionAt(k);
-                w.Cmd(ct_AIDefence, {dp.Position.Loc.X - 1, dp.Position.Loc.Y - 1, dp.Position.Dir - 1, dp.GroupType,
-                                     dp.Radius, dp.DefenceRole});
+                w.Cmd(ct_AIDefence, {dp.Position.Loc.X - 1, dp.Position.Loc.Y - 1, dp.Position.Dir - 1,
+                                     dp.GroupType, dp.Radius, dp.DefenceRole});
             }
             w.Empty();
             w.Empty();
@@ -586,7 +596,8 @@ std::string TMissionParserStandard::MissionText(const std::string& Path) {
                 else
                     for (int32_t g = 0; g < GROUP_TYPE_COUNT; g++)
                         w.Cmd(ct_AIAttack, {g, a.GroupAmounts[g]}, "TROUP_AMOUNT");
-                if (a.Delay != 0 || a.AttackKind == aak_Once) w.Cmd(ct_AIAttack, {int32_t(a.Delay)}, "COUNTER");
+                if (a.Delay != 0 || a.AttackKind == aak_Once)
+                    w.Cmd(ct_AIAttack, {int32_t(a.Delay)}, "COUNTER");
                 w.Cmd(ct_AIAttack, {a.Target}, "TARGET");
                 if (a.Target == aag_CustomPosition)
                     w.Cmd(ct_AIAttack, {a.CustomPosition.X - 1, a.CustomPosition.Y - 1}, "POSITION");

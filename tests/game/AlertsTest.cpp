@@ -110,7 +110,7 @@ TEST(Alerts, AttackOutOfViewIsAnnouncedEveryTwentyUpdates) {
     step(10);
     EXPECT_EQ(seen->fLastLookedAt, 0);
     EXPECT_FALSE(seen->IsShownOnMinimap());
-    EXPECT_EQ(other->fLastLookedAt, 20); // announced at the first update, but not here
+    EXPECT_EQ(other->fLastLookedAt, 20);     // announced at the first update, but not here
     game.Visible = MakeRect(30, 30, 40, 40); // the view moves away
     step(200);
     EXPECT_EQ(seen->fLastLookedAt, 19);
@@ -132,7 +132,7 @@ TEST(Alerts, PaintQueuesTheBeaconsNearTheView) {
     TIconRecorder pool;
     TVynAlerts alerts;
     game.Visible = MakeRect(10, 10, 20, 20);
-    alerts.AddBeacon(F(24, 15), 2);   // inside the frame grown by 4
+    alerts.AddBeacon(F(24, 15), 2);    // inside the frame grown by 4
     alerts.AddBeacon(F(24.5f, 15), 2); // outside
     alerts.AddAttacked(F(15, 15), 2, an_Town);
     alerts.Paint();

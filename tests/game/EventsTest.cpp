@@ -140,12 +140,12 @@ TEST(Events, FileLinesThatAreNoRulesAreSkipped) {
     gLog = new TVynLog(dir.File("Qor_events.log"));
     WriteFileText(dir.File("m.evt"), "//comment\r\n"
                                      "ab\r\n"
-                                     "TIME -1 6x0 SHOW_MESSAGE 0 5\r\n"      // bad number
-                                     "TIME -1 600 SHOW_MESSAGE 0 5 9\r\n"    // too many values
-                                     "TIME -1 600 SHOW_MESSAGE 0\r\n"        // too few
-                                     "TIME -1 600 SHOUT 0 5\r\n"             // unknown action
+                                     "TIME -1 6x0 SHOW_MESSAGE 0 5\r\n"         // bad number
+                                     "TIME -1 600 SHOW_MESSAGE 0 5 9\r\n"       // too many values
+                                     "TIME -1 600 SHOW_MESSAGE 0\r\n"           // too few
+                                     "TIME -1 600 SHOUT 0 5\r\n"                // unknown action
                                      "TIME -1 99999999999 SHOW_MESSAGE 0 5\r\n" // beyond 32 bits
-                                     "TIME -1  600 SHOW_MESSAGE 0 5\r\n"     // an empty token
+                                     "TIME -1  600 SHOW_MESSAGE 0 5\r\n"        // an empty token
                                      "DEFEATED 1 VICTORY 1\r\n"
                                      "TIME -1 600 SHOW_MESSAGE 0 5 \r\n");
     TVynEventsManager events;
@@ -160,5 +160,6 @@ TEST(Events, FileLinesThatAreNoRulesAreSkipped) {
     for (int line : {3, 4, 5, 6, 7, 8})
         EXPECT_NE(log.find("m.evt line " + std::to_string(line) + " skipped"), std::string::npos) << line;
     EXPECT_EQ(log.find("line 1 "), std::string::npos);
-    EXPECT_NE(log.find("none.evt was not found. It is okay for mission to have no events."), std::string::npos);
+    EXPECT_NE(log.find("none.evt was not found. It is okay for mission to have no events."),
+              std::string::npos);
 }

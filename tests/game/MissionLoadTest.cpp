@@ -92,7 +92,9 @@ TDataGenMission TwoTownsMission(bool WithHuman = true) {
     m.CmdKey("SET_AI_ATTACK", "COUNTER", {600}).CmdKey("SET_AI_ATTACK", "TARGET", {3});
     m.CmdKey("SET_AI_ATTACK", "POSITION", {5, 5}).CmdKey("SET_AI_ATTACK", "RANGE", {30});
     m.Cmd("COPY_AI_ATTACK", {0});
-    m.CmdKey("SET_AI_ATTACK", "TYPE", {0}).CmdKey("SET_AI_ATTACK", "TAKEALL").CmdKey("SET_AI_ATTACK", "TARGET", {1});
+    m.CmdKey("SET_AI_ATTACK", "TYPE", {0})
+        .CmdKey("SET_AI_ATTACK", "TAKEALL")
+        .CmdKey("SET_AI_ATTACK", "TARGET", {1});
     m.Cmd("COPY_AI_ATTACK", {1}).Line();
 
     m.Cmd("SET_CURR_PLAYER", {2}).Cmd("SET_AI_PLAYER").Cmd("SET_HOUSE", {25, 26, 13});
@@ -252,15 +254,19 @@ TEST(MissionLoad, EditorSaveReadsBackToTheSameScript) {
     second.SaveDATFile(again.File("r.dat"));
     const std::string rewritten = ReadFileText(again.File("r.dat.txt"));
     EXPECT_EQ(WithoutLastLine(rewritten), WithoutLastLine(written));
-    EXPECT_EQ(rewritten.rfind("//This mission was made with Qor Vantor Map Editor version Brenlow r4001 at ", 0),
-              std::string::npos);
-    EXPECT_NE(rewritten.find("\r\n//This mission was made with Qor Vantor Map Editor version Brenlow r4001 at "),
-              std::string::npos);
+    EXPECT_EQ(
+        rewritten.rfind("//This mission was made with Qor Vantor Map Editor version Brenlow r4001 at ", 0),
+        std::string::npos);
+    EXPECT_NE(
+        rewritten.find("\r\n//This mission was made with Qor Vantor Map Editor version Brenlow r4001 at "),
+        std::string::npos);
 
     // What the script says survives the round: spot checks of each kind of command.
     for (const char* part :
-         {"!SET_MAP \"data\\mission\\smaps\\r.map\"\r\n!SET_MAX_PLAYER 8\r\n\r\n", "!SET_CURR_PLAYER 0\r\n"
-          "!SET_HUMAN_PLAYER 0\r\n!ENABLE_PLAYER 0\r\n", "!CENTER_SCREEN 7 7\r\n",
+         {"!SET_MAP \"data\\mission\\smaps\\r.map\"\r\n!SET_MAX_PLAYER 8\r\n\r\n",
+          "!SET_CURR_PLAYER 0\r\n"
+          "!SET_HUMAN_PLAYER 0\r\n!ENABLE_PLAYER 0\r\n",
+          "!CENTER_SCREEN 7 7\r\n",
           "!ADD_GOAL 3 1 1 1\r\n!ADD_GOAL 3 1 1 2\r\n!ADD_LOST_GOAL 3 0 2 0\r\n!ADD_GOAL 2 0 3 6000\r\n",
           "!SET_AI_START_POSITION 21 21\r\n!SET_AI_NO_BUILD\r\n!SET_AI_CHARACTER RECRUTS 6\r\n"
           "!SET_AI_CHARACTER WORKER_FACTOR 8\r\n!SET_AI_CHARACTER CONSTRUCTORS 4\r\n"
@@ -268,19 +274,24 @@ TEST(MissionLoad, EditorSaveReadsBackToTheSameScript) {
           "!SET_AI_CHARACTER EQUIP_RATE 900\r\n!SET_AI_CHARACTER ATTACK_FACTOR 8\r\n"
           "!SET_AI_CHARACTER RECRUT_COUNT 2\r\n!SET_AI_CHARACTER TROUP_PARAM 0 9 3\r\n"
           "!SET_AI_CHARACTER TROUP_PARAM 1 6 2\r\n",
-          "!SET_AI_DEFENSE 18 18 4 1 6 1\r\n\r\n\r\n!SET_AI_ATTACK TYPE 1\r\n!SET_AI_ATTACK TOTAL_AMOUNT 12\r\n"
-          "!SET_AI_ATTACK TROUP_AMOUNT 0 4\r\n!SET_AI_ATTACK TROUP_AMOUNT 1 0\r\n!SET_AI_ATTACK TROUP_AMOUNT 2 3\r\n"
+          "!SET_AI_DEFENSE 18 18 4 1 6 1\r\n\r\n\r\n!SET_AI_ATTACK TYPE 1\r\n!SET_AI_ATTACK TOTAL_AMOUNT "
+          "12\r\n"
+          "!SET_AI_ATTACK TROUP_AMOUNT 0 4\r\n!SET_AI_ATTACK TROUP_AMOUNT 1 0\r\n!SET_AI_ATTACK TROUP_AMOUNT "
+          "2 3\r\n"
           "!SET_AI_ATTACK TROUP_AMOUNT 3 0\r\n!SET_AI_ATTACK COUNTER 600\r\n!SET_AI_ATTACK TARGET 3\r\n"
           "!SET_AI_ATTACK POSITION 5 5\r\n!SET_AI_ATTACK RANGE 30\r\n!COPY_AI_ATTACK 0\r\n\r\n"
           "!SET_AI_ATTACK TYPE 0\r\n!SET_AI_ATTACK TOTAL_AMOUNT 12\r\n!SET_AI_ATTACK TAKEALL\r\n"
-          "!SET_AI_ATTACK COUNTER 600\r\n!SET_AI_ATTACK TARGET 1\r\n!SET_AI_ATTACK RANGE 30\r\n!COPY_AI_ATTACK 1\r\n",
+          "!SET_AI_ATTACK COUNTER 600\r\n!SET_AI_ATTACK TARGET 1\r\n!SET_AI_ATTACK RANGE "
+          "30\r\n!COPY_AI_ATTACK 1\r\n",
           "!SET_ALLIANCE 1 1\r\n!SET_ALLIANCE 2 0\r\n", "!BLOCK_HOUSE 29\r\n", "!RELEASE_HOUSE 13\r\n",
-          "!BLOCK_TRADE 20\r\n", "!SET_HOUSE 11 7 7\r\n!SET_HOUSE 9 13 7\r\n!SET_HOUSE 13 13 13\r\n"
+          "!BLOCK_TRADE 20\r\n",
+          "!SET_HOUSE 11 7 7\r\n!SET_HOUSE 9 13 7\r\n!SET_HOUSE 13 13 13\r\n"
           "!SET_HOUSE_DAMAGE 20\r\n!SET_HOUSE 8 7 14\r\n\r\n",
           // Four to a line, the houses' entrances among the roads.
           "\r\n\r\n!SET_FIELD 2 2 !SET_FIELD 3 2 !SET_WINEFIELD 2 4 !SET_STREET 6 7\r\n"
           "!SET_STREET 13 7 !SET_STREET 5 8 !SET_STREET 6 8 !SET_STREET 7 8\r\n"
-          "!SET_STREET 9 8 !SET_STREET 10 8 !SET_STREET 11 8 !SET_STREET 12 13\r\n!SET_STREET 6 14\r\n\r\n!SET_UNIT",
+          "!SET_STREET 9 8 !SET_STREET 10 8 !SET_STREET 11 8 !SET_STREET 12 13\r\n!SET_STREET 6 "
+          "14\r\n\r\n!SET_UNIT",
           "!SET_UNIT 0 2 10\r\n!SET_UNIT 0 3 10\r\n!SET_UNIT 9 4 10\r\n!SET_UNIT 1 6 8\r\n\r\n\r\n",
           "!SET_HOUSE 25 26 13\r\n", "//Animals\r\n!SET_UNIT 24 28 28\r\n!SET_UNIT 24 29 29\r\n\r\n//This"})
         EXPECT_NE(written.find(part), std::string::npos) << part;
@@ -307,7 +318,7 @@ TEST(MissionLoad, PointsOffThePlayableMapAndUnknownValuesAreMinorErrors) {
         {"!SET_WINEFIELD -1 -1", "ct_SetWinefield" + off + "(0;0)|"},
         {"!CLEAR_UP 40 5 3", "ct_ClearUp" + off + "(41;6)|"},
         {"!SET_GROUP 14 5 5 0 3 6 !ATTACK_POSITION 50 50", "ct_AttackPosition" + off + "(51;51)|"},
-        {"!SET_STOCK 0 5", "ct_SetStock" + off + "(-1;4)|"},   // its footprint
+        {"!SET_STOCK 0 5", "ct_SetStock" + off + "(-1;4)|"},    // its footprint
         {"!SET_STOCK 15 30", "ct_SetStock" + off + "(16;32)|"}, // its road
         {"!ADD_GOAL 5 0 1 1", "ct_AddGoal skipped, unknown goal condition 5|"},
         {"!ADD_LOST_GOAL 9 0 1 0", "ct_AddLostGoal skipped, unknown goal condition 9|"},
@@ -316,7 +327,8 @@ TEST(MissionLoad, PointsOffThePlayableMapAndUnknownValuesAreMinorErrors) {
         {"!SET_AI_CHARACTER RECRUTS 9", "ct_AICharacter skipped, player 0 is not a computer player|"},
         {"!SET_HOUSE_DAMAGE 5 !SET_GROUP_FOOD !SEND_GROUP 1 1 0 !ATTACK_POSITION 1 1",
          "ct_SetHouseDamage without prior declaration of House|ct_SetGroupFood without prior declaration of "
-         "Troop|ct_SendGroup without prior declaration of Troop|ct_AttackPosition without prior declaration of "
+         "Troop|ct_SendGroup without prior declaration of Troop|ct_AttackPosition without prior declaration "
+         "of "
          "Troop|"},
         {"!SET_AI_ATTACK TYPE 3", "Unknown parameter 3 at ct_AIAttack|"},
         {"!ADD_GOAL 3 0 1 5 !ADD_LOST_GOAL 3 0 1 5", "Add_Goal for non existing player|Add_LostGoal for non "
@@ -408,7 +420,8 @@ TEST(MissionLoad, FreeStartLocationsAreSkippedInMultiplayer) {
     TMissionParserStandard parser(mpm_Multiplayer, remap, false);
     ASSERT_TRUE(parser.LoadMission(w.Write(m)));
     // The goals of locations 0 and 2 name 1 and 3, which nobody plays: only the survival goals say so.
-    EXPECT_EQ(parser.fMinorErrors, "Add_LostGoal for non existing player|Add_LostGoal for non existing player|");
+    EXPECT_EQ(parser.fMinorErrors,
+              "Add_LostGoal for non existing player|Add_LostGoal for non existing player|");
     const TVynPlayer& first = gPlayers->GetPlayer(0);  // start location 2
     const TVynPlayer& second = gPlayers->GetPlayer(1); // start location 0
     EXPECT_EQ(first.Units.Count(), 1);

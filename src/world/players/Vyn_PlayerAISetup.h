@@ -89,7 +89,8 @@ public:
     TAITroopFormation TroopFormations[GROUP_TYPE_COUNT];
 
     int32_t Count() const { return int32_t(FPositions.size()); }
-    void AppendPosition(TVynPointDir Position, TWarriorGroupType GroupType, int32_t Radius, TDefenceRole Role);
+    void AppendPosition(TVynPointDir Position, TWarriorGroupType GroupType, int32_t Radius,
+                        TDefenceRole Role);
     // Position Index, 0..Count - 1.
     const TAIDefencePosition& GetPositionAt(int32_t Index) const;
 
