@@ -65,6 +65,7 @@ TDataGenMission TwoTownsMission(bool WithHuman = true) {
     m.Cmd("BLOCK_HOUSE", {29}).Cmd("RELEASE_HOUSE", {13}).Cmd("BLOCK_TRADE", {20});
     m.Cmd("SET_STOCK", {7, 7});
     m.Cmd("ADD_WARE", {0, 20}).Cmd("ADD_WARE", {1, 30}).Cmd("ADD_WARE", {10, -1});
+    m.Cmd("ADD_WARE", {2});
     m.Cmd("SET_HOUSE", {9, 13, 7});
     m.Cmd("SET_HOUSE", {13, 13, 13}).Cmd("SET_HOUSE_DAMAGE", {20});
     m.Cmd("SET_HOUSE", {8, 7, 14});
@@ -137,7 +138,8 @@ TEST(MissionLoad, ScrambledMissionMakesItsPlayers) {
         int32_t Goals, Allies;
         TPlayerControl Type;
     };
-    const TRow table[3] = {{4, 4, 20 + 30 + 65535, 4, 1, pct_Human},
+    // An amount of -1 or none is 65535.
+    const TRow table[3] = {{4, 4, 20 + 30 + 2 * 65535, 4, 1, pct_Human},
                            {1, 2, 5, 1, 1, pct_Computer},
                            {1, 1, 0, 0, 0, pct_Computer}};
     for (int32_t i = 0; i < 3; i++) {
