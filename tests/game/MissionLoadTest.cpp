@@ -448,3 +448,21 @@ TEST(MissionLoad, DamageDestroysInAGameAndNotInTheEditor) {
         EXPECT_EQ(store.GetHealth(), 0);
     }
 }
+
+TEST(MissionLoad, WaresAreWrittenForTheHousesThatStand) {
+    TMissionWorld w;
+    TDataGenMission m;
+    m.SetMap("m").Cmd("SET_MAX_PLAYER", {1}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+    m.Cmd("SET_HOUSE", {13, 7, 7}).Cmd("SET_HOUSE_DAMAGE", {65535}); // a school, burnt down
+    m.Cmd("SET_HOUSE", {13, 13, 7}).Cmd("SET_HOUSE", {13, 19, 7});
+    m.Cmd("ADD_WARE_TO", {13, 1, 7, 4}).Cmd("ADD_WARE_TO", {13, 2, 7, 9}); // gold, at most 5 a school
+    TMissionParserStandard parser(mpm_Single, false);
+    ASSERT_TRUE(parser.LoadMission(w.Write(m)));
+    EXPECT_EQ(gPlayers->GetPlayer(0).Houses.GetHouse(1)->GetInputCount(wk_Gold), 4);
+    EXPECT_EQ(gPlayers->GetPlayer(0).Houses.GetHouse(2)->GetInputCount(wk_Gold), 5);
+    const std::string text = TMissionParserStandard::MissionText(w.Dir.File("m.dat"));
+    EXPECT_NE(text.find("\r\n!SET_HOUSE 13 13 7\r\n!SET_HOUSE 13 19 7\r\n\r\n!ADD_WARE_TO 13 1 7 4\r\n"
+                        "!ADD_WARE_TO 13 2 7 5\r\n\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("!SET_HOUSE 13 7 7"), std::string::npos);
+}
