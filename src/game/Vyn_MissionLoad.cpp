@@ -405,7 +405,8 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     }
     case ct_SetGroup: {
         const TUnitKind kind = ScriptGroupKind(P[0]);
-        if (!player || kind == uk_None || P[3] + 1 < dir_N || P[3] + 1 > dir_NW) break;
+        // A formation needs a facing and at least one unit per row.
+        if (!player || kind == uk_None || P[3] + 1 < dir_N || P[3] + 1 > dir_NW || P[4] < 1) break;
         TVynPoint p;
         if (!PlayablePoint(C, 1, 2, p)) break;
         if (P[5] < 1 || P[5] > MAX_SCRIPT_GROUP_UNITS) {
@@ -465,7 +466,8 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
             s.EquipRateIron = uint16_t(v);
         } else if (key == "ATTACK_FACTOR")
             s.AttackFactor = v;
-        else if (key == "TROUP_PARAM" && v >= 0 && v < GROUP_TYPE_COUNT) {
+        else if (key == "TROUP_PARAM" && v >= 0 && v < GROUP_TYPE_COUNT && P[2] >= 0 && P[3] >= 1) {
+            // The formations of the defence groups need at least one unit per row.
             TAITroopFormation& f = player->AI->DefencePositions.TroopFormations[v];
             f.NumUnits = P[2];
             f.UnitsPerRow = P[3];

@@ -333,6 +333,11 @@ TEST(MissionLoad, PointsOffThePlayableMapAndUnknownValuesAreMinorErrors) {
          "of "
          "Troop|"},
         {"!SET_AI_ATTACK TYPE 3", "Unknown parameter 3 at ct_AIAttack|"},
+        // Formations without a unit per row are no groups.
+        {"!SET_GROUP 14 5 5 0 0 6 !SET_GROUP_FOOD", "ct_SetGroupFood without prior declaration of Troop|"},
+        {"!SET_AI_PLAYER !SET_AI_CHARACTER TROUP_PARAM 0 6 0 !SET_AI_CHARACTER TROUP_PARAM 0 -1 2 "
+         "!SET_AI_CHARACTER WORKER_FACTOR 0 !SET_HUMAN_PLAYER 0",
+         ""},
         {"!ADD_GOAL 3 0 1 5 !ADD_LOST_GOAL 3 0 1 5", "Add_Goal for non existing player|Add_LostGoal for non "
                                                      "existing player|"},
     };
@@ -351,6 +356,9 @@ TEST(MissionLoad, PointsOffThePlayableMapAndUnknownValuesAreMinorErrors) {
         EXPECT_EQ(p.RoadsList->Count, 0) << c.Script;
         EXPECT_EQ(p.Goals.Count(), 0) << c.Script;
         EXPECT_EQ(p.AI->Setup.RecruitFactor, 5) << c.Script;
+        EXPECT_EQ(p.AI->Setup.SerfFactor, 10) << c.Script; // the town divides by it
+        EXPECT_EQ(p.AI->DefencePositions.TroopFormations[0].NumUnits, 9) << c.Script;
+        EXPECT_EQ(p.AI->DefencePositions.TroopFormations[0].UnitsPerRow, 3) << c.Script;
     }
 
     // Under strict parsing a minor error is fatal as well.
