@@ -50,8 +50,14 @@ int32_t UnitIndexOf(TUnitKind Kind) {
     return -1;
 }
 
-bool IsWare(int32_t W) {
-    return W >= WARE_MIN && W <= WARE_MAX;
+// A script's ware index 0..27 (the ware less one).
+bool IsScriptWare(int32_t Index) {
+    return Index >= WARE_MIN - 1 && Index <= WARE_MAX - 1;
+}
+
+// A script's facing 0..7 (the direction less one).
+bool IsScriptDir(int32_t Value) {
+    return Value >= dir_N - 1 && Value <= dir_NW - 1;
 }
 
 // The amount of a ware command: -1 (or none) is as much as a house can hold.
@@ -276,7 +282,7 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
         break;
     }
     case ct_BlockTrade:
-        if (player && IsWare(P[0] + 1)) player->Stats.AllowToTrade[size_t(P[0])] = false;
+        if (player && IsScriptWare(P[0])) player->Stats.AllowToTrade[size_t(P[0])] = false;
         break;
     case ct_BlockHouse:
     case ct_ReleaseHouse:
@@ -366,21 +372,21 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     }
     case ct_AddWare:
     case ct_AddWareToSecond:
-        if (player && IsWare(P[0] + 1))
+        if (player && IsScriptWare(P[0]))
             AddWareTo(player->FindHouse(hk_Store, C.Kind == ct_AddWare ? 1 : 2), fLastPlayer, P[0] + 1, P[1]);
         break;
     case ct_AddWareTo:
         if (player && P[0] >= 0 && P[0] < SCRIPT_HOUSE_COUNT && ScriptHouseIndex[P[0]] != hk_None &&
-            P[1] >= 1 && IsWare(P[2] + 1))
+            P[1] >= 1 && IsScriptWare(P[2]))
             AddWareTo(player->FindHouse(ScriptHouseIndex[P[0]], P[1]), fLastPlayer, P[2] + 1, P[3]);
         break;
     case ct_AddWareToAll:
-        if (IsWare(P[0] + 1))
+        if (IsScriptWare(P[0]))
             for (int32_t i = 0; i < count; i++)
                 AddWareTo(gPlayers->GetPlayer(i).FindHouse(hk_Store, 1), i, P[0] + 1, P[1]);
         break;
     case ct_AddWeapon:
-        if (player && P[0] + 1 >= wk_WoodenShield && P[0] + 1 <= wk_Crossbow)
+        if (player && P[0] >= wk_WoodenShield - 1 && P[0] <= wk_Crossbow - 1)
             AddWareTo(player->FindHouse(hk_Barracks, 1), fLastPlayer, P[0] + 1, P[1]);
         break;
     case ct_SetAlliance:
@@ -406,7 +412,7 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     case ct_SetGroup: {
         const TUnitKind kind = ScriptGroupKind(P[0]);
         // A formation needs a facing and at least one unit per row.
-        if (!player || kind == uk_None || P[3] + 1 < dir_N || P[3] + 1 > dir_NW || P[4] < 1) break;
+        if (!player || kind == uk_None || !IsScriptDir(P[3]) || P[4] < 1) break;
         TVynPoint p;
         if (!PlayablePoint(C, 1, 2, p)) break;
         if (P[5] < 1 || P[5] > MAX_SCRIPT_GROUP_UNITS) {
@@ -484,7 +490,7 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
     }
     case ct_AIDefence: {
         TVynPoint p;
-        if (!player || P[3] < 0 || P[3] >= GROUP_TYPE_COUNT || P[2] + 1 < dir_N || P[2] + 1 > dir_NW ||
+        if (!player || P[3] < 0 || P[3] >= GROUP_TYPE_COUNT || !IsScriptDir(P[2]) ||
             (P[5] != dr_Hold && P[5] != dr_Reserve) || !scriptPoint(0, 1, p))
             break;
         player->AI->DefencePositions.AppendPosition({p, TVynDirection(P[2] + 1)}, TWarriorGroupType(P[3]),

@@ -474,3 +474,32 @@ TEST(MissionLoad, WaresAreWrittenForTheHousesThatStand) {
               std::string::npos);
     EXPECT_EQ(text.find("!SET_HOUSE 13 7 7"), std::string::npos);
 }
+
+TEST(MissionLoad, HostileValuesLoadWithoutFailing) {
+    // Every command with values from the edges of their ranges, in a fixed pseudo-random order.
+    const int32_t values[] = {-2, -1, 0, 1, 2, 3, 7, 8, 13, 29, 30, 31, 32, 255, 256, 65535, 2147483647};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t N) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % N;
+    };
+    for (TMissionParsingMode mode : {mpm_Single, mpm_MapEditor}) {
+        TMissionWorld w;
+        TDataGenMission m;
+        m.SetMap("m").Cmd("SET_MAX_PLAYER", {3}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+        for (int i = 0; i < 1500; i++) {
+            const int32_t kind = int32_t(next(SCRIPT_COMMAND_COUNT - 1)) + 1;
+            if (kind == ct_SetMap || kind == ct_SetMaxPlayer) continue;
+            std::string line = std::string("!") + COMMAND_KEYWORDS[kind];
+            if (kind == ct_AICharacter || kind == ct_AIAttack)
+                line += kind == ct_AICharacter ? " TROUP_PARAM" : " TROUP_AMOUNT";
+            for (int p = 0; p < 6; p++) line += " " + std::to_string(values[next(std::size(values))]);
+            m.Line(line);
+        }
+        TMissionParserStandard parser(mode, false);
+        EXPECT_NO_THROW(parser.LoadMission(w.Write(m))) << int(mode);
+        EXPECT_EQ(parser.fFatalErrors, "") << int(mode);
+        EXPECT_NO_THROW(gPlayers->AfterMissionInit(true));
+        EXPECT_NO_THROW(TMissionParserStandard::MissionText(w.Dir.File("m.dat")));
+    }
+}
