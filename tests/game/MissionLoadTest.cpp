@@ -483,7 +483,7 @@ TEST(MissionLoad, HostileValuesLoadWithoutFailing) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % N;
     };
-    for (TMissionParsingMode mode : {mpm_Single, mpm_MapEditor}) {
+    for (TMissionParsingMode mode : {mpm_Single, mpm_Multiplayer, mpm_MapEditor}) {
         TMissionWorld w;
         TDataGenMission m;
         m.SetMap("m").Cmd("SET_MAX_PLAYER", {3}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
