@@ -91,6 +91,7 @@ TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynGameNetwork* ANetw
 TVynGame::~TVynGame() {
     Timer.SetEnabled(false);
     IsExiting = true;
+    SetPlayersContext(nullptr);
     delete gPlayers;
     gPlayers = nullptr;
     gLocalPlayer = nullptr;
@@ -126,6 +127,7 @@ void TVynGame::StartEmptyMap(int32_t Width, int32_t Height) {
     gTerrain->CreateBlankMap(Width, Height, true);
     delete gPlayers;
     gPlayers = new TVynPlayersCollection();
+    SetPlayersContext(gPlayers);
     gPlayers->AddPlayers(MAX_PLAYERS);
     gPlayers->SetLocalPlayer(0);
     gLocalPlayer->PlayerType = pct_Human;
@@ -149,6 +151,7 @@ void TVynGame::StartFromWorld(const std::string& Name, int32_t LocalPlayer, cons
     GameName = Name;
     MissionFile.clear();
     SaveFile.clear();
+    SetPlayersContext(gPlayers);
     gPlayers->SetLocalPlayer(LocalPlayer);
     gPlayers->AfterMissionInit(true);
     CreateQueue(std::move(Queue));
