@@ -23,12 +23,18 @@
 #include "Vyn_Terrain.h"
 #include "WorldFixture.h"
 #include "players/Vyn_PlayersCollection.h"
+#include "Vyn_ResourceUnit.h"
 #include "players/Vyn_UnitJobs.h"
 #include "units/Vyn_Units.h"
 
 namespace gamefix {
 
 using worldfix::P;
+
+// The unit's work animation, or its walk where its kind has none.
+inline TAnimKind WorkAnim(const TVynUnit* U) {
+    return UnitDatOf(U->UnitType).SupportsAction(ua_Work) ? ua_Work : ua_Walk;
+}
 
 // A shared log of what the game did, one text per call.
 using TCallLog = std::vector<std::string>;
@@ -69,7 +75,7 @@ public:
             else
                 Unit->SetActionStay(3, ua_Walk);
         } else
-            Unit->SetActionStay(5 + SeededRandom(10), ua_Work);
+            Unit->SetActionStay(5 + SeededRandom(10), WorkAnim(Unit));
         Phase++;
         return tr_Running;
     }
@@ -92,7 +98,7 @@ public:
         case 1:
         case 2:
         case 3:
-            Unit->SetActionStay(8, ua_Work);
+            Unit->SetActionStay(8, WorkAnim(Unit));
             return tr_Running;
         default:
             Unit->SetActionStay(20, ua_Walk);
