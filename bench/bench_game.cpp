@@ -20,7 +20,8 @@
 namespace {
 
 void WriteBytes(const std::filesystem::path& P, const std::vector<uint8_t>& B) {
-    std::ofstream(P.string(), std::ios::binary).write(reinterpret_cast<const char*>(B.data()), std::streamsize(B.size()));
+    std::ofstream(P.string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(B.data()), std::streamsize(B.size()));
 }
 
 // The demo tables, loaded once through the real loaders.
@@ -80,8 +81,9 @@ void BM_GameTicksFastest(benchmark::State& State) {
     const int32_t perPlayer = int32_t(State.range(0));
     for (int32_t p = 0; p < 2; p++)
         for (int32_t i = 0; i < perPlayer; i++) {
-            TVynUnit* u = gPlayers->GetPlayer(p).AddUnit(uk_Serf, MakePoint(uint16_t(4 + (i % 28) * 2), uint16_t(4 + p * 30 + i / 28 * 2)),
-                                                         false, false);
+            TVynUnit* u = gPlayers->GetPlayer(p).AddUnit(
+                uk_Serf, MakePoint(uint16_t(4 + (i % 28) * 2), uint16_t(4 + p * 30 + i / 28 * 2)), false,
+                false);
             u->SetUnitTask(new TBusyTask(u));
         }
     gGame->StartFromWorld("Bench", 0);

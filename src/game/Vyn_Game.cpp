@@ -7,6 +7,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_Log.h"
+#include "Vyn_Paths.h"
 #include "Vyn_Random.h"
 #include "Vyn_Resource.h"
 #include "Vyn_SoundHooks.h"
@@ -37,7 +38,9 @@ public:
         return G.HouseData() ? G.HouseData() : TVynGameContext::HouseDat();
     }
     void HandleHouseBuilt(THouseKind Kind, int8_t Owner) override { G.HandleHouseBuilt(Kind, Owner); }
-    void AddMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) override { G.AddMessage(Kind, Text, Loc); }
+    void AddMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) override {
+        G.AddMessage(Kind, Text, Loc);
+    }
 
 private:
     TVynGame& G;
@@ -83,7 +86,9 @@ TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynGameNetwork* ANetw
     SetWalkPathFinding(Pathfinding.get());
     // The loaded tileset and map elements, handed over here so that nothing else has to.
     if (gResource && gResource->Tileset())
-        gTerrain->SetDataTables(TerrainTileDataFromTileset(*gResource->Tileset()), TerrainObjectDataFromMapElements());
+        gTerrain->SetDataTables(TerrainTileDataFromTileset(*gResource->Tileset()),
+                                TerrainObjectDataFromMapElements());
+    if (SW_PERF_LOGS) PerfLog = std::make_unique<TVynPerfLog>();
     LogLine("<== Game creation is done ==>");
     GameTick = 0;
 }
@@ -91,6 +96,7 @@ TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynGameNetwork* ANetw
 TVynGame::~TVynGame() {
     Timer.SetEnabled(false);
     IsExiting = true;
+    if (PerfLog) PerfLog->SaveToFile(ExePath("Logs\\PerfLog.txt"));
     SetPlayersContext(nullptr);
     delete gPlayers;
     gPlayers = nullptr;
@@ -117,7 +123,8 @@ void TVynGame::CreateQueue(std::unique_ptr<TGameInputProcess> Queue) {
     else if (Mode == sm_Multiplayer)
         throw EGameError("A multiplayer game needs its multiplayer command queue");
     else
-        GameInputProcess = std::make_unique<TGameInputProcess_Single>(IsReplayMode() ? rs_Replaying : rs_Recording);
+        GameInputProcess =
+            std::make_unique<TGameInputProcess_Single>(IsReplayMode() ? rs_Replaying : rs_Recording);
 }
 
 void TVynGame::StartEmptyMap(int32_t Width, int32_t Height) {
@@ -164,7 +171,8 @@ void TVynGame::StartFromWorld(const std::string& Name, int32_t LocalPlayer, cons
     }
     LogLineDoneFail("Gameplay initialized", true);
     if (IsReplayMode())
-        if (auto* single = dynamic_cast<TGameInputProcess_Single*>(GameInputProcess.get())) single->ReplayStart();
+        if (auto* single = dynamic_cast<TGameInputProcess_Single*>(GameInputProcess.get()))
+            single->ReplayStart();
 }
 
 void TVynGame::SetSpeed(uint16_t Speed) {
@@ -208,6 +216,7 @@ void TVynGame::GameTimerTick() {
         for (uint16_t i = 0; i < TicksPerStep; i++) {
             TGameInputProcess& queue = *GameInputProcess;
             if (queue.TickCommandsReady(GameTick + 1)) {
+                const uint32_t started = GetTimeMs();
                 if (WaitingForNetwork) SetWaitingForNetwork(false);
                 GameTick++;
                 if (IsMultiplayer() && Networking) {
@@ -226,6 +235,7 @@ void TVynGame::GameTimerTick() {
                 if (!gGame) return;
                 if (SW_RANDOM_CHECK_COMMANDS) queue.IssueDebugCommand(pc_RandomCheck);
                 if (GameTick % 600 == 0 && host.Autosave()) host.MakeAutosave();
+                if (PerfLog) PerfLog->AddSample(GetTimeMs() - started);
                 if (HoldRequested) break; // the rest of the event's ticks do not run
             } else {
                 queue.WaitStep(GameTick);
@@ -267,7 +277,8 @@ void TVynGame::CheckPeacetimeEnd() {
     const int64_t left = std::max<int64_t>(int64_t(Options.Peacetime) * 600 - int64_t(GameTick), 0);
     if (left != 1 || (Mode != sm_Multiplayer && Mode != sm_MultiplayerReplay)) return;
     gSoundLib->PlayFileSound(fs_PeaceTime, true, 1.0f);
-    if (Mode == sm_Multiplayer && Networking) Networking->PostLocalMessage(GameContext().GetText(1878), false);
+    if (Mode == sm_Multiplayer && Networking)
+        Networking->PostLocalMessage(GameContext().GetText(1878), false);
 }
 
 void TVynGame::RequestHold(TGameResultMsg Result) {
@@ -306,7 +317,8 @@ void TVynGame::PlayerLost(int32_t PlayerIndex) {
     if (Mode == sm_Multiplayer) {
         if (Networking && gPlayers && PlayerIndex >= 0 && PlayerIndex < gPlayers->Count())
             Networking->PostLocalMessage(
-                FormatText(GameContext().GetText(1849), gPlayers->GetPlayer(PlayerIndex).GetPlayerName()), true);
+                FormatText(GameContext().GetText(1849), gPlayers->GetPlayer(PlayerIndex).GetPlayerName()),
+                true);
         if (local) {
             GameResult = gr_Defeat;
             ActiveInterface->ShowMPPlayMore(gr_Defeat);
@@ -324,6 +336,31 @@ void TVynGame::ReplayInconsistent() {
         IsPaused = false;
     else
         GameHost().StopGame(gr_Error, "");
+}
+
+void TVynGame::RestartReplay() {
+    const TVynPointF pos = ActiveInterface->ViewPosition();
+    const float zoom = ActiveInterface->ViewZoom();
+    std::string base = ExePath(SaveFile);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && base.find('/', dot) == std::string::npos) base.erase(dot);
+    // This game is freed in there; only locals are used after it.
+    GameHost().StartReplay(base + ".bas");
+    if (gGame) {
+        gGame->ActiveInterface->SetViewPosition(pos);
+        gGame->ActiveInterface->SetViewZoom(zoom);
+    }
+}
+
+void TVynGame::SetTeamInReplay(int32_t PlayerIndex, uint8_t Team) {
+    Teams.at(size_t(PlayerIndex)) = Team;
+    if (!gPlayers) return;
+    // As the lobby makes them from its slots' teams: allies share a team other than 0.
+    for (int32_t i = 0; i < gPlayers->Count(); i++)
+        for (int32_t j = 0; j < gPlayers->Count(); j++)
+            gPlayers->GetPlayer(i).SetAlliance(
+                j, Teams[size_t(i)] != 0 && Teams[size_t(i)] == Teams[size_t(j)] ? at_Ally : at_Enemy);
+    gPlayers->SyncFogOfWar();
 }
 
 uint16_t TVynGame::GetMapSizeX() const {

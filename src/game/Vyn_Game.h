@@ -2,6 +2,7 @@
 // One running game: a mission, a multiplayer game, the map editor or a replay. It owns what lives as
 // long as the game, creates the world's globals, and runs the simulation from its timer in ticks of
 // 100 ms of game time; it also decides how a game ends.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "Vyn_GameOptions.h"
 
 class TPathFinding;
+class TVynPerfLog;
 class TRender;
 class TVynHouseDatCollection;
 class TVynUnitDatCollection;
@@ -78,6 +80,11 @@ public:
     bool HoldRequested = false;
     TGameResultMsg HoldResult = gr_Cancel;
     bool SkipReplayEndCheck = false;
+    // The team (0 none) of each player: what team changes left, so that a replay, which has no
+    // lobby, gives the players the same alliances; a loaded save fills it from its header.
+    std::array<uint8_t, 8> Teams{};
+    // With SW_PERF_LOGS, the milliseconds of every tick; written when the game ends.
+    std::unique_ptr<TVynPerfLog> PerfLog;
 
     // The map editor on a new blank map.
     void StartEmptyMap(int32_t Width, int32_t Height);
@@ -97,6 +104,10 @@ public:
     void PlayerWon(int32_t PlayerIndex);
     void PlayerLost(int32_t PlayerIndex);
     void ReplayInconsistent();
+    // Starts the replay of this game again from its base save, keeping the camera where it is.
+    void RestartReplay();
+    // A replay's team change: the player's team, and every alliance again from the teams.
+    void SetTeamInReplay(int32_t PlayerIndex, uint8_t Team);
     void CheckPeacetimeEnd();
 
     uint16_t GetMapSizeX() const;

@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t QUEUE_STEP = 128;
 constexpr int32_t MAX_ORDER_CHANGE = 999; // the order count stays in 0..999
 constexpr int32_t MAX_UNIT_COUNT = 255;
-constexpr int32_t SCHOOL_QUEUE_LAST = 5;  // place 0 is the unit in training
+constexpr int32_t SCHOOL_QUEUE_LAST = 5; // place 0 is the unit in training
 constexpr int32_t MAX_TEAM = 4;
 constexpr int32_t MAX_SLOT = 8;
 
@@ -35,7 +35,8 @@ bool InRange(int32_t V, int32_t Lo, int32_t Hi) {
 
 bool TileParams(const TGameInputCommand& C, int First) {
     const int32_t x = C.Param(First), y = C.Param(First + 1);
-    return InRange(x, 0, UINT16_MAX) && InRange(y, 0, UINT16_MAX) && gTerrain && gTerrain->TileInsideMap(x, y);
+    return InRange(x, 0, UINT16_MAX) && InRange(y, 0, UINT16_MAX) && gTerrain &&
+           gTerrain->TileInsideMap(x, y);
 }
 
 bool IsWare(int32_t V) {
@@ -87,9 +88,11 @@ bool ParamsValid(const TGameInputCommand& C) {
     case pc_WoodcutterMode:
         return id(1) && InRange(C.Param(2), 0, 1);
     case pc_SchoolTrain:
-        return id(1) && InRange(C.Param(2), UNIT_MIN, WARRIOR_MIN - 1) && InRange(C.Param(3), 1, MAX_UNIT_COUNT);
+        return id(1) && InRange(C.Param(2), UNIT_MIN, WARRIOR_MIN - 1) &&
+               InRange(C.Param(3), 1, MAX_UNIT_COUNT);
     case pc_BarracksEquip:
-        return id(1) && InRange(C.Param(2), WARRIOR_MIN, uk_HeavyCavalry) && InRange(C.Param(3), 1, MAX_UNIT_COUNT);
+        return id(1) && InRange(C.Param(2), WARRIOR_MIN, uk_HeavyCavalry) &&
+               InRange(C.Param(3), 1, MAX_UNIT_COUNT);
     case pc_SchoolDequeue:
         return id(1) && InRange(C.Param(2), 0, SCHOOL_QUEUE_LAST);
     case pc_WareDistribution:
@@ -147,8 +150,8 @@ int32_t ToInt(uint16_t V) {
 const char* const REPLAY_VERSION = "Brenlow r4001";
 
 const char* CommandOutcomeName(TCommandOutcome O) {
-    static const char* const Names[] = {"done",        "bad command",       "no unit",   "no target unit",
-                                        "no house",    "no target house",   "peacetime", "player defeated"};
+    static const char* const Names[] = {"done",     "bad command",     "no unit",   "no target unit",
+                                        "no house", "no target house", "peacetime", "player defeated"};
     return O <= co_Defeated ? Names[O] : "unknown";
 }
 
@@ -173,10 +176,13 @@ bool CommandIsValid(const TGameInputCommand& C, std::string* Why) {
         if (Why) *Why = Text;
         return false;
     };
-    if (C.Kind == pc_None || C.Kind > COMMAND_KIND_MAX) return fail("unknown command kind " + std::to_string(C.Kind));
+    if (C.Kind == pc_None || C.Kind > COMMAND_KIND_MAX)
+        return fail("unknown command kind " + std::to_string(C.Kind));
     if (!gPlayers || C.PlayerIndex < 0 || C.PlayerIndex >= gPlayers->Count())
-        return fail("command " + std::to_string(C.Kind) + " of unknown player " + std::to_string(C.PlayerIndex));
-    if (!ParamsValid(C)) return fail("command " + std::to_string(C.Kind) + " with parameters outside their range");
+        return fail("command " + std::to_string(C.Kind) + " of unknown player " +
+                    std::to_string(C.PlayerIndex));
+    if (!ParamsValid(C))
+        return fail("command " + std::to_string(C.Kind) + " with parameters outside their range");
     return true;
 }
 
@@ -204,7 +210,8 @@ TGameInputProcess::TGameInputProcess(TReplayState State) : fReplayState(State), 
     VYN_ASSERT(State == rs_Recording || State == rs_Replaying, "Assertion failure");
 }
 
-TGameInputCommand TGameInputProcess::MakeCommand(TPlayerCommandKind Kind, std::initializer_list<int32_t> Values) {
+TGameInputCommand TGameInputProcess::MakeCommand(TPlayerCommandKind Kind,
+                                                 std::initializer_list<int32_t> Values) {
     VYN_ASSERT(Values.size() <= 4, "Assertion failure");
     TGameInputCommand c;
     c.Kind = Kind;
@@ -227,12 +234,14 @@ void TGameInputProcess::IssueGroupOrder(TPlayerCommandKind Kind, const TVynUnit*
     AcceptCommand(MakeCommand(Kind, {Warrior->ID}));
 }
 
-void TGameInputProcess::IssueGroupOnUnit(TPlayerCommandKind Kind, const TVynUnit* Warrior, const TVynUnit* Other) {
+void TGameInputProcess::IssueGroupOnUnit(TPlayerCommandKind Kind, const TVynUnit* Warrior,
+                                         const TVynUnit* Other) {
     VYN_ASSERT(Kind == pc_ArmyLink || Kind == pc_ArmyAttackUnit, "Assertion failure");
     AcceptCommand(MakeCommand(Kind, {Warrior->ID, Other->ID}));
 }
 
-void TGameInputProcess::IssueGroupOnHouse(TPlayerCommandKind Kind, const TVynUnit* Warrior, const TVynHouse* House) {
+void TGameInputProcess::IssueGroupOnHouse(TPlayerCommandKind Kind, const TVynUnit* Warrior,
+                                          const TVynHouse* House) {
     VYN_ASSERT(Kind == pc_ArmyAttackHouse, "Assertion failure");
     AcceptCommand(MakeCommand(Kind, {Warrior->ID, House->ID}));
 }
@@ -280,7 +289,8 @@ void TGameInputProcess::IssueHouseOrder(TPlayerCommandKind Kind, const TVynHouse
 }
 
 void TGameInputProcess::IssueHouseWare(TPlayerCommandKind Kind, const TVynHouse* House, TWareKind Ware) {
-    VYN_ASSERT(Kind == pc_MarketFrom || Kind == pc_MarketTo || Kind == pc_StoreAcceptToggle, "Assertion failure");
+    VYN_ASSERT(Kind == pc_MarketFrom || Kind == pc_MarketTo || Kind == pc_StoreAcceptToggle,
+               "Assertion failure");
     AcceptCommand(MakeCommand(Kind, {House->ID, Ware}));
 }
 
@@ -295,13 +305,15 @@ void TGameInputProcess::IssueHouseUnits(TPlayerCommandKind Kind, const TVynHouse
     AcceptCommand(MakeCommand(Kind, {House->ID, Unit, Count}));
 }
 
-void TGameInputProcess::IssueSchoolDequeue(TPlayerCommandKind Kind, const TVynHouse* House, int32_t Position) {
+void TGameInputProcess::IssueSchoolDequeue(TPlayerCommandKind Kind, const TVynHouse* House,
+                                           int32_t Position) {
     VYN_ASSERT(Kind == pc_SchoolDequeue, "Assertion failure");
     VYN_ASSERT(House->HouseKind == hk_School, "Assertion failure");
     AcceptCommand(MakeCommand(Kind, {House->ID, Position}));
 }
 
-void TGameInputProcess::IssueWareRatio(TPlayerCommandKind Kind, TWareKind Ware, THouseKind House, uint8_t Share) {
+void TGameInputProcess::IssueWareRatio(TPlayerCommandKind Kind, TWareKind Ware, THouseKind House,
+                                       uint8_t Share) {
     VYN_ASSERT(Kind == pc_WareDistribution, "Assertion failure");
     AcceptCommand(MakeCommand(Kind, {Ware, House, Share}));
 }
@@ -323,8 +335,8 @@ void TGameInputProcess::IssueSetTeam(TPlayerCommandKind Kind, int32_t Slot, int3
 
 void TGameInputProcess::IssueBeacon(TPlayerCommandKind Kind, TVynPointF P) {
     VYN_ASSERT(Kind == pc_MapBeacon, "Assertion failure");
-    AcceptCommand(MakeCommand(Kind, {int32_t(std::nearbyint(P.X * 10)), int32_t(std::nearbyint(P.Y * 10)),
-                                     LocalPlayerIndex()}));
+    AcceptCommand(MakeCommand(
+        Kind, {int32_t(std::nearbyint(P.X * 10)), int32_t(std::nearbyint(P.Y * 10)), LocalPlayerIndex()}));
 }
 
 namespace {
@@ -375,16 +387,20 @@ TCommandOutcome TGameInputProcess::ExecuteCommand(const TGameInputCommand& C) {
     if (k >= pc_HouseRepairToggle && k <= pc_SchoolDequeue) {
         house = StandingHouse(C.Param(1));
         const THouseKind cls = HouseClassOf(k);
-        if (!house || house->Owner != C.PlayerIndex || (cls != hk_None && house->HouseKind != cls)) return co_NoHouse;
+        if (!house || house->Owner != C.PlayerIndex || (cls != hk_None && house->HouseKind != cls))
+            return co_NoHouse;
     }
     if (k == pc_ArmyAttackHouse) {
         targetHouse = StandingHouse(C.Param(2));
         if (!targetHouse) return co_NoTargetHouse;
     }
     if (gGame && gGame->IsPeacetime() && IsPeacetimeCommand(k)) return co_Peacetime;
-    if (!IsDefeatedPlayerCommand(k) && gGame && gGame->IsMultiplayer() && p.AI->WonOrLost == 2) return co_Defeated;
+    if (!IsDefeatedPlayerCommand(k) && gGame && gGame->IsMultiplayer() && p.AI->WonOrLost == 2)
+        return co_Defeated;
 
-    const auto tile = [&](int First) { return MakePoint(uint16_t(C.Param(First)), uint16_t(C.Param(First + 1))); };
+    const auto tile = [&](int First) {
+        return MakePoint(uint16_t(C.Param(First)), uint16_t(C.Param(First + 1)));
+    };
     const bool sound = !(gGame && gGame->IsMultiplayer());
     TVynOrderHooks& orders = OrderHooks();
     switch (k) {
@@ -425,7 +441,8 @@ TCommandOutcome TGameInputProcess::ExecuteCommand(const TGameInputCommand& C) {
         p.RemoveHousePlan(tile(1));
         break;
     case pc_AddHousePlan:
-        if (p.CanAddHousePlan(tile(2), THouseKind(C.Param(1)))) p.AddHousePlan(THouseKind(C.Param(1)), tile(2));
+        if (p.CanAddHousePlan(tile(2), THouseKind(C.Param(1))))
+            p.AddHousePlan(THouseKind(C.Param(1)), tile(2));
         break;
     case pc_HouseRepairToggle:
         house->ToggleRepair();
@@ -484,11 +501,14 @@ TCommandOutcome TGameInputProcess::ExecuteCommand(const TGameInputCommand& C) {
                 LogLine("Team change of another player's slot dropped");
                 return co_BadCommand;
             }
+            gGame->Teams[size_t(C.PlayerIndex)] = uint8_t(C.Param(2));
             net.SetSlotTeam(C.Param(1), uint8_t(C.Param(2)));
             net.SetAlliancesFromTeams();
             gPlayers->SyncFogOfWar();
             if (net.IsHost()) net.SendPlayersList();
-        }
+        } else if (gGame && gGame->IsReplayMode())
+            // No lobby in a replay: the sender's team gives the alliances the lobby gave.
+            gGame->SetTeamInReplay(C.PlayerIndex, uint8_t(C.Param(2)));
         break;
     case pc_DebugAddUnit:
         // Allowed or not when it was issued; a recorded one always runs, so its replay does too.

@@ -54,7 +54,8 @@ constexpr int32_t COMMAND_PARAM_UNUSED = 2147483647;
 
 struct TGameInputCommand {
     uint8_t Kind = pc_None;
-    int32_t Params[4] = {COMMAND_PARAM_UNUSED, COMMAND_PARAM_UNUSED, COMMAND_PARAM_UNUSED, COMMAND_PARAM_UNUSED};
+    int32_t Params[4] = {COMMAND_PARAM_UNUSED, COMMAND_PARAM_UNUSED, COMMAND_PARAM_UNUSED,
+                         COMMAND_PARAM_UNUSED};
     std::string Text;
     int8_t PlayerIndex = 0;
     // Parameter 1..4.

@@ -36,6 +36,9 @@ public:
     virtual void ShowNetWait(bool Show) {}
     // The camera: its position in map units, and the scroll keys let go.
     virtual void SetViewPosition(TVynPointF P) {}
+    virtual TVynPointF ViewPosition() const { return {}; }
+    virtual float ViewZoom() const { return 1; }
+    virtual void SetViewZoom(float Zoom) {}
     virtual void ClearScrollKeys() {}
 };
 
@@ -69,6 +72,8 @@ public:
     virtual bool Autosave() const { return false; }
     // Ends and frees the running game (the application's StopGame).
     virtual void StopGame(TGameResultMsg Result, const std::string& Text) {}
+    // Frees the running game and starts the replay of the base save at the path.
+    virtual void StartReplay(const std::string& BaseSavePath) {}
     // The warning dialog of a replay that no longer matches: true to go on watching.
     virtual bool AskContinueReplay(const std::string& Text) { return true; }
     virtual void SetDefaultCursor() {}

@@ -208,7 +208,10 @@ TEST(CommandExecute, TeamChangesOnlyTheSendersOwnSlot) {
 TEST(CommandTable, TwentyCommandsStoredWithTheirDrawsAndTheDroppedLeaveTheWorld) {
     TTwoPlayers t;
     const int32_t q0 = t.Quarry0->ID, q1 = t.Quarry1->ID;
-    enum TEffect { Changes, Unchanged };
+    enum TEffect {
+        Changes,
+        Unchanged
+    };
     struct TRow {
         const char* What;
         TGameInputCommand C;
@@ -236,7 +239,8 @@ TEST(CommandTable, TwentyCommandsStoredWithTheirDrawsAndTheDroppedLeaveTheWorld)
         {"order change that would overflow", Cmd(pc_HouseOrderChange, {q0, 1, 2147483647}), false, Unchanged},
         {"market ware at a quarry", Cmd(pc_MarketFrom, {q0, wk_Stone}), true, Unchanged},
         {"ware share", Cmd(pc_WareDistribution, {wk_Coal, hk_GoldSmelter, 2}), true, Changes},
-        {"ware share of a ware not shared", Cmd(pc_WareDistribution, {wk_Stone, hk_Mill, 2}), false, Unchanged},
+        {"ware share of a ware not shared", Cmd(pc_WareDistribution, {wk_Stone, hk_Mill, 2}), false,
+         Unchanged},
         {"school unit kind past the table", Cmd(pc_SchoolTrain, {q0, 200, 1}), false, Unchanged},
         {"team 5", Cmd(pc_SetTeam, {1, 5}), false, Unchanged},
         {"slot 9", Cmd(pc_SetTeam, {9, 1}), false, Unchanged},
@@ -280,4 +284,19 @@ TEST(CommandStore, OneDrawEachWithItsTickAndTheListGrowsBy128) {
     EXPECT_EQ(t.Q().Stored(128).RandomCheck, expected);
     EXPECT_EQ(t.Q().Stored(128).Tick, 3u);
     EXPECT_EQ(t.Q().LastStoredTick(), 3u);
+}
+
+TEST(CommandExecute, TeamChangeInAReplayGivesTheAlliancesTheLobbyGave) {
+    TRecordingHost host;
+    TGameWorld w(sm_MultiplayerReplay, OpenRows(8, 8), 3);
+    w.Start();
+    TGameInputProcess& q = w.Queue();
+    EXPECT_EQ(q.ExecuteCommand(Cmd(pc_SetTeam, {1, 2})), co_Done);
+    EXPECT_EQ(q.ExecuteCommand(Cmd(pc_SetTeam, {2, 2}, 1)), co_Done);
+    EXPECT_EQ(w.Player(0).GetAlliance(1), at_Ally);
+    EXPECT_EQ(w.Player(1).GetAlliance(0), at_Ally);
+    EXPECT_EQ(w.Player(0).GetAlliance(2), at_Enemy);
+    EXPECT_EQ(w.Player(2).GetAlliance(2), at_Enemy); // no team: the lobby's rule
+    EXPECT_EQ(q.ExecuteCommand(Cmd(pc_SetTeam, {2, 0}, 1)), co_Done);
+    EXPECT_EQ(w.Player(0).GetAlliance(1), at_Enemy);
 }

@@ -42,14 +42,14 @@ struct TSpeedCase {
 
 TEST(GameSpeed, TicksAndIntervalRoundHalvesToEven) {
     const std::vector<TSpeedCase> cases = {
-        {sm_Single, {1}, 1, 1, 100},          {sm_Single, {2}, 2, 1, 50},
-        {sm_Single, {3}, 3, 1, 33},           {sm_Single, {5}, 5, 1, 20},
-        {sm_Single, {6}, 6, 2, 33},           {sm_Single, {10}, 10, 2, 20}, // 2.5 ticks round to 2
-        {sm_Single, {14}, 14, 4, 29},         {sm_Single, {18}, 18, 4, 22}, // 3.5 to 4, 4.5 to 4
-        {sm_Single, {300}, 300, 75, 25},      {sm_Single, {3, 3}, 1, 1, 100}, // asked again: normal
-        {sm_Single, {3, 6}, 6, 2, 33},        {sm_SingleReplay, {10}, 10, 2, 20},
-        {sm_Multiplayer, {10}, 1, 1, 100},    {sm_Multiplayer, {3, 3}, 1, 1, 100},
-        {sm_MapEditor, {6}, 1, 1, 100},       {sm_MultiplayerReplay, {300}, 300, 75, 25},
+        {sm_Single, {1}, 1, 1, 100},       {sm_Single, {2}, 2, 1, 50},
+        {sm_Single, {3}, 3, 1, 33},        {sm_Single, {5}, 5, 1, 20},
+        {sm_Single, {6}, 6, 2, 33},        {sm_Single, {10}, 10, 2, 20},   // 2.5 ticks round to 2
+        {sm_Single, {14}, 14, 4, 29},      {sm_Single, {18}, 18, 4, 22},   // 3.5 to 4, 4.5 to 4
+        {sm_Single, {300}, 300, 75, 25},   {sm_Single, {3, 3}, 1, 1, 100}, // asked again: normal
+        {sm_Single, {3, 6}, 6, 2, 33},     {sm_SingleReplay, {10}, 10, 2, 20},
+        {sm_Multiplayer, {10}, 1, 1, 100}, {sm_Multiplayer, {3, 3}, 1, 1, 100},
+        {sm_MapEditor, {6}, 1, 1, 100},    {sm_MultiplayerReplay, {300}, 300, 75, 25},
     };
     TRecordingHost host;
     TFakeClock clock;
@@ -103,8 +103,8 @@ TEST(GameTick, RunsItsPartsInOrder) {
     host.LogTicks = true;
     host.Log.clear();
     w.Run(1);
-    EXPECT_EQ(host.Log, (TCallLog{"ready 1", "events 1", "terrain", "players 1", "projectiles", "play 1", "update 1",
-                                  "alerts"}));
+    EXPECT_EQ(host.Log, (TCallLog{"ready 1", "events 1", "terrain", "players 1", "projectiles", "play 1",
+                                  "update 1", "alerts"}));
 
     // A tick that cannot run yet waits; after more than 5 waits in a row the wait screen shows,
     // and the next tick that runs hides it.
@@ -207,8 +207,8 @@ TEST(GamePeacetime, SoundsAtOneTickLeftOnlyInMultiplayerAndItsReplay) {
         TSessionMode Mode;
         bool Sounds;
     };
-    for (const TCase& c : {TCase{sm_Single, false}, TCase{sm_Multiplayer, true}, TCase{sm_SingleReplay, false},
-                           TCase{sm_MultiplayerReplay, true}}) {
+    for (const TCase& c : {TCase{sm_Single, false}, TCase{sm_Multiplayer, true},
+                           TCase{sm_SingleReplay, false}, TCase{sm_MultiplayerReplay, true}}) {
         SCOPED_TRACE(int(c.Mode));
         TRecordingHost host;
         TFakeNetwork net;
@@ -262,7 +262,20 @@ TEST(GameReplayBar, StepOneTickRunsExactlyOneTickThenPauses) {
     w.Run(3);
     EXPECT_EQ(w.Game().GameTick, 76u);
     EXPECT_TRUE(w.Game().IsPaused);
+}
 
+TEST(GameReplayBar, RestartStartsTheBaseSaveAndKeepsTheCamera) {
+    TRecordingHost host;
+    TTempExeDir exe;
+    TGameWorld w(sm_SingleReplay, OpenRows(8, 8), 1);
+    w.Start();
+    w.Game().SaveFile = "Saves/Evening.sav";
+    w.Game().ActiveInterface->SetViewPosition({5, 6});
+    w.Game().ActiveInterface->SetViewZoom(2);
+    w.Game().RestartReplay();
+    EXPECT_EQ(host.Log[host.Log.size() - 2], "replay " + exe.Path() + "Saves/Evening.bas");
+    EXPECT_EQ(w.Game().ActiveInterface->ViewPosition().X, 5);
+    EXPECT_EQ(w.Game().ActiveInterface->ViewZoom(), 2);
 }
 
 TEST(GameReplayBar, StepOneTickOutsideAReplayIsAnAssertion) {

@@ -46,12 +46,22 @@ public:
         Log.push_back("message " + std::to_string(Kind) + " " + Text);
     }
     void ShowClock(uint16_t Speed) override { Log.push_back("clock " + std::to_string(Speed)); }
-    void ShowPlayMore(bool Show, TGameResultMsg R) override { Log.push_back(std::string("playmore ") + GameResultName(R)); }
-    void ShowMPPlayMore(TGameResultMsg R) override { Log.push_back(std::string("mpplaymore ") + GameResultName(R)); }
+    void ShowPlayMore(bool Show, TGameResultMsg R) override {
+        Log.push_back(std::string("playmore ") + GameResultName(R));
+    }
+    void ShowMPPlayMore(TGameResultMsg R) override {
+        Log.push_back(std::string("mpplaymore ") + GameResultName(R));
+    }
     void ShowNetWait(bool Show) override { Log.push_back(Show ? "netwait on" : "netwait off"); }
     void SetViewPosition(TVynPointF P) override {
+        View = P;
         Log.push_back("view " + std::to_string(int(P.X)) + " " + std::to_string(int(P.Y)));
     }
+    TVynPointF ViewPosition() const override { return View; }
+    float ViewZoom() const override { return Zoom; }
+    void SetViewZoom(float Z) override { Zoom = Z; }
+    TVynPointF View{};
+    float Zoom = 1;
     TCallLog& Log;
 };
 
@@ -147,6 +157,7 @@ public:
         Log.push_back(std::string("stop ") + GameResultName(R));
         if (FreeOnStop) delete gGame;
     }
+    void StartReplay(const std::string& Path) override { Log.push_back("replay " + Path); }
     bool AskContinueReplay(const std::string&) override {
         Log.push_back("ask tick " + std::to_string(gGame->GameTick));
         return ContinueReplay;
@@ -167,7 +178,8 @@ public:
     void UpdateProjectiles() override { Tick_("projectiles"); }
     void UpdateAlerts() override { Tick_("alerts"); }
     void AddBeacon(TVynPointF Loc, int8_t Owner) override {
-        Log.push_back("beacon " + std::to_string(Loc.X) + " " + std::to_string(Loc.Y) + " " + std::to_string(Owner));
+        Log.push_back("beacon " + std::to_string(Loc.X) + " " + std::to_string(Loc.Y) + " " +
+                      std::to_string(Owner));
     }
 
     static void GiveIdleUnitsTasks() {
