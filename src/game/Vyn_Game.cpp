@@ -62,7 +62,9 @@ bool TVynGameTimer::Poll() {
     const uint32_t now = GetTimeMs();
     if (now - FLast < Interval) return false;
     FLast = now;
-    OnTimer();
+    // A copy: the event may free the game that holds this timer.
+    const std::function<void()> fn = OnTimer;
+    fn();
     return true;
 }
 
@@ -212,7 +214,7 @@ void TVynGame::GameTimerTick() {
     switch (Mode) {
     case sm_Single:
     case sm_Multiplayer:
-        if (IsMultiplayer() && Networking && Networking->IsLoading()) break;
+        if (!GameInputProcess || (IsMultiplayer() && Networking && Networking->IsLoading())) break;
         for (uint16_t i = 0; i < TicksPerStep; i++) {
             TGameInputProcess& queue = *GameInputProcess;
             if (queue.TickCommandsReady(GameTick + 1)) {
@@ -250,6 +252,7 @@ void TVynGame::GameTimerTick() {
         break;
     case sm_SingleReplay:
     case sm_MultiplayerReplay:
+        if (!GameInputProcess) break;
         for (uint16_t i = 0; i < TicksPerStep; i++) {
             GameTick++;
             host.HandleTime(GameTick);

@@ -230,6 +230,7 @@ TEST(CommandTable, TwentyCommandsStoredWithTheirDrawsAndTheDroppedLeaveTheWorld)
         {"coordinate wider than 16 bits", Cmd(pc_RemoveFieldPlan, {65536 + 6, 6}), false, Unchanged},
         {"road plan removed", Cmd(pc_RemoveFieldPlan, {6, 6}), true, Changes},
         {"house plan", Cmd(pc_AddHousePlan, {hk_Sawmill, 10, 10}), true, Changes},
+        {"house plan on a site planned since", Cmd(pc_AddHousePlan, {hk_Sawmill, 10, 10}), true, Unchanged},
         {"house kind 0", Cmd(pc_AddHousePlan, {hk_None, 10, 10}), false, Unchanged},
         {"house kind past the table", Cmd(pc_AddHousePlan, {HOUSE_MAX + 1, 12, 10}), false, Unchanged},
         {"repair of own house", Cmd(pc_HouseRepairToggle, {q0}), true, Changes},
