@@ -356,3 +356,49 @@ TEST(GameContext, TheGameAnswersTheWorld) {
     GameContext().AddMessage(2, "hello", P(1, 1));
     EXPECT_EQ(host.Log.back(), "message 2 hello");
 }
+
+namespace {
+// Notes the program sounds in the host's log, where the tick's parts are.
+class TLoggedSound : public TSoundLibNull {
+public:
+    explicit TLoggedSound(TCallLog& ALog) : Log(ALog) { SetSoundLib(this); }
+    ~TLoggedSound() override { SetSoundLib(nullptr); }
+    void PlayFileSound(TFileSound S, bool, float) override {
+        Log.push_back("sound " + std::to_string(int(S)));
+    }
+    TCallLog& Log;
+};
+} // namespace
+
+TEST(GameTick, PeacetimeIsCheckedAfterTheEventsAndBeforeTheTerrain) {
+    TRecordingHost host;
+    TLoggedSound sound(host.Log);
+    TFakeNetwork net;
+    TGameWorld w(sm_Multiplayer, OpenRows(8, 8), 1, &net);
+    w.Game().Options.Peacetime = 1;
+    w.Game().MissionMode = mm_Tactic;
+    w.Start("", std::make_unique<TStepRecorder>(host.Log));
+    w.RunToTick(598);
+    host.LogTicks = true;
+    host.Log.clear();
+    w.Run(1);
+    EXPECT_EQ(host.Log, (TCallLog{"ready 599", "events 599", "sound 9", "terrain", "players 599",
+                                  "projectiles", "play 599", "update 599", "alerts"}));
+    // The host reports the map once, at tick 1200 of a tactic mission.
+    w.RunToTick(1300);
+    EXPECT_EQ(net.Log.back(), "mapinfo Test");
+    EXPECT_EQ(std::count(net.Log.begin(), net.Log.end(), "mapinfo Test"), 1);
+}
+
+TEST(GameTick, RandomCheckCommandAfterEveryPlayedTickWhileItsSwitchIsOn) {
+    TRecordingHost host;
+    TScopedSwitch<bool> on(SW_RANDOM_CHECK_COMMANDS, true);
+    TGameWorld w(sm_Single, OpenRows(8, 8), 1);
+    w.Start();
+    w.Run(3);
+    ASSERT_EQ(w.Queue().Count(), 3);
+    for (int32_t i = 1; i <= 3; i++) {
+        EXPECT_EQ(w.Queue().Stored(i).Command.Kind, pc_RandomCheck);
+        EXPECT_EQ(w.Queue().Stored(i).Tick, uint32_t(i));
+    }
+}
