@@ -68,15 +68,15 @@ bool TVynGameTimer::Poll() {
     return true;
 }
 
-TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynGameNetwork* ANetworking)
+TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynNetworking* ANetworking)
     : Networking(ANetworking), Mode(AMode), FRenderer(Renderer) {
     VYN_ASSERT(gGame == nullptr, "Only one game runs at a time");
     gGame = this;
     FContext = std::make_unique<TGameContextOfGame>(*this);
     SetGameContext(FContext.get());
 
-    ActiveInterface = GameHost().CreateGameScreen(IsMapEditorMode(), IsMultiplayer(), IsReplayMode());
-    if (!ActiveInterface) ActiveInterface = std::make_unique<TVynGameScreen>();
+    ActiveInterface = GameHost().CreateGameInterface(IsMapEditorMode(), IsMultiplayer(), IsReplayMode());
+    if (!ActiveInterface) ActiveInterface = std::make_unique<TVynGamePlayInterface>();
 
     Timer.OnTimer = [this] { GameTimerTick(); };
     SetSpeed(1);

@@ -49,16 +49,16 @@ private:
 class TVynGame {
 public:
     // Installs itself as gGame and as the world's game context; creates gTerrain.
-    TVynGame(TSessionMode Mode, TRender* Renderer, TVynGameNetwork* Networking);
+    TVynGame(TSessionMode Mode, TRender* Renderer, TVynNetworking* Networking);
     ~TVynGame();
     TVynGame(const TVynGame&) = delete;
     TVynGame& operator=(const TVynGame&) = delete;
 
     TVynGameTimer Timer;
     TVynGameOptions Options;
-    TVynGameNetwork* Networking = nullptr; // not owned
+    TVynNetworking* Networking = nullptr; // not owned
     std::unique_ptr<TGameInputProcess> GameInputProcess;
-    std::unique_ptr<TVynGameScreen> ActiveInterface;
+    std::unique_ptr<TVynGamePlayInterface> ActiveInterface;
     std::unique_ptr<TPathFinding> Pathfinding;
     bool IsExiting = false;
     bool IsPaused = false;

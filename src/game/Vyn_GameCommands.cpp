@@ -496,7 +496,7 @@ TCommandOutcome TGameInputProcess::ExecuteCommand(const TGameInputCommand& C) {
     case pc_SetTeam:
         // A player sets the team of its own lobby slot only.
         if (gGame && gGame->Networking) {
-            TVynGameNetwork& net = *gGame->Networking;
+            TVynNetworking& net = *gGame->Networking;
             if (net.SlotOfPlayer(C.PlayerIndex) != C.Param(1)) {
                 LogLine("Team change of another player's slot dropped");
                 return co_BadCommand;

@@ -22,10 +22,11 @@ enum TGameResultMsg : uint8_t {
 // The result's name, as the log writes it.
 const char* GameResultName(TGameResultMsg R);
 
-// The gameplay or map editor screen of the running game.
-class TVynGameScreen {
+// The screen of the running game (the gameplay screen; the map editor's screen answers the same
+// calls), with the camera it shows. The interface library derives the real screens.
+class TVynGamePlayInterface {
 public:
-    virtual ~TVynGameScreen() = default;
+    virtual ~TVynGamePlayInterface() = default;
     virtual void IssueMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) {}
     virtual void ShowClock(uint16_t Speed) {}
     virtual void ShowPlayMore(bool Show, TGameResultMsg Result) {}
@@ -42,10 +43,11 @@ public:
     virtual void ClearScrollKeys() {}
 };
 
-// The multiplayer session the running game plays in.
-class TVynGameNetwork {
+// The multiplayer session the running game plays in, as the game sees it; the networking library
+// derives the real one.
+class TVynNetworking {
 public:
-    virtual ~TVynGameNetwork() = default;
+    virtual ~TVynNetworking() = default;
     virtual bool IsHost() const { return false; }
     // All players are still loading: no tick runs.
     virtual bool IsLoading() const { return false; }
@@ -64,8 +66,9 @@ public:
 class TVynGameHost {
 public:
     virtual ~TVynGameHost() = default;
-    virtual std::unique_ptr<TVynGameScreen> CreateGameScreen(bool MapEditor, bool Multiplayer, bool Replay) {
-        return std::make_unique<TVynGameScreen>();
+    virtual std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer,
+                                                                       bool Replay) {
+        return std::make_unique<TVynGamePlayInterface>();
     }
     // The settings the timer and the autosave read.
     virtual uint16_t SpeedPace() const { return 100; }

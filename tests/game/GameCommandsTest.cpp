@@ -25,7 +25,7 @@ struct TTwoPlayers {
     TVynUnit* Militia1 = nullptr;
     TVynUnit* Serf0 = nullptr;
 
-    explicit TTwoPlayers(TSessionMode Mode = sm_Single, TVynGameNetwork* Net = nullptr,
+    explicit TTwoPlayers(TSessionMode Mode = sm_Single, TVynNetworking* Net = nullptr,
                          std::unique_ptr<TGameInputProcess> Queue = nullptr) {
         W = std::make_unique<TGameWorld>(Mode, OpenRows(20, 20), 2, Net);
         for (int i = 0; i < 2; i++) W->Player(i).FogOfWar.RevealWholeMap();

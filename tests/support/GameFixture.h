@@ -39,7 +39,7 @@ inline TAnimKind WorkAnim(const TVynUnit* U) {
 // A shared log of what the game did, one text per call.
 using TCallLog = std::vector<std::string>;
 
-class TRecordingScreen : public TVynGameScreen {
+class TRecordingScreen : public TVynGamePlayInterface {
 public:
     explicit TRecordingScreen(TCallLog& ALog) : Log(ALog) {}
     void IssueMessage(uint8_t Kind, const std::string& Text, TVynPoint) override {
@@ -148,7 +148,7 @@ public:
     bool KeepUnitsBusy = true;
     std::function<void(uint32_t)> DuringPlayers; // runs inside the players' update
 
-    std::unique_ptr<TVynGameScreen> CreateGameScreen(bool, bool, bool) override {
+    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool, bool, bool) override {
         return std::make_unique<TRecordingScreen>(Log);
     }
     uint16_t SpeedPace() const override { return Pace; }
@@ -200,7 +200,7 @@ private:
 };
 
 // A network session that answers as the test sets it and records what the game tells it.
-class TFakeNetwork : public TVynGameNetwork {
+class TFakeNetwork : public TVynNetworking {
 public:
     TCallLog Log;
     bool Host = true;
@@ -233,7 +233,7 @@ inline std::vector<std::string> OpenRows(int W, int H) {
 class TGameWorld {
 public:
     TGameWorld(TSessionMode Mode, const std::vector<std::string>& Rows, int32_t Players,
-               TVynGameNetwork* Net = nullptr) {
+               TVynNetworking* Net = nullptr) {
         new TVynGame(Mode, nullptr, Net);
         gGame->SetKindTables(&worldfix::TestUnitDat(), &worldfix::TestHouseDat());
         asciimap::Build(*gTerrain, Rows);
