@@ -148,20 +148,24 @@ void TVynGame::StartEmptyMap(int32_t Width, int32_t Height) {
     LogLineDoneFail("Gameplay initialized", true);
 }
 
+void TVynGame::SetHumanLocalPlayer(int32_t Index) {
+    if (!gPlayers || Index < 0 || Index >= gPlayers->Count())
+        throw EGameError("The human player " + std::to_string(Index) + " is not one of the " +
+                         std::to_string(gPlayers ? gPlayers->Count() : 0) + " players");
+    if (gPlayers->GetPlayer(Index).PlayerType != pct_Human)
+        throw EGameError("The human player " + std::to_string(Index) + " is not of player type human");
+    gPlayers->SetLocalPlayer(Index);
+}
+
 void TVynGame::StartFromWorld(const std::string& Name, int32_t LocalPlayer, const std::string& ReplayFile,
                               std::unique_ptr<TGameInputProcess> Queue) {
     VYN_ASSERT(Mode != sm_MapEditor, "Assertion failure");
     if (!gPlayers || gPlayers->Count() == 0) throw EGameError("The game has no players");
-    if (LocalPlayer < 0 || LocalPlayer >= gPlayers->Count())
-        throw EGameError("The human player " + std::to_string(LocalPlayer) + " is not one of the " +
-                         std::to_string(gPlayers->Count()) + " players");
-    if (gPlayers->GetPlayer(LocalPlayer).PlayerType != pct_Human)
-        throw EGameError("The human player " + std::to_string(LocalPlayer) + " is not of player type human");
     GameName = Name;
     MissionFile.clear();
     SaveFile.clear();
     SetPlayersContext(gPlayers);
-    gPlayers->SetLocalPlayer(LocalPlayer);
+    SetHumanLocalPlayer(LocalPlayer);
     gPlayers->AfterMissionInit(true);
     CreateQueue(std::move(Queue));
     LogLineDoneFail("Gameplay recording initialized", true);

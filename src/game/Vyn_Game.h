@@ -96,6 +96,10 @@ public:
     void StartFromWorld(const std::string& Name, int32_t LocalPlayer, const std::string& ReplayFile = "",
                         std::unique_ptr<TGameInputProcess> Queue = nullptr);
 
+    // The mission's human player becomes the local player; one who is not of player type human (a
+    // damaged or hand-made mission) raises EGameError, which the starter shows.
+    void SetHumanLocalPlayer(int32_t Index);
+
     void GameTimerTick();
     void SetSpeed(uint16_t Speed);
     void StepOneTick();
