@@ -1,6 +1,7 @@
 // Player commands: their stream form, the issuing routines, the checks of ExecuteCommand in their
 // order, the parameter tables, and the recording with one draw each.
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -300,4 +301,35 @@ TEST(CommandExecute, TeamChangeInAReplayGivesTheAlliancesTheLobbyGave) {
     EXPECT_EQ(w.Player(2).GetAlliance(2), at_Enemy); // no team: the lobby's rule
     EXPECT_EQ(q.ExecuteCommand(Cmd(pc_SetTeam, {2, 0}, 1)), co_Done);
     EXPECT_EQ(w.Player(0).GetAlliance(1), at_Enemy);
+}
+
+TEST(CommandExecute, ArbitraryCommandsFromOutsideNeverFailOrAssert) {
+    // What a damaged replay or a hostile peer may send: any kind, any values, any player.
+    TTwoPlayers t;
+    std::mt19937 rng(7);
+    const std::vector<int32_t> ids = {t.Quarry0->ID, t.Quarry1->ID, t.Militia0->ID, t.Militia1->ID,
+                                      t.Serf0->ID};
+    const auto value = [&]() -> int32_t {
+        switch (rng() % 5) {
+        case 0:
+            return ids[rng() % ids.size()];
+        case 1:
+            return int32_t(rng() % 40) - 5;
+        case 2:
+            return int32_t(rng() % 300);
+        case 3:
+            return int32_t(rng());
+        default:
+            return COMMAND_PARAM_UNUSED;
+        }
+    };
+    for (int i = 0; i < 5000; i++) {
+        TGameInputCommand c;
+        c.Kind = uint8_t(rng() % 40);
+        for (int32_t& p : c.Params) p = value();
+        c.PlayerIndex = int8_t(int32_t(rng() % 5) - 1);
+        if (rng() % 8 == 0) c.Text = std::string(1 + rng() % 4, char('a' + rng() % 26));
+        EXPECT_NO_THROW(t.Q().ExecuteCommand(c)) << "kind " << int(c.Kind) << " " << c.Params[0] << " "
+                                                 << c.Params[1] << " " << c.Params[2] << " " << c.Params[3];
+    }
 }
