@@ -1,5 +1,6 @@
 #include "Vyn_GameSession.h"
 
+#include "Vyn_Game.h"
 #include "Vyn_TextLibrary.h"
 #include "players/Vyn_PlayersCollection.h"
 
@@ -7,6 +8,30 @@ namespace {
 TVynGameSession gNullSession;
 TVynGameSession* gSession = &gNullSession;
 } // namespace
+
+uint32_t TVynGameSession::GameTick() const {
+    return gGame ? gGame->GameTick : 0;
+}
+
+bool TVynGameSession::IsMultiplayer() const {
+    return gGame && gGame->IsMultiplayer();
+}
+
+bool TVynGameSession::IsReplay() const {
+    return gGame && gGame->IsReplayMode();
+}
+
+void TVynGameSession::AddMessage(TGameMessageKind Kind, const std::string& Text, TVynPoint Loc) {
+    if (gGame) gGame->AddMessage(Kind, Text, Loc);
+}
+
+void TVynGameSession::PlayerWon(int32_t Player) {
+    if (gGame) gGame->PlayerWon(Player);
+}
+
+void TVynGameSession::PlayerLost(int32_t Player) {
+    if (gGame) gGame->PlayerLost(Player);
+}
 
 int32_t TVynGameSession::LocalPlayerIndex() const {
     return gLocalPlayer ? gLocalPlayer->PlayerIndex : -1;

@@ -241,6 +241,7 @@ public:
     std::vector<std::pair<TUnitKind, TUnitSpeech>> Speech;
     std::vector<TFileSound> FileSounds;
     std::vector<TAttackNotification> AttackNotices;
+    void PlayFileSound(TFileSound Sound, bool, float) override { FileSounds.push_back(Sound); }
     void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override {
         Played.push_back({Sound, Volume});
     }
@@ -250,7 +251,6 @@ public:
     void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override {
         Speech.push_back({Kind, S});
     }
-    void PlayFileSound(TFileSound Sound, bool, float) override { FileSounds.push_back(Sound); }
     void PlayAttackNotice(TAttackNotification Notice) override { AttackNotices.push_back(Notice); }
 };
 
