@@ -400,6 +400,7 @@ void TUnitWorkPlan::Load(TVynMemoryStream& S) {
     TUnitWorkPlan p;
     S.ReadAssert("WorkPlan");
     p.HouseKind = THouseKind(ReadByteUpTo(S, HOUSE_MAX, "house kind"));
+    if (p.HouseKind < HOUSE_MIN) throw EStreamError("WorkPlan: no house kind");
     p.IsIssued = ReadStrictBoolean(S, "IsIssued");
     p.HasToWalk = ReadStrictBoolean(S, "HasToWalk");
     p.Loc = S.ReadPoint();
