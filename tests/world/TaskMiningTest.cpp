@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Vyn_Errors.h"
@@ -282,4 +285,123 @@ TEST(TaskMining, FreedTaskLeavesTheHouseIdle) {
     baker->UpdateState();
     EXPECT_EQ(baker->UnitTask, nullptr);
     bakery->IsDestroyed = false;
+}
+
+namespace {
+
+// A stable whose beasts the test decides; it notes what the breeder asks of it.
+class TRecordingStable : public TVynHouse {
+public:
+    using TVynHouse::TVynHouse;
+    uint8_t Grown = 0;
+    std::vector<std::string> Calls;
+    uint8_t FeedBeasts() override {
+        Calls.push_back("feed");
+        return Grown;
+    }
+    void TakeBeast(uint8_t Beast) override { Calls.push_back("take " + std::to_string(Beast)); }
+};
+
+TRecordingStable* AddStable(TTestWorld& W, THouseKind Kind) {
+    auto* h = new TRecordingStable(W.Game.NextID(), Kind, 5, 6, 0, hbs_Done);
+    W.Houses().Add(h);
+    h->Place();
+    return h;
+}
+
+void RunCycle(TVynUnit* U) {
+    for (int t = 0; t < 3000 && U->UnitTask; t++) U->UpdateState();
+    ASSERT_EQ(U->UnitTask, nullptr);
+}
+
+} // namespace
+
+// The breeders get their beast only when a fed one has grown: the swine breeder feeds and takes at
+// the start of the house work, the horse breeder feeds with the second animation and takes at the end.
+TEST(TaskMining, BreedersNeedAGrownBeast) {
+    TTestWorld w(Grass(10, 10));
+    TRecordingStable* swine = AddStable(w, hk_SwineStable);
+    swine->AddWareToInput(wk_Corn, 5, true);
+    TVynUnit* breeder = CitizenInside(w, uk_AnimalBreeder, swine);
+    StartCycle(breeder);
+    RunCycle(breeder);
+    EXPECT_EQ(swine->Calls, (std::vector<std::string>{"feed", "take 0"}));
+    EXPECT_EQ(swine->GetOutputCount(wk_Pig) + swine->GetOutputCount(wk_Skin), 0);
+    EXPECT_EQ(swine->GetInputCount(wk_Corn), 4) << "the corn is eaten anyway";
+    swine->Grown = 4;
+    swine->Calls.clear();
+    StartCycle(breeder);
+    RunCycle(breeder);
+    EXPECT_EQ(swine->Calls, (std::vector<std::string>{"feed", "take 4"}));
+    const int n = HouseDatOf(hk_SwineStable).Dat.ResProductionX;
+    EXPECT_EQ(swine->GetOutputCount(wk_Pig), n);
+    EXPECT_EQ(swine->GetOutputCount(wk_Skin), n);
+
+    TTestWorld w2(Grass(10, 10));
+    TRecordingStable* horses = AddStable(w2, hk_HorseStable);
+    horses->AddWareToInput(wk_Corn, 5, true);
+    TVynUnit* horseman = CitizenInside(w2, uk_AnimalBreeder, horses);
+    horses->Grown = 2;
+    TTaskMining* task = StartCycle(horseman);
+    size_t fedAt = 0;
+    for (int t = 0; t < 3000 && horseman->UnitTask == task; t++) {
+        horseman->UpdateState();
+        if (!fedAt && !horses->Calls.empty()) fedAt = task->Phase2;
+    }
+    EXPECT_EQ(fedAt, 2u);
+    EXPECT_EQ(horses->Calls, (std::vector<std::string>{"feed", "take 2"}));
+    EXPECT_EQ(horses->GetOutputCount(wk_Horse), HouseDatOf(hk_HorseStable).Dat.ResProductionX);
+}
+
+// The fisher's outdoor part: 13 ticks of Work1, the cycles of Work2, 15 ticks of Work, one fish
+// caught, and home with the tool.
+TEST(TaskMining, FisherOutdoors) {
+    TTestWorld w({"............", "............", "............", "............", "............",
+                  "............", "............", "............", "........~~~~", "........~~~~"});
+    TVynHouse* hut = w.Houses().AddHouse(hk_FisherHut, 4, 6, 0, false);
+    worldfix::TFishHooks fish({w.Terrain.GetConnectID(wc_Fish, P(10, 10))});
+    TVynUnit* fisher = CitizenInside(w, uk_Fisher, hut);
+    TTaskMining* task = StartCycle(fisher);
+    ASSERT_TRUE(task->GetWorkPlan().IsIssued);
+    const TVynDirection facing = task->GetWorkPlan().WorkDir;
+    std::map<int, int> ticksIn;
+    std::map<int, std::set<int>> anims;
+    for (int t = 0; t < 3000 && fisher->UnitTask == task; t++) {
+        w.Tick();
+        if (fisher->UnitTask != task) break;
+        ticksIn[task->Phase]++;
+        anims[task->Phase].insert(fisher->UnitAction->ActionType);
+        if (task->Phase == 5) {
+            EXPECT_EQ(fisher->Direction, facing);
+        }
+    }
+    const int work2 = UnitDatOf(uk_Fisher).ActionAnimation(ua_Work2, facing).Count;
+    EXPECT_EQ(ticksIn[4], 13);
+    EXPECT_EQ(anims[4], (std::set<int>{ua_Work1}));
+    EXPECT_EQ(ticksIn[5], 12 * work2);
+    EXPECT_EQ(anims[5], (std::set<int>{ua_Work2}));
+    EXPECT_EQ(ticksIn[6], 15);
+    EXPECT_EQ(anims[6], (std::set<int>{ua_Work}));
+    EXPECT_EQ(anims[8], (std::set<int>{ua_WalkTool}));
+    EXPECT_EQ(fish.Catches, 1);
+    EXPECT_EQ(hut->GetOutputCount(wk_Fish), HouseDatOf(hk_FisherHut).Dat.ResProductionX);
+}
+
+// A field harvested by someone else while the farmer walks to cut it is sown instead.
+TEST(TaskMining, FarmerSowsAFieldFoundHarvested) {
+    TTestWorld w(Grass(12, 12));
+    TVynHouse* farm = w.Houses().AddHouse(hk_Farm, 5, 6, 0, false);
+    const TVynPoint field = P(9, 10);
+    w.Terrain.SetField(field, 0, ft_Corn);
+    w.Terrain.Land(field).FieldAge = 255;
+    TVynUnit* farmer = CitizenInside(w, uk_Farmer, farm);
+    TTaskMining* task = StartCycle(farmer);
+    ASSERT_EQ(task->GetWorkPlan().GatheringScript, ga_FarmerCorn);
+    int t = 0;
+    for (; t < 100 && task->Phase != 2; t++) w.Tick();
+    w.Terrain.CutCorn(field);
+    for (; t < 3000 && farmer->UnitTask == task; t++) w.Tick();
+    EXPECT_EQ(w.Terrain.Land(field).FieldAge, 1) << "sown";
+    EXPECT_EQ(farm->GetOutputCount(wk_Corn), 0);
+    EXPECT_EQ(w.Players.Stats[0].WareStats(wk_Corn).Produced, 0u);
 }
