@@ -78,8 +78,7 @@ TEST(TaskMining, BakeryCycle) {
         if (task->Phase == 32 && productsAt < 0) productsAt = tick;
     }
     ASSERT_EQ(starts.size(), 14u);
-    for (size_t i = 0; i < 14; i++)
-        EXPECT_EQ(played[i], HouseActivityBit(i % 2 ? ha_Work3 : ha_Work2)) << i;
+    for (size_t i = 0; i < 14; i++) EXPECT_EQ(played[i], HouseActivityBit(i % 2 ? ha_Work3 : ha_Work2)) << i;
     for (size_t i = 1; i < 14; i++) EXPECT_EQ(starts[i] - starts[i - 1], ticks - 1) << i;
     // The last animation ends a tick early; then one tick to see that the house work is over.
     EXPECT_EQ(productsAt - starts[13], (ticks - 2) + 1);
@@ -254,7 +253,8 @@ TEST(TaskMining, RecordRoundTripAndDamagedCopies) {
     };
     worldfix::ExpectDamagedCopiesFail(
         bytes, 1, patches,
-        [&](TVynMemoryStream& S) { std::unique_ptr<TUnitTask> t(LoadUnitTask(utk_Mining, S, baker)); }, saved);
+        [&](TVynMemoryStream& S) { std::unique_ptr<TUnitTask> t(LoadUnitTask(utk_Mining, S, baker)); },
+        saved);
 
     // The unit's record reads its task through the task's kind.
     TVynMemoryStream us;

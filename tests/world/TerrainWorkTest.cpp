@@ -63,7 +63,8 @@ TEST(TerrainWork, OreSearchRichnessRings) {
         const TVynPoint at = P(uint16_t(mine.X + c.DX), uint16_t(mine.Y + c.DY));
         w.Terrain.Land(at).Terrain = c.Id;
         TVynPoint found{};
-        EXPECT_EQ(w.Terrain.FindOre(mine, c.Ware, found), c.Found) << int(c.Id) << " at " << c.DX << "," << c.DY;
+        EXPECT_EQ(w.Terrain.FindOre(mine, c.Ware, found), c.Found)
+            << int(c.Id) << " at " << c.DX << "," << c.DY;
         if (c.Found) {
             EXPECT_EQ(found, at);
         }
@@ -92,7 +93,8 @@ TEST(TerrainWork, OreSearchRichnessRings) {
 // The last stone of a tile: the tile and its neighbours without stone take edge tiles by the mask of
 // their neighbours that still hold stone; a plain tile draws a random rotation.
 TEST(TerrainWork, LastStoneReedgesWithItsDraws) {
-    static constexpr uint8_t TERRAIN[15] = {0, 139, 139, 138, 139, 140, 138, 141, 139, 138, 140, 141, 138, 141, 141};
+    static constexpr uint8_t TERRAIN[15] = {0,   139, 139, 138, 139, 140, 138, 141,
+                                            139, 138, 140, 141, 138, 141, 141};
     static constexpr uint8_t ROTATION[15] = {0, 0, 1, 0, 2, 0, 1, 3, 3, 3, 1, 2, 2, 1, 0};
     const TVynPoint p = P(4, 4);
     const TVynPoint sides[4] = {P(4, 3), P(5, 4), P(4, 5), P(3, 4)}; // N, E, S, W
@@ -135,7 +137,7 @@ TEST(TerrainWork, LastStoneReedgesWithItsDraws) {
     w.Terrain.DecStoneDeposit(p);
     const int32_t after = GetRandomSeed();
     SetRandomSeed(4242);
-    SeededRandom(4);                               // the tile's own rotation, then mask 9: no draw
+    SeededRandom(4);                                // the tile's own rotation, then mask 9: no draw
     const uint8_t south = uint8_t(SeededRandom(4)); // east: mask 1, no draw; south: mask 0
     EXPECT_EQ(after, GetRandomSeed());
     EXPECT_EQ(w.Terrain.Land(p).Terrain, 138);
@@ -179,15 +181,14 @@ TEST(TerrainWork, OreDepletionDraws) {
         uint8_t Before;
         TWareKind Ware;
         bool Reduced;
-        uint8_t After;  // the id, or the first of the ids the last piece turns to
+        uint8_t After;   // the id, or the first of the ids the last piece turns to
         int32_t Choices; // > 0: After + SeededRandom(Choices), drawn before the rotation
     };
     const TCase cases[] = {
         {147, wk_GoldOre, true, 146, 0}, {146, wk_GoldOre, true, 145, 0}, {145, wk_GoldOre, true, 144, 0},
         {144, wk_GoldOre, true, 157, 3}, {151, wk_IronOre, true, 150, 0}, {149, wk_IronOre, true, 148, 0},
         {148, wk_IronOre, true, 160, 4}, {155, wk_Coal, true, 154, 0},    {153, wk_Coal, true, 152, 0},
-        {152, wk_Coal, true, 35, 2},
-        {150, wk_Coal, true, 149, 0}, // the id decides, not the ware
+        {152, wk_Coal, true, 35, 2},     {150, wk_Coal, true, 149, 0}, // the id decides, not the ware
         {0, wk_IronOre, false, 0, 0}, // no deposit: only the rotation changes
     };
     for (const TCase& c : cases) {

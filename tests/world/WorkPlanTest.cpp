@@ -20,8 +20,8 @@ namespace {
 // each kind, a ripe and an empty corn field, a ripe vineyard, a stone and a lake.
 std::unique_ptr<TTestWorld> WorkWorld() {
     std::vector<std::string> rows(20, std::string(24, '.'));
-    rows[8][13] = 'T';              // tree at (14, 9)
-    for (int y = 15; y <= 17; y++)  // lake round (21, 17)
+    rows[8][13] = 'T';             // tree at (14, 9)
+    for (int y = 15; y <= 17; y++) // lake round (21, 17)
         for (int x = 19; x <= 22; x++) rows[size_t(y)][size_t(x)] = '~';
     auto w = std::make_unique<TTestWorld>(rows);
     worldfix::UseWalkableTrees(w->Terrain);
@@ -86,6 +86,7 @@ const TVynPoint ANY{0, 0};
 } // namespace
 
 TEST(WorkPlan, EveryRowOfTheTable) {
+    // clang-format off
     const std::vector<TActs> mine23 = {{ha_Work1, 1}, {ha_Work2, 23}, {ha_Work5, 1}};
     const std::vector<TActs> mine24 = {{ha_Work1, 1}, {ha_Work2, 24}, {ha_Work5, 1}};
     const std::vector<TActs> smithy = Times(4, {ha_Work2, ha_Work3, ha_Work4}) + std::vector<TActs>{{ha_Work2, 1}, {ha_Work5, 1}};
@@ -146,6 +147,7 @@ TEST(WorkPlan, EveryRowOfTheTable) {
          Times(4, {ha_Work2, ha_Work3, ha_Work4}) + std::vector<TActs>{{ha_Work2, 1}, {ha_Work3, 0.1f}}, ga_None,
          std::nullopt, ANY},
     };
+    // clang-format on
 
     auto w = WorkWorld();
     const uint16_t lake = w->Terrain.GetConnectID(wc_Fish, P(21, 17));
@@ -175,7 +177,9 @@ TEST(WorkPlan, EveryRowOfTheTable) {
         ASSERT_EQ(plan.ActCount, r.Acts.size());
         for (size_t i = 0; i < r.Acts.size(); i++) {
             EXPECT_EQ(plan.HouseAct[i].Act, r.Acts[i].Act) << i;
-            EXPECT_EQ(plan.HouseAct[i].Ticks, Round(dat.Dat.Animations[r.Acts[i].Act].Count * r.Acts[i].Cycles)) << i;
+            EXPECT_EQ(plan.HouseAct[i].Ticks,
+                      Round(dat.Dat.Animations[r.Acts[i].Act].Count * r.Acts[i].Cycles))
+                << i;
         }
         EXPECT_EQ(plan.HasToWalk, r.Out.has_value());
         if (r.Out) {
@@ -235,10 +239,10 @@ TEST(WorkPlan, PlansNotIssued) {
         THouseKind House;
         bool Depleted;
     };
-    const TCase cases[] = {{uk_Miner, hk_CoalMine, true},       {uk_Miner, hk_IronMine, true},
-                           {uk_Miner, hk_GoldMine, true},       {uk_Fisher, hk_FisherHut, true},
-                           {uk_StoneCutter, hk_Quarry, true},   {uk_Woodcutter, hk_Woodcutters, false},
-                           {uk_Farmer, hk_Farm, false},         {uk_Farmer, hk_Vineyard, false}};
+    const TCase cases[] = {{uk_Miner, hk_CoalMine, true},     {uk_Miner, hk_IronMine, true},
+                           {uk_Miner, hk_GoldMine, true},     {uk_Fisher, hk_FisherHut, true},
+                           {uk_StoneCutter, hk_Quarry, true}, {uk_Woodcutter, hk_Woodcutters, false},
+                           {uk_Farmer, hk_Farm, false},       {uk_Farmer, hk_Vineyard, false}};
     uint16_t x = 1;
     for (const TCase& c : cases) {
         TVynUnit* u = empty.Add(c.Unit, x++, 20);
