@@ -405,3 +405,65 @@ TEST(TaskMining, FarmerSowsAFieldFoundHarvested) {
     EXPECT_EQ(farm->GetOutputCount(wk_Corn), 0);
     EXPECT_EQ(w.Players.Stats[0].WareStats(wk_Corn).Produced, 0u);
 }
+
+namespace {
+
+// A woodcutter's house below a row of nine grown trees (more than eight: the woodcutter fells).
+TVynHouse* WoodcutterWorld(TTestWorld& W) {
+    worldfix::UseWalkableTrees(W.Terrain);
+    for (uint16_t x = 3; x <= 11; x++) {
+        TTerrainTile& t = W.Terrain.Land(P(x, 3));
+        t.Obj = 90;
+        t.TreeAge = 50;
+    }
+    const TVynRect all = MakeRect(1, 1, int16_t(W.Terrain.MapX), int16_t(W.Terrain.MapY));
+    W.Terrain.UpdatePassability(all);
+    W.Terrain.UpdateWalkConnect({wc_Walk, wc_Road, wc_Work}, all, true);
+    return W.Houses().AddHouse(hk_Woodcutters, 7, 10, 0, false);
+}
+
+TVynPoint TreeOf(const TUnitWorkPlan& Plan) {
+    return TileCornerVertex(Plan.Loc, Plan.WorkDir);
+}
+
+} // namespace
+
+TEST(TaskMining, WoodcutterFellsATree) {
+    TTestWorld w(Grass(14, 12));
+    TVynHouse* home = WoodcutterWorld(w);
+    TVynUnit* cutter = CitizenInside(w, uk_Woodcutter, home);
+    SetRandomSeed(21);
+    TTaskMining* task = StartCycle(cutter);
+    ASSERT_EQ(task->GetWorkPlan().GatheringScript, ga_WoodcutterCut);
+    const TVynPoint tree = TreeOf(task->GetWorkPlan());
+    ASSERT_TRUE(w.Terrain.ObjectIsTreeStage(tree, 4));
+    int t = 0;
+    for (; t < 3000 && cutter->UnitTask == task; t++) w.Tick();
+    EXPECT_LT(t, 3000);
+    EXPECT_FALSE(w.Terrain.ObjectIsTreeStage(tree, 4)) << "felled";
+    EXPECT_EQ(home->GetOutputCount(wk_Trunk), HouseDatOf(hk_Woodcutters).Dat.ResProductionX);
+    EXPECT_EQ(cutter->InHouse, home);
+}
+
+// A tree felled by someone else while the woodcutter walks: another tree; with none left the task ends.
+TEST(TaskMining, WoodcutterTreeGoneOnTheWay) {
+    TTestWorld w(Grass(14, 12));
+    TVynHouse* home = WoodcutterWorld(w);
+    TVynUnit* cutter = CitizenInside(w, uk_Woodcutter, home);
+    SetRandomSeed(22);
+    TTaskMining* task = StartCycle(cutter);
+    const TVynPoint first = TreeOf(task->GetWorkPlan());
+    int t = 0;
+    for (; t < 100 && task->Phase != 2; t++) w.Tick();
+    ASSERT_EQ(task->Phase, 2);
+    w.Terrain.Land(first).Obj = 37; // a stump
+    EXPECT_TRUE(task->WalkShouldAbandon());
+    for (t = 0; t < 500 && TreeOf(task->GetWorkPlan()) == first; t++) w.Tick();
+    const TVynPoint second = TreeOf(task->GetWorkPlan());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(w.Terrain.ObjectIsTreeStage(second, 4));
+    for (uint16_t x = 3; x <= 11; x++) w.Terrain.Land(P(x, 3)).Obj = 37;
+    for (t = 0; t < 500 && cutter->UnitTask == task; t++) w.Tick();
+    EXPECT_NE(cutter->UnitTask, task) << "no tree left: the task ends";
+    EXPECT_EQ(home->GetOutputCount(wk_Trunk), 0);
+}
