@@ -52,7 +52,6 @@ bool TTerrain::FindGrapes(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TVynPo
 
 bool TTerrain::FindCornField(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act,
                              TVynPointDir& Place, TPlantAct& ActOut) const {
-    VYN_ASSERT(Radius < 256, "Assertion failure");
     ActOut = ta_Any;
     TVynPointList tiles, found;
     GetTilesWithinDistance(Loc, Radius, CanWalk, tiles);
@@ -137,7 +136,6 @@ bool TTerrain::ChooseCuttingSpot(TVynPoint Loc, TVynPoint Tree, TVynPointDir& Sp
 
 void TTerrain::FindTree(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act,
                         TVynPointDirList& Trees, TVynPointList& FreeSpots, TVynPointList& StumpSpots) const {
-    VYN_ASSERT(Radius < 256, "Assertion failure");
     TVynPointList tiles;
     GetTilesWithinDistance(Loc, Radius, CanWalk, tiles);
     for (int32_t i = 0; i < tiles.Count; i++) {
