@@ -255,7 +255,8 @@ public:
 class TFishHooks {
 public:
     explicit TFishHooks(std::set<uint16_t> AAreas, TVynUnit* AFish = nullptr)
-        : Areas(std::move(AAreas)), Fish(AFish ? AFish : reinterpret_cast<TVynUnit*>(&FFakeFish)) {
+        : Areas(std::move(AAreas)), Fish(AFish ? AFish : reinterpret_cast<TVynUnit*>(&FFakeFish)),
+          FOldFind(TTerrain::FishInWaterBody), FOldReduce(TTerrain::ReduceFish) {
         TTerrain::FishInWaterBody = [this](uint16_t Area, bool MostFish) -> TVynUnit* {
             Asked.push_back({Area, MostFish});
             return Areas.count(Area) ? Fish : nullptr;
@@ -265,9 +266,10 @@ public:
             Catches++;
         };
     }
+    // The hooks installed before come back.
     ~TFishHooks() {
-        TTerrain::FishInWaterBody = nullptr;
-        TTerrain::ReduceFish = nullptr;
+        TTerrain::FishInWaterBody = FOldFind;
+        TTerrain::ReduceFish = FOldReduce;
     }
     TFishHooks(const TFishHooks&) = delete;
     TFishHooks& operator=(const TFishHooks&) = delete;
@@ -278,6 +280,8 @@ public:
 
 private:
     int FFakeFish = 0;
+    std::function<TVynUnit*(uint16_t, bool)> FOldFind;
+    std::function<void(TVynUnit*)> FOldReduce;
 };
 
 // Trees that stand on their tile's north-west vertex and block only diagonal steps past it, so a
