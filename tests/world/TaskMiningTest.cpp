@@ -467,3 +467,58 @@ TEST(TaskMining, WoodcutterTreeGoneOnTheWay) {
     EXPECT_NE(cutter->UnitTask, task) << "no tree left: the task ends";
     EXPECT_EQ(home->GetOutputCount(wk_Trunk), 0);
 }
+
+namespace {
+
+struct TRunResult {
+    int Ticks = 0;
+    int32_t Seed = 0;
+    std::vector<uint8_t> Terrain;
+    uint8_t Stone = 0;
+};
+
+// The stone cutter's whole cycle; with ReloadEvery the task is put back from its own record every
+// that many ticks, as a save and load would.
+TRunResult RunStoneCutter(int ReloadEvery) {
+    TTestWorld w(Grass(14, 12));
+    TVynHouse* quarry = w.Houses().AddHouse(hk_Quarry, 5, 6, 0, false);
+    w.Terrain.Land(P(10, 3)).Terrain = 132;
+    w.Terrain.Land(P(3, 2)).Terrain = 129;
+    w.Terrain.UpdatePassability(MakeRect(1, 1, 15, 13));
+    TVynUnit* cutter = CitizenInside(w, uk_StoneCutter, quarry);
+    SetRandomSeed(1234);
+    StartCycle(cutter);
+    TRunResult r;
+    for (; r.Ticks < 3000 && cutter->UnitTask; r.Ticks++) {
+        w.Tick();
+        if (ReloadEvery && cutter->UnitTask && r.Ticks % ReloadEvery == 0) {
+            TVynMemoryStream s;
+            cutter->UnitTask->Save(s);
+            s.SetPosition(0);
+            TUnitTask* loaded = LoadUnitTask(utk_Mining, s, cutter);
+            // The loaded record takes over the counted reference the saved task held.
+            delete cutter->UnitTask;
+            cutter->UnitTask = loaded;
+        }
+    }
+    TVynMemoryStream s;
+    w.Terrain.Save(s);
+    r.Terrain = s.Bytes();
+    r.Seed = GetRandomSeed();
+    r.Stone = quarry->GetOutputCount(wk_Stone);
+    return r;
+}
+
+} // namespace
+
+TEST(TaskMining, SameCycleThroughSavedRecords) {
+    const TRunResult plain = RunStoneCutter(0);
+    EXPECT_GT(plain.Stone, 0);
+    for (int every : {1, 7, 50}) {
+        const TRunResult reloaded = RunStoneCutter(every);
+        EXPECT_EQ(reloaded.Ticks, plain.Ticks) << every;
+        EXPECT_EQ(reloaded.Seed, plain.Seed) << every;
+        EXPECT_EQ(reloaded.Stone, plain.Stone) << every;
+        EXPECT_EQ(reloaded.Terrain, plain.Terrain) << every;
+    }
+}
