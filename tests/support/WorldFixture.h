@@ -68,8 +68,8 @@ struct TBytePatch {
 // Every copy of Saved cut at a multiple of CutStep, and every patched copy, fails to Load with
 // EStreamError and leaves what Saving gives unchanged.
 template <typename Load, typename Saving>
-void ExpectDamagedCopiesFail(const std::vector<uint8_t>& Saved, size_t CutStep,
-                             const std::vector<TBytePatch>& Patches, Load L, Saving Now) {
+void ExpectDamagedCopiesFail(const std::vector<uint8_t>& Saved, size_t CutStep, const std::vector<TBytePatch>& Patches,
+                             Load L, Saving Now) {
     for (size_t n = 0; n < Saved.size(); n += CutStep) {
         TVynMemoryStream s = StreamOf(Saved, n);
         EXPECT_THROW(L(s), EStreamError) << "cut at " << n;
@@ -227,9 +227,7 @@ public:
         auto it = FieldPlans.find(PlanKey(Owner, P));
         return it == FieldPlans.end() ? 0 : it->second;
     }
-    bool HousePlanAt(int32_t Owner, TVynPoint P) const override {
-        return HousePlans.count(PlanKey(Owner, P)) != 0;
-    }
+    bool HousePlanAt(int32_t Owner, TVynPoint P) const override { return HousePlans.count(PlanKey(Owner, P)) != 0; }
 };
 
 // Notes every effect and speech played; installed while it lives.
@@ -302,8 +300,7 @@ inline void UseWalkableTrees(TTerrain& T) {
 }
 
 // An action's record loaded through its kind byte (throws as the loader does).
-inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes,
-                                                    TVynUnit* Owner) {
+inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
     TVynMemoryStream s;
     s.Write(Bytes.data(), Bytes.size());
     s.SetPosition(0);
@@ -324,9 +321,8 @@ inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Ow
     loaded->Save(again);
     EXPECT_EQ(again.Bytes(), bytes);
     for (size_t n = 0; n < bytes.size(); n++)
-        EXPECT_THROW(
-            LoadActionBytes(A.ActName(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
-            EStreamError)
+        EXPECT_THROW(LoadActionBytes(A.ActName(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
+                     EStreamError)
             << n;
     return bytes;
 }
