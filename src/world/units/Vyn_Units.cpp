@@ -22,6 +22,7 @@
 #include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitActionWalkTo.h"
 #include "Vyn_UnitTaskDie.h"
+#include "Vyn_UnitTaskMining.h"
 #include "houses/Vyn_Houses.h"
 
 const uint8_t StillFrameByDirection[9] = {0, 3, 2, 2, 1, 6, 7, 6, 6};
@@ -147,6 +148,9 @@ TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) {
     switch (Kind) {
     case utk_Die:
         t = std::make_unique<TTaskDie>(S, Owner);
+        break;
+    case utk_Mining:
+        t = std::make_unique<TTaskMining>(S, Owner);
         break;
     default:
         throw EStreamError("TaskName can't be handled: " + std::to_string(Kind));
