@@ -17,6 +17,12 @@ public:
                                  const uint8_t (&Out)[4]) {}
     virtual void QueueHouseAnimations(THouseKind Kind, TVynPoint Loc, uint32_t FlagColor, uint32_t Step,
                                       uint32_t Activities) {}
+    // A unit's body (Parent) or an overlay on the body queued last.
+    virtual void QueueUnitSprite(TUnitKind Kind, TAnimKind Anim, TVynDirection Dir, int32_t Step,
+                                 uint32_t FlagColor, float X, float Y, bool Parent) {}
+    // The ware a serf carries, over its body.
+    virtual void QueueCarriedWare(TWareKind Ware, TVynDirection Dir, int32_t Step, float X, float Y) {}
+    virtual void QueueThoughtBubble(uint8_t Thought, float X, float Y) {}
 };
 
 class TRenderAux {

@@ -21,6 +21,8 @@
 #include "Vyn_UnitActionStay.h"
 #include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitActionWalkTo.h"
+#include "Vyn_UnitTaskBuild.h"
+#include "Vyn_UnitTaskDelivery.h"
 #include "Vyn_UnitTaskDie.h"
 #include "houses/Vyn_Houses.h"
 
@@ -147,6 +149,30 @@ TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) {
     switch (Kind) {
     case utk_Die:
         t = std::make_unique<TTaskDie>(S, Owner);
+        break;
+    case utk_Deliver:
+        t = std::make_unique<TTaskDeliver>(S, Owner);
+        break;
+    case utk_BuildRoad:
+        t = std::make_unique<TTaskBuildRoad>(S, Owner);
+        break;
+    case utk_BuildWine:
+        t = std::make_unique<TTaskBuildWine>(S, Owner);
+        break;
+    case utk_BuildField:
+        t = std::make_unique<TTaskBuildField>(S, Owner);
+        break;
+    case utk_BuildWall:
+        t = std::make_unique<TTaskBuildWall>(S, Owner);
+        break;
+    case utk_BuildHouseArea:
+        t = std::make_unique<TTaskBuildHouseArea>(S, Owner);
+        break;
+    case utk_BuildHouse:
+        t = std::make_unique<TTaskBuildHouse>(S, Owner);
+        break;
+    case utk_BuildHouseRepair:
+        t = std::make_unique<TTaskBuildHouseRepair>(S, Owner);
         break;
     default:
         throw EStreamError("TaskName can't be handled: " + std::to_string(Kind));

@@ -8,6 +8,8 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitSerf.h"
+#include "Vyn_UnitWorker.h"
 #include "Vyn_WorldLists.h"
 #include "houses/Vyn_Houses.h"
 
@@ -17,11 +19,25 @@ constexpr int64_t MIN_UNIT_RECORD = 60;
 } // namespace
 
 TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
-    return new TVynUnit(AID, AOwner, X, Y, Kind);
+    switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(AID, AOwner, X, Y, Kind);
+    case uk_Worker:
+        return new TVynUnitWorker(AID, AOwner, X, Y, Kind);
+    default:
+        return new TVynUnit(AID, AOwner, X, Y, Kind);
+    }
 }
 
 TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
-    return new TVynUnit(S);
+    switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(S);
+    case uk_Worker:
+        return new TVynUnitWorker(S);
+    default:
+        return new TVynUnit(S);
+    }
 }
 
 void TVynUnitsCollection::Clear() {
