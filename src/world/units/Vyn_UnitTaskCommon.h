@@ -1,14 +1,15 @@
 #pragma once
 // What the delivery and build tasks share: the owner's player (its queue, build list and
 // statistics) and whether the world is live, so that undoing a task's holdings never runs while a
-// game is being torn down and its lists are already gone.
+// game is torn down or players are freed, when their lists are already gone.
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units.h"
 
 inline bool TaskWorldLive() {
-    return gPlayers != nullptr && GameContext().HasGame() && !GameContext().IsExiting();
+    return gPlayers != nullptr && GameContext().HasGame() && !GameContext().IsExiting() &&
+           !TPlayersFreeing::Active();
 }
 
 inline TVynPlayer& TaskOwner(const TVynUnit* Unit) {
