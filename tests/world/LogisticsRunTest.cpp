@@ -80,6 +80,9 @@ TEST(LogisticsRun, TheSameRunTwiceAndARunResumedFromAHalfwaySaveEndAlike) {
     // Saved half way (serfs carrying, the worker building), loaded over the running world and run on.
     TBuildRun r;
     r.L.Run(ticks / 2);
+    ASSERT_GT(r.L.RunningDeliveries(), 0);
+    ASSERT_TRUE(r.W->UnitTask && r.W->UnitTask->TaskName == utk_BuildHouse);
+    ASSERT_TRUE(r.S1->Carry != wk_None || r.S2->Carry != wk_None);
     const std::vector<uint8_t> half = r.L.State();
     r.L.Restore(half);
     EXPECT_EQ(r.L.State(), half);
