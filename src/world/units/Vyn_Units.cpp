@@ -22,6 +22,11 @@
 #include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitActionWalkTo.h"
 #include "Vyn_UnitTaskDie.h"
+#include "Vyn_UnitTaskGoEat.h"
+#include "Vyn_UnitTaskGoHome.h"
+#include "Vyn_UnitTaskGoOutShowHungry.h"
+#include "Vyn_UnitTaskSelfTrain.h"
+#include "houses/Vyn_HouseKinds.h"
 #include "houses/Vyn_Houses.h"
 
 const uint8_t StillFrameByDirection[9] = {0, 3, 2, 2, 1, 6, 7, 6, 6};
@@ -148,6 +153,18 @@ TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) {
     case utk_Die:
         t = std::make_unique<TTaskDie>(S, Owner);
         break;
+    case utk_GoEat:
+        t = std::make_unique<TTaskGoEat>(S, Owner);
+        break;
+    case utk_GoHome:
+        t = std::make_unique<TTaskGoHome>(S, Owner);
+        break;
+    case utk_GoOutShowHungry:
+        t = std::make_unique<TTaskGoOutShowHungry>(S, Owner);
+        break;
+    case utk_SelfTrain:
+        t = std::make_unique<TTaskSelfTrain>(S, Owner);
+        break;
     default:
         throw EStreamError("TaskName can't be handled: " + std::to_string(Kind));
     }
@@ -175,20 +192,6 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
 }
 
 // ---- the unit
-
-// Retired actions and tasks are freed when the outermost update of the unit returns.
-class TUnitUpdateScope {
-public:
-    explicit TUnitUpdateScope(TVynUnit& U) : FUnit(U) { FUnit.FUpdating++; }
-    ~TUnitUpdateScope() {
-        if (--FUnit.FUpdating == 0) FUnit.FlushRetired();
-    }
-    TUnitUpdateScope(const TUnitUpdateScope&) = delete;
-    TUnitUpdateScope& operator=(const TUnitUpdateScope&) = delete;
-
-private:
-    TVynUnit& FUnit;
-};
 
 TVynUnit::TVynUnit(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
     if (AID < 0) throw ERangeError();
@@ -635,6 +638,12 @@ void TVynUnit::SetNextPosition(TVynPoint P) {
 void TVynUnit::SetInHouse(TVynHouse* House) {
     CleanUpHousePointer(InHouse);
     InHouse = House ? House->GetHousePointer() : nullptr;
+}
+
+void TVynUnit::TrainInHouse(TVynHouse* School) {
+    auto* school = dynamic_cast<TVynHouseSchool*>(School);
+    VYN_ASSERT(school != nullptr, "Assertion failure");
+    SetUnitTask(new TTaskSelfTrain(this, school));
 }
 
 void TVynUnit::Feed(float Amount) {

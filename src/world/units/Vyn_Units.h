@@ -237,6 +237,8 @@ public:
     void SetPosition(TVynPoint P);
     void SetNextPosition(TVynPoint P);
     void SetInHouse(TVynHouse* House);
+    // The unit is a pupil of the school (a TVynHouseSchool): its task becomes the training.
+    void TrainInHouse(TVynHouse* School);
     void Feed(float Amount);
     bool HitPointsDecrease(int32_t Amount);
     void Walk(TVynPoint From, TVynPoint To);
@@ -296,6 +298,21 @@ private:
     void SetStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame, int32_t Step,
                  bool Locked);
     friend class TUnitUpdateScope;
+};
+
+// Retired actions and tasks are freed when the outermost update of the unit returns; the unit kinds'
+// own updates hold one too.
+class TUnitUpdateScope {
+public:
+    explicit TUnitUpdateScope(TVynUnit& U) : FUnit(U) { FUnit.FUpdating++; }
+    ~TUnitUpdateScope() {
+        if (--FUnit.FUpdating == 0) FUnit.FlushRetired();
+    }
+    TUnitUpdateScope(const TUnitUpdateScope&) = delete;
+    TUnitUpdateScope& operator=(const TUnitUpdateScope&) = delete;
+
+private:
+    TVynUnit& FUnit;
 };
 
 // Creates the task or action of a saved kind byte through its loading constructor; a kind no class

@@ -8,6 +8,8 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitAnimal.h"
+#include "Vyn_UnitCitizen.h"
 #include "Vyn_WorldLists.h"
 #include "houses/Vyn_Houses.h"
 
@@ -17,11 +19,63 @@ constexpr int64_t MIN_UNIT_RECORD = 60;
 } // namespace
 
 TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
-    return new TVynUnit(AID, AOwner, X, Y, Kind);
+    switch (Kind) {
+    case uk_Woodcutter:
+    case uk_Miner:
+    case uk_AnimalBreeder:
+    case uk_Farmer:
+    case uk_Carpenter:
+    case uk_Baker:
+    case uk_Butcher:
+    case uk_Fisher:
+    case uk_StoneCutter:
+    case uk_Smith:
+    case uk_Smelter:
+        return new TVynUnitCitizen(AID, AOwner, X, Y, Kind);
+    case uk_Recruit:
+        return new TVynUnitRecruit(AID, AOwner, X, Y, Kind);
+    case uk_Wolf:
+    case uk_Fish:
+    case uk_Watersnake:
+    case uk_Seastar:
+    case uk_Crab:
+    case uk_Waterflower:
+    case uk_Waterleaf:
+    case uk_Duck:
+        return new TVynUnitAnimal(AID, AOwner, X, Y, Kind);
+    default:
+        return new TVynUnit(AID, AOwner, X, Y, Kind);
+    }
 }
 
 TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
-    return new TVynUnit(S);
+    switch (Kind) {
+    case uk_Woodcutter:
+    case uk_Miner:
+    case uk_AnimalBreeder:
+    case uk_Farmer:
+    case uk_Carpenter:
+    case uk_Baker:
+    case uk_Butcher:
+    case uk_Fisher:
+    case uk_StoneCutter:
+    case uk_Smith:
+    case uk_Smelter:
+        return new TVynUnitCitizen(S);
+    case uk_Recruit:
+        return new TVynUnitRecruit(S);
+    case uk_Wolf:
+    case uk_Fish:
+    case uk_Watersnake:
+    case uk_Seastar:
+    case uk_Crab:
+    case uk_Waterflower:
+    case uk_Waterleaf:
+    case uk_Duck:
+        return new TVynUnitAnimal(S);
+    default:
+        return new TVynUnit(S);
+    }
 }
 
 void TVynUnitsCollection::Clear() {
