@@ -30,8 +30,8 @@ public:
 
     // One beast, drawn at random, grows older; the highest-numbered beast old enough to take (age 4
     // or more), or 0.
-    uint8_t FeedBeasts();
-    void TakeBeast(uint8_t Beast);
+    uint8_t FeedBeasts() override;
+    void TakeBeast(uint8_t Beast) override;
 
     void Save(TVynMemoryStream& S) const override;
     void Paint() const override;
@@ -199,6 +199,7 @@ public:
 
     TWoodcutterMode WoodcutterMode = wcm_ChopAndPlant;
 
+    uint8_t GetWoodcutterMode() const override { return WoodcutterMode; }
     void Save(TVynMemoryStream& S) const override;
 };
 

@@ -5,20 +5,52 @@
 #include "Vyn_RenderHooks.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitsCollection.h"
+#include "players/Vyn_PlayersCollection.h"
 
 namespace {
 constexpr char METHOD[] = "TVynUnitAnimal.UpdateState";
+
+// The terrain's fish searches reach the animals' fish through these.
+void InstallFishHooks() {
+    if (!TTerrain::FishInWaterBody)
+        TTerrain::FishInWaterBody = [](uint16_t Area, bool MostFish) -> TVynUnit* {
+            return gPlayers ? GetFishInWaterBody(gPlayers->PlayerAnimals().Units, Area, MostFish) : nullptr;
+        };
+    if (!TTerrain::ReduceFish)
+        TTerrain::ReduceFish = [](TVynUnit* Fish) {
+            if (auto* a = dynamic_cast<TVynUnitAnimal*>(Fish)) a->ReduceFish();
+        };
+}
 } // namespace
+
+TVynUnit* GetFishInWaterBody(const TVynUnitsCollection& Animals, uint16_t Area, bool MostFish) {
+    if (Area == 0 || !gTerrain) return nullptr;
+    TVynUnit* best = nullptr;
+    uint8_t bestCount = 0;
+    for (int32_t i = 0; i < Animals.Count(); i++) {
+        auto* a = dynamic_cast<TVynUnitAnimal*>(Animals.GetUnit(i));
+        if (!a || a->UnitType != uk_Fish || a->IsDeadOrDying() ||
+            gTerrain->GetConnectID(wc_Fish, a->CurrPosition) != Area || a->FishCount <= bestCount)
+            continue;
+        if (!MostFish) return a;
+        best = a;
+        bestCount = a->FishCount;
+    }
+    return best;
+}
 
 TVynUnitAnimal::TVynUnitAnimal(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind)
     : TVynUnit(AID, AOwner, X, Y, Kind) {
     if (Kind == uk_Fish) FishCount = FISH_AT_START;
+    InstallFishHooks();
 }
 
 TVynUnitAnimal::TVynUnitAnimal(TVynMemoryStream& S) : TVynUnit(S) {
     FishCount = S.ReadByte();
     if (FishCount > (UnitType == uk_Fish ? FISH_AT_START : 0))
         throw EStreamError("Unit " + std::to_string(ID) + ": bad fish count " + std::to_string(FishCount));
+    InstallFishHooks();
 }
 
 void TVynUnitAnimal::Save(TVynMemoryStream& S) const {

@@ -5,6 +5,8 @@
 
 constexpr uint8_t FISH_AT_START = 5;
 
+class TVynUnitsCollection;
+
 class TVynUnitAnimal : public TVynUnit {
 public:
     TVynUnitAnimal(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind);
@@ -19,3 +21,7 @@ public:
     bool UpdateState() override;
     void Paint() const override;
 };
+
+// A living fish of the animals in the fish-layer water area: the first found, or with MostFish the
+// one with the most fish left (the earlier of equals). None for area 0.
+TVynUnit* GetFishInWaterBody(const TVynUnitsCollection& Animals, uint16_t Area, bool MostFish);

@@ -15,6 +15,8 @@
 #include "Vyn_UnitTaskGoEat.h"
 #include "Vyn_UnitTaskGoHome.h"
 #include "Vyn_UnitTaskGoOutShowHungry.h"
+#include "Vyn_UnitTaskMining.h"
+#include "Vyn_UnitWorkPlan.h"
 #include "houses/Vyn_HouseKinds.h"
 #include "players/Vyn_OwnerPlayer.h"
 
@@ -102,17 +104,6 @@ int32_t HomeRestTime(const TVynUnit& U) {
     return U.Home ? HouseDatOf(U.Home->HouseKind).Dat.RestTime : 0;
 }
 
-// Any water within the radius (octile distance) round Loc, two tiles off the map's edges.
-bool FishingWaterNear(TVynPoint Loc, int32_t R) {
-    const TTerrain& t = Terrain();
-    for (int32_t y = std::max<int32_t>(Loc.Y - R, 2); y <= std::min<int32_t>(Loc.Y + R, t.MapY - 2); y++)
-        for (int32_t x = std::max<int32_t>(Loc.X - R, 2); x <= std::min<int32_t>(Loc.X + R, t.MapX - 2); x++) {
-            const TVynPoint p = MakePoint(uint16_t(x), uint16_t(y));
-            if (OctileDistance(Loc, p) <= R && t.TileIsWater(p)) return true;
-        }
-    return false;
-}
-
 } // namespace
 
 // ---- citizen
@@ -125,15 +116,27 @@ bool TVynUnitCitizen::FindHome() {
 TUnitTask* TVynUnitCitizen::InitiateMining() {
     VYN_ASSERT(Home != nullptr, "Assertion failure");
     if (!SamePoint(CurrPosition, Home->GetEntrance())) throw ELocError("Mining from wrong spot", CurrPosition);
+    const bool byOrder = HouseDatOf(Home->HouseKind).ProducesByOrder();
     int slot = 1;
-    if (HouseDatOf(Home->HouseKind).ProducesByOrder()) {
+    if (byOrder) {
         slot = Home->PickOrderedSlot();
         if (slot == 0) return nullptr;
     }
-    // The work plans and their mining task come with the production code; until then a citizen
-    // rests in its home.
-    (void)slot;
-    return nullptr;
+    // Held as the unit's task at once, so that a plan dropped below is let go like any task.
+    auto* task = new TTaskMining(this, Home->OutputWare(slot));
+    SetUnitTask(task);
+    const TUnitWorkPlan& plan = task->GetWorkPlan();
+    if (plan.ResourceDepleted && !Home->DepletedNoticeShown) IssueResourceDepletedMsg();
+    const bool short1 = plan.Resource1 != wk_None && Home->GetInputCount(plan.Resource1) < plan.Count1;
+    const bool short2 = plan.Resource2 != wk_None && Home->GetInputCount(plan.Resource2) < plan.Count2;
+    const bool full = (plan.Product1 != wk_None && Home->GetOutputCount(plan.Product1) > 4) ||
+                      (plan.Product2 != wk_None && Home->GetOutputCount(plan.Product2) > 4);
+    if (!plan.IsIssued || short1 || short2 || full) {
+        FreeUnitTask();
+        return nullptr;
+    }
+    if (byOrder) Home->ChangeWareOrder(slot, -1);
+    return task;
 }
 
 void TVynUnitCitizen::IssueResourceDepletedMsg() {
@@ -144,7 +147,7 @@ void TVynUnitCitizen::IssueResourceDepletedMsg() {
         text = 217;
         break;
     case hk_FisherHut:
-        text = FishingWaterNear(PointBelow(Home->GetEntrance()), UnitDatOf(UnitType).MiningRange()) ? 1755 : 1754;
+        text = Terrain().CanFindFishingWater(PointBelow(Home->GetEntrance()), uint8_t(UnitDatOf(UnitType).MiningRange())) ? 1755 : 1754;
         break;
     case hk_GoldMine:
         text = 219;
@@ -166,16 +169,14 @@ void TVynUnitCitizen::IssueResourceDepletedMsg() {
 }
 
 bool TVynUnitCitizen::CanWorkAt(TVynPoint P, uint8_t GatheringKind) const {
-    if (GatheringKind != 2 || !gPlayers) return true;
-    for (int32_t i = 0; i < gPlayers->Count(); i++)
-        if ((i == Owner || gPlayers->CheckAlliance(Owner, i) == at_Ally) &&
-            gPlayers->GetPlayer(i).BuildList.HousePlanList.HasPlan(P))
-            return false;
-    return true;
+    return CitizenCanWorkAt(*this, P, TGatherScript(GatheringKind));
 }
 
 std::string TVynUnitCitizen::GetActivityText() const {
-    return TVynUnit::GetActivityText();
+    std::string s = TVynUnit::GetActivityText();
+    if (UnitTask && UnitTask->TaskName == utk_Mining)
+        s += " " + static_cast<const TTaskMining*>(UnitTask)->GetActivityText();
+    return s;
 }
 
 bool TVynUnitCitizen::UpdateState() {

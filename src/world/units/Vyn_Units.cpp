@@ -27,6 +27,7 @@
 #include "Vyn_UnitTaskGoOutShowHungry.h"
 #include "Vyn_UnitTaskSelfTrain.h"
 #include "houses/Vyn_HouseKinds.h"
+#include "Vyn_UnitTaskMining.h"
 #include "houses/Vyn_Houses.h"
 
 const uint8_t StillFrameByDirection[9] = {0, 3, 2, 2, 1, 6, 7, 6, 6};
@@ -164,6 +165,9 @@ TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) {
         break;
     case utk_SelfTrain:
         t = std::make_unique<TTaskSelfTrain>(S, Owner);
+        break;
+    case utk_Mining:
+        t = std::make_unique<TTaskMining>(S, Owner);
         break;
     default:
         throw EStreamError("TaskName can't be handled: " + std::to_string(Kind));
