@@ -17,6 +17,16 @@ public:
                                  const uint8_t (&Out)[4]) {}
     virtual void QueueHouseAnimations(THouseKind Kind, TVynPoint Loc, uint32_t FlagColor, uint32_t Step,
                                       uint32_t Activities) {}
+    // One frame of a unit animation; a parent is a body, a child an overlay on the previous body.
+    virtual void QueueUnitSprite(TUnitKind Kind, uint8_t AnimKind, uint8_t Dir, int32_t Step, uint32_t FlagColor,
+                                 float X, float Y, bool Parent) {}
+    // A warrior's body and its group flag in the owner's colours; a flag colour of -1 marks the
+    // selected group.
+    virtual void QueueWarriorWithFlag(TUnitKind Kind, uint8_t AnimKind, uint32_t BodyColor, int64_t FlagColor,
+                                      float X, float Y, uint32_t FlagStep, int32_t Step, uint8_t Dir) {}
+    // A projectile at its drawn point, Fraction of its flight done; only where the local fog shows
+    // the ground point.
+    virtual void QueueMissile(uint8_t Kind, TVynPointF Drawn, float Fraction, uint8_t Dir, TVynPointF Ground) {}
 };
 
 class TRenderAux {
@@ -24,6 +34,7 @@ public:
     virtual ~TRenderAux() = default;
     // A row of Count small dots at the map point (held references).
     virtual void DrawRefCountDots(int32_t Count, float X, float Y) {}
+    virtual void DrawShotPath(TVynPointF From, TVynPointF To) {}
 };
 
 // Never null: null objects until the renderer installs its own.
