@@ -47,6 +47,8 @@ public:
     virtual bool IsMultiplayer() const { return false; }
     // The game holds with a won (else a lost) result.
     virtual void RequestHold(bool Won) {}
+    // A dying commander's group passes to a new commander: the selection groups follow it.
+    virtual void ReplaceSelectionGroupId(int32_t OldID, int32_t NewID) {}
 
 private:
     int32_t FIDCounter = 0;

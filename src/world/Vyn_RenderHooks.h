@@ -24,11 +24,18 @@ public:
     virtual void QueueInnGuest(TVynPoint Loc, TUnitKind Kind, uint32_t FlagColor, float OffX, float OffY,
                                uint32_t Step, int32_t Dir, TAnimKind Anim) {}
     virtual void QueueMarketWares(TVynPoint Loc, TWareKind Ware, uint32_t Tick, int32_t Count) {}
-    // A unit's body (Parent) or an overlay on the last body queued.
-    virtual void QueueUnitSprite(TUnitKind Kind, TAnimKind Anim, TVynDirection Dir, int32_t Step, uint32_t FlagColor,
-                                 float X, float Y, bool Parent) {}
     // Thought 0 queues nothing.
     virtual void QueueThoughtBubble(uint8_t Thought, float X, float Y) {}
+    // One frame of a unit animation; a parent is a body, a child an overlay on the previous body.
+    virtual void QueueUnitSprite(TUnitKind Kind, uint8_t AnimKind, uint8_t Dir, int32_t Step, uint32_t FlagColor,
+                                 float X, float Y, bool Parent) {}
+    // A warrior's body and its group flag in the owner's colours; a flag colour of -1 marks the
+    // selected group.
+    virtual void QueueWarriorWithFlag(TUnitKind Kind, uint8_t AnimKind, uint32_t BodyColor, int64_t FlagColor,
+                                      float X, float Y, uint32_t FlagStep, int32_t Step, uint8_t Dir) {}
+    // A projectile at its drawn point, Fraction of its flight done; only where the local fog shows
+    // the ground point.
+    virtual void QueueMissile(uint8_t Kind, TVynPointF Drawn, float Fraction, uint8_t Dir, TVynPointF Ground) {}
 };
 
 class TRenderAux {
@@ -39,6 +46,7 @@ public:
     // Colour $AABBGGRR.
     virtual void FillTile(int32_t X, int32_t Y, uint32_t Color) {}
     virtual void DrawDisc(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) {}
+    virtual void DrawShotPath(TVynPointF From, TVynPointF To) {}
 };
 
 // Never null: null objects until the renderer installs its own.

@@ -19,6 +19,7 @@
 #include "players/Vyn_OwnerPlayer.h"
 #include "units/Vyn_UnitActionGoInOut.h"
 #include "units/Vyn_UnitCitizen.h"
+#include "units/Vyn_Units_Warrior.h"
 
 namespace {
 
@@ -685,6 +686,7 @@ int32_t TVynHouseBarracks::Equip(TUnitKind Kind, int32_t Count) {
         soldier->SetInHouse(this);
         soldier->Visible = false;
         soldier->Satiety = UNIT_SATIETY_EDITOR;
+        if (auto* w = dynamic_cast<TVynUnitWarrior*>(soldier)) w->OrderLoc = MakePointDir(PointBelow(door), dir_N);
         soldier->SetActionGoInOut(ua_Walk, GO_OUTSIDE, this);
         made++;
     }

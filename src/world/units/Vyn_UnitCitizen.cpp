@@ -16,6 +16,7 @@
 #include "Vyn_UnitTaskGoHome.h"
 #include "Vyn_UnitTaskGoOutShowHungry.h"
 #include "Vyn_UnitTaskMining.h"
+#include "Vyn_UnitTaskThrowRock.h"
 #include "Vyn_UnitWorkPlan.h"
 #include "houses/Vyn_HouseKinds.h"
 #include "players/Vyn_OwnerPlayer.h"
@@ -204,10 +205,8 @@ TVynUnit* TVynUnitRecruit::TowerTarget() const {
 }
 
 TUnitTask* TVynUnitRecruit::InitiateActivity() {
-    // The rock-throwing task comes with the fighting code; until then a recruit in a tower only
-    // watches its target.
-    (void)TowerTarget();
-    return nullptr;
+    TVynUnit* target = TowerTarget();
+    return target ? new TTaskThrowRock(this, target) : nullptr;
 }
 
 void TVynUnitRecruit::DestroyInBarracks() {

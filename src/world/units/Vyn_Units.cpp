@@ -17,10 +17,13 @@
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_UnitActionAbandonWalk.h"
+#include "Vyn_UnitActionFight.h"
 #include "Vyn_UnitActionGoInOut.h"
 #include "Vyn_UnitActionStay.h"
+#include "Vyn_UnitActionStormAttack.h"
 #include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitActionWalkTo.h"
+#include "Vyn_UnitTaskAttackHouse.h"
 #include "Vyn_UnitTaskDie.h"
 #include "Vyn_UnitTaskGoEat.h"
 #include "Vyn_UnitTaskGoHome.h"
@@ -28,6 +31,7 @@
 #include "Vyn_UnitTaskSelfTrain.h"
 #include "houses/Vyn_HouseKinds.h"
 #include "Vyn_UnitTaskMining.h"
+#include "Vyn_UnitTaskThrowRock.h"
 #include "houses/Vyn_Houses.h"
 
 const uint8_t StillFrameByDirection[9] = {0, 3, 2, 2, 1, 6, 7, 6, 6};
@@ -169,6 +173,12 @@ TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) {
     case utk_Mining:
         t = std::make_unique<TTaskMining>(S, Owner);
         break;
+    case utk_AttackHouse:
+        t = std::make_unique<TTaskAttackHouse>(S, Owner);
+        break;
+    case utk_ThrowRock:
+        t = std::make_unique<TTaskThrowRock>(S, Owner);
+        break;
     default:
         throw EStreamError("TaskName can't be handled: " + std::to_string(Kind));
     }
@@ -188,6 +198,10 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
         return new TUnitActionGoInOut(S, Owner);
     case uak_AbandonWalk:
         return new TUnitActionAbandonWalk(S, Owner);
+    case uak_Fight:
+        return new TUnitActionFight(S, Owner);
+    case uak_StormAttack:
+        return new TUnitActionStormAttack(S, Owner);
     case uak_Steer:
         return new TUnitActionSteer(S, Owner);
     default:
@@ -447,6 +461,16 @@ void TVynUnit::SetActionLockedStay(int32_t TimeToStay, TAnimKind Action, bool St
 
 void TVynUnit::SetActionSteer() {
     SetAction(new TUnitActionSteer(this, ua_Walk, true), AnimStep);
+}
+
+void TVynUnit::SetActionFight(TAnimKind Action, TVynUnit* Opponent) {
+    if (UnitAction && UnitAction->ActName() == uak_WalkTo && !UnitAction->CanAbandonExternal())
+        throw ELocError("Unit fight overrides walk", CurrPosition);
+    SetAction(new TUnitActionFight(this, Opponent, Action), 0);
+}
+
+void TVynUnit::SetActionStorm(int32_t Row) {
+    SetAction(new TUnitActionStormAttack(this, Row, ua_Walk), AnimStep);
 }
 
 void TVynUnit::SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action) {

@@ -254,6 +254,10 @@ public:
                              uint8_t StillFrame = 0, int32_t Step = 0);
     // An animal's wandering, a locked walk.
     void SetActionSteer();
+    // A warrior's fight; a walk that cannot be abandoned now raises ELocError "Unit fight overrides walk".
+    void SetActionFight(TAnimKind Action, TVynUnit* Opponent);
+    // A warrior's storm run with ua_Walk; later rows start later.
+    void SetActionStorm(int32_t Row);
     // Finishes the step under way to Tile, taking over the vertex the walk it replaces holds; the
     // animation goes on.
     void SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action);
