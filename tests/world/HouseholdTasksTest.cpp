@@ -23,22 +23,7 @@ using namespace worldfix;
 
 namespace {
 
-struct THousehold {
-    TPlayersWorld W{{"................", "................", "................", "................",
-                     "................", "................", "................", "................",
-                     "................", "................", "................", "................"},
-                    1};
-    TVynPlayer& Me = W.Player(0);
-
-    // Citizens keep to roads: every tile no house stands on is paved.
-    void Pave() {
-        TVynPointList road;
-        for (uint16_t y = 1; y <= W.Terrain.MapY; y++)
-            for (uint16_t x = 1; x <= W.Terrain.MapX; x++)
-                if (!W.Players->HousesHitTest(x, y)) road.AddEntry(P(x, y));
-        W.Terrain.SetRoads(road, 0, true);
-    }
-
+struct THousehold : TTownWorld {
     TVynHouseInn* Inn(int32_t X = 6, int32_t Y = 5) {
         return dynamic_cast<TVynHouseInn*>(Me.AddHouse(hk_Inn, X, Y, false));
     }
