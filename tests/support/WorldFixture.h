@@ -438,4 +438,47 @@ private:
     }
 };
 
+// A town of one player on an open, fully paved map of 16 x 12 tiles (citizens keep to roads), with
+// a hand to put units inside houses.
+//
+//   TTownWorld t;
+//   TVynHouse* hut = t.Me.AddHouse(hk_Woodcutters, 12, 5, false);
+//   t.Pave();
+//   TVynUnit* u = t.Inside(t.Me.AddUnit(uk_Woodcutter, P(3, 3), false, false), hut);
+class TTownWorld {
+public:
+    explicit TTownWorld(int32_t Players = 1)
+        : W({"................", "................", "................", "................", "................",
+             "................", "................", "................", "................", "................",
+             "................", "................"},
+            Players) {}
+
+    TPlayersWorld W;
+    TVynPlayer& Me = W.Player(0);
+
+    // Every tile no house stands on becomes road; call after adding the houses.
+    void Pave() {
+        TVynPointList road;
+        for (uint16_t y = 1; y <= W.Terrain.MapY; y++)
+            for (uint16_t x = 1; x <= W.Terrain.MapX; x++)
+                if (!W.Players->HousesHitTest(x, y)) road.AddEntry(P(x, y));
+        W.Terrain.SetRoads(road, 0, true);
+    }
+    // Moves the unit into the house as walking in leaves it: on the entrance, off the map's tiles,
+    // unseen, its home when it has none.
+    TVynUnit* Inside(TVynUnit* U, TVynHouse* House) {
+        const TVynPoint door = House->GetEntrance();
+        W.Terrain.UnitRem(U->CurrPosition);
+        U->CurrPosition = U->PrevPosition = U->NextPosition = door;
+        U->PositionF = PointToPointF(door);
+        U->Visible = false;
+        U->SetInHouse(House);
+        if (!U->Home) {
+            U->Home = House->GetHousePointer();
+            House->HasWorker = true;
+        }
+        return U;
+    }
+};
+
 } // namespace worldfix

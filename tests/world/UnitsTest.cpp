@@ -477,10 +477,11 @@ TEST(Units, RecordSaveLoadSaveAndDamage) {
 
 TEST(Units, TickFailuresNameTheUnitAndTile) {
     TTestWorld w({"..~.", "...."});
+    // The base unit's tick, whatever class the kind has.
     TVynUnit* u = w.Add(uk_Militia, 2, 1);
     u->SetAction(nullptr, 0);
     try {
-        u->UpdateState();
+        u->TVynUnit::UpdateState();
         FAIL() << "no error";
     } catch (const ELocError& e) {
         EXPECT_EQ(e.Message(), UnitKindName(uk_Militia) + " has no action at start of TVynUnit.UpdateState");
@@ -490,14 +491,14 @@ TEST(Units, TickFailuresNameTheUnitAndTile) {
     u->SetAction(new TTestAction(u, [](TTestAction&) { return ao_Running; }), 0);
     u->NextPosition = P(3, 1);
     try {
-        u->UpdateState();
+        u->TVynUnit::UpdateState();
         FAIL() << "no error";
     } catch (const ELocError& e) {
         EXPECT_EQ(e.Message(), UnitKindName(uk_Militia) + " on unwalkable tile at (3;1) pass CanWalk");
         EXPECT_EQ(e.Loc, P(3, 1));
     }
     u->NextPosition = P(2, 1);
-    EXPECT_TRUE(u->UpdateState());
+    EXPECT_TRUE(u->TVynUnit::UpdateState());
 }
 
 TEST(Units, HomeAndHouseComeBackByID) {

@@ -1,4 +1,5 @@
 #include "Vyn_Player.h"
+#include "units/Vyn_Units_Warrior.h"
 
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
@@ -11,6 +12,7 @@
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units.h"
+#include "units/Vyn_Units_Warrior.h"
 
 const uint32_t DefaultTeamColors[MAX_PLAYERS] = {0xFF0707FF, 0xFFE3BB5B, 0xFF27A700, 0xFFFF67FF,
                                                  0xFF07FFFF, 0xFF577B7B, 0xFF000000, 0xFF000000};
@@ -220,6 +222,13 @@ TVynUnit* TVynPlayer::AddUnit(TUnitKind Kind, TVynPoint P, bool AutoPlace, bool 
     if (Kind == uk_Worker) BuildList.AddWorker(u);
     if (Kind == uk_Serf) Deliveries.AddSerf(u);
     Stats.CountUnitCreated(Kind, WasTrained);
+    return u;
+}
+
+TVynUnit* TVynPlayer::AddUnitAndLink(TUnitKind Kind, TVynPoint P) {
+    TVynUnit* u = AddUnit(Kind, P, true, false);
+    if (auto* w = dynamic_cast<TVynUnitWarrior*>(u))
+        if (TVynUnitWarrior* link = w->FindLinkUnit(w->CurrPosition)) w->OrderLinkTo(link);
     return u;
 }
 

@@ -90,6 +90,8 @@ public:
     void SetPlayerIndex(int8_t Index);
 
     TVynUnit* AddUnit(TUnitKind Kind, TVynPoint P, bool AutoPlace, bool WasTrained);
+    // Auto-placed, not trained; a warrior joins a group of its type standing nearby.
+    TVynUnit* AddUnitAndLink(TUnitKind Kind, TVynPoint P);
     TVynUnit* TrainUnit(TUnitKind Kind, TVynPoint P);
     void TrainingDone(TVynUnit* Unit);
     // The commander of the new group.

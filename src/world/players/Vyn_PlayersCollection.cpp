@@ -314,6 +314,16 @@ bool TVynPlayersCollection::IsComputerPlayer(int32_t Owner) const {
     return p && p->PlayerType == pct_Computer;
 }
 
+bool TVynPlayersCollection::IsHumanPlayer(int32_t Owner) const {
+    const TVynPlayer* p = Owned(Owner);
+    return p && p->PlayerType == pct_Human;
+}
+
+TVynPlayerAI* TVynPlayersCollection::PlayerAI(int32_t Owner) const {
+    const TVynPlayer* p = Owned(Owner);
+    return p ? p->AI.get() : nullptr;
+}
+
 bool TVynPlayersCollection::IsBuildAllowed(int32_t Owner) const {
     const TVynPlayer* p = Owned(Owner);
     return !p || p->AI->IsBuildAllowed();

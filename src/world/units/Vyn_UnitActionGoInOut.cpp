@@ -9,6 +9,7 @@
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "houses/Vyn_HouseKinds.h"
 #include "houses/Vyn_Houses.h"
 
 TUnitActionGoInOut::TUnitActionGoInOut(TVynUnit* AUnit, TVynHouse* AHouse, int8_t AGoDirection,
@@ -123,6 +124,8 @@ void TUnitActionGoInOut::WalkOut() {
     Unit->SetDirection(DirectionBetween(Door, Street));
     Unit->SetNextPosition(Street);
     gTerrain->UnitAdd(Street, Unit);
+    if (House && Unit->Home == House)
+        if (auto* barracks = dynamic_cast<TVynHouseBarracks*>(House)) barracks->RecruitsRem(Unit);
     WarriorWalkedOut();
     if (PassesStraight() && House) IncDoorway();
 }
@@ -186,6 +189,8 @@ TActionOutcome TUnitActionGoInOut::Execute() {
             Unit->SetInHouse(nullptr);
         } else {
             Unit->PositionF = PointToPointF(Door);
+            if (House && Unit->Home == House && !House->IsDestroyed)
+                if (auto* barracks = dynamic_cast<TVynHouseBarracks*>(House)) barracks->RecruitsAdd(Unit);
             if (House && Unit->UnitType == uk_Woodcutter && Unit->Home == House &&
                 House->HouseKind == hk_Woodcutters && House->Action)
                 House->Action->AddActivity(HouseActivityBit(ha_FlagShtok));

@@ -7,6 +7,9 @@
 #include "Vyn_Stream.h"
 #include "Vyn_UnitTaskCommon.h"
 #include "Vyn_UnitTaskDelivery.h"
+#include "Vyn_UnitTaskGoEat.h"
+#include "houses/Vyn_HouseKinds.h"
+#include "players/Vyn_OwnerPlayer.h"
 
 TVynUnitSerf::TVynUnitSerf(TVynMemoryStream& S) : TVynUnit(S) {
     const uint8_t w = S.ReadByte();
@@ -48,15 +51,22 @@ bool TVynUnitSerf::TryDeliverFrom(TVynHouse* House) {
     return got;
 }
 
+void GoEatIfInn(TVynUnit& U) {
+    const TVynPlayer* owner = OwnerPlayer(U.Owner);
+    if (auto* inn = dynamic_cast<TVynHouseInn*>(owner ? owner->FindInn(U.CurrPosition, &U, false) : nullptr))
+        U.SetUnitTask(new TTaskGoEat(inn, &U));
+}
+
 bool TVynUnitSerf::UpdateState() {
     if (!UnitAction)
         throw ELocError(UnitKindName(UnitType) + " has no action at start of TVynUnitSerf.UpdateState",
                         CurrPosition);
+    const TUnitUpdateScope scope(*this);
     const bool wasIdle = IsIdle();
     if (TVynUnit::UpdateState()) return true;
     const TThoughtBubble thought = Thought;
     Thought = tb_None;
-    // Going to eat when hungry needs the household tasks, which come with the other unit kinds.
+    if (Satiety < UNIT_SATIETY_HUNGRY) GoEatIfInn(*this);
     if (!UnitTask) {
         // A serf just back from a job draws nothing.
         if (wasIdle && thought == tb_None && SeededRandom(2) == 0) Thought = tb_Idle;

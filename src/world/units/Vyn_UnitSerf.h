@@ -23,3 +23,6 @@ public:
     // inside it, at the pick-up. True when a job was assigned.
     bool TryDeliverFrom(TVynHouse* House);
 };
+
+// A hungry serf or worker goes to its owner's nearest inn that has food and room, when there is one.
+void GoEatIfInn(TVynUnit& U);

@@ -4,14 +4,16 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_RenderHooks.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitSerf.h"
 #include "Vyn_UnitTaskBuild.h"
 
 bool TVynUnitWorker::UpdateState() {
     if (!UnitAction)
         throw ELocError(UnitKindName(UnitType) + " has no action at start of TVynUnitWorker.UpdateState",
                         CurrPosition);
+    const TUnitUpdateScope scope(*this);
     if (TVynUnit::UpdateState()) return true;
-    // Going to eat when hungry needs the household tasks, which come with the other unit kinds.
+    if (Satiety < UNIT_SATIETY_HUNGRY) GoEatIfInn(*this);
     if (Thought == tb_Building && !UnitTask) Thought = tb_None;
     VYN_ASSERT(gTerrain->Land(CurrPosition).TileLock != tl_House,
                "Worker at " + PointToStr(CurrPosition) + " stands on a house");

@@ -243,6 +243,8 @@ public:
     void SetPosition(TVynPoint P);
     void SetNextPosition(TVynPoint P);
     void SetInHouse(TVynHouse* House);
+    // The unit is a pupil of the school (a TVynHouseSchool): its task becomes the training.
+    void TrainInHouse(TVynHouse* School);
     void Feed(float Amount);
     bool HitPointsDecrease(int32_t Amount);
     void Walk(TVynPoint From, TVynPoint To);
@@ -258,6 +260,10 @@ public:
                              uint8_t StillFrame = 0, int32_t Step = 0);
     // An animal's wandering, a locked walk.
     void SetActionSteer();
+    // A warrior's fight; a walk that cannot be abandoned now raises ELocError "Unit fight overrides walk".
+    void SetActionFight(TAnimKind Action, TVynUnit* Opponent);
+    // A warrior's storm run with ua_Walk; later rows start later.
+    void SetActionStorm(int32_t Row);
     // Finishes the step under way to Tile, taking over the vertex the walk it replaces holds; the
     // animation goes on.
     void SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action);
@@ -302,6 +308,21 @@ private:
     void SetStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame, int32_t Step,
                  bool Locked);
     friend class TUnitUpdateScope;
+};
+
+// Retired actions and tasks are freed when the outermost update of the unit returns; the unit kinds'
+// own updates hold one too.
+class TUnitUpdateScope {
+public:
+    explicit TUnitUpdateScope(TVynUnit& U) : FUnit(U) { FUnit.FUpdating++; }
+    ~TUnitUpdateScope() {
+        if (--FUnit.FUpdating == 0) FUnit.FlushRetired();
+    }
+    TUnitUpdateScope(const TUnitUpdateScope&) = delete;
+    TUnitUpdateScope& operator=(const TUnitUpdateScope&) = delete;
+
+private:
+    TVynUnit& FUnit;
 };
 
 // Creates the task or action of a saved kind byte through its loading constructor; a kind no class

@@ -1,0 +1,27 @@
+#pragma once
+// A hungry unit walks to an inn, takes a place, eats what it can and goes out again.
+#include "Vyn_Units.h"
+
+class TVynHouseInn;
+
+class TTaskGoEat : public TUnitTask {
+public:
+    TTaskGoEat(TVynHouseInn* AInn, TVynUnit* AUnit);
+    TTaskGoEat(TVynMemoryStream& S, TVynUnit* Owner);
+
+    TVynHouseInn* Inn = nullptr; // counted
+    uint8_t PlaceID = 0;         // the place in the inn, 0 while the unit has none
+
+    // From getting a place until going out; meanwhile satiety does not fall.
+    bool Eating() const { return PlaceID != 0; }
+    bool IsEating() const override { return Eating(); }
+
+    void ResolveReferences() override;
+    TTaskOutcome Execute() override;
+    void Save(TVynMemoryStream& S) const override;
+    void Retire() override;
+
+private:
+    int32_t FLoadedInnID = 0;
+    void Eat(TWareKind Food);
+};
