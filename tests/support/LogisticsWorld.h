@@ -55,6 +55,12 @@ public:
         h->AddWareToOutput(Ware, Count);
         return h;
     }
+    // A store holding Count of the ware (offered).
+    TVynHouse* Store(uint16_t X, TWareKind Ware, int32_t Count) {
+        TVynHouse* h = House(hk_Store, X);
+        h->AddWareToInput(Ware, Count, false);
+        return h;
+    }
     // A house site dug and waiting for its wood, with its entrance at (X, row 4).
     TVynHouse* Site(THouseKind Kind, uint16_t X) {
         TVynHouse* h = Owner().AddHouseWIP(Kind, P(uint16_t(X - HouseDatOf(Kind).Dat.DoorOffsetX), DOOR_Y));

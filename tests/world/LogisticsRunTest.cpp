@@ -10,12 +10,17 @@ using worldfix::TLogisticsWorld;
 
 namespace {
 
-// Five timber in a sawmill, one stone in a quarry, a vineyard planned (it takes 5 timber and 1
-// stone), two serfs on the road and a worker: the plan becomes a finished house.
+TVynHouse* StoreWith(TLogisticsWorld& L) {
+    TVynHouse* s = L.Store(4, wk_Timber, 5);
+    s->AddWareToInput(wk_Stone, 1, false);
+    return s;
+}
+
+// A store with five timber and one stone, a vineyard planned (it takes 5 timber and 1 stone), two
+// serfs on the road and a worker: the plan becomes a finished house.
 struct TBuildRun {
     TLogisticsWorld L;
-    TVynHouse* Mill = L.Stocked(hk_Sawmill, 4, wk_Timber, 5);
-    TVynHouse* Quarry = L.Stocked(hk_Quarry, 10, wk_Stone, 1);
+    TVynHouse* Store = StoreWith(L);
     TVynUnitSerf* S1 = L.Serf(7);
     TVynUnitSerf* S2 = L.Serf(13);
     TVynUnitWorker* W = L.Worker(12, 7);
@@ -46,10 +51,11 @@ TEST(LogisticsRun, APlanBecomesAHouseWithExactlyItsTimber) {
     EXPECT_EQ(v->BuildProgress, HouseDatOf(hk_Vineyard).TotalBuildProgress());
     EXPECT_EQ(r.L.Consumed(wk_Timber), 5u);
     EXPECT_EQ(r.L.Consumed(wk_Stone), 1u);
-    EXPECT_EQ(r.Mill->GetOutputCount(wk_Timber), 0);
+    EXPECT_EQ(r.Store->GetInputCount(wk_Timber), 0);
+    EXPECT_EQ(r.Store->GetInputCount(wk_Stone), 0);
     EXPECT_EQ(r.L.LiveOffers(), 0);
-    // What is left is what the finished houses ask for their own work (the mill's trunks).
-    EXPECT_EQ(r.L.LiveDemands([&](const TDeliveryDemand& D) { return D.House != r.Mill; }), 0);
+    // What is left is the store's standing demand for anything.
+    EXPECT_EQ(r.L.LiveDemands([&](const TDeliveryDemand& D) { return D.House != r.Store; }), 0);
     EXPECT_EQ(r.L.RunningDeliveries(), 0);
     const TVynBuildList& b = r.L.Build();
     EXPECT_EQ(b.HousePlanList.GetAvailableCount(), 0);

@@ -81,18 +81,18 @@ TEST(TaskDeliver, DestinationBurnsAfterPickUpAndTheWareIsLost) {
     EXPECT_EQ(r.L.Owner().Houses.IndexOf(r.Site), -1);
 }
 
-TEST(TaskDeliver, ANextJobFromTheDestinationStartsInsideIt) {
+TEST(TaskDeliver, AStoreChainGoesOnInsideTheStore) {
     TLogisticsWorld L;
     TVynHouse* cutters = L.Stocked(hk_Woodcutters, 4, wk_Trunk, 1);
-    TVynHouse* mill = L.House(hk_Sawmill, 11);
+    TVynHouse* store = L.House(hk_Store, 11);
     TVynUnitSerf* s = L.Serf(7);
     ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_Trunk; }, 300));
     EXPECT_EQ(Delivery(s)->DeliverKind, dk_ToHouse);
-    EXPECT_EQ(Delivery(s)->ToHouse, mill);
-    // Meanwhile the mill has timber and a site wants it.
+    EXPECT_EQ(Delivery(s)->ToHouse, store);
+    // Meanwhile the store got timber and a site wants it.
     TVynHouse* site = L.Site(hk_Vineyard, 18);
     L.Queue().AddDemand(site, nullptr, wk_Timber, 1, dt_Once, di_High);
-    mill->AddWareToOutput(wk_Timber, 1);
+    store->AddWareToInput(wk_Timber, 1, false);
     const TUnitTask* first = s->UnitTask;
     bool seenInside = false;
     ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_Timber; }, 400, [&] {
@@ -100,9 +100,9 @@ TEST(TaskDeliver, ANextJobFromTheDestinationStartsInsideIt) {
         seenInside = seenInside || !s->Visible;
     }));
     EXPECT_TRUE(seenInside);
-    EXPECT_EQ(mill->GetInputCount(wk_Trunk), 1);
+    EXPECT_EQ(store->GetInputCount(wk_Trunk), 1);
     ASSERT_NE(Delivery(s), nullptr);
-    EXPECT_EQ(Delivery(s)->FromHouse, mill);
+    EXPECT_EQ(Delivery(s)->FromHouse, store);
     EXPECT_EQ(Delivery(s)->ToHouse, site);
     ASSERT_TRUE(L.RunUntil([&] { return site->WoodDelivered == 1 && !s->UnitTask; }, 400));
     EXPECT_EQ(cutters->ReferenceCount, 0);
