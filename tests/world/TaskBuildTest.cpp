@@ -42,13 +42,14 @@ struct TFieldCase {
     TWareKind Ware;
     uint8_t LastPhase; // the phase that returns finished
     uint8_t JobClosedFrom;
+    std::vector<TTileOverlay> Digs; // the dig stages shown, in order
 };
 
 const TFieldCase FieldCases[] = {
-    {ft_Road, utk_BuildRoad, tl_RoadWork, wk_Stone, 9, 2},
-    {ft_Corn, utk_BuildField, tl_FieldWork, wk_None, 4, 2},
-    {ft_Wine, utk_BuildWine, tl_FieldWork, wk_Timber, 8, 2},
-    {ft_Wall, utk_BuildWall, tl_FieldWork, wk_Timber, 10, 2},
+    {ft_Road, utk_BuildRoad, tl_RoadWork, wk_Stone, 9, 2, {to_Dig1, to_Dig2, to_Dig3, to_Dig4}},
+    {ft_Corn, utk_BuildField, tl_FieldWork, wk_None, 4, 2, {to_Dig1, to_Dig2}},
+    {ft_Wine, utk_BuildWine, tl_FieldWork, wk_Timber, 8, 2, {to_Dig1, to_Dig2}},
+    {ft_Wall, utk_BuildWall, tl_FieldWork, wk_Timber, 10, 2, {to_Dig1, to_Dig2, to_Dig1}},
 };
 
 bool FieldLaid(const TTerrain& T, uint8_t Kind) {
@@ -99,6 +100,8 @@ TEST(TaskBuild, EachFieldTaskLocksDigsAndLaysItsField) {
         TFieldRun r(c.Kind);
         bool locked = false, stayedLocked = true, tookWare = c.Ware == wk_None;
         std::vector<uint8_t> phases;
+        std::vector<TTileOverlay> digs;
+        TTileOverlay last = to_None;
         ASSERT_TRUE(r.L.RunUntil([&] { return FieldLaid(r.L.W.Terrain, c.Kind) && !r.Task(); }, 3000, [&] {
             const TTileLock l = r.L.Tile(FIELD).TileLock;
             if (TUnitTask* t = r.Task()) {
@@ -109,7 +112,11 @@ TEST(TaskBuild, EachFieldTaskLocksDigsAndLaysItsField) {
             }
             locked = locked || l == c.Lock;
             tookWare = tookWare || r.Supply->GetOutputCount(c.Ware) == 0;
+            const TTileOverlay o = r.L.Tile(FIELD).TileOverlay;
+            if (o != last && o >= to_Dig1 && o <= to_Dig4) digs.push_back(o);
+            last = o;
         }));
+        EXPECT_EQ(digs, c.Digs);
         EXPECT_TRUE(locked);
         EXPECT_TRUE(stayedLocked);
         EXPECT_TRUE(tookWare);
@@ -150,6 +157,16 @@ TEST(TaskBuild, AFieldWorkerDyingAtAnyPhaseLeavesTheWorldClean) {
             } else if (!FieldLaid(r.L.W.Terrain, c.Kind))
                 EXPECT_EQ(r.L.Tile(FIELD).TileOverlay, overlay); // the dig stage stays
         }
+}
+
+TEST(TaskBuild, ARoadWhoseTileBecomesUnfitIsDroppedOnTheWayAndItsJobClosed) {
+    TFieldRun r(ft_Road);
+    ASSERT_TRUE(r.L.RunUntil([&] { return r.Task() && r.Task()->Phase == 1; }, 100));
+    ASSERT_EQ(r.W->UnitAction->ActName(), uak_WalkTo);
+    r.L.Owner().AddHouse(hk_Quarry, FIELD.X + 1, FIELD.Y, true); // a house over the planned tile
+    ASSERT_TRUE(r.L.RunUntil([&] { return !r.Task(); }, 40));
+    EXPECT_EQ(r.Job().JobStatus, js_Empty);
+    EXPECT_NE(r.W->CurrPosition, FIELD);
 }
 
 TEST(TaskBuild, TimberForAVineyardStillBeingDugIsNotWaitedForAgain) {
@@ -218,6 +235,8 @@ TEST(TaskBuild, ASiteWhoseDiggerDiesIsDemolishedAndAPlanNotStartedIsGivenBack) {
         ASSERT_NE(h, nullptr);
         r.W->KillUnit();
         EXPECT_TRUE(h->IsDestroyed);
+        for (uint16_t y = 3; y <= 4; y++)
+            for (uint16_t x = 15; x <= 17; x++) EXPECT_EQ(r.L.Tile(P(x, y)).TileLock, tl_None);
         EXPECT_EQ(r.L.LiveDemands(), 0);
         EXPECT_EQ(r.L.Build().HousePlanList.Plans[0].JobStatus, js_Empty);
     }
