@@ -169,6 +169,21 @@ TEST(TaskBuild, ARoadWhoseTileBecomesUnfitIsDroppedOnTheWayAndItsJobClosed) {
     EXPECT_NE(r.W->CurrPosition, FIELD);
 }
 
+TEST(TaskBuild, APlanRemovedWhileTheWorkerWalksThereCancelsTheTask) {
+    TFieldRun r(ft_Road);
+    ASSERT_TRUE(r.L.RunUntil([&] { return r.Task() && r.Task()->Phase == 1; }, 100));
+    r.L.Run(2);
+    ASSERT_EQ(r.W->UnitAction->ActName(), uak_WalkTo);
+    r.L.Owner().RemoveFieldPlan(FIELD, false);
+    EXPECT_EQ(r.Task(), nullptr);
+    EXPECT_EQ(r.Job().JobStatus, js_Empty);
+    EXPECT_EQ(r.Job().Worker, nullptr);
+    // The step under way is finished, then the worker stands.
+    ASSERT_TRUE(r.L.RunUntil([&] { return r.W->IsIdle(); }, 30));
+    EXPECT_EQ(r.L.Tile(FIELD).TileLock, tl_None);
+    EXPECT_EQ(r.W->ReferenceCount, 1);
+}
+
 TEST(TaskBuild, TimberForAVineyardStillBeingDugIsNotWaitedForAgain) {
     TFieldRun r(ft_Wine);
     ASSERT_TRUE(r.L.RunUntil([&] { return r.Task() && r.Task()->Phase == 4; }, 1000));

@@ -5,6 +5,7 @@
 #include "units/Vyn_UnitTaskBuild.h"
 #include "units/Vyn_UnitTaskDelivery.h"
 #include "units/Vyn_UnitTaskDie.h"
+#include "units/Vyn_Units_Warrior.h"
 
 using worldfix::P;
 using worldfix::TLogisticsWorld;
@@ -170,4 +171,26 @@ TEST(TaskDeliver, CarryAndCreationRules) {
     EXPECT_THROW(TTaskDeliver(s, q, other, wk_Stone, 1), EAssertionFailed); // a serf is not served
     EXPECT_EQ(s->ReferenceCount, 1); // the deliveries' own: a refused task holds nothing
     EXPECT_EQ(q->ReferenceCount, 0);
+}
+
+TEST(TaskDeliver, AHungryWarriorIsFedAndTheSerfGoesBackTowardsTheStore) {
+    TLogisticsWorld L;
+    TVynHouse* store = L.Store(4, wk_Bread, 1);
+    TVynUnitSerf* s = L.Serf(6);
+    auto* m = static_cast<TVynUnitWarrior*>(L.Owner().AddUnit(uk_Militia, P(16, 7), false, false));
+    m->Satiety = 5000;
+    m->OrderFood();
+    ASSERT_TRUE(m->RequestedFood);
+    ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_Bread && s->Visible; }, 300));
+    EXPECT_EQ(Delivery(s)->DeliverKind, dk_ToUnit);
+    EXPECT_EQ(s->GetDesiredPassability(), CanWalk); // off the roads to the unit
+    ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_None; }, 300));
+    EXPECT_EQ(m->Satiety, UNIT_SATIETY_FULL);
+    EXPECT_FALSE(m->RequestedFood); // it may ask again
+    EXPECT_LE(OctileDistance(s->CurrPosition, m->CurrPosition), 1.5f);
+    EXPECT_EQ(L.Consumed(wk_Bread), 1u);
+    ASSERT_TRUE(L.RunUntil([&] { return !s->UnitTask; }, 300));
+    EXPECT_LE(store->GetDistance(s->CurrPosition), 5); // walked back, stopping within 5
+    EXPECT_EQ(L.UnitDemands(), 0);
+    EXPECT_EQ(L.RunningDeliveries(), 0);
 }
