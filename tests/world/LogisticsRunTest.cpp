@@ -62,7 +62,7 @@ TEST(LogisticsRun, APlanBecomesAHouseWithExactlyItsTimber) {
     EXPECT_EQ(b.HousePlanList.Plans[0].HouseKind, hk_None);
     EXPECT_FALSE(b.HouseList.HasHouse(v));
     EXPECT_EQ(b.FieldworksList.GetAvailableCount(), 0);
-    EXPECT_EQ(r.W->ReferenceCount, 1); // the build list only
+    EXPECT_EQ(r.W->ReferenceCount, 1);  // the build list only
     EXPECT_EQ(r.S1->ReferenceCount, 1); // the deliveries only
     EXPECT_EQ(r.S2->ReferenceCount, 1);
     EXPECT_EQ(r.L.W.Terrain.Land(v->Position).TileLock, tl_House);

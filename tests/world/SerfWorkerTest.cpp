@@ -23,9 +23,10 @@ public:
     TUnitPoolRecorder() { SetRenderPool(this); }
     ~TUnitPoolRecorder() override { SetRenderPool(nullptr); }
     std::vector<std::string> Queued;
-    void QueueUnitSprite(TUnitKind, uint8_t Anim, uint8_t, int32_t, uint32_t, float X, float Y, bool Parent) override {
-        Queued.push_back((Parent ? "body " : "overlay ") + std::to_string(Anim) + " at " + std::to_string(X) + " " +
-                         std::to_string(Y));
+    void QueueUnitSprite(TUnitKind, uint8_t Anim, uint8_t, int32_t, uint32_t, float X, float Y,
+                         bool Parent) override {
+        Queued.push_back((Parent ? "body " : "overlay ") + std::to_string(Anim) + " at " + std::to_string(X) +
+                         " " + std::to_string(Y));
     }
     void QueueCarriedWare(TWareKind Ware, uint8_t, int32_t, float, float) override {
         Queued.push_back("ware " + std::to_string(Ware));
@@ -93,7 +94,8 @@ TEST(SerfWorker, AWorkerWithoutWorkStandsAndDropsItsBuildingThought) {
         u->UpdateState();
         ADD_FAILURE();
     } catch (const ELocError& e) {
-        EXPECT_NE(e.Message().find("has no action at start of TVynUnitWorker.UpdateState"), std::string::npos);
+        EXPECT_NE(e.Message().find("has no action at start of TVynUnitWorker.UpdateState"),
+                  std::string::npos);
     }
     u->SetActionStay(0, ua_Walk);
 }
@@ -117,7 +119,8 @@ TEST(SerfWorker, PaintingShowsTheBodyTheLoadAndTheThought) {
     TUnitPoolRecorder pool;
     auto* s = static_cast<TVynUnitSerf*>(w.Add(uk_Serf, 2, 1));
     s->Paint();
-    const std::string at = " at " + std::to_string(s->PositionF.X - 0.5f) + " " + std::to_string(s->PositionF.Y - 0.4f);
+    const std::string at =
+        " at " + std::to_string(s->PositionF.X - 0.5f) + " " + std::to_string(s->PositionF.Y - 0.4f);
     EXPECT_EQ(pool.Queued, (std::vector<std::string>{"body 120" + at, "overlay 128" + at}));
     pool.Queued.clear();
     s->GiveWare(wk_Stone);

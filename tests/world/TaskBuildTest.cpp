@@ -28,7 +28,8 @@ struct TFieldRun {
     TVynUnitSerf* S = L.Serf(9);
 
     explicit TFieldRun(uint8_t Kind)
-        : Supply(Kind == ft_Road ? L.Stocked(hk_Quarry, 6, wk_Stone, 1) : L.Stocked(hk_Sawmill, 6, wk_Timber, 1)) {
+        : Supply(Kind == ft_Road ? L.Stocked(hk_Quarry, 6, wk_Stone, 1)
+                                 : L.Stocked(hk_Sawmill, 6, wk_Timber, 1)) {
         L.Build().FieldworksList.AddField(FIELD, Kind);
     }
     TUnitTask* Task() const { return W->UnitTask; }
@@ -72,13 +73,15 @@ TEST(TaskBuild, ARoadPlanEndsAsRoadWithItsStoneTaken) {
     TFieldRun r(ft_Road);
     std::vector<TTileOverlay> digs;
     bool locked = false, waited = false;
-    ASSERT_TRUE(r.L.RunUntil([&] { return FieldLaid(r.L.W.Terrain, ft_Road) && !r.Task(); }, 1500, [&] {
-        const TTerrainTile& t = r.L.Tile(FIELD);
-        locked = locked || t.TileLock == tl_RoadWork;
-        if (t.TileOverlay >= to_Dig1 && t.TileOverlay <= to_Dig4 && (digs.empty() || digs.back() != t.TileOverlay))
-            digs.push_back(t.TileOverlay);
-        waited = waited || r.W->Thought == tb_WaitStone;
-    }));
+    ASSERT_TRUE(r.L.RunUntil([&] { return FieldLaid(r.L.W.Terrain, ft_Road) && !r.Task(); }, 1500,
+                             [&] {
+                                 const TTerrainTile& t = r.L.Tile(FIELD);
+                                 locked = locked || t.TileLock == tl_RoadWork;
+                                 if (t.TileOverlay >= to_Dig1 && t.TileOverlay <= to_Dig4 &&
+                                     (digs.empty() || digs.back() != t.TileOverlay))
+                                     digs.push_back(t.TileOverlay);
+                                 waited = waited || r.W->Thought == tb_WaitStone;
+                             }));
     EXPECT_TRUE(locked);
     EXPECT_TRUE(waited);
     EXPECT_EQ(digs, (std::vector<TTileOverlay>{to_Dig1, to_Dig2, to_Dig3, to_Dig4}));
@@ -102,20 +105,23 @@ TEST(TaskBuild, EachFieldTaskLocksDigsAndLaysItsField) {
         std::vector<uint8_t> phases;
         std::vector<TTileOverlay> digs;
         TTileOverlay last = to_None;
-        ASSERT_TRUE(r.L.RunUntil([&] { return FieldLaid(r.L.W.Terrain, c.Kind) && !r.Task(); }, 3000, [&] {
-            const TTileLock l = r.L.Tile(FIELD).TileLock;
-            if (TUnitTask* t = r.Task()) {
-                ASSERT_EQ(t->TaskName, c.Task);
-                if (phases.empty() || phases.back() != t->Phase) phases.push_back(t->Phase);
-                // Locked from the start of the work until the field is laid.
-                if (t->Phase >= 2 && t->Phase < c.LastPhase) stayedLocked = stayedLocked && l == c.Lock;
-            }
-            locked = locked || l == c.Lock;
-            tookWare = tookWare || r.Supply->GetOutputCount(c.Ware) == 0;
-            const TTileOverlay o = r.L.Tile(FIELD).TileOverlay;
-            if (o != last && o >= to_Dig1 && o <= to_Dig4) digs.push_back(o);
-            last = o;
-        }));
+        ASSERT_TRUE(r.L.RunUntil([&] { return FieldLaid(r.L.W.Terrain, c.Kind) && !r.Task(); }, 3000,
+                                 [&] {
+                                     const TTileLock l = r.L.Tile(FIELD).TileLock;
+                                     if (TUnitTask* t = r.Task()) {
+                                         ASSERT_EQ(t->TaskName, c.Task);
+                                         if (phases.empty() || phases.back() != t->Phase)
+                                             phases.push_back(t->Phase);
+                                         // Locked from the start of the work until the field is laid.
+                                         if (t->Phase >= 2 && t->Phase < c.LastPhase)
+                                             stayedLocked = stayedLocked && l == c.Lock;
+                                     }
+                                     locked = locked || l == c.Lock;
+                                     tookWare = tookWare || r.Supply->GetOutputCount(c.Ware) == 0;
+                                     const TTileOverlay o = r.L.Tile(FIELD).TileOverlay;
+                                     if (o != last && o >= to_Dig1 && o <= to_Dig4) digs.push_back(o);
+                                     last = o;
+                                 }));
         EXPECT_EQ(digs, c.Digs);
         EXPECT_TRUE(locked);
         EXPECT_TRUE(stayedLocked);
@@ -152,7 +158,8 @@ TEST(TaskBuild, AFieldWorkerDyingAtAnyPhaseLeavesTheWorldClean) {
             } else
                 EXPECT_EQ(r.Job().JobStatus, js_Empty);
             if (initialField) {
-                EXPECT_EQ(r.L.Tile(FIELD).Terrain, r.L.Tile(FIELD).BaseTerrain); // the half-made vineyard goes
+                EXPECT_EQ(r.L.Tile(FIELD).Terrain,
+                          r.L.Tile(FIELD).BaseTerrain); // the half-made vineyard goes
                 EXPECT_EQ(r.L.Tile(FIELD).TileOwner, -1);
             } else if (!FieldLaid(r.L.W.Terrain, c.Kind))
                 EXPECT_EQ(r.L.Tile(FIELD).TileOverlay, overlay); // the dig stage stays
@@ -220,13 +227,14 @@ struct TSiteRun {
 TEST(TaskBuild, ASiteIsDugCellByCellFromTheLastAndBecomesAWoodStage) {
     TSiteRun r;
     std::vector<TVynPoint> dug;
-    ASSERT_TRUE(r.L.RunUntil([&] { return r.House() && !r.Task(); }, 2000, [&] {
-        for (uint16_t y = 3; y <= 4; y++)
-            for (uint16_t x = 15; x <= 17; x++)
-                if (r.L.Tile(P(x, y)).TileLock == tl_Digging &&
-                    std::find(dug.begin(), dug.end(), P(x, y)) == dug.end())
-                    dug.push_back(P(x, y));
-    }));
+    ASSERT_TRUE(r.L.RunUntil([&] { return r.House() && !r.Task(); }, 2000,
+                             [&] {
+                                 for (uint16_t y = 3; y <= 4; y++)
+                                     for (uint16_t x = 15; x <= 17; x++)
+                                         if (r.L.Tile(P(x, y)).TileLock == tl_Digging &&
+                                             std::find(dug.begin(), dug.end(), P(x, y)) == dug.end())
+                                             dug.push_back(P(x, y));
+                             }));
     EXPECT_EQ(dug, (std::vector<TVynPoint>{P(17, 4), P(16, 4), P(15, 4), P(17, 3), P(16, 3), P(15, 3)}));
     TVynHouse* h = r.House();
     EXPECT_EQ(h->BuildState, hbs_Wood);
@@ -300,18 +308,20 @@ TEST(TaskBuild, EveryFifthBlowTheBuilderMovesToANewSpot) {
     std::vector<TVynPoint> spots;
     uint8_t lastPhase = 255;
     bool stoneStageStands = false;
-    ASSERT_TRUE(r.L.RunUntil([&] { return r.H->IsComplete() && !r.W->UnitTask; }, 3000, [&] {
-        if (auto* t = TaskOf<TTaskBuildHouse>(r.W, utk_BuildHouse)) {
-            EXPECT_LT(t->Phase2, BLOWS_PER_SPOT);
-            if (t->Phase == 2 && lastPhase == 1) { // arrived at a new spot
-                progressAtNewSpot.push_back(r.H->BuildProgress);
-                spots.push_back(r.W->CurrPosition);
-                EXPECT_EQ(spots.back(), t->BuildFrom.Loc);
-            }
-            lastPhase = t->Phase;
-        }
-        if (r.H->IsStoneStage() && r.L.Tile(r.H->Position).TileLock == tl_House) stoneStageStands = true;
-    }));
+    ASSERT_TRUE(r.L.RunUntil([&] { return r.H->IsComplete() && !r.W->UnitTask; }, 3000,
+                             [&] {
+                                 if (auto* t = TaskOf<TTaskBuildHouse>(r.W, utk_BuildHouse)) {
+                                     EXPECT_LT(t->Phase2, BLOWS_PER_SPOT);
+                                     if (t->Phase == 2 && lastPhase == 1) { // arrived at a new spot
+                                         progressAtNewSpot.push_back(r.H->BuildProgress);
+                                         spots.push_back(r.W->CurrPosition);
+                                         EXPECT_EQ(spots.back(), t->BuildFrom.Loc);
+                                     }
+                                     lastPhase = t->Phase;
+                                 }
+                                 if (r.H->IsStoneStage() && r.L.Tile(r.H->Position).TileLock == tl_House)
+                                     stoneStageStands = true;
+                             }));
     const int blows = HouseDatOf(hk_Vineyard).TotalBuildProgress() / 5;
     ASSERT_EQ(int(progressAtNewSpot.size()), (blows + 4) / 5);
     for (size_t i = 0; i < progressAtNewSpot.size(); i++) EXPECT_EQ(progressAtNewSpot[i], 25 * i);
@@ -330,13 +340,15 @@ TEST(TaskBuild, ARepairEndsOnceTheHouseIsWhole) {
     TVynUnitWorker* w = L.Worker(12, 7);
     int blows = 0;
     uint16_t damage = h->Damage;
-    ASSERT_TRUE(L.RunUntil([&] { return h->Damage == 0 && !w->UnitTask; }, 3000, [&] {
-        if (auto* t = TaskOf<TTaskBuildHouseRepair>(w, utk_BuildHouseRepair)) EXPECT_LT(t->Phase2, BLOWS_PER_SPOT);
-        if (h->Damage != damage) {
-            blows++;
-            damage = h->Damage;
-        }
-    }));
+    ASSERT_TRUE(L.RunUntil([&] { return h->Damage == 0 && !w->UnitTask; }, 3000,
+                           [&] {
+                               if (auto* t = TaskOf<TTaskBuildHouseRepair>(w, utk_BuildHouseRepair))
+                                   EXPECT_LT(t->Phase2, BLOWS_PER_SPOT);
+                               if (h->Damage != damage) {
+                                   blows++;
+                                   damage = h->Damage;
+                               }
+                           }));
     EXPECT_EQ(blows, 9); // 41 in blows of 5
     L.Run(10);
     EXPECT_FALSE(L.Build().RepairList.HasHouse(h));

@@ -14,7 +14,7 @@ namespace {
 
 TTaskDeliver* Delivery(const TVynUnit* U) {
     return U->UnitTask && U->UnitTask->TaskName == utk_Deliver ? static_cast<TTaskDeliver*>(U->UnitTask)
-                                                                 : nullptr;
+                                                               : nullptr;
 }
 
 // A quarry at 10 with one stone and a vineyard site at 17 that asks for it; a serf on the road.
@@ -33,13 +33,15 @@ TEST(TaskDeliver, StoneToASiteFromPickUpToTheSiteCount) {
     TStoneRun r;
     std::vector<uint8_t> phases;
     bool wentIn = false;
-    ASSERT_TRUE(r.L.RunUntil([&] { return r.Site->StoneDelivered == 1 && !r.S->UnitTask; }, 600, [&] {
-        if (TTaskDeliver* t = Delivery(r.S)) {
-            if (phases.empty() || phases.back() != t->Phase) phases.push_back(t->Phase);
-            EXPECT_EQ(t->DeliverKind, dk_ToConstruction);
-        }
-        wentIn = wentIn || !r.S->Visible;
-    }));
+    ASSERT_TRUE(r.L.RunUntil([&] { return r.Site->StoneDelivered == 1 && !r.S->UnitTask; }, 600,
+                             [&] {
+                                 if (TTaskDeliver* t = Delivery(r.S)) {
+                                     if (phases.empty() || phases.back() != t->Phase)
+                                         phases.push_back(t->Phase);
+                                     EXPECT_EQ(t->DeliverKind, dk_ToConstruction);
+                                 }
+                                 wentIn = wentIn || !r.S->Visible;
+                             }));
     EXPECT_EQ(phases, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(wentIn);
     EXPECT_EQ(r.S->Carry, wk_None);
@@ -96,10 +98,12 @@ TEST(TaskDeliver, AStoreChainGoesOnInsideTheStore) {
     store->AddWareToInput(wk_Timber, 1, false);
     const TUnitTask* first = s->UnitTask;
     bool seenInside = false;
-    ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_Timber; }, 400, [&] {
-        if (s->UnitTask != first) EXPECT_FALSE(s->Visible); // never out between the two jobs
-        seenInside = seenInside || !s->Visible;
-    }));
+    ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_Timber; }, 400,
+                           [&] {
+                               if (s->UnitTask != first)
+                                   EXPECT_FALSE(s->Visible); // never out between the two jobs
+                               seenInside = seenInside || !s->Visible;
+                           }));
     EXPECT_TRUE(seenInside);
     EXPECT_EQ(store->GetInputCount(wk_Trunk), 1);
     ASSERT_NE(Delivery(s), nullptr);

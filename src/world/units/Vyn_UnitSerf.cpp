@@ -13,7 +13,8 @@
 
 TVynUnitSerf::TVynUnitSerf(TVynMemoryStream& S) : TVynUnit(S) {
     const uint8_t w = S.ReadByte();
-    if (w > WARE_MAX) throw EStreamError("Unit " + std::to_string(ID) + ": bad carried ware " + std::to_string(w));
+    if (w > WARE_MAX)
+        throw EStreamError("Unit " + std::to_string(ID) + ": bad carried ware " + std::to_string(w));
     Carry = TWareKind(w);
 }
 

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr float NEAR_UNIT = 1.42f;  // walk this close to the unit served
-constexpr float HAND_OVER = 1.5f;   // and hand over from within this octile distance
-constexpr float BACK_TO_HOUSE = 5;  // after feeding a warrior, back towards the house
+constexpr float NEAR_UNIT = 1.42f; // walk this close to the unit served
+constexpr float HAND_OVER = 1.5f;  // and hand over from within this octile distance
+constexpr float BACK_TO_HOUSE = 5; // after feeding a warrior, back towards the house
 
 TVynUnit* CheckedSerf(TVynUnitSerf* Serf, bool Valid) {
     VYN_ASSERT(Serf != nullptr, "Assertion failure");

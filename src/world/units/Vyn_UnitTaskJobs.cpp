@@ -25,7 +25,8 @@ void TVynUnitTaskJobs::DeliverToHouse(TVynUnit* Serf, TVynHouse* From, TVynHouse
     AsSerf(Serf).DeliverToHouse(From, To, Ware, ID);
 }
 
-void TVynUnitTaskJobs::DeliverToUnit(TVynUnit* Serf, TVynHouse* From, TVynUnit* To, int32_t ID, TWareKind Ware) {
+void TVynUnitTaskJobs::DeliverToUnit(TVynUnit* Serf, TVynHouse* From, TVynUnit* To, int32_t ID,
+                                     TWareKind Ware) {
     AsSerf(Serf).DeliverToUnit(From, To, Ware, ID);
 }
 
