@@ -418,6 +418,13 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     CheckTaskRecord(toHouse, s);
     TTaskDeliver toUnit(s, q, w, wk_Stone, 4);
     CheckTaskRecord(toUnit, s);
+    // A site record digging with no site or no cell left is damaged.
+    auto area = std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 3);
+    area->Phase = 4;
+    std::vector<uint8_t> noSite = TaskBytes(*area);
+    TVynMemoryStream noSiteIn = StreamOf(noSite, noSite.size());
+    EXPECT_THROW(std::unique_ptr<TUnitTask>(LoadUnitTask(utk_BuildHouseArea, noSiteIn, w)), EStreamError);
+    tasks.push_back(std::move(area));
     // A repair blow count at or past the spot period is a damaged record.
     TTaskBuildHouseRepair rep(w, q, 0);
     std::vector<uint8_t> bad = TaskBytes(rep);

@@ -493,6 +493,9 @@ TTaskBuildHouseArea::TTaskBuildHouseArea(TVynMemoryStream& S, TVynUnit* Owner) :
     CellsToDig = S.ReadByte();
     if (CellsToDig > HOUSE_AREA_CELLS) BadRecord(HOUSE_AREA, "bad cell count " + std::to_string(CellsToDig));
     for (TVynPoint& c : Cells) c = ReadTile(S, HOUSE_AREA);
+    // Digging works on the site and its last cell from phase 2 on.
+    if (Phase >= 2 && Phase <= 7 && FLoadedHouseID == 0) BadRecord(HOUSE_AREA, "digging without a site");
+    if (Phase >= 2 && Phase <= 6 && CellsToDig == 0) BadRecord(HOUSE_AREA, "digging without a cell");
 }
 
 void TTaskBuildHouseArea::ResolveReferences() {
