@@ -9,6 +9,7 @@
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Random.h"
+#include "Vyn_OrderHooks.h"
 #include "Vyn_RenderHooks.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
@@ -392,4 +393,44 @@ TEST(SpecialHouses, RecordsSaveLoadSaveAndDamagedCopiesFail) {
     t.W.Game.Exiting = true;
     copy.Clear();
     t.W.Game.Exiting = false;
+}
+
+TEST(SpecialHouses, PlayerOrdersReachOnlyTheirOwnKindOfHouseWithValuesInRange) {
+    TTownWorld t;
+    auto* market = Add<TVynHouseMarket>(t, hk_Market, 4, 4);
+    auto* cutters = Add<TVynHouseWoodcutters>(t, hk_Woodcutters, 8, 4);
+    auto* store = Add<TVynHouseStore>(t, hk_Store, 12, 4);
+    auto* school = Add<TVynHouseSchool>(t, hk_School, 4, 9);
+    auto* barracks = Add<TVynHouseBarracks>(t, hk_Barracks, 9, 9);
+    TVynOrderHooks& orders = OrderHooks();
+    for (TVynHouse* h : std::vector<TVynHouse*>{market, cutters, store, school, barracks, nullptr}) {
+        orders.MarketSetWareFrom(h, TWareKind(40));
+        orders.WoodcutterSetMode(h, 2);
+        orders.StoreToggleAcceptFlag(h, wk_All);
+        orders.SchoolAddUnitToQueue(h, uk_Militia, 1);
+        orders.SchoolAddUnitToQueue(h, uk_Serf, -3);
+        orders.SchoolRemoveUnitFromQueue(h, 6);
+        orders.BarracksEquip(h, uk_Serf, 1);
+    }
+    EXPECT_EQ(market->TradeFrom, wk_None);
+    EXPECT_EQ(cutters->WoodcutterMode, wcm_ChopAndPlant);
+    EXPECT_TRUE(school->IsQueueEmpty());
+
+    orders.MarketSetWareFrom(market, wk_Coal);
+    orders.MarketSetWareTo(market, wk_Steel);
+    orders.MarketSetWareTo(store, wk_Steel); // not a market
+    orders.WoodcutterSetMode(cutters, wcm_Chop);
+    orders.StoreToggleAcceptFlag(store, wk_Wine);
+    orders.SchoolAddUnitToQueue(school, uk_Recruit, 2);
+    orders.SchoolRemoveUnitFromQueue(school, 1);
+    EXPECT_EQ(market->TradeFrom, wk_Coal);
+    EXPECT_EQ(market->TradeTo, wk_Steel);
+    EXPECT_EQ(cutters->GetWoodcutterMode(), 0);
+    EXPECT_TRUE(store->NotAccept[wk_Wine - 1]);
+    EXPECT_EQ(school->Queue[1], uk_Recruit);
+    EXPECT_EQ(school->Queue[2], uk_None);
+    barracks->AddWareToInput(wk_Axe, 1, false);
+    barracks->RecruitsAdd(t.Me.AddUnit(uk_Recruit, P(2, 12), false, false));
+    orders.BarracksEquip(barracks, uk_Militia, 1);
+    EXPECT_TRUE(barracks->Recruits.empty());
 }
