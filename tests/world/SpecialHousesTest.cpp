@@ -434,3 +434,42 @@ TEST(SpecialHouses, PlayerOrdersReachOnlyTheirOwnKindOfHouseWithValuesInRange) {
     orders.BarracksEquip(barracks, uk_Militia, 1);
     EXPECT_TRUE(barracks->Recruits.empty());
 }
+
+TEST(SpecialHouses, InnGuestsAreDrawnByFoodRowAndColumn) {
+    struct TPool : TRenderPool {
+        struct TGuest {
+            float X, Y;
+            int32_t Dir;
+            uint32_t Step;
+        };
+        std::vector<TGuest> Guests;
+        void QueueInnGuest(TVynPoint, TUnitKind, uint32_t, float OffX, float OffY, uint32_t Step, int32_t Dir,
+                           TAnimKind Anim) override {
+            EXPECT_EQ(Anim, ua_Eat);
+            Guests.push_back({OffX, OffY, Dir, Step});
+        }
+    };
+    TTownWorld t;
+    auto* inn = Add<TVynHouseInn>(t, hk_Inn, 8, 6);
+    for (int i = 0; i < 5; i++) inn->EaterGetsInside(uk_Serf);
+    inn->UpdateEater(1, wk_Wine);
+    inn->UpdateEater(3, wk_Fish);
+    inn->UpdateEater(4, wk_Bread);
+    inn->UpdateEater(5, wk_Sausages); // place 2 has no food yet: not drawn
+    for (int i = 0; i < 7; i++) inn->IncAnimStep();
+    EXPECT_THROW(inn->UpdateEater(2, wk_Corn), EAssertionFailed);
+    TPool pool;
+    SetRenderPool(&pool);
+    inn->Paint();
+    SetRenderPool(nullptr);
+    ASSERT_EQ(pool.Guests.size(), 4u);
+    EXPECT_EQ(pool.Guests[0].Dir, 1); // wine, first row
+    EXPECT_EQ(pool.Guests[1].Dir, 7); // fish, first row
+    EXPECT_EQ(pool.Guests[2].Dir, 4); // bread, second row
+    EXPECT_EQ(pool.Guests[3].Dir, 6); // sausages, second row
+    EXPECT_EQ(pool.Guests[0].X, -0.5f);
+    EXPECT_EQ(pool.Guests[1].X, 0.5f);
+    EXPECT_EQ(pool.Guests[1].Y, 0.05f);
+    EXPECT_EQ(pool.Guests[3].X, 0.0f);
+    EXPECT_EQ(pool.Guests[0].Step, 7u);
+}
