@@ -306,3 +306,32 @@ TEST(UnitKinds, CitizensAreDrawnAsBodyOverlayAndThought) {
     EXPECT_EQ(pool.Thoughts, (std::vector<uint8_t>{tb_Hungry}));
     SetRenderPool(nullptr);
 }
+
+TEST(UnitKinds, RecruitsShareABarracksAndJoinItsListInside) {
+    TTownWorld t;
+    auto* barracks = dynamic_cast<TVynHouseBarracks*>(t.Me.AddHouse(hk_Barracks, 8, 6, false));
+    ASSERT_NE(barracks, nullptr);
+    t.Pave();
+    TVynUnit* a = t.Me.AddUnit(uk_Recruit, P(3, 10), false, false);
+    TVynUnit* b = t.Me.AddUnit(uk_Recruit, P(12, 10), false, false);
+    for (TVynUnit* r : {a, b}) {
+        r->Satiety = 20000;
+        Ready(r);
+        r->UpdateState();
+        EXPECT_EQ(r->Home, barracks);
+        ASSERT_NE(r->UnitTask, nullptr);
+        EXPECT_EQ(r->UnitTask->TaskName, utk_GoHome);
+    }
+    EXPECT_FALSE(barracks->HasWorker); // a barracks takes any number
+    for (int i = 0; i < 300 && (a->Visible || b->Visible); i++) t.W.Tick(uint32_t(i + 1), uint32_t(i + 1));
+    EXPECT_EQ(barracks->Recruits.size(), 2u);
+
+    // With its deliveries off it takes no one new.
+    barracks->SetWareDelivery(false);
+    TVynUnit* c = t.Me.AddUnit(uk_Recruit, P(3, 11), false, false);
+    c->Satiety = 20000;
+    Ready(c);
+    c->UpdateState();
+    EXPECT_EQ(c->Home, nullptr);
+    EXPECT_EQ(c->Thought, tb_Idle);
+}
