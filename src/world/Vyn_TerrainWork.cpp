@@ -27,7 +27,8 @@ constexpr TOreBox ORE_BOXES[3] = {
 };
 
 // By the mask of orthogonal neighbours still holding stone (1 N, 2 E, 4 S, 8 W).
-constexpr uint8_t REEDGE_TERRAIN[15] = {0, 139, 139, 138, 139, 140, 138, 141, 139, 138, 140, 141, 138, 141, 141};
+constexpr uint8_t REEDGE_TERRAIN[15] = {0,   139, 139, 138, 139, 140, 138, 141,
+                                        139, 138, 140, 141, 138, 141, 141};
 constexpr uint8_t REEDGE_ROTATION[15] = {0, 0, 1, 0, 2, 0, 1, 3, 3, 3, 1, 2, 2, 1, 0};
 
 } // namespace
@@ -49,9 +50,8 @@ bool TTerrain::FindGrapes(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TVynPo
     return true;
 }
 
-bool TTerrain::FindCornField(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act, TVynPointDir& Place,
-                             TPlantAct& ActOut) const {
-    VYN_ASSERT(Radius < 256, "Assertion failure");
+bool TTerrain::FindCornField(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act,
+                             TVynPointDir& Place, TPlantAct& ActOut) const {
     ActOut = ta_Any;
     TVynPointList tiles, found;
     GetTilesWithinDistance(Loc, Radius, CanWalk, tiles);
@@ -93,7 +93,8 @@ bool TTerrain::FindOre(TVynPoint Loc, TWareKind Ware, TVynPoint& OreTile) const 
             const int32_t dx = x - Loc.X, dy = y - Loc.Y;
             // Poorer ore must lie further inside the box to count.
             const int32_t inset = id == 0 ? 2 : id == 1 ? 1 : 0;
-            if (dy < inset - box.North || dy > box.South - inset || dx < inset - box.West || dx > box.East - inset)
+            if (dy < inset - box.North || dy > box.South - inset || dx < inset - box.West ||
+                dx > box.East - inset)
                 continue;
             rich[id].AddEntry(P16(x, y));
         }
@@ -120,7 +121,8 @@ bool TTerrain::ChooseCuttingSpot(TVynPoint Loc, TVynPoint Tree, TVynPointDir& Sp
         if (x < 1 || y < 1) continue;
         const TVynPoint c = P16(x, y);
         if (!Route_CanBeMade(Loc, c, 0, CanWalk)) continue;
-        int32_t d = Round(double(InterpolateHeight(float(x) - 0.5f, float(y) - 0.5f)) * 33.333) - Land(Tree).Height;
+        int32_t d =
+            Round(double(InterpolateHeight(float(x) - 0.5f, float(y) - 0.5f)) * 33.333) - Land(Tree).Height;
         // Below the tree in its own row the woodcutter would chop uphill: strongly disfavoured.
         if (y == Tree.Y && d < 0) d -= 100;
         if (std::abs(d) < best) {
@@ -132,9 +134,8 @@ bool TTerrain::ChooseCuttingSpot(TVynPoint Loc, TVynPoint Tree, TVynPointDir& Sp
     return found;
 }
 
-void TTerrain::FindTree(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act, TVynPointDirList& Trees,
-                        TVynPointList& FreeSpots, TVynPointList& StumpSpots) const {
-    VYN_ASSERT(Radius < 256, "Assertion failure");
+void TTerrain::FindTree(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act,
+                        TVynPointDirList& Trees, TVynPointList& FreeSpots, TVynPointList& StumpSpots) const {
     TVynPointList tiles;
     GetTilesWithinDistance(Loc, Radius, CanWalk, tiles);
     for (int32_t i = 0; i < tiles.Count; i++) {
@@ -143,9 +144,10 @@ void TTerrain::FindTree(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAc
         if (Act == ta_Cut || Act == ta_Any) {
             TVynPointDir spot;
             if (ObjectIsTreeStage(t, 4) && Land(t).TreeAge >= 40 && !TileIsLocked(t) &&
-                (t.X == 1 || !TileIsLocked(P16(t.X - 1, t.Y))) && (t.Y == 1 || !TileIsLocked(P16(t.X, t.Y - 1))) &&
-                (t.X == 1 || t.Y == 1 || !TileIsLocked(P16(t.X - 1, t.Y - 1))) && CanReachVertex(Loc, t, CanWalk) &&
-                ChooseCuttingSpot(Loc, t, spot))
+                (t.X == 1 || !TileIsLocked(P16(t.X - 1, t.Y))) &&
+                (t.Y == 1 || !TileIsLocked(P16(t.X, t.Y - 1))) &&
+                (t.X == 1 || t.Y == 1 || !TileIsLocked(P16(t.X - 1, t.Y - 1))) &&
+                CanReachVertex(Loc, t, CanWalk) && ChooseCuttingSpot(Loc, t, spot))
                 Trees.AddItem(spot);
         }
         if ((Act == ta_Plant || Act == ta_Any) && CheckPassability(t, CanPlantTrees) &&
@@ -172,7 +174,8 @@ bool TTerrain::FindFishWater(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TVy
                 if (!TileInsideMap(x, y)) continue;
                 const TVynPoint w = P16(x, y);
                 // One entry per fishing water: a shore beside more water is more likely drawn.
-                if (TileIsWater(w) && WaterHasFish(w)) found.AddItem(MakePointDir(t, DirectionFacingOrigin(-dx, -dy)));
+                if (TileIsWater(w) && WaterHasFish(w))
+                    found.AddItem(MakePointDir(t, DirectionFacingOrigin(-dx, -dy)));
             }
     }
     return found.GetRandom(Place);

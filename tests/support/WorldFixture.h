@@ -252,6 +252,53 @@ public:
     }
 };
 
+// Fish for the terrain's fish searches while it lives: every water area listed in Areas holds the
+// given stand-in fish (any unit, or a fake pointer never followed); catches are counted.
+class TFishHooks {
+public:
+    explicit TFishHooks(std::set<uint16_t> AAreas, TVynUnit* AFish = nullptr)
+        : Areas(std::move(AAreas)), Fish(AFish ? AFish : reinterpret_cast<TVynUnit*>(&FFakeFish)),
+          FOldFind(TTerrain::FishInWaterBody), FOldReduce(TTerrain::ReduceFish) {
+        TTerrain::FishInWaterBody = [this](uint16_t Area, bool MostFish) -> TVynUnit* {
+            Asked.push_back({Area, MostFish});
+            return Areas.count(Area) ? Fish : nullptr;
+        };
+        TTerrain::ReduceFish = [this](TVynUnit* F) {
+            EXPECT_EQ(F, Fish);
+            Catches++;
+        };
+    }
+    // The hooks installed before come back.
+    ~TFishHooks() {
+        TTerrain::FishInWaterBody = FOldFind;
+        TTerrain::ReduceFish = FOldReduce;
+    }
+    TFishHooks(const TFishHooks&) = delete;
+    TFishHooks& operator=(const TFishHooks&) = delete;
+    std::set<uint16_t> Areas;
+    TVynUnit* Fish;
+    int Catches = 0;
+    std::vector<std::pair<uint16_t, bool>> Asked;
+
+private:
+    int FFakeFish = 0;
+    std::function<TVynUnit*(uint16_t, bool)> FOldFind;
+    std::function<void(TVynUnit*)> FOldReduce;
+};
+
+// Trees that stand on their tile's north-west vertex and block only diagonal steps past it, so a
+// woodcutter can stand on any tile round a tree; stumps may be planted over (the map's passability is
+// computed again).
+inline void UseWalkableTrees(TTerrain& T) {
+    TTerrainObjectData d = asciimap::TestObjectData();
+    for (int o : {89, 90, 99, 100, 104, 105}) d.Flags[o] = of_DiagonalBlocked | of_BlocksPlantingNearby;
+    for (int o : {25, 29, 33, 37, 41, 45, 49, 64}) d.Flags[o] = of_CanBeRemoved; // stumps
+    T.SetDataTables(asciimap::TestTileData(), d);
+    const TVynRect all = MakeRect(1, 1, int16_t(T.MapX), int16_t(T.MapY));
+    T.UpdatePassability(all);
+    T.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+}
+
 // An action's record loaded through its kind byte (throws as the loader does).
 inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
     TVynMemoryStream s;

@@ -123,7 +123,8 @@ bool TTaskMining::WalkShouldAbandon() {
     VYN_ASSERT(IsCitizenKind(Unit->UnitType), "Assertion failure");
     if (Phase != 2) return false;
     const TUnitWorkPlan& p = *WorkPlan;
-    return gTerrain->TileIsLocked(p.Loc) || !ResourceExists() || !CitizenCanWorkAt(*Unit, p.Loc, p.GatheringScript);
+    return gTerrain->TileIsLocked(p.Loc) || !ResourceExists() ||
+           !CitizenCanWorkAt(*Unit, p.Loc, p.GatheringScript);
 }
 
 TTaskOutcome TTaskMining::HouseActivityStep(TVynHouse& H) {
@@ -162,7 +163,8 @@ TTaskOutcome TTaskMining::Execute() {
         Unit->SetActionWalkToSpot(p.Loc, p.WalkToAnim, true);
         break;
     case 2:
-        if (SamePoint(Unit->CurrPosition, p.Loc) && ResourceExists() && CitizenCanWorkAt(*Unit, p.Loc, p.GatheringScript))
+        if (SamePoint(Unit->CurrPosition, p.Loc) && ResourceExists() &&
+            CitizenCanWorkAt(*Unit, p.Loc, p.GatheringScript))
             Unit->SetActionLockedStay(0, p.WalkToAnim);
         else
             FindAnotherWorkPlan();
@@ -201,7 +203,8 @@ TTaskOutcome TTaskMining::Execute() {
             t.FallTree(TileCornerVertex(p.Loc, p.WorkDir));
             break;
         case ga_WoodcutterPlant:
-            if (CitizenCanWorkAt(*Unit, p.Loc, ga_WoodcutterPlant)) t.PlaceTree(p.Loc, t.ChooseTreeToPlant(p.Loc));
+            if (CitizenCanWorkAt(*Unit, p.Loc, ga_WoodcutterPlant))
+                t.PlaceTree(p.Loc, t.ChooseTreeToPlant(p.Loc));
             break;
         case ga_FarmerSow:
             t.SowCorn(p.Loc);
@@ -272,7 +275,8 @@ TTaskOutcome TTaskMining::Execute() {
         }
         if (produced) {
             TVynPlayerStats* stats = StatsOf(Unit->Owner);
-            for (auto [ware, count] : {std::pair{p.Product1, p.ProdCount1}, std::pair{p.Product2, p.ProdCount2}}) {
+            for (auto [ware, count] :
+                 {std::pair{p.Product1, p.ProdCount1}, std::pair{p.Product2, p.ProdCount2}}) {
                 H->AddWareToOutput(ware, count);
                 H->SetLastOrderedWare(ware);
                 if (stats) stats->AddWareProduced(ware, count);

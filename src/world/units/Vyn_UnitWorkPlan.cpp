@@ -33,7 +33,8 @@ bool ReadStrictBoolean(TVynMemoryStream& S, const char* What) {
 
 TAnimKind ReadAnim(TVynMemoryStream& S, const char* What) {
     const uint8_t v = S.ReadByte();
-    if (v < ua_Walk || v > ua_Unknown) throw EStreamError(std::string("WorkPlan: bad ") + What + " " + std::to_string(v));
+    if (v < ua_Walk || v > ua_Unknown)
+        throw EStreamError(std::string("WorkPlan: bad ") + What + " " + std::to_string(v));
     return TAnimKind(v);
 }
 
@@ -60,8 +61,8 @@ void TUnitWorkPlan::Clear() {
     HouseKind = kind;
 }
 
-void TUnitWorkPlan::WalkStyle(TVynPointDir Place, TAnimKind WalkTo, TAnimKind Work, int32_t Cycles, int32_t Delay,
-                              TAnimKind WalkFrom, TGatherScript Script) {
+void TUnitWorkPlan::WalkStyle(TVynPointDir Place, TAnimKind WalkTo, TAnimKind Work, int32_t Cycles,
+                              int32_t Delay, TAnimKind WalkFrom, TGatherScript Script) {
     Loc = Place.Loc;
     WorkDir = Place.Dir;
     HasToWalk = true;
@@ -122,7 +123,8 @@ bool TUnitWorkPlan::ChooseTree(const TVynUnit& Unit, TVynPoint Start, TVynPoint 
     for (const TVynPointList* spots : {&stumpSpots, &freeSpots}) {
         TVynPointList allowed;
         for (int32_t i = 0; i < spots->Count; i++)
-            if (CitizenCanWorkAt(Unit, spots->Items[size_t(i)], ga_WoodcutterPlant)) allowed.AddEntry(spots->Items[size_t(i)]);
+            if (CitizenCanWorkAt(Unit, spots->Items[size_t(i)], ga_WoodcutterPlant))
+                allowed.AddEntry(spots->Items[size_t(i)]);
         TVynPoint p;
         if (allowed.GetRandom(p)) {
             Place = MakePointDir(p, dir_N);
@@ -321,7 +323,8 @@ void TUnitWorkPlan::FindPlan(const TVynUnit& Unit, THouseKind Home, TWareKind Pr
         }
         return;
     default:
-        VynAssertFail("No work plan for " + UnitKindName(Unit.UnitType) + " in " + HouseDatOf(Home).DisplayName(),
+        VynAssertFail("No work plan for " + UnitKindName(Unit.UnitType) + " in " +
+                          HouseDatOf(Home).DisplayName(),
                       __FILE__, __LINE__);
     }
 }
@@ -333,7 +336,8 @@ bool TUnitWorkPlan::FindDifferentResource(const TVynUnit& Unit, TVynPoint Start,
     TPlantAct act;
     switch (GatheringScript) {
     case ga_WoodcutterCut:
-        found = ChooseTree(Unit, Start, TileCornerVertex(OldLoc, WorkDir), ta_Cut, MiningRadius(Unit), place, act);
+        found = ChooseTree(Unit, Start, TileCornerVertex(OldLoc, WorkDir), ta_Cut, MiningRadius(Unit), place,
+                           act);
         break;
     case ga_WoodcutterPlant:
         found = ChooseTree(Unit, Start, OldLoc, ta_Plant, MiningRadius(Unit), place, act);
@@ -400,10 +404,12 @@ void TUnitWorkPlan::Load(TVynMemoryStream& S) {
     TUnitWorkPlan p;
     S.ReadAssert("WorkPlan");
     p.HouseKind = THouseKind(ReadByteUpTo(S, HOUSE_MAX, "house kind"));
+    if (p.HouseKind < HOUSE_MIN) throw EStreamError("WorkPlan: no house kind");
     p.IsIssued = ReadStrictBoolean(S, "IsIssued");
     p.HasToWalk = ReadStrictBoolean(S, "HasToWalk");
     p.Loc = S.ReadPoint();
-    if (p.Loc.X > MAX_MAP_SIZE || p.Loc.Y > MAX_MAP_SIZE) throw EStreamError("WorkPlan: bad place " + PointToStr(p.Loc));
+    if (p.Loc.X > MAX_MAP_SIZE || p.Loc.Y > MAX_MAP_SIZE)
+        throw EStreamError("WorkPlan: bad place " + PointToStr(p.Loc));
     p.WalkToAnim = ReadAnim(S, "WalkToAnim");
     p.WorkType = ReadAnim(S, "WorkType");
     p.WorkCyc = S.ReadInteger();
