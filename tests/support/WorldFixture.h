@@ -503,7 +503,7 @@ public:
             Players) {}
 
     TPlayersWorld W;
-    TVynPlayer& Me = W.Player(0);
+    TVynPlayer& Me = W.Player(0); // player 0 as made: a load of the players replaces it
 
     // Every tile no house stands on becomes road; call after adding the houses.
     void Pave() {

@@ -289,3 +289,47 @@ TEST(HouseholdTasks, RecordsSaveLoadSaveAndDamagedCopiesFail) {
     std::unique_ptr<TUnitTask> wrong = LoadTask(bad, u);
     EXPECT_THROW(wrong->ResolveReferences(), EStreamError);
 }
+
+TEST(HouseholdTasks, ATownSavedMidwayGoesOnAsBefore) {
+    SetRandomSeed(2468);
+    THousehold h;
+    TVynHouseInn* inn = h.Inn(6, 5);
+    auto* school = dynamic_cast<TVynHouseSchool*>(h.Me.AddHouse(hk_School, 12, 5, false));
+    TVynHouse* hut = h.Me.AddHouse(hk_Woodcutters, 6, 10, false);
+    h.Me.AddHouse(hk_Store, 12, 10, false);
+    h.Pave();
+    inn->AddWareToInput(wk_Bread, 3, true);
+    inn->AddWareToInput(wk_Wine, 2, true);
+    school->AddWareToInput(wk_Gold, 2, true);
+    school->AddUnitToQueue(uk_Baker, 1); // no new IDs after the save: the game keeps its ID counter itself
+    for (int i = 0; i < 4; i++) h.Citizen(2 + 3 * i, 12)->Satiety = 3400 + 60 * i;
+    TVynUnit* home = h.Inside(h.Citizen(15, 12), hut);
+    home->Satiety = 3000;
+    auto sections = [&] {
+        TVynMemoryStream p, t;
+        h.W.Players->Save(p, false);
+        h.W.Terrain.Save(t);
+        return std::vector<std::vector<uint8_t>>{p.Bytes(), t.Bytes()};
+    };
+    h.W.Tick(1, 90);
+    int eating = 0;
+    for (int32_t i = 0; i < h.Me.Units.Count(); i++)
+        if (const TVynUnit* u = h.Me.Units.GetUnit(i); u->UnitTask && u->UnitTask->IsEating()) eating++;
+    EXPECT_GT(eating, 0) << "saved while some eat";
+    ASSERT_NE(school->UnitInTraining, nullptr) << "and a pupil trains";
+    const auto midway = sections();
+    const int32_t seed = GetRandomSeed();
+    h.W.Tick(91, 500);
+    const auto end = sections();
+
+    TVynMemoryStream p = StreamOf(midway[0], midway[0].size());
+    TVynMemoryStream t = StreamOf(midway[1], midway[1].size());
+    h.W.Players->Load(p);
+    h.W.Terrain.Load(t);
+    h.W.Terrain.ResolveReferences([&](int32_t ID) { return h.W.Players->GetUnitByID(ID); });
+    h.W.Players->ResolveReferences();
+    EXPECT_EQ(sections(), midway);
+    SetRandomSeed(seed);
+    h.W.Tick(91, 500);
+    EXPECT_EQ(sections(), end);
+}

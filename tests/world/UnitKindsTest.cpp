@@ -8,6 +8,8 @@
 
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Random.h"
+#include "Vyn_RenderHooks.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
 #include "houses/Vyn_HouseKinds.h"
@@ -84,7 +86,10 @@ TEST(UnitKinds, CitizenDecidesInItsOrder) {
         if (c.Home == h_Destroyed) home->DemolishHouse(true, false);
         u->Satiety = c.Hungry ? 3000 : 20000;
         Ready(u);
+        // Deciding draws nothing from the game's random generator.
+        const int32_t seed = GetRandomSeed();
         EXPECT_TRUE(u->UpdateState());
+        EXPECT_EQ(GetRandomSeed(), seed);
         EXPECT_EQ(u->UnitTask ? u->UnitTask->TaskName : utk_None, c.Task);
         if (c.Task == utk_None) {
             ASSERT_NE(Stay(u), nullptr);
@@ -253,4 +258,80 @@ TEST(UnitKinds, RecordsSaveLoadSaveAndDamagedCopiesFail) {
     copy.Clear();
     back.Clear();
     w.Game.Exiting = false;
+}
+
+TEST(UnitKinds, CitizensAreDrawnAsBodyOverlayAndThought) {
+    struct TPool : TRenderPool {
+        std::vector<std::pair<uint8_t, bool>> Sprites; // animation, parent
+        std::vector<uint8_t> Thoughts;
+        void QueueUnitSprite(TUnitKind, uint8_t Anim, uint8_t, int32_t, uint32_t, float, float, bool Parent) override {
+            Sprites.push_back({Anim, Parent});
+        }
+        void QueueThoughtBubble(uint8_t Thought, float, float) override { Thoughts.push_back(Thought); }
+    };
+    TTestWorld w({"....", "...."});
+    TVynUnit* u = w.Add(uk_Woodcutter, 2, 1);
+    const bool arm = UnitDatOf(uk_Woodcutter).SupportsAction(ua_WalkArm);
+    using TSprites = std::vector<std::pair<uint8_t, bool>>;
+    struct TCase {
+        TAnimKind Anim;
+        TSprites Want;
+    };
+    const TCase cases[] = {
+        {ua_Walk, arm ? TSprites{{ua_Walk, true}, {ua_WalkArm, false}} : TSprites{{ua_Walk, true}}},
+        {ua_Work, {{ua_Work, true}}},
+        {ua_Eat, {{ua_Eat, true}}},
+        {ua_WalkTool, {{ua_Walk, true}, {ua_WalkTool, false}}},
+        {ua_Unknown, {}},
+    };
+    TPool pool;
+    SetRenderPool(&pool);
+    for (const TCase& c : cases) {
+        pool.Sprites.clear();
+        auto* stay = new TUnitActionStay(u, 5, ua_Walk, false, 0, false);
+        stay->ActionType = c.Anim; // any kind, as the action of a work step would hold it
+        u->SetAction(nullptr, 0);
+        u->UnitAction = stay;
+        u->Paint();
+        EXPECT_EQ(pool.Sprites, c.Want) << int(c.Anim);
+    }
+    EXPECT_TRUE(pool.Thoughts.empty());
+    u->Thought = tb_Hungry;
+    u->Visible = false;
+    pool.Sprites.clear();
+    u->Paint();
+    EXPECT_TRUE(pool.Sprites.empty()); // inside a house nothing is drawn
+    u->Visible = true;
+    u->Paint();
+    EXPECT_EQ(pool.Thoughts, (std::vector<uint8_t>{tb_Hungry}));
+    SetRenderPool(nullptr);
+}
+
+TEST(UnitKinds, RecruitsShareABarracksAndJoinItsListInside) {
+    TTownWorld t;
+    auto* barracks = dynamic_cast<TVynHouseBarracks*>(t.Me.AddHouse(hk_Barracks, 8, 6, false));
+    ASSERT_NE(barracks, nullptr);
+    t.Pave();
+    TVynUnit* a = t.Me.AddUnit(uk_Recruit, P(3, 10), false, false);
+    TVynUnit* b = t.Me.AddUnit(uk_Recruit, P(12, 10), false, false);
+    for (TVynUnit* r : {a, b}) {
+        r->Satiety = 20000;
+        Ready(r);
+        r->UpdateState();
+        EXPECT_EQ(r->Home, barracks);
+        ASSERT_NE(r->UnitTask, nullptr);
+        EXPECT_EQ(r->UnitTask->TaskName, utk_GoHome);
+    }
+    EXPECT_FALSE(barracks->HasWorker); // a barracks takes any number
+    for (int i = 0; i < 300 && (a->Visible || b->Visible); i++) t.W.Tick(uint32_t(i + 1), uint32_t(i + 1));
+    EXPECT_EQ(barracks->Recruits.size(), 2u);
+
+    // With its deliveries off it takes no one new.
+    barracks->SetWareDelivery(false);
+    TVynUnit* c = t.Me.AddUnit(uk_Recruit, P(3, 11), false, false);
+    c->Satiety = 20000;
+    Ready(c);
+    c->UpdateState();
+    EXPECT_EQ(c->Home, nullptr);
+    EXPECT_EQ(c->Thought, tb_Idle);
 }

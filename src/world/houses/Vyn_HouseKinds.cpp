@@ -470,13 +470,10 @@ void TVynHouseSchool::CloseHouse(bool MapEditor) {
 
 // ---- store
 
-namespace {
-// The accept flags that turn the hidden store trick on (true: not accepted).
-constexpr bool STORE_HIDDEN_PATTERN[WARE_MAX] = {true,  false, true,  true,  false, false, true,
+const bool StoreHiddenPattern[WARE_MAX] = {true,  false, true,  true,  false, false, true,
                                                  false, true,  false, false, true,  true,  false,
                                                  true,  false, false, true,  false, true,  true,
                                                  false, false, true,  false, true,  true,  false};
-} // namespace
 
 TVynHouseStore::TVynHouseStore(TVynMemoryStream& S) : TVynHouse(S) {
     for (uint16_t& v : StoreCount) v = S.ReadWord();
@@ -530,7 +527,7 @@ void TVynHouseStore::DemolishHouse(bool Silent, bool MapEditor) {
 }
 
 bool TVynHouseStore::FlagsMatchHiddenPattern() const {
-    return std::equal(std::begin(NotAccept), std::end(NotAccept), std::begin(STORE_HIDDEN_PATTERN));
+    return std::equal(std::begin(NotAccept), std::end(NotAccept), std::begin(StoreHiddenPattern));
 }
 
 void TVynHouseStore::ToggleAcceptFlag(TWareKind Ware) {

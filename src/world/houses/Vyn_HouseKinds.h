@@ -128,6 +128,9 @@ private:
     int32_t FLoadedUnitID = 0;
 };
 
+// The not-accept flags that arm the store's hidden trick (true: not accepted).
+extern const bool StoreHiddenPattern[WARE_MAX];
+
 class TVynHouseStore : public TVynHouse {
 public:
     TVynHouseStore(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner, THouseBuildState State)

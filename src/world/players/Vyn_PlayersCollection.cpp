@@ -6,6 +6,7 @@
 #include "Vyn_Log.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_WorldOrders.h"
 #include "houses/Vyn_Houses.h"
 #include "units/Vyn_Units.h"
 
@@ -32,9 +33,12 @@ void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players,
 }
 } // namespace
 
-TVynPlayersCollection::TVynPlayersCollection() : FAnimals(std::make_unique<TVynPlayerAnimals>()) {}
+TVynPlayersCollection::TVynPlayersCollection() : FAnimals(std::make_unique<TVynPlayerAnimals>()) {
+    SetOrderHooks(&WorldOrders());
+}
 
 TVynPlayersCollection::~TVynPlayersCollection() {
+    if (&OrderHooks() == &WorldOrders()) SetOrderHooks(nullptr);
     FreePlayers(FPlayers, FAnimals);
     gLocalPlayer = nullptr;
     SelectedObj = nullptr;

@@ -71,8 +71,8 @@ bool UpdateHomeUnit(TVynUnit& U, const THomeUnitRules& R) {
     if (U.Satiety < UNIT_SATIETY_HUNGRY) {
         TVynPlayer* owner = OwnerPlayer(U.Owner);
         TVynHouse* inn = owner ? owner->FindInn(U.CurrPosition, &U, !U.Visible) : nullptr;
-        if (auto* i = dynamic_cast<TVynHouseInn*>(inn))
-            U.SetUnitTask(new TTaskGoEat(i, &U));
+        if (inn)
+            U.SetUnitTask(new TTaskGoEat(inn, &U));
         else if (U.Home && !U.Visible)
             U.SetUnitTask(new TTaskGoOutShowHungry(&U));
     }

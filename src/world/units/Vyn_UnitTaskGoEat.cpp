@@ -19,9 +19,10 @@ struct TFood {
 constexpr TFood Foods[4] = {{wk_Bread, 10800}, {wk_Sausages, 16200}, {wk_Wine, 8100}, {wk_Fish, 13500}};
 } // namespace
 
-TTaskGoEat::TTaskGoEat(TVynHouseInn* AInn, TVynUnit* AUnit) : TUnitTask(AUnit, utk_GoEat) {
-    VYN_ASSERT(AInn != nullptr, "Assertion failure");
-    Inn = static_cast<TVynHouseInn*>(AInn->GetHousePointer());
+TTaskGoEat::TTaskGoEat(TVynHouse* AInn, TVynUnit* AUnit) : TUnitTask(AUnit, utk_GoEat) {
+    auto* inn = dynamic_cast<TVynHouseInn*>(AInn);
+    VYN_ASSERT(inn != nullptr, "Going to eat needs an inn");
+    Inn = static_cast<TVynHouseInn*>(inn->GetHousePointer());
 }
 
 TTaskGoEat::TTaskGoEat(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {

@@ -2,11 +2,13 @@
 // A hungry unit walks to an inn, takes a place, eats what it can and goes out again.
 #include "Vyn_Units.h"
 
+class TVynHouse;
 class TVynHouseInn;
 
 class TTaskGoEat : public TUnitTask {
 public:
-    TTaskGoEat(TVynHouseInn* AInn, TVynUnit* AUnit);
+    // AInn must be an inn (a TVynHouseInn), as the player's inn search gives it.
+    TTaskGoEat(TVynHouse* AInn, TVynUnit* AUnit);
     TTaskGoEat(TVynMemoryStream& S, TVynUnit* Owner);
 
     TVynHouseInn* Inn = nullptr; // counted
