@@ -26,7 +26,7 @@ std::vector<std::string> Grass(int W, int H) {
 // A citizen of the kind living in the house and standing inside it, as after going in.
 TVynUnit* CitizenInside(TTestWorld& W, TUnitKind Kind, TVynHouse* Home) {
     const TVynPoint door = Home->GetEntrance();
-    TVynUnit* u = W.Add(Kind, door.X, door.Y);
+    TVynUnit* u = W.AddBase(Kind, door.X, door.Y); // the task alone, without the citizen's own choices
     W.Terrain.UnitRem(door);
     u->Home = Home->GetHousePointer();
     Home->HasWorker = true;
