@@ -198,3 +198,19 @@ TEST(TaskDeliver, AHungryWarriorIsFedAndTheSerfGoesBackTowardsTheStore) {
     EXPECT_EQ(L.UnitDemands(), 0);
     EXPECT_EQ(L.RunningDeliveries(), 0);
 }
+
+TEST(TaskDeliver, AWarriorThatWalkedOnIsFollowed) {
+    TLogisticsWorld L;
+    L.Store(4, wk_Bread, 1);
+    TVynUnitSerf* s = L.Serf(6);
+    auto* m = static_cast<TVynUnitWarrior*>(L.Owner().AddUnit(uk_Militia, P(12, 7), false, false));
+    m->Satiety = 5000;
+    m->OrderFood();
+    ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_Bread && s->Visible; }, 300));
+    m->OrderWalkTo(P(21, 7), dir_S);
+    const TVynPoint from = m->CurrPosition;
+    ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_None; }, 600));
+    EXPECT_NE(m->CurrPosition, from);
+    EXPECT_EQ(m->Satiety, UNIT_SATIETY_FULL);
+    EXPECT_LE(OctileDistance(s->CurrPosition, m->CurrPosition), 1.5f);
+}
