@@ -50,5 +50,6 @@ void TVynWorldOrders::SchoolRemoveUnitFromQueue(TVynHouse* School, int32_t Posit
 }
 
 void TVynWorldOrders::BarracksEquip(TVynHouse* Barracks, TUnitKind Kind, int32_t Count) {
-    if (auto* b = Usable<TVynHouseBarracks>(Barracks); b && TroopCostOf(Kind) && Count > 0) b->Equip(Kind, Count);
+    if (auto* b = Usable<TVynHouseBarracks>(Barracks); b && TroopCostOf(Kind) && Count > 0)
+        b->Equip(Kind, Count);
 }

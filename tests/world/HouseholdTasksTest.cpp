@@ -27,7 +27,9 @@ struct THousehold : TTownWorld {
     TVynHouseInn* Inn(int32_t X = 6, int32_t Y = 5) {
         return dynamic_cast<TVynHouseInn*>(Me.AddHouse(hk_Inn, X, Y, false));
     }
-    TVynUnit* Citizen(int32_t X, int32_t Y) { return Me.AddUnit(uk_Woodcutter, P(uint16_t(X), uint16_t(Y)), false, false); }
+    TVynUnit* Citizen(int32_t X, int32_t Y) {
+        return Me.AddUnit(uk_Woodcutter, P(uint16_t(X), uint16_t(Y)), false, false);
+    }
     // A woodcutter inside its own hut.
     TVynUnit* AtHome(TVynHouse*& Home) {
         Home = Me.AddHouse(hk_Woodcutters, 12, 5, false);
@@ -47,7 +49,8 @@ bool Holds(const TVynUnit* U, TTaskKind Kind) {
 }
 
 const TUnitActionStay* Stay(const TVynUnit* U) {
-    return U->UnitAction && U->UnitAction->IsStay() ? static_cast<const TUnitActionStay*>(U->UnitAction) : nullptr;
+    return U->UnitAction && U->UnitAction->IsStay() ? static_cast<const TUnitActionStay*>(U->UnitAction)
+                                                    : nullptr;
 }
 
 std::vector<uint8_t> TaskBytes(const TUnitTask& T) {

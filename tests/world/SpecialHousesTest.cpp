@@ -89,13 +89,13 @@ TEST(SpecialHouses, MarketRatiosRoundHalvesToEven) {
         int32_t Give, Get;
     };
     const TCase cases[] = {
-        {wk_Trunk, wk_Pig, 10, 1},   // cost 1 for cost 4
-        {wk_Pig, wk_Trunk, 1, 2},    // Round(4 / 2.5) = Round(1.6)
-        {wk_Trunk, wk_Wine, 2, 1},   // Round(2.5) goes to the even 2
-        {wk_Trunk, wk_Gold, 6, 1},   // Round(6.25)
-        {wk_Gold, wk_Trunk, 1, 1},   // 2.5 against 2.5
-        {wk_Steel, wk_Stone, 1, 3},  // Round(5 / (2.5 x 2 / 3))
-        {wk_Coal, wk_Horse, 6, 1},   // Round(12.5 / 2) = Round(6.25)
+        {wk_Trunk, wk_Pig, 10, 1},  // cost 1 for cost 4
+        {wk_Pig, wk_Trunk, 1, 2},   // Round(4 / 2.5) = Round(1.6)
+        {wk_Trunk, wk_Wine, 2, 1},  // Round(2.5) goes to the even 2
+        {wk_Trunk, wk_Gold, 6, 1},  // Round(6.25)
+        {wk_Gold, wk_Trunk, 1, 1},  // 2.5 against 2.5
+        {wk_Steel, wk_Stone, 1, 3}, // Round(5 / (2.5 x 2 / 3))
+        {wk_Coal, wk_Horse, 6, 1},  // Round(12.5 / 2) = Round(6.25)
     };
     for (const TCase& c : cases) {
         m->SetWareFrom(c.From);
@@ -350,7 +350,8 @@ TEST(SpecialHouses, RecordsSaveLoadSaveAndDamagedCopiesFail) {
         {barracks, 4, {0, 0, 0, 0}, "a recruit ID 0"},
         {cutters, 1, {2}, "a woodcutter mode 2"},
     };
-    for (TVynHouse* h : std::vector<TVynHouse*>{stable, inn, market, school, store, barracks, cutters, tower}) {
+    for (TVynHouse* h :
+         std::vector<TVynHouse*>{stable, inn, market, school, store, barracks, cutters, tower}) {
         SCOPED_TRACE(int(h->HouseKind));
         const std::vector<uint8_t> bytes = RecordBytes(*h);
         auto load = [&](const std::vector<uint8_t>& B) {
@@ -363,7 +364,8 @@ TEST(SpecialHouses, RecordsSaveLoadSaveAndDamagedCopiesFail) {
         back->ResolveReferences();
         EXPECT_EQ(RecordBytes(*back), bytes);
         for (size_t n = 0; n < bytes.size(); n += 3)
-            EXPECT_THROW(load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n))), EStreamError) << n;
+            EXPECT_THROW(load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n))), EStreamError)
+                << n;
         for (const TBad& b : bads) {
             if (b.House != h) continue;
             std::vector<uint8_t> bad = bytes;

@@ -22,7 +22,8 @@ using namespace worldfix;
 namespace {
 
 const TUnitActionStay* Stay(const TVynUnit* U) {
-    return U->UnitAction && U->UnitAction->IsStay() ? static_cast<const TUnitActionStay*>(U->UnitAction) : nullptr;
+    return U->UnitAction && U->UnitAction->IsStay() ? static_cast<const TUnitActionStay*>(U->UnitAction)
+                                                    : nullptr;
 }
 
 // Ends the unit's action so that its next update decides anew.
@@ -39,7 +40,13 @@ std::vector<uint8_t> UnitsBytes(const TVynUnitsCollection& C) {
 } // namespace
 
 TEST(UnitKinds, CitizenDecidesInItsOrder) {
-    enum THome { h_None, h_Inside, h_Outside, h_OutsideCutOff, h_Destroyed };
+    enum THome {
+        h_None,
+        h_Inside,
+        h_Outside,
+        h_OutsideCutOff,
+        h_Destroyed
+    };
     struct TCase {
         const char* Name;
         bool Hungry;
@@ -152,7 +159,8 @@ TEST(UnitKinds, TheDepletionNoticeComesOncePerHouseAndOnlyToTheLocalPlayer) {
     TVynHouse* mine = t.Me.AddHouse(hk_CoalMine, 8, 6, false);
     TVynHouse* theirs = t.W.Player(1).AddHouse(hk_CoalMine, 13, 6, false);
     t.Pave();
-    auto* miner = static_cast<TVynUnitCitizen*>(t.Inside(t.Me.AddUnit(uk_Miner, P(2, 2), false, false), mine));
+    auto* miner =
+        static_cast<TVynUnitCitizen*>(t.Inside(t.Me.AddUnit(uk_Miner, P(2, 2), false, false), mine));
     auto* other = static_cast<TVynUnitCitizen*>(
         t.Inside(t.W.Player(1).AddUnit(uk_Miner, P(3, 2), false, false), theirs));
     for (int i = 0; i < 3; i++) {
@@ -170,7 +178,8 @@ TEST(UnitKinds, TheDepletionNoticeComesOncePerHouseAndOnlyToTheLocalPlayer) {
     EXPECT_THROW(miner->InitiateMining(), ELocError);
     // Only mines, quarries and fisher huts run dry.
     TVynHouse* hut = t.Me.AddHouse(hk_Woodcutters, 4, 11, false);
-    auto* cutter = static_cast<TVynUnitCitizen*>(t.Inside(t.Me.AddUnit(uk_Woodcutter, P(5, 2), false, false), hut));
+    auto* cutter =
+        static_cast<TVynUnitCitizen*>(t.Inside(t.Me.AddUnit(uk_Woodcutter, P(5, 2), false, false), hut));
     EXPECT_THROW(cutter->IssueResourceDepletedMsg(), EAssertionFailed);
 }
 
@@ -264,7 +273,8 @@ TEST(UnitKinds, CitizensAreDrawnAsBodyOverlayAndThought) {
     struct TPool : TRenderPool {
         std::vector<std::pair<uint8_t, bool>> Sprites; // animation, parent
         std::vector<uint8_t> Thoughts;
-        void QueueUnitSprite(TUnitKind, uint8_t Anim, uint8_t, int32_t, uint32_t, float, float, bool Parent) override {
+        void QueueUnitSprite(TUnitKind, uint8_t Anim, uint8_t, int32_t, uint32_t, float, float,
+                             bool Parent) override {
             Sprites.push_back({Anim, Parent});
         }
         void QueueThoughtBubble(uint8_t Thought, float, float) override { Thoughts.push_back(Thought); }

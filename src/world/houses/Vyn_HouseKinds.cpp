@@ -100,7 +100,8 @@ void TVynHouseSwineStable::Paint() const {
     if (!IsComplete()) return;
     for (int b = 0; b < STABLE_BEASTS; b++)
         if (BeastAge[b] > 0)
-            gRenderPool->QueueStableAnimal(HouseKind, Position, b + 1, std::min<int32_t>(BeastAge[b], 3), AnimStep);
+            gRenderPool->QueueStableAnimal(HouseKind, Position, b + 1, std::min<int32_t>(BeastAge[b], 3),
+                                           AnimStep);
     // The work animations again, over the beasts.
     if (Action)
         gRenderPool->QueueHouseAnimations(HouseKind, Position, PlayersContext().FlagColor(Owner), AnimStep,
@@ -190,8 +191,8 @@ void TVynHouseInn::Paint() const {
             break;
         }
         const int c = i % 3;
-        gRenderPool->QueueInnGuest(Position, TUnitKind(e.UnitType), PlayersContext().FlagColor(Owner), OffX[c],
-                                   OffY[c], Tick - uint32_t(e.EatStart), dir, ua_Eat);
+        gRenderPool->QueueInnGuest(Position, TUnitKind(e.UnitType), PlayersContext().FlagColor(Owner),
+                                   OffX[c], OffY[c], Tick - uint32_t(e.EatStart), dir, ua_Eat);
     }
 }
 
@@ -470,10 +471,9 @@ void TVynHouseSchool::CloseHouse(bool MapEditor) {
 
 // ---- store
 
-const bool StoreHiddenPattern[WARE_MAX] = {true,  false, true,  true,  false, false, true,
-                                                 false, true,  false, false, true,  true,  false,
-                                                 true,  false, false, true,  false, true,  true,
-                                                 false, false, true,  false, true,  true,  false};
+const bool StoreHiddenPattern[WARE_MAX] = {
+    true, false, true,  true, false, false, true, false, true,  false, false, true, true, false,
+    true, false, false, true, false, true,  true, false, false, true,  false, true, true, false};
 
 TVynHouseStore::TVynHouseStore(TVynMemoryStream& S) : TVynHouse(S) {
     for (uint16_t& v : StoreCount) v = S.ReadWord();
@@ -632,7 +632,8 @@ void TVynHouseBarracks::AddWareToInput(TWareKind Ware, int32_t Count, bool) {
 }
 
 uint16_t TVynHouseBarracks::GetInputCount(TWareKind Ware) const {
-    return Ware >= BARRACKS_WARE_MIN && Ware <= BARRACKS_WARE_MAX ? WarfareCount[Ware - BARRACKS_WARE_MIN] : 0;
+    return Ware >= BARRACKS_WARE_MIN && Ware <= BARRACKS_WARE_MAX ? WarfareCount[Ware - BARRACKS_WARE_MIN]
+                                                                  : 0;
 }
 
 void TVynHouseBarracks::TakeWareFromOutput(TWareKind Ware, int32_t Count) {
@@ -683,7 +684,8 @@ int32_t TVynHouseBarracks::Equip(TUnitKind Kind, int32_t Count) {
         soldier->SetInHouse(this);
         soldier->Visible = false;
         soldier->Satiety = UNIT_SATIETY_EDITOR;
-        if (auto* w = dynamic_cast<TVynUnitWarrior*>(soldier)) w->OrderLoc = MakePointDir(PointBelow(door), dir_N);
+        if (auto* w = dynamic_cast<TVynUnitWarrior*>(soldier))
+            w->OrderLoc = MakePointDir(PointBelow(door), dir_N);
         soldier->SetActionGoInOut(ua_Walk, GO_OUTSIDE, this);
         made++;
     }

@@ -22,7 +22,8 @@ constexpr float TOWER_RANGE = 6.99f;
 // Horse and swine stables: five beasts that grow with each feeding until the breeder takes them.
 class TVynHouseSwineStable : public TVynHouse {
 public:
-    TVynHouseSwineStable(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner, THouseBuildState State)
+    TVynHouseSwineStable(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner,
+                         THouseBuildState State)
         : TVynHouse(AID, Kind, X, Y, AOwner, State) {}
     explicit TVynHouseSwineStable(TVynMemoryStream& S);
 
@@ -163,7 +164,8 @@ const TTroopCost* TroopCostOf(TUnitKind Kind);
 
 class TVynHouseBarracks : public TVynHouse {
 public:
-    TVynHouseBarracks(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner, THouseBuildState State)
+    TVynHouseBarracks(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner,
+                      THouseBuildState State)
         : TVynHouse(AID, Kind, X, Y, AOwner, State) {}
     explicit TVynHouseBarracks(TVynMemoryStream& S);
 
@@ -196,7 +198,8 @@ enum TWoodcutterMode : uint8_t {
 
 class TVynHouseWoodcutters : public TVynHouse {
 public:
-    TVynHouseWoodcutters(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner, THouseBuildState State)
+    TVynHouseWoodcutters(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t AOwner,
+                         THouseBuildState State)
         : TVynHouse(AID, Kind, X, Y, AOwner, State) {}
     explicit TVynHouseWoodcutters(TVynMemoryStream& S);
 

@@ -69,7 +69,8 @@ bool TVynUnitAnimal::ReduceFish() {
 
 bool TVynUnitAnimal::UpdateState() {
     TUnitUpdateScope scope(*this);
-    if (!UnitAction) throw ELocError(UnitKindName(UnitType) + " has no action at start of " + METHOD, CurrPosition);
+    if (!UnitAction)
+        throw ELocError(UnitKindName(UnitType) + " has no action at start of " + METHOD, CurrPosition);
     CurrPosition = RoundPointF(PositionF);
     TUnitAction* ran = UnitAction;
     const TActionOutcome outcome = ran->Execute();
@@ -93,7 +94,8 @@ bool TVynUnitAnimal::UpdateState() {
         KillUnit();
     else
         SetActionSteer();
-    if (!UnitAction) throw ELocError(UnitKindName(UnitType) + " has no action at end of " + METHOD, CurrPosition);
+    if (!UnitAction)
+        throw ELocError(UnitKindName(UnitType) + " has no action at end of " + METHOD, CurrPosition);
     return true;
 }
 
@@ -101,9 +103,12 @@ void TVynUnitAnimal::Paint() const {
     TVynUnit::Paint();
     if (!UnitAction) return;
     const float x = PositionF.X + GetSlide(0) - 0.5f, y = PositionF.Y + GetSlide(1) - 0.4f;
-    const TAnimKind anim = UnitType == uk_Fish && FishCount > 0 ? TAnimKind(ua_Walk - 1 + FishCount) : UnitAction->ActionType;
+    const TAnimKind anim =
+        UnitType == uk_Fish && FishCount > 0 ? TAnimKind(ua_Walk - 1 + FishCount) : UnitAction->ActionType;
     gRenderPool->QueueUnitSprite(UnitType, anim, Direction, AnimStep, 0, x, y, true);
-    if (GameContext().IsMapEditor() && (UnitType == uk_Fish || UnitType == uk_Watersnake || UnitType == uk_Seastar))
-        gRenderAux->DrawDisc(PositionF.X - 0.5f, gTerrain->RaiseByHeight(PositionF.X - 0.5f, PositionF.Y - 0.5f), 0.5f,
+    if (GameContext().IsMapEditor() &&
+        (UnitType == uk_Fish || UnitType == uk_Watersnake || UnitType == uk_Seastar))
+        gRenderAux->DrawDisc(PositionF.X - 0.5f,
+                             gTerrain->RaiseByHeight(PositionF.X - 0.5f, PositionF.Y - 0.5f), 0.5f,
                              0x30FF8000, 0x60FF8000);
 }

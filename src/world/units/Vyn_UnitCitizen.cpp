@@ -116,7 +116,8 @@ bool TVynUnitCitizen::FindHome() {
 
 TUnitTask* TVynUnitCitizen::InitiateMining() {
     VYN_ASSERT(Home != nullptr, "Assertion failure");
-    if (!SamePoint(CurrPosition, Home->GetEntrance())) throw ELocError("Mining from wrong spot", CurrPosition);
+    if (!SamePoint(CurrPosition, Home->GetEntrance()))
+        throw ELocError("Mining from wrong spot", CurrPosition);
     const bool byOrder = HouseDatOf(Home->HouseKind).ProducesByOrder();
     int slot = 1;
     if (byOrder) {
@@ -148,7 +149,10 @@ void TVynUnitCitizen::IssueResourceDepletedMsg() {
         text = 217;
         break;
     case hk_FisherHut:
-        text = Terrain().CanFindFishingWater(PointBelow(Home->GetEntrance()), uint8_t(UnitDatOf(UnitType).MiningRange())) ? 1755 : 1754;
+        text = Terrain().CanFindFishingWater(PointBelow(Home->GetEntrance()),
+                                             uint8_t(UnitDatOf(UnitType).MiningRange()))
+                   ? 1755
+                   : 1754;
         break;
     case hk_GoldMine:
         text = 219;

@@ -31,7 +31,8 @@ void TTaskSelfTrain::Save(TVynMemoryStream& S) const {
 void TTaskSelfTrain::ResolveReferences() {
     TVynHouse* h = FLoadedSchoolID ? PlayersContext().GetHouseByID(FLoadedSchoolID) : nullptr;
     School = dynamic_cast<TVynHouseSchool*>(h);
-    if (h && !School) throw EStreamError("Self-train: house " + std::to_string(FLoadedSchoolID) + " is no school");
+    if (h && !School)
+        throw EStreamError("Self-train: house " + std::to_string(FLoadedSchoolID) + " is no school");
     FLoadedSchoolID = 0;
 }
 
@@ -45,7 +46,8 @@ void TTaskSelfTrain::Retire() {
 
 TTaskOutcome TTaskSelfTrain::Execute() {
     // The school ends its pupils' tasks before it goes.
-    VYN_ASSERT(School && !(School->IsDestroyed && Phase <= 6), "Unexpected error. Destoyed school erases the task");
+    VYN_ASSERT(School && !(School->IsDestroyed && Phase <= 6),
+               "Unexpected error. Destoyed school erases the task");
     switch (Phase) {
     case 0:
     case 1:
