@@ -12,7 +12,10 @@
 //   TVynUnit* u = w.Add(uk_Serf, 1, 1);
 //
 // Unit letters: S serf, W worker, c woodcutter, f farmer, t stone cutter, r recruit, m militia,
-// b bowman, a wolf, ~ fish; '.' and ' ' leave the tile empty.
+// x axeman, s swordman, b bowman, X crossbowman, p pikeman, k cavalry, a wolf, ~ fish; '.' and
+// ' ' leave the tile empty.
+//
+// The world's projectiles are installed as gProjectiles while the world lives.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,8 @@
 #include "TestSupport.h"
 #include "Vyn_PlayerStats.h"
 #include "Vyn_PlayersContext.h"
+#include "Vyn_Projectiles.h"
+#include "Vyn_Random.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_SoundHooks.h"
@@ -48,6 +53,11 @@ namespace worldfix {
 
 inline TVynPoint P(uint16_t X, uint16_t Y) {
     return MakePoint(X, Y);
+}
+
+// Rows of open grass, W by H tiles.
+inline std::vector<std::string> OpenRows(int W, int H) {
+    return std::vector<std::string>(size_t(H), std::string(size_t(W), '.'));
 }
 
 // A stream holding the first N bytes, at position 0: a section or a cut copy of it.
@@ -85,6 +95,23 @@ void ExpectDamagedCopiesFail(const std::vector<uint8_t>& Saved, size_t CutStep, 
     }
 }
 
+// How many draws of the game random generator led from seed Before to the current seed (at most
+// Limit; -1 when more). The generator is left as it is.
+inline int DrawsSince(int32_t Before, int Limit = 100) {
+    const int32_t now = QorSeed;
+    int n = -1;
+    SetRandomSeed(Before);
+    for (int k = 0; k <= Limit; k++) {
+        if (QorSeed == now) {
+            n = k;
+            break;
+        }
+        SeededRandomFloat();
+    }
+    SetRandomSeed(now);
+    return n;
+}
+
 // The demo tables of the data generator, loaded once through the real loaders.
 inline const TVynUnitDatCollection& TestUnitDat() {
     static const TVynUnitDatCollection dat = [] {
@@ -107,7 +134,8 @@ inline const TVynHouseDatCollection& TestHouseDat() {
 inline TUnitKind UnitKindOfLetter(char C) {
     static const std::map<char, TUnitKind> legend = {
         {'S', uk_Serf},    {'W', uk_Worker},  {'c', uk_Woodcutter}, {'f', uk_Farmer}, {'t', uk_StoneCutter},
-        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},     {'a', uk_Wolf},   {'~', uk_Fish}};
+        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},     {'a', uk_Wolf},   {'~', uk_Fish},
+        {'x', uk_Axeman},  {'s', uk_Swordman}, {'X', uk_Crossbowman}, {'p', uk_Pikeman}, {'k', uk_Cavalry}};
     auto it = legend.find(C);
     if (it == legend.end())
         throw std::invalid_argument(std::string("WorldFixture: unknown unit letter '") + C + "'");
@@ -306,6 +334,8 @@ public:
         gTerrain = &Terrain;
         for (auto& c : FUnits) Players.Collections.push_back(&c);
         for (int i = 0; i < 8; i++) Players.HouseCollections.push_back(&FHouses[size_t(i)]);
+        FOldProjectiles = gProjectiles;
+        gProjectiles = &Projectiles;
     }
     ~TTestWorld() {
         // As a game is torn down: references are dropped without counting.
@@ -313,6 +343,7 @@ public:
         for (auto& c : FUnits) c.Clear();
         for (auto& c : FHouses) c.Clear();
         gTerrain = FOldTerrain;
+        gProjectiles = FOldProjectiles;
         SetPlayersContext(nullptr);
     }
     TTestWorld(const TTestWorld&) = delete;
@@ -362,12 +393,20 @@ public:
         }
     }
 
+    // Enemies both ways.
+    void SetEnemies(int32_t A, int32_t B) {
+        Players.Enemy[A * 256 + B] = at_Enemy;
+        Players.Enemy[B * 256 + A] = at_Enemy;
+    }
+
     TTestGameContext Game;
     TTestPlayers Players;
     TTerrain Terrain;
+    TVynProjectiles Projectiles;
 
 private:
     TTerrain* FOldTerrain = nullptr;
+    TVynProjectiles* FOldProjectiles = nullptr;
     std::array<TVynHousesCollection, 8> FHouses;
     std::array<TVynUnitsCollection, COLLECTIONS> FUnits;
 };
