@@ -256,6 +256,11 @@ public:
         return it == FieldPlans.end() ? 0 : it->second;
     }
     bool HousePlanAt(int32_t Owner, TVynPoint P) const override { return HousePlans.count(PlanKey(Owner, P)) != 0; }
+    TVynHouse* HousesHitTest(int32_t X, int32_t Y) const override {
+        for (const TVynHousesCollection* c : HouseCollections)
+            if (TVynHouse* h = c->HitTest(X, Y)) return h;
+        return nullptr;
+    }
 };
 
 // Notes every effect and speech played; installed while it lives.
