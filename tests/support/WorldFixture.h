@@ -311,6 +311,33 @@ inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Ow
     return bytes;
 }
 
+// A task's record loaded through its kind byte (throws as the loader does).
+inline std::unique_ptr<TUnitTask> LoadTaskBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
+    TVynMemoryStream s;
+    s.Write(Bytes.data(), Bytes.size());
+    s.SetPosition(0);
+    std::unique_ptr<TUnitTask> t(LoadUnitTask(Kind, s, Owner));
+    if (s.BytesLeft() != 0) throw std::runtime_error("task record not read to its end");
+    return t;
+}
+
+// As CheckActionRecord, for a task: save, load, save keeps the bytes; shortened copies fail.
+inline std::vector<uint8_t> CheckTaskRecord(const TUnitTask& T, TVynUnit* Owner) {
+    TVynMemoryStream s;
+    T.Save(s);
+    const std::vector<uint8_t> bytes = s.Bytes();
+    TVynMemoryStream again;
+    std::unique_ptr<TUnitTask> loaded = LoadTaskBytes(T.TaskName, bytes, Owner);
+    loaded->ResolveReferences(); // no new references; the loaded copy is freed without retiring
+    loaded->Save(again);
+    EXPECT_EQ(again.Bytes(), bytes);
+    for (size_t n = 0; n < bytes.size(); n++)
+        EXPECT_THROW(LoadTaskBytes(T.TaskName, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
+                     EStreamError)
+            << n;
+    return bytes;
+}
+
 // Runs the unit's updates until its action is done and let go (at most Limit ticks), calling Each
 // after every update; the number of updates.
 template <typename TEach> int RunActionToEnd(TVynUnit* U, int Limit, TEach Each) {
