@@ -196,6 +196,7 @@ public:
     bool PlayerExists(int32_t Owner) const override { return Owner >= 0 && Owner < 8; }
     bool IsLocalPlayer(int32_t Owner) const override { return Owner == LocalPlayer; }
     bool IsComputerPlayer(int32_t Owner) const override { return Computers.count(Owner) != 0; }
+    bool IsHumanPlayer(int32_t Owner) const override { return PlayerExists(Owner) && !IsComputerPlayer(Owner); }
     bool IsBuildAllowed(int32_t) const override { return BuildAllowed; }
     void RemoveHouse(int32_t Owner, TVynPoint P, bool Silent, bool MapEditor) override {
         if (Owner < 0 || Owner >= int32_t(HouseCollections.size())) return;

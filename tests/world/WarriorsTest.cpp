@@ -242,3 +242,23 @@ TEST(Warriors, AddedWarriorJoinsAGroupOfItsTypeNearby) {
     TVynUnit* serf = w.Player(0).AddUnitAndLink(uk_Serf, P(6, 6));
     EXPECT_EQ(dynamic_cast<TVynUnitWarrior*>(serf), nullptr);
 }
+
+TEST(Warriors, AHumansWarriorLeavingTheBarracksJoinsTheGroupOutside) {
+    TTestWorld w(OpenRows(16, 12));
+    TVynHouse* barracks = w.Houses().AddHouse(hk_Barracks, 6, 5, 0, false);
+    const TVynPoint door = barracks->GetEntrance();
+    TVynUnitWarrior* c = Group(w, uk_Axeman, door.X + 3, door.Y + 2, 2, 2);
+    TVynUnitWarrior* u = AsWarrior(w.Add(uk_Militia, door.X, door.Y));
+    // As the barracks sends a new warrior out.
+    w.Terrain.UnitRem(door);
+    u->SetInHouse(barracks);
+    u->Visible = false;
+    u->OrderLoc = MakePointDir(PointBelow(door), dir_N);
+    u->SetActionGoInOut(ua_Walk, -1, barracks);
+    EXPECT_EQ(u->Order, go_WalkOut);
+    for (int i = 0; i < 60 && u->IsCommander(); i++) w.Tick(1);
+    EXPECT_EQ(u->GetCommander(), c);
+    w.Tick(100);
+    EXPECT_TRUE(u->Visible);
+    w.ExpectOneUnitPerTile();
+}

@@ -747,6 +747,16 @@ void TVynUnitWarrior::SetActionGoInOut(TAnimKind Action, int8_t GoDirection, TVy
     Order = go_WalkOut;
 }
 
+void TVynUnitWarrior::WalkedOutOfBarracks(TVynPoint Loc) {
+    const TVynPlayersContext& players = PlayersContext();
+    if (players.IsHumanPlayer(Owner)) {
+        if (TVynUnitWarrior* link = FindLinkUnit(Loc)) OrderLinkTo(link);
+    } else if (players.IsComputerPlayer(Owner)) {
+        VYN_ASSERT(IsCommander(), "Assertion failure");
+        if (TVynPlayerAI* ai = AIOf(Owner)) ai->PlaceEquippedWarrior(this);
+    }
+}
+
 std::string TVynUnitWarrior::GetActivityText() const {
     int32_t id = 2771;
     const TUnitActionWalkTo* walk = AsWalk(UnitAction);

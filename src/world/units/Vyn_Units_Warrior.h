@@ -111,6 +111,9 @@ public:
     bool CanInterruptAction() const;
     TVynUnit* FindEnemy() const;
     void FightEnemy(TVynUnit* Enemy);
+    // Out of a barracks at Loc: a human player's warrior joins a group nearby, a computer player
+    // gives it a defence position.
+    void WalkedOutOfBarracks(TVynPoint Loc);
 
     // What the current action and task are.
     bool IsFighting() const { return UnitAction && UnitAction->ActName() == uak_Fight; }
