@@ -444,8 +444,9 @@ private:
     std::array<TVynUnitsCollection, COLLECTIONS> FUnits;
 };
 
-// A world with real players: an ASCII terrain, the demo tables, a game context and a players
-// collection with Count players, installed as gPlayers and as the players context.
+// A world with real players: an ASCII terrain, the demo tables, a game context, a players
+// collection with Count players, installed as gPlayers and as the players context, and the
+// projectiles.
 //
 //   TPlayersWorld w({"....", "...."}, 2);
 //   w.Player(1).AddUnit(uk_Serf, P(2, 1), false, false);
@@ -459,12 +460,15 @@ public:
         gTerrain = &Terrain;
         NewPlayers();
         Players->AddPlayers(Count);
+        FOldProjectiles = gProjectiles;
+        gProjectiles = &Projectiles;
     }
     ~TPlayersWorld() {
         // As a game is torn down: references are dropped without counting.
         Game.Exiting = true;
         DropPlayers();
         gTerrain = FOldTerrain;
+        gProjectiles = FOldProjectiles;
     }
     TPlayersWorld(const TPlayersWorld&) = delete;
     TPlayersWorld& operator=(const TPlayersWorld&) = delete;
@@ -489,9 +493,11 @@ public:
     TTestGameContext Game;
     TTerrain Terrain;
     std::unique_ptr<TVynPlayersCollection> Players;
+    TVynProjectiles Projectiles; // installed as gProjectiles while the world lives
 
 private:
     TTerrain* FOldTerrain = nullptr;
+    TVynProjectiles* FOldProjectiles = nullptr;
     void DropPlayers() {
         if (!Players) return;
         const bool exiting = Game.Exiting;

@@ -100,12 +100,11 @@ TVynUnitWarrior::TVynUnitWarrior(TVynMemoryStream& S) : TVynUnit(S) {
     State = TWarriorPhase(state);
 }
 
+// A warrior is freed alive only with its whole world (a teardown or a load), when its targets
+// may be freed already: nothing is given back. Dying and closing release the targets.
 TVynUnitWarrior::~TVynUnitWarrior() {
-    try {
-        CleanUpUnitPointer(OrderTargetUnit);
-        CleanUpHousePointer(OrderTargetHouse);
-    } catch (const EGameError&) {
-    }
+    OrderTargetUnit = nullptr;
+    OrderTargetHouse = nullptr;
 }
 
 void TVynUnitWarrior::ResolveReferences() {
