@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Vyn_Errors.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
@@ -172,6 +173,9 @@ TEST(AttackHouse, TaskRecordsSurviveSaveLoadSave) {
     ASSERT_TRUE(u->HasHouseAttackTask());
     const std::vector<uint8_t> bytes = CheckTaskRecord(*u->UnitTask, u);
     EXPECT_EQ(bytes.back(), 0);
+    std::vector<uint8_t> bad = bytes;
+    bad.back() = 1;
+    EXPECT_THROW(worldfix::LoadTaskBytes(utk_AttackHouse, bad, u), EStreamError) << "the zero byte";
     EXPECT_EQ(bytes[bytes.size() - 2], 1) << "the owner was told";
     EXPECT_EQ(h->ReferenceCount, 2) << "the order and the task; resolving takes none";
 

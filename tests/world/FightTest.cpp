@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Vyn_Errors.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
@@ -205,11 +206,24 @@ TEST(Fight, RecordsSurviveSaveLoadSave) {
     TVynUnitWarrior* b = Warrior(w, uk_Militia, 5, 5, 1, dir_W);
     a->SetActionFight(ua_Work, b);
     a->UpdateState();
-    CheckActionRecord(*a->UnitAction, a);
+    const std::vector<uint8_t> fight = CheckActionRecord(*a->UnitAction, a);
+    // The fight's own fields follow the 7 bytes of the base: opponent, delay, vertex.
+    for (const auto& [at, bytes] : std::vector<std::pair<size_t, std::vector<uint8_t>>>{
+             {7, {0xFF, 0xFF, 0xFF, 0xFF}}, {11, {0xFE, 0xFF, 0xFF, 0xFF}}, {15, {0x10, 0x27}}}) {
+        std::vector<uint8_t> bad = fight;
+        std::copy(bytes.begin(), bytes.end(), bad.begin() + long(at));
+        EXPECT_THROW(worldfix::LoadActionBytes(uak_Fight, bad, a), EStreamError) << at;
+    }
     EXPECT_EQ(b->ReferenceCount, 1) << "resolving takes no reference";
     TVynUnitWarrior* s = Warrior(w, uk_Militia, 2, 8, 0, dir_E);
     s->SetActionStorm(2);
     for (int i = 0; i < 14; i++) s->UpdateState();
     ASSERT_TRUE(s->IsStorming());
-    CheckActionRecord(*s->UnitAction, s);
+    const std::vector<uint8_t> storm = CheckActionRecord(*s->UnitAction, s);
+    for (const auto& [at, bytes] : std::vector<std::pair<size_t, std::vector<uint8_t>>>{
+             {7, {0xFF, 0xFF, 0xFF, 0xFF}}, {11, {0xFE, 0xFF, 0xFF, 0xFF}}, {19, {0x10, 0x27}}}) {
+        std::vector<uint8_t> bad = storm;
+        std::copy(bytes.begin(), bytes.end(), bad.begin() + long(at));
+        EXPECT_THROW(worldfix::LoadActionBytes(uak_StormAttack, bad, s), EStreamError) << at;
+    }
 }

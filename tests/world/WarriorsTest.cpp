@@ -3,6 +3,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
+#include "units/Vyn_UnitActionStay.h"
 #include "units/Vyn_UnitActionWalkTo.h"
 #include "units/Vyn_Units_Warrior.h"
 
@@ -27,6 +28,14 @@ TVynUnitWarrior* AsWarrior(TVynUnit* U) {
     return w;
 }
 
+// A stay in the middle of an exchange of places, while Pending is set.
+class TExchangingStay : public TUnitActionStay {
+public:
+    explicit TExchangingStay(TVynUnit* U) : TUnitActionStay(U, 1000, ua_Walk, true, 0, false) {}
+    bool Pending = true;
+    bool ExchangePending() const override { return Pending; }
+};
+
 std::vector<uint8_t> UnitBytes(const TVynUnit& U) {
     TVynMemoryStream s;
     U.Save(s);
@@ -50,6 +59,10 @@ TEST(Warriors, GroupsAreMadeInFormation) {
     EXPECT_EQ(one->GetMemberCount(), 0);
     EXPECT_EQ(one->UnitsPerRow, 1);
     EXPECT_EQ(w.Players.Stats[0].GetUnitQty(uk_Swordman), 9);
+    // The selection box takes a group by its commander.
+    std::vector<TVynUnit*> boxed;
+    w.Units().GetUnitsInRect(MakeRect(0, 0, 29, 29), boxed);
+    EXPECT_EQ(boxed, (std::vector<TVynUnit*>{nine, one}));
 
     w.Game.MapEditor = true;
     TVynUnitWarrior* drawn = AsWarrior(w.Units().AddGroup(0, uk_Bowman, 5, 25, dir_S, 4, 6, true));
@@ -261,4 +274,22 @@ TEST(Warriors, AHumansWarriorLeavingTheBarracksJoinsTheGroupOutside) {
     w.Tick(100);
     EXPECT_TRUE(u->Visible);
     w.ExpectOneUnitPerTile();
+}
+
+TEST(Warriors, ACommanderKilledDuringAnExchangeHandsOverAtOnceAndDiesAfterIt) {
+    TTestWorld w(OpenRows(20, 20));
+    TVynUnitWarrior* c = Group(w, uk_Militia, 10, 10, 2, 3);
+    auto* exchange = new TExchangingStay(c);
+    c->SetAction(exchange, 0);
+    TVynUnitWarrior* next = c->Members[0];
+    c->KillUnit();
+    EXPECT_TRUE(c->KillASAP);
+    EXPECT_TRUE(next->IsCommander());
+    EXPECT_EQ(next->GetMemberCount(), 1);
+    w.Tick(3); // the members follow the new commander, not the dying one
+    EXPECT_FALSE(c->UnitTask && c->UnitTask->TaskName == utk_Die);
+    exchange->Pending = false;
+    w.Tick(1);
+    EXPECT_TRUE(c->UnitTask && c->UnitTask->TaskName == utk_Die);
+    EXPECT_EQ(w.Players.Stats[0].GetWarriorsLost(), 1);
 }

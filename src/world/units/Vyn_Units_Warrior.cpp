@@ -706,8 +706,9 @@ void TVynUnitWarrior::HandOverGroup() {
 
 void TVynUnitWarrior::KillUnit() {
     if (IsDead || (UnitTask && UnitTask->TaskName == utk_Die)) return;
-    // A kill during an exchange of places waits for it; the group changes when the death comes.
-    if (UnitAction && UnitAction->ExchangePending()) {
+    // A kill during an exchange of places is repeated when the exchange is done; the group is
+    // handed over at the first call, so no member follows a dying commander meanwhile.
+    if (KillASAP) {
         TVynUnit::KillUnit();
         return;
     }
