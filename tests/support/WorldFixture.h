@@ -273,6 +273,8 @@ public:
     TSoundRecorder& operator=(const TSoundRecorder&) = delete;
     std::vector<std::pair<TSoundFX, float>> Played;
     std::vector<std::pair<TUnitKind, TUnitSpeech>> Speech;
+    std::vector<TFileSound> FileSounds;
+    void PlayFileSound(TFileSound Sound, bool, float) override { FileSounds.push_back(Sound); }
     void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override {
         Played.push_back({Sound, Volume});
     }
