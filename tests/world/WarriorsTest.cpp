@@ -2,6 +2,7 @@
 
 #include "Vyn_Errors.h"
 #include "Vyn_Stream.h"
+#include "Vyn_OrderHooks.h"
 #include "WorldFixture.h"
 #include "units/Vyn_UnitActionStay.h"
 #include "units/Vyn_UnitActionWalkTo.h"
@@ -292,4 +293,29 @@ TEST(Warriors, ACommanderKilledDuringAnExchangeHandsOverAtOnceAndDiesAfterIt) {
     w.Tick(1);
     EXPECT_TRUE(c->UnitTask && c->UnitTask->TaskName == utk_Die);
     EXPECT_EQ(w.Players.Stats[0].GetWarriorsLost(), 1);
+}
+
+TEST(Warriors, PlayerOrdersReachTheGroups) {
+    TTestWorld w(OpenRows(30, 20));
+    TVynUnitWarrior* c = Group(w, uk_Swordman, 5, 5, 2, 4);
+    TVynOrderHooks& orders = OrderHooks();
+    EXPECT_EQ(orders.GetCommander(c->Members[2]), c);
+    TVynUnit* serf = w.Add(uk_Serf, 20, 15);
+    EXPECT_EQ(orders.GetCommander(serf), serf);
+    orders.OrderWalkTo(c, P(20, 5), dir_E);
+    EXPECT_EQ(c->Order, go_Walk);
+    EXPECT_EQ(c->OrderLoc, MakePointDir(P(20, 5), dir_E));
+    orders.OrderHalt(c->Members[0], 1, 0);
+    EXPECT_EQ(c->OrderLoc.Dir, dir_SE);
+    orders.OrderSplit(c->Members[0]); // a member has nobody to split off
+    EXPECT_EQ(c->GetMemberCount(), 3);
+    orders.OrderSplit(c);
+    EXPECT_EQ(c->GetMemberCount(), 1);
+    orders.OrderStorm(c);
+    EXPECT_EQ(c->Order, go_Storm);
+    TVynUnitWarrior* lone = AsWarrior(w.Add(uk_Militia, 6, 8));
+    orders.LinkNewWarrior(lone);
+    EXPECT_FALSE(lone->IsCommander()); // one of the two swordman groups round it
+    orders.OrderFood(serf); // not a warrior: nothing
+    EXPECT_TRUE(w.Players.Demands.empty());
 }

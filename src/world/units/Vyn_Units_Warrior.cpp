@@ -747,6 +747,10 @@ void TVynUnitWarrior::SetActionGoInOut(TAnimKind Action, int8_t GoDirection, TVy
     Order = go_WalkOut;
 }
 
+void TVynUnitWarrior::LinkToGroupNearby() {
+    if (TVynUnitWarrior* link = FindLinkUnit(CurrPosition)) OrderLinkTo(link);
+}
+
 void TVynUnitWarrior::WalkedOutOfBarracks(TVynPoint Loc) {
     const TVynPlayersContext& players = PlayersContext();
     if (players.IsHumanPlayer(Owner)) {

@@ -111,6 +111,8 @@ public:
     bool CanInterruptAction() const;
     TVynUnit* FindEnemy() const;
     void FightEnemy(TVynUnit* Enemy);
+    // Joins the group FindLinkUnit finds round the own tile, if any.
+    void LinkToGroupNearby();
     // Out of a barracks at Loc: a human player's warrior joins a group nearby, a computer player
     // gives it a defence position.
     void WalkedOutOfBarracks(TVynPoint Loc);
