@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Vyn_Random.h"
+#include "Vyn_RenderHooks.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
 #include "houses/Vyn_Houses.h"
@@ -222,4 +223,33 @@ TEST(Projectiles, SectionSavesOnlyShotsInFlightAndDamagedCopiesFail) {
          {head, {4, 0, 0, 0}, "count beyond the bytes"},
          {2, {'X'}, "wrong tag"}},
         [&](TVynMemoryStream& S) { loaded.Load(S); }, [&] { return Saved(loaded); });
+}
+
+namespace {
+class TMissilePool : public TRenderPool {
+public:
+    std::vector<std::pair<uint8_t, float>> Missiles; // kind, fraction
+    void QueueMissile(uint8_t Kind, TVynPointF, float Fraction, uint8_t, TVynPointF) override {
+        Missiles.push_back({Kind, Fraction});
+    }
+};
+} // namespace
+
+TEST(Projectiles, PaintingQueuesShotsInFlightAndHidesARisingRockAtFirst) {
+    TTestWorld w(OpenRows(30, 30));
+    TMissilePool pool;
+    SetRenderPool(&pool);
+    w.Projectiles.AddItem(F(5, 5), F(12, 5), 0, pt_Arrow, 10.99f, 1, 0.75f, F(12, 5));
+    w.Projectiles.AddItem(F(5, 20), F(5, 14), 0, pt_TowerRock, 6.99f, 1, 0.8f, F(5, 14)); // up the screen
+    w.Projectiles.Paint();
+    ASSERT_EQ(pool.Missiles.size(), 1u);
+    EXPECT_EQ(pool.Missiles[0].first, pt_Arrow);
+    EXPECT_EQ(pool.Missiles[0].second, 0);
+    w.Projectiles.UpdateState();
+    pool.Missiles.clear();
+    w.Projectiles.Paint();
+    ASSERT_EQ(pool.Missiles.size(), 2u);
+    EXPECT_NEAR(pool.Missiles[0].second, 0.75f / 10.99f, 1e-6f);
+    EXPECT_EQ(pool.Missiles[1].first, pt_TowerRock);
+    SetRenderPool(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Stream.h"
 #include "Vyn_OrderHooks.h"
+#include "Vyn_RenderHooks.h"
 #include "WorldFixture.h"
 #include "units/Vyn_UnitActionStay.h"
 #include "units/Vyn_UnitActionWalkTo.h"
@@ -318,4 +319,44 @@ TEST(Warriors, PlayerOrdersReachTheGroups) {
     EXPECT_FALSE(lone->IsCommander()); // one of the two swordman groups round it
     orders.OrderFood(serf); // not a warrior: nothing
     EXPECT_TRUE(w.Players.Demands.empty());
+}
+
+namespace {
+// Notes what the warriors queue for drawing.
+class TWarriorPool : public TRenderPool {
+public:
+    std::vector<std::string> Queued;
+    void QueueUnitSprite(TUnitKind Kind, uint8_t, uint8_t, int32_t, uint32_t, float X, float Y, bool) override {
+        Queued.push_back("unit " + std::to_string(Kind) + " " + std::to_string(X) + " " + std::to_string(Y));
+    }
+    void QueueWarriorWithFlag(TUnitKind Kind, uint8_t, uint32_t, int64_t Flag, float, float, uint32_t Step, int32_t,
+                              uint8_t) override {
+        Queued.push_back("flag " + std::to_string(Kind) + " " + std::to_string(Flag) + " " + std::to_string(Step));
+    }
+};
+} // namespace
+
+TEST(Warriors, CommandersAreDrawnWithTheGroupFlag) {
+    TTestWorld w(OpenRows(20, 20));
+    TWarriorPool pool;
+    SetRenderPool(&pool);
+    TVynUnitWarrior* c = Group(w, uk_Militia, 10, 10, 2, 2);
+    w.Tick(3);
+    c->Paint();
+    c->Members[0]->Paint();
+    const uint32_t color = w.Players.FlagColor(0);
+    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"flag 16 " + std::to_string(color) + " 3",
+                                                     "unit 16 " + std::to_string(c->Members[0]->PositionF.X - 0.5f) +
+                                                         " " + std::to_string(c->Members[0]->PositionF.Y - 0.4f)}));
+    pool.Queued.clear();
+    w.Players.SelectedObj = c->Members[0];
+    c->Paint();
+    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"flag 16 -1 3"}));
+    // The map editor draws the members a group stands for.
+    pool.Queued.clear();
+    w.Game.MapEditor = true;
+    auto* e = AsWarrior(w.Units().AddGroup(0, uk_Militia, 5, 5, dir_S, 3, 4, true));
+    e->Paint();
+    EXPECT_EQ(pool.Queued.size(), 4u);
+    SetRenderPool(nullptr);
 }
