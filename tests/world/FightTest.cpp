@@ -8,6 +8,7 @@
 #include "WorldFixture.h"
 #include "units/Vyn_UnitActionFight.h"
 #include "units/Vyn_UnitActionStormAttack.h"
+#include "units/Vyn_UnitTaskAttackHouse.h"
 #include "units/Vyn_Units_Warrior.h"
 
 using worldfix::CheckActionRecord;
@@ -226,4 +227,45 @@ TEST(Fight, RecordsSurviveSaveLoadSave) {
         std::copy(bytes.begin(), bytes.end(), bad.begin() + long(at));
         EXPECT_THROW(worldfix::LoadActionBytes(uak_StormAttack, bad, s), EStreamError) << at;
     }
+}
+
+TEST(Fight, EnemySearchByRangeAndFacing) {
+    struct TCase {
+        const char* What;
+        TUnitKind Kind;
+        TVynDirection Facing;
+        int DX, DY;
+        TUnitKind EnemyKind;
+        bool Found;
+    };
+    const TCase cases[] = {
+        {"melee, diagonal neighbour", uk_Militia, dir_N, 1, 1, uk_Militia, true},
+        {"melee, two tiles off", uk_Militia, dir_E, 2, 0, uk_Militia, false},
+        {"ranged, ahead in range", uk_Bowman, dir_E, 6, 0, uk_Militia, true},
+        {"ranged, behind in range", uk_Bowman, dir_E, -6, 0, uk_Militia, false},
+        {"ranged, too close", uk_Bowman, dir_E, 3, 0, uk_Militia, false},
+        {"ranged, too far", uk_Bowman, dir_E, 12, 0, uk_Militia, false},
+        {"melee, a serf is an enemy too", uk_Militia, dir_N, 0, 1, uk_Serf, true},
+    };
+    for (const TCase& c : cases) {
+        TTestWorld w(OpenRows(30, 12));
+        w.SetEnemies(0, 1);
+        TVynUnitWarrior* a = Warrior(w, c.Kind, 15, 6, 0, c.Facing);
+        a->SetActionStay(0, ua_Walk, true);
+        w.Add(c.EnemyKind, 15 + c.DX, 6 + c.DY, 1);
+        EXPECT_EQ(a->FindEnemy() != nullptr, c.Found) << c.What;
+        // Allies are never enemies.
+        w.Players.Enemy.clear();
+        EXPECT_EQ(a->FindEnemy(), nullptr) << c.What;
+    }
+    // A house attacker standing still leaves non-warriors alone.
+    TTestWorld w(OpenRows(30, 30));
+    w.SetEnemies(0, 1);
+    TVynHouse* h = w.Houses(1).AddHouse(hk_Sawmill, 20, 20, 1, false);
+    TVynUnitWarrior* a = Warrior(w, uk_Militia, 5, 5, 0, dir_S);
+    a->SetUnitTask(new TTaskAttackHouse(a, h));
+    w.Add(uk_Serf, 5, 6, 1);
+    EXPECT_EQ(a->FindEnemy(), nullptr);
+    w.Add(uk_Militia, 6, 6, 1);
+    EXPECT_NE(a->FindEnemy(), nullptr);
 }
