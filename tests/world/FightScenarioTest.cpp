@@ -25,9 +25,12 @@ TBattle RunBattle() {
                      "..............................", "..............................",
                      "..............................", ".............................."},
                     2);
-    auto* swords = static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Swordman, P(6, 5), dir_E, 3, 6, false));
-    auto* bows = static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Bowman, P(3, 5), dir_E, 3, 3, false));
-    auto* axes = static_cast<TVynUnitWarrior*>(w.Player(1).AddUnitGroup(uk_Militia, P(24, 5), dir_W, 3, 6, false));
+    auto* swords =
+        static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Swordman, P(6, 5), dir_E, 3, 6, false));
+    auto* bows =
+        static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Bowman, P(3, 5), dir_E, 3, 3, false));
+    auto* axes =
+        static_cast<TVynUnitWarrior*>(w.Player(1).AddUnitGroup(uk_Militia, P(24, 5), dir_W, 3, 6, false));
     swords->OrderWalkTo(P(14, 5), dir_E);
     bows->OrderWalkTo(P(9, 5), dir_E);
     axes->OrderWalkTo(P(15, 5), dir_W);
@@ -63,9 +66,12 @@ TEST(FightScenario, ABattleSavedMidwayGoesOnAsBefore) {
                      "........................", "........................", "........................",
                      "........................", "........................"},
                     2);
-    auto* swords = static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Swordman, P(5, 4), dir_E, 2, 4, false));
-    auto* bows = static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Crossbowman, P(3, 4), dir_E, 2, 2, false));
-    auto* militia = static_cast<TVynUnitWarrior*>(w.Player(1).AddUnitGroup(uk_Militia, P(20, 4), dir_W, 2, 4, false));
+    auto* swords =
+        static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Swordman, P(5, 4), dir_E, 2, 4, false));
+    auto* bows =
+        static_cast<TVynUnitWarrior*>(w.Player(0).AddUnitGroup(uk_Crossbowman, P(3, 4), dir_E, 2, 2, false));
+    auto* militia =
+        static_cast<TVynUnitWarrior*>(w.Player(1).AddUnitGroup(uk_Militia, P(20, 4), dir_W, 2, 4, false));
     swords->OrderWalkTo(P(11, 4), dir_E);
     bows->OrderWalkTo(P(6, 4), dir_E);
     militia->OrderWalkTo(P(12, 4), dir_W);
@@ -86,7 +92,8 @@ TEST(FightScenario, ABattleSavedMidwayGoesOnAsBefore) {
     int fighting = 0;
     for (int i = 0; i < 2; i++)
         for (int32_t k = 0; k < w.Player(i).Units.Count(); k++)
-            if (auto* u = dynamic_cast<TVynUnitWarrior*>(w.Player(i).Units.GetUnit(k)); u && u->IsFighting()) fighting++;
+            if (auto* u = dynamic_cast<TVynUnitWarrior*>(w.Player(i).Units.GetUnit(k)); u && u->IsFighting())
+                fighting++;
     EXPECT_GT(fighting, 1) << "saved in the middle of the fight";
     const auto midway = sections();
     const int32_t seed = GetRandomSeed();

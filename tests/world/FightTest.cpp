@@ -49,12 +49,9 @@ TEST(Fight, MeleeDamageByFacingAndHorseBonus) {
         {uk_Swordman, dir_S, uk_Militia, dir_S, 300},  // from behind
         {uk_Swordman, dir_E, uk_Militia, dir_S, 180},  // from the side
         {uk_Swordman, dir_NE, uk_Militia, dir_S, 120}, // one step off
-        {uk_Lanceman, dir_N, uk_Cavalry, dir_S, 26},
-        {uk_Lanceman, dir_N, uk_Swordman, dir_S, 6},
-        {uk_Lanceman, dir_N, uk_Militia, dir_S, 30},
-        {uk_Pikeman, dir_N, uk_Vagabond, dir_S, 110},
-        {uk_Pikeman, dir_N, uk_HeavyCavalry, dir_S, 22},
-        {uk_Pikeman, dir_N, uk_Serf, dir_S, 40},
+        {uk_Lanceman, dir_N, uk_Cavalry, dir_S, 26},     {uk_Lanceman, dir_N, uk_Swordman, dir_S, 6},
+        {uk_Lanceman, dir_N, uk_Militia, dir_S, 30},     {uk_Pikeman, dir_N, uk_Vagabond, dir_S, 110},
+        {uk_Pikeman, dir_N, uk_HeavyCavalry, dir_S, 22}, {uk_Pikeman, dir_N, uk_Serf, dir_S, 40},
     };
     TTestWorld w(OpenRows(10, 10));
     for (const TCase& c : cases) {
@@ -94,7 +91,8 @@ TEST(Fight, MeleeDrawsPerFrameAndHitsTheOpponent) {
             EXPECT_EQ(draws, 0) << "frame " << frame;
         if (held) {
             EXPECT_TRUE(frame == 0 || frame == 3 || frame == 6);
-            EXPECT_EQ(lastFrame == frame && holds > 0 && delayBefore == 0, false) << "a frame holds at most once";
+            EXPECT_EQ(lastFrame == frame && holds > 0 && delayBefore == 0, false)
+                << "a frame holds at most once";
             holds++;
         }
         lastFrame = frame;

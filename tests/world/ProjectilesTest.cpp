@@ -22,7 +22,8 @@ namespace {
 // A unit that moves at Speed tiles per tick in its facing, as far as aiming is concerned.
 class TMovingStay : public TUnitActionStay {
 public:
-    TMovingStay(TVynUnit* U, float ASpeed) : TUnitActionStay(U, 1000, ua_Walk, true, 0, false), Speed(ASpeed) {}
+    TMovingStay(TVynUnit* U, float ASpeed)
+        : TUnitActionStay(U, 1000, ua_Walk, true, 0, false), Speed(ASpeed) {}
     float Speed;
     float MovementSpeed() const override { return Speed; }
 };

@@ -19,7 +19,8 @@ namespace {
 
 TVynUnitWarrior* Group(TTestWorld& W, TUnitKind Kind, int X, int Y, int PerRow, int Count, int8_t Owner = 0,
                        TVynDirection Dir = dir_S) {
-    auto* c = static_cast<TVynUnitWarrior*>(W.Units(Owner).AddGroup(Owner, Kind, X, Y, Dir, PerRow, Count, false));
+    auto* c =
+        static_cast<TVynUnitWarrior*>(W.Units(Owner).AddGroup(Owner, Kind, X, Y, Dir, PerRow, Count, false));
     EXPECT_NE(c, nullptr);
     return c;
 }
@@ -317,7 +318,7 @@ TEST(Warriors, PlayerOrdersReachTheGroups) {
     TVynUnitWarrior* lone = AsWarrior(w.Add(uk_Militia, 6, 8));
     orders.LinkNewWarrior(lone);
     EXPECT_FALSE(lone->IsCommander()); // one of the two swordman groups round it
-    orders.OrderFood(serf); // not a warrior: nothing
+    orders.OrderFood(serf);            // not a warrior: nothing
     EXPECT_TRUE(w.Players.Demands.empty());
 }
 
@@ -326,12 +327,14 @@ namespace {
 class TWarriorPool : public TRenderPool {
 public:
     std::vector<std::string> Queued;
-    void QueueUnitSprite(TUnitKind Kind, uint8_t, uint8_t, int32_t, uint32_t, float X, float Y, bool) override {
+    void QueueUnitSprite(TUnitKind Kind, uint8_t, uint8_t, int32_t, uint32_t, float X, float Y,
+                         bool) override {
         Queued.push_back("unit " + std::to_string(Kind) + " " + std::to_string(X) + " " + std::to_string(Y));
     }
-    void QueueWarriorWithFlag(TUnitKind Kind, uint8_t, uint32_t, int64_t Flag, float, float, uint32_t Step, int32_t,
-                              uint8_t) override {
-        Queued.push_back("flag " + std::to_string(Kind) + " " + std::to_string(Flag) + " " + std::to_string(Step));
+    void QueueWarriorWithFlag(TUnitKind Kind, uint8_t, uint32_t, int64_t Flag, float, float, uint32_t Step,
+                              int32_t, uint8_t) override {
+        Queued.push_back("flag " + std::to_string(Kind) + " " + std::to_string(Flag) + " " +
+                         std::to_string(Step));
     }
 };
 } // namespace
@@ -345,9 +348,10 @@ TEST(Warriors, CommandersAreDrawnWithTheGroupFlag) {
     c->Paint();
     c->Members[0]->Paint();
     const uint32_t color = w.Players.FlagColor(0);
-    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"flag 16 " + std::to_string(color) + " 3",
-                                                     "unit 16 " + std::to_string(c->Members[0]->PositionF.X - 0.5f) +
-                                                         " " + std::to_string(c->Members[0]->PositionF.Y - 0.4f)}));
+    EXPECT_EQ(pool.Queued,
+              (std::vector<std::string>{"flag 16 " + std::to_string(color) + " 3",
+                                        "unit 16 " + std::to_string(c->Members[0]->PositionF.X - 0.5f) + " " +
+                                            std::to_string(c->Members[0]->PositionF.Y - 0.4f)}));
     pool.Queued.clear();
     w.Players.SelectedObj = c->Members[0];
     c->Paint();

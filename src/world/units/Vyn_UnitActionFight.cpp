@@ -41,7 +41,8 @@ void FaceTowards(TVynUnit* U, const TVynUnit* Target) {
 }
 
 void Notify(const TVynUnit* Owner, TVynUnit* Attacked, TVynUnit* Attacker) {
-    if (TVynPlayerAI* ai = PlayersContext().PlayerAI(Owner->Owner)) ai->NotifyUnitAttacked(Attacked, Attacker);
+    if (TVynPlayerAI* ai = PlayersContext().PlayerAI(Owner->Owner))
+        ai->NotifyUnitAttacked(Attacked, Attacker);
 }
 
 } // namespace

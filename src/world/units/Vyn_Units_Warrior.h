@@ -50,7 +50,7 @@ public:
     TWarriorPhase State = wp_Idle;
     TGroupOrder Order = go_None;
     bool UseExactTarget = false;
-    alignas(4) TVynPointDir OrderLoc{}; // 0:0 for none; aligned, as the packed record is compared
+    alignas(4) TVynPointDir OrderLoc{};    // 0:0 for none; aligned, as the packed record is compared
     TVynUnit* OrderTargetUnit = nullptr;   // counted
     TVynHouse* OrderTargetHouse = nullptr; // counted
     int32_t UnitsPerRow = 1;
