@@ -121,6 +121,7 @@ TEST(AttackHouse, ATowerRockIsThrownOnceAndWaitedFor) {
     TVynUnit* recruit = w.Add(uk_Recruit, 10, 12);
     recruit->Home = tower->GetHousePointer();
     TVynUnit* enemy = w.Add(uk_Militia, 13, 14, 1);
+    // The unit's own tick, so that only the task decides what the recruit does.
     auto* task = new TTaskThrowRock(recruit, enemy);
     recruit->SetUnitTask(task);
     EXPECT_EQ(enemy->ReferenceCount, 1);
@@ -128,7 +129,7 @@ TEST(AttackHouse, ATowerRockIsThrownOnceAndWaitedFor) {
     int tick = 0, thrownAt = -1, idleAt = -1;
     uint16_t flight = 0;
     while (recruit->UnitTask && tick < 200) {
-        recruit->UpdateState();
+        recruit->TVynUnit::UpdateState();
         w.Projectiles.UpdateState();
         tick++;
         if (thrownAt < 0 && tower->GetInputCount(wk_Stone) == 1) {
@@ -154,9 +155,9 @@ TEST(AttackHouse, ATowerRockIsThrownOnceAndWaitedFor) {
     recruit->SetActionStay(0, ua_Walk, true);
     TVynUnit* other = w.Add(uk_Militia, 12, 14, 1);
     recruit->SetUnitTask(new TTaskThrowRock(recruit, other));
-    recruit->UpdateState();
+    recruit->TVynUnit::UpdateState();
     other->KillUnit();
-    for (int i = 0; i < 5 && recruit->UnitTask; i++) recruit->UpdateState();
+    for (int i = 0; i < 5 && recruit->UnitTask; i++) recruit->TVynUnit::UpdateState();
     EXPECT_EQ(recruit->UnitTask, nullptr);
     EXPECT_EQ(tower->GetInputCount(wk_Stone), 1);
     EXPECT_EQ(tower->GetActionState(), hst_Idle);
