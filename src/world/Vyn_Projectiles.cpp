@@ -68,8 +68,8 @@ bool FiniteF(float V) {
 
 } // namespace
 
-uint16_t TVynProjectiles::ShootAtUnit(TVynPointF Start, const TVynUnit* Target, float MinLength, float MaxLength,
-                                      int8_t Owner, TProjectileKind Kind) {
+uint16_t TVynProjectiles::ShootAtUnit(TVynPointF Start, const TVynUnit* Target, float MinLength,
+                                      float MaxLength, int8_t Owner, TProjectileKind Kind) {
     VYN_ASSERT(Target != nullptr && Kind <= PROJECTILE_KIND_MAX, "Assertion failure");
     const TProjectileKindData& k = KindData[Kind];
     const float dX = Target->PositionF.X - Start.X, dY = Target->PositionF.Y - Start.Y;
@@ -146,7 +146,8 @@ uint16_t TVynProjectiles::AddItem(TVynPointF Start, TVynPointF TargetPos, int8_t
     p.Arc = Arc;
     p.Owner = Owner;
     p.TargetPos = TargetPos;
-    p.Aim = MakePointF(KeptWithin(Aim.X, 0, float(t.MapX) - 0.01f), KeptWithin(Aim.Y, 0, float(t.MapY) - 0.01f));
+    p.Aim =
+        MakePointF(KeptWithin(Aim.X, 0, float(t.MapX) - 0.01f), KeptWithin(Aim.Y, 0, float(t.MapY) - 0.01f));
     p.ShotFrom = Start;
     p.ScreenStart = MakePointF(Start.X + k.OffsetX, t.RaisePointByHeight(Start).Y + k.OffsetY);
     p.ScreenEnd = MakePointF(p.Aim.X + 0.5f, t.RaisePointByHeight(p.Aim).Y + 0.5f);
@@ -197,7 +198,8 @@ void TVynProjectiles::UpdateState() {
             const TVynPoint tile = RoundPointF(p.Aim);
             if (TVynHouse* h = players.HousesHitTest(tile.X, tile.Y))
                 if (!h->IsDestroyed && h->AddDamage(1))
-                    if (TVynPlayerStats* s = players.PlayerStats(p.Owner)) s->CountHouseDestroyed(h->HouseKind);
+                    if (TVynPlayerStats* s = players.PlayerStats(p.Owner))
+                        s->CountHouseDestroyed(h->HouseKind);
         }
         RemoveItem(int32_t(i));
     }
@@ -219,7 +221,8 @@ void TVynProjectiles::Paint() const {
         } else {
             drawn.Y -= p.Arc * std::sin(PI_F * t) + 0.4f;
             const float fraction = p.MaxLength > 0 ? p.Position / p.MaxLength : 1;
-            gRenderPool->QueueMissile(p.Kind, drawn, fraction, DirectionBetweenF(p.ScreenStart, p.ScreenEnd), ground);
+            gRenderPool->QueueMissile(p.Kind, drawn, fraction, DirectionBetweenF(p.ScreenStart, p.ScreenEnd),
+                                      ground);
         }
         if (SW_SHOW_SHOT_PATHS) {
             gRenderAux->DrawShotPath(p.ScreenStart, p.ScreenEnd);
@@ -244,8 +247,9 @@ void TVynProjectiles::Load(TVynMemoryStream& S) {
         S.ReadBuffer(&p, sizeof(p));
         const std::string at = "Projectile " + std::to_string(i) + ": ";
         if (p.Kind > PROJECTILE_KIND_MAX) throw EStreamError(at + "unknown kind " + std::to_string(p.Kind));
-        for (float f : {p.ScreenStart.X, p.ScreenStart.Y, p.ScreenEnd.X, p.ScreenEnd.Y, p.TargetPos.X, p.TargetPos.Y,
-                        p.Aim.X, p.Aim.Y, p.ShotFrom.X, p.ShotFrom.Y, p.Arc, p.Position, p.Length, p.MaxLength})
+        for (float f :
+             {p.ScreenStart.X, p.ScreenStart.Y, p.ScreenEnd.X, p.ScreenEnd.Y, p.TargetPos.X, p.TargetPos.Y,
+              p.Aim.X, p.Aim.Y, p.ShotFrom.X, p.ShotFrom.Y, p.Arc, p.Position, p.Length, p.MaxLength})
             if (!FiniteF(f)) throw EStreamError(at + "a value that is not a number");
         if (!(p.FlightSpeed > 0) || !FiniteF(p.FlightSpeed)) throw EStreamError(at + "bad flight speed");
         if (p.Owner < 0 || p.Owner > 7) throw EStreamError(at + "bad owner " + std::to_string(p.Owner));

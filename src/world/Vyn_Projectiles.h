@@ -42,12 +42,12 @@ public:
     TVynProjectiles() = default;
 
     // The flight time in ticks; 0 when no shot could be aimed (nothing is launched then).
-    uint16_t ShootAtUnit(TVynPointF Start, const TVynUnit* Target, float MinLength, float MaxLength, int8_t Owner,
-                         TProjectileKind Kind);
-    void ShootAtHouse(TVynPointF Start, const TVynHouse* House, float MinLength, float MaxLength, int8_t Owner,
-                      TProjectileKind Kind);
-    uint16_t AddItem(TVynPointF Start, TVynPointF TargetPos, int8_t Owner, TProjectileKind Kind, float MaxLength,
-                     float Arc, float Speed, TVynPointF Aim);
+    uint16_t ShootAtUnit(TVynPointF Start, const TVynUnit* Target, float MinLength, float MaxLength,
+                         int8_t Owner, TProjectileKind Kind);
+    void ShootAtHouse(TVynPointF Start, const TVynHouse* House, float MinLength, float MaxLength,
+                      int8_t Owner, TProjectileKind Kind);
+    uint16_t AddItem(TVynPointF Start, TVynPointF TargetPos, int8_t Owner, TProjectileKind Kind,
+                     float MaxLength, float Arc, float Speed, TVynPointF Aim);
     void RemoveItem(int32_t Index);
     void UpdateState();
     void Paint() const;

@@ -345,3 +345,33 @@ TEST(UnitKinds, RecruitsShareABarracksAndJoinItsListInside) {
     EXPECT_EQ(c->Home, nullptr);
     EXPECT_EQ(c->Thought, tb_Idle);
 }
+
+TEST(UnitKinds, TheDepletionNoticeNamesWhatRanOut) {
+    struct TCase {
+        THouseKind Kind;
+        TUnitKind Worker;
+        bool Water; // a lake in the fisher's reach
+        bool Replay;
+        int32_t Text; // 0: no message
+    };
+    const TCase cases[] = {
+        {hk_CoalMine, uk_Miner, false, false, 217},    {hk_IronMine, uk_Miner, false, false, 218},
+        {hk_GoldMine, uk_Miner, false, false, 219},    {hk_Quarry, uk_StoneCutter, false, false, 216},
+        {hk_FisherHut, uk_Fisher, false, false, 1754}, {hk_FisherHut, uk_Fisher, true, false, 1755},
+        {hk_Quarry, uk_StoneCutter, false, true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        TTownWorld t;
+        t.W.Players->SetLocalPlayer(0);
+        t.W.Game.Replay = c.Replay;
+        for (int32_t id : {216, 217, 218, 219, 1754, 1755}) t.W.Game.Texts[id] = std::to_string(id);
+        TVynHouse* h = t.Me.AddHouse(c.Kind, 8, 4, false);
+        if (c.Water) t.W.Terrain.Land(P(8, 10)).Terrain = 48;
+        auto* u = static_cast<TVynUnitCitizen*>(t.Inside(t.Me.AddUnit(c.Worker, P(2, 2), false, false), h));
+        u->IssueResourceDepletedMsg();
+        EXPECT_EQ(t.W.Game.Messages,
+                  c.Text ? std::vector<std::string>{"1 " + std::to_string(c.Text)} : std::vector<std::string>{});
+        EXPECT_TRUE(h->DepletedNoticeShown);
+    }
+}

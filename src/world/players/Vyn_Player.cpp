@@ -227,8 +227,7 @@ TVynUnit* TVynPlayer::AddUnit(TUnitKind Kind, TVynPoint P, bool AutoPlace, bool 
 
 TVynUnit* TVynPlayer::AddUnitAndLink(TUnitKind Kind, TVynPoint P) {
     TVynUnit* u = AddUnit(Kind, P, true, false);
-    if (auto* w = dynamic_cast<TVynUnitWarrior*>(u))
-        if (TVynUnitWarrior* link = w->FindLinkUnit(w->CurrPosition)) w->OrderLinkTo(link);
+    if (auto* w = dynamic_cast<TVynUnitWarrior*>(u)) w->LinkToGroupNearby();
     return u;
 }
 

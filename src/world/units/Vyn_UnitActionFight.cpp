@@ -41,7 +41,8 @@ void FaceTowards(TVynUnit* U, const TVynUnit* Target) {
 }
 
 void Notify(const TVynUnit* Owner, TVynUnit* Attacked, TVynUnit* Attacker) {
-    if (TVynPlayerAI* ai = PlayersContext().PlayerAI(Owner->Owner)) ai->NotifyUnitAttacked(Attacked, Attacker);
+    if (TVynPlayerAI* ai = PlayersContext().PlayerAI(Owner->Owner))
+        ai->NotifyUnitAttacked(Attacked, Attacker);
 }
 
 } // namespace
@@ -157,16 +158,18 @@ TActionOutcome TUnitActionFight::Execute() {
     return ao_Running;
 }
 
+int32_t TUnitActionFight::MeleeDamage(const TVynUnit& Attacker, const TVynUnit& Opponent) {
+    const TUnitDatStats& me = UnitDatOf(Attacker.UnitType).Stats;
+    int32_t attack = me.Attack;
+    if (IsWarriorKind(Opponent.UnitType) && KindToGroupType(Opponent.UnitType) == TWarriorGroupType::Mounted)
+        attack += me.AttackHorse;
+    return attack * (StepsFromFacingEachOther(Attacker.Direction, Opponent.Direction) + 1) /
+           std::max<int32_t>(UnitDatOf(Opponent.UnitType).Stats.Defence, 1);
+}
+
 bool TUnitActionFight::ExecuteProcessMelee(int32_t Frame) {
     if (Frame == 5) {
-        const TUnitDatStats& me = UnitDatOf(Unit->UnitType).Stats;
-        const TUnitDatStats& them = UnitDatOf(Opponent->UnitType).Stats;
-        int32_t attack = me.Attack;
-        if (IsWarriorKind(Opponent->UnitType) && KindToGroupType(Opponent->UnitType) == TWarriorGroupType::Mounted)
-            attack += me.AttackHorse;
-        const int32_t damage = attack * (StepsFromFacingEachOther(Unit->Direction, Opponent->Direction) + 1) /
-                               std::max<int32_t>(them.Defence, 1);
-        const bool hit = damage >= SeededRandom(101);
+        const bool hit = MeleeDamage(*Unit, *Opponent) >= SeededRandom(101);
         if (hit) {
             const TUnitKind kind = Opponent->UnitType;
             if (Opponent->HitPointsDecrease(1))

@@ -19,6 +19,10 @@ public:
     void ResolveReferences() override;
     void Retire() override;
 
+    // What a strike deals, before the hit draw: the attack (with the bonus against mounted
+    // warriors) times the steps from facing each other plus 1, over the defence.
+    static int32_t MeleeDamage(const TVynUnit& Attacker, const TVynUnit& Opponent);
+
 private:
     int32_t FLoadedOpponentID = 0;
 

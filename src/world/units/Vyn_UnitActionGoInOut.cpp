@@ -9,6 +9,7 @@
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_Units_Warrior.h"
 #include "houses/Vyn_HouseKinds.h"
 #include "houses/Vyn_Houses.h"
 
@@ -130,8 +131,11 @@ void TUnitActionGoInOut::WalkOut() {
     if (PassesStraight() && House) IncDoorway();
 }
 
-// Warriors leaving a barracks join a group or a defence position; the warrior classes do that.
-void TUnitActionGoInOut::WarriorWalkedOut() {}
+// Warriors leaving a barracks join a group or a defence position.
+void TUnitActionGoInOut::WarriorWalkedOut() {
+    if (!House || House->HouseKind != hk_Barracks) return;
+    if (auto* w = dynamic_cast<TVynUnitWarrior*>(Unit)) w->WalkedOutOfBarracks(HasStarted ? Street : Unit->CurrPosition);
+}
 
 TActionOutcome TUnitActionGoInOut::Execute() {
     if (!HasStarted) {

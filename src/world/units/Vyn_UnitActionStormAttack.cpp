@@ -43,7 +43,8 @@ TUnitActionStormAttack::TUnitActionStormAttack(TVynMemoryStream& S, TVynUnit* Ow
     if (DelayTicks < 0 || TilesMoved < -1 || StormDistance < 0)
         throw EStreamError("Storm action: bad delay, distance or tiles moved");
     for (TVynPoint p : {NextPos, VertexOccupied})
-        if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE) throw EStreamError("Storm action: bad point " + PointToStr(p));
+        if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE)
+            throw EStreamError("Storm action: bad point " + PointToStr(p));
 }
 
 void TUnitActionStormAttack::Save(TVynMemoryStream& S) const {
@@ -106,7 +107,8 @@ TActionOutcome TUnitActionStormAttack::Execute() {
         Locked = true;
         Unit->SetNextPosition(NextPos);
         Unit->Walk(Unit->PrevPosition, Unit->NextPosition);
-        if (IsDiagonalStep(Unit->PrevPosition, Unit->NextPosition)) IncVertex(Unit->PrevPosition, Unit->NextPosition);
+        if (IsDiagonalStep(Unit->PrevPosition, Unit->NextPosition))
+            IncVertex(Unit->PrevPosition, Unit->NextPosition);
     }
 
     const float dx = SignF(float(NextPos.X) - Unit->PositionF.X);

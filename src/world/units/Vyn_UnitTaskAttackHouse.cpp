@@ -32,7 +32,8 @@ void Face(TVynUnit* U, TVynPoint To) {
 
 } // namespace
 
-TTaskAttackHouse::TTaskAttackHouse(TVynUnit* AWarrior, TVynHouse* AHouse) : TUnitTask(AWarrior, utk_AttackHouse) {
+TTaskAttackHouse::TTaskAttackHouse(TVynUnit* AWarrior, TVynHouse* AHouse)
+    : TUnitTask(AWarrior, utk_AttackHouse) {
     VYN_ASSERT(AHouse != nullptr, "Assertion failure");
     TargetHouse = AHouse->GetHousePointer();
 }
@@ -115,7 +116,8 @@ TTaskOutcome TTaskAttackHouse::Execute() {
         break;
     }
     case 2:
-        if (TVynPlayerAI* ai = PlayersContext().PlayerAI(TargetHouse->Owner)) ai->NotifyHouseAttacked(TargetHouse, &w);
+        if (TVynPlayerAI* ai = PlayersContext().PlayerAI(TargetHouse->Owner))
+            ai->NotifyHouseAttacked(TargetHouse, &w);
         DestroyingHouse = true;
         w.SetActionLockedStay(ranged ? 0 : 6, ua_Work);
         break;
@@ -124,13 +126,16 @@ TTaskOutcome TTaskAttackHouse::Execute() {
             w.SetActionLockedStay(6, ua_Work, false, 0, 6);
             const THouseKind houseKind = TargetHouse->HouseKind;
             if (TargetHouse->AddDamage(2))
-                if (TVynPlayerStats* s = PlayersContext().PlayerStats(w.Owner)) s->CountHouseDestroyed(houseKind);
-            if (SeenFully(&w)) gSoundLib->PlayEffectAt(HouseHitSounds[GeneralRandom::Random(13)], w.PositionF, 1, true);
+                if (TVynPlayerStats* s = PlayersContext().PlayerStats(w.Owner))
+                    s->CountHouseDestroyed(houseKind);
+            if (SeenFully(&w))
+                gSoundLib->PlayEffectAt(HouseHitSounds[GeneralRandom::Random(13)], w.PositionF, 1, true);
             Phase = 1;
         } else {
             VYN_ASSERT(gProjectiles != nullptr, "No projectiles to shoot with");
             const TProjectileKind pk = shotKind();
-            gProjectiles->ShootAtHouse(w.PositionF, TargetHouse, SHOT_MIN_LENGTH, SHOT_MAX_LENGTH, w.Owner, pk);
+            gProjectiles->ShootAtHouse(w.PositionF, TargetHouse, SHOT_MIN_LENGTH, SHOT_MAX_LENGTH, w.Owner,
+                                       pk);
             w.SetActionLockedStay(UnitDatOf(kind).ActionAnimation(ua_Work, w.Direction).Count - 1, ua_Work);
             Phase = 0;
         }

@@ -39,7 +39,8 @@ void TTaskThrowRock::Save(TVynMemoryStream& S) const {
 }
 
 void TTaskThrowRock::Retire() {
-    if (Unit && TowerStands(Unit) && Unit->Home->GetActionState() == hst_Work) Unit->Home->SetActionState(hst_Idle);
+    if (Unit && TowerStands(Unit) && Unit->Home->GetActionState() == hst_Work)
+        Unit->Home->SetActionState(hst_Idle);
     CleanUpUnitPointer(Target);
     TUnitTask::Retire();
 }
@@ -58,10 +59,12 @@ TTaskOutcome TTaskThrowRock::Execute() {
         if (!Target || (!SW_FREE_TOWER_STONES && tower->GetInputCount(wk_Stone) == 0)) return tr_Finished;
         if (!SW_FREE_TOWER_STONES) {
             tower->TakeWareFromInput(wk_Stone, 1);
-            if (TVynPlayerStats* s = PlayersContext().PlayerStats(Unit->Owner)) s->AddWareConsumed(wk_Stone, 1);
+            if (TVynPlayerStats* s = PlayersContext().PlayerStats(Unit->Owner))
+                s->AddWareConsumed(wk_Stone, 1);
         }
         VYN_ASSERT(gProjectiles != nullptr, "No projectiles to throw with");
-        FlightTime = gProjectiles->ShootAtUnit(Unit->PositionF, Target, 0, ROCK_MAX_LENGTH, Unit->Owner, pt_TowerRock);
+        FlightTime =
+            gProjectiles->ShootAtUnit(Unit->PositionF, Target, 0, ROCK_MAX_LENGTH, Unit->Owner, pt_TowerRock);
         CleanUpUnitPointer(Target);
         Unit->SetActionLockedStay(1, ua_Walk, true);
         break;

@@ -90,7 +90,8 @@ TVynUnitWarrior::TVynUnitWarrior(TVynMemoryStream& S) : TVynUnit(S) {
     if (order > GROUP_ORDER_MAX) throw EStreamError(at + "bad order " + std::to_string(order));
     if (state > WARRIOR_PHASE_MAX) throw EStreamError(at + "bad state " + std::to_string(state));
     if (OrderLoc.Dir > dir_NW) throw EStreamError(at + "bad order direction");
-    if (OrderLoc.Loc.X > MAX_MAP_SIZE || OrderLoc.Loc.Y > MAX_MAP_SIZE) throw EStreamError(at + "bad order location");
+    if (OrderLoc.Loc.X > MAX_MAP_SIZE || OrderLoc.Loc.Y > MAX_MAP_SIZE)
+        throw EStreamError(at + "bad order location");
     if (UnitsPerRow < 1) throw EStreamError(at + "bad units per row " + std::to_string(UnitsPerRow));
     if (FLoadedCommanderID < 0 || FLoadedTargetUnitID < 0 || FLoadedTargetHouseID < 0)
         throw EStreamError(at + "bad reference");
@@ -101,12 +102,11 @@ TVynUnitWarrior::TVynUnitWarrior(TVynMemoryStream& S) : TVynUnit(S) {
     State = TWarriorPhase(state);
 }
 
+// A warrior is freed alive only with its whole world (a teardown or a load), when its targets
+// may be freed already: nothing is given back. Dying and closing release the targets.
 TVynUnitWarrior::~TVynUnitWarrior() {
-    try {
-        CleanUpUnitPointer(OrderTargetUnit);
-        CleanUpHousePointer(OrderTargetHouse);
-    } catch (const EGameError&) {
-    }
+    OrderTargetUnit = nullptr;
+    OrderTargetHouse = nullptr;
 }
 
 void TVynUnitWarrior::ResolveReferences() {
@@ -291,8 +291,9 @@ TVynUnit* TVynUnitWarrior::FindEnemy() const {
             if (!target || target->IsDeadOrDying() || !InFightRange(NextPosition, target)) return nullptr;
         }
     }
-    TVynUnit* u = Terrain().UnitsHitTestWithinRad(CurrPosition, GetFightMinRange(), GetFightMaxRange(true), Owner,
-                                                  at_Enemy, ranged ? Direction : dir_NA, !SW_RANDOM_TARGET_CHOICE);
+    TVynUnit* u =
+        Terrain().UnitsHitTestWithinRad(CurrPosition, GetFightMinRange(), GetFightMaxRange(true), Owner,
+                                        at_Enemy, ranged ? Direction : dir_NA, !SW_RANDOM_TARGET_CHOICE);
     if (u && HasHouseAttackTask() && UnitAction && UnitAction->IsStay() && !IsWarriorKind(u->UnitType))
         return nullptr;
     return u;
@@ -338,8 +339,8 @@ void TVynUnitWarrior::OrderWalk(TVynPointDir Loc, bool MembersOnly, bool Exact) 
     const TTerrain& t = Terrain();
     for (size_t i = 0; i < Members.size(); i++) {
         bool inside = false;
-        const TVynPoint p = PositionInFormation(Loc.Loc.X, Loc.Loc.Y, Loc.Dir, int32_t(i) + 2, UnitsPerRow, t.MapX,
-                                                t.MapY, inside);
+        const TVynPoint p = PositionInFormation(Loc.Loc.X, Loc.Loc.Y, Loc.Dir, int32_t(i) + 2, UnitsPerRow,
+                                                t.MapX, t.MapY, inside);
         const bool exact = inside && t.CheckPassability(p, CanWalk);
         Members[i]->OrderWalk(MakePointDir(p, Loc.Dir), false, exact);
     }
@@ -512,11 +513,13 @@ void TVynUnitWarrior::FeedGroup() {
 
 bool TVynUnitWarrior::CheckMemberPosition(TVynUnitWarrior* M) {
     if (M->IsFighting()) return true;
-    if (M->State == wp_Idle && M->OrderLoc.Dir != dir_NA && M->Direction != M->OrderLoc.Dir) M->State = wp_Settling;
+    if (M->State == wp_Idle && M->OrderLoc.Dir != dir_NA && M->Direction != M->OrderLoc.Dir)
+        M->State = wp_Settling;
     if (IsNoPoint(M->OrderLoc.Loc)) return true;
     if (M->State == wp_Idle &&
         (SamePoint(M->CurrPosition, M->OrderLoc.Loc) || !M->UseExactTarget ||
-         !SamePoint(Terrain().GetClosestTile(M->OrderLoc.Loc, M->CurrPosition, CanWalk, false), M->OrderLoc.Loc)))
+         !SamePoint(Terrain().GetClosestTile(M->OrderLoc.Loc, M->CurrPosition, CanWalk, false),
+                    M->OrderLoc.Loc)))
         return true;
     if (M->State == wp_Idle && !M->IsWalking() && M->CanInterruptAction()) {
         M->SetActionWalkToSpot(M->OrderLoc.Loc, ua_Walk, true);
@@ -654,7 +657,8 @@ bool TVynUnitWarrior::UpdateState() {
 
     bool allInPosition = true;
     if (IsCommander() && (State == wp_Walking || State == wp_Settling)) {
-        if (!HasHouseAttackTask() && !IsWalking() && !(UnitAction && UnitAction->ActName() == uak_AbandonWalk) &&
+        if (!HasHouseAttackTask() && !IsWalking() &&
+            !(UnitAction && UnitAction->ActName() == uak_AbandonWalk) &&
             !SamePoint(CurrPosition, OrderLoc.Loc) && CanWalkTo(OrderLoc.Loc, 0)) {
             SetActionWalkToSpot(OrderLoc.Loc, ua_Walk, true);
             State = wp_Walking;
@@ -715,8 +719,9 @@ void TVynUnitWarrior::HandOverGroup() {
 
 void TVynUnitWarrior::KillUnit() {
     if (IsDead || (UnitTask && UnitTask->TaskName == utk_Die)) return;
-    // A kill during an exchange of places waits for it; the group changes when the death comes.
-    if (UnitAction && UnitAction->ExchangePending()) {
+    // A kill during an exchange of places is repeated when the exchange is done; the group is
+    // handed over at the first call, so no member follows a dying commander meanwhile.
+    if (KillASAP) {
         TVynUnit::KillUnit();
         return;
     }
@@ -755,6 +760,20 @@ void TVynUnitWarrior::SetActionGoInOut(TAnimKind Action, int8_t GoDirection, TVy
     Order = go_WalkOut;
 }
 
+void TVynUnitWarrior::LinkToGroupNearby() {
+    if (TVynUnitWarrior* link = FindLinkUnit(CurrPosition)) OrderLinkTo(link);
+}
+
+void TVynUnitWarrior::WalkedOutOfBarracks(TVynPoint Loc) {
+    const TVynPlayersContext& players = PlayersContext();
+    if (players.IsHumanPlayer(Owner)) {
+        if (TVynUnitWarrior* link = FindLinkUnit(Loc)) OrderLinkTo(link);
+    } else if (players.IsComputerPlayer(Owner)) {
+        VYN_ASSERT(IsCommander(), "Assertion failure");
+        if (TVynPlayerAI* ai = AIOf(Owner)) ai->PlaceEquippedWarrior(this);
+    }
+}
+
 std::string TVynUnitWarrior::GetActivityText() const {
     int32_t id = 2771;
     const TUnitActionWalkTo* walk = AsWalk(UnitAction);
@@ -788,16 +807,17 @@ void TVynUnitWarrior::Paint() const {
         for (const TVynUnitWarrior* m : Members) selected = selected || sel == m;
         const bool editor = GameContext().IsMapEditor();
         const uint32_t flagStep = editor && gTerrain ? gTerrain->AnimStep : FlagAnim;
-        gRenderPool->QueueWarriorWithFlag(UnitType, anim, color, selected ? -1 : int64_t(color), x, y, flagStep,
-                                          AnimStep, Direction);
+        gRenderPool->QueueWarriorWithFlag(UnitType, anim, color, selected ? -1 : int64_t(color), x, y,
+                                          flagStep, AnimStep, Direction);
         if (editor && gTerrain)
             for (int32_t i = 0; i < EditorMemberCount; i++) {
                 bool inside = false;
-                const TVynPoint p = PositionInFormation(CurrPosition.X, CurrPosition.Y, Direction, i + 2, UnitsPerRow,
-                                                        gTerrain->MapX, gTerrain->MapY, inside);
+                const TVynPoint p = PositionInFormation(CurrPosition.X, CurrPosition.Y, Direction, i + 2,
+                                                        UnitsPerRow, gTerrain->MapX, gTerrain->MapY, inside);
                 if (inside)
-                    gRenderPool->QueueUnitSprite(UnitType, ua_Walk, Direction, StillFrameByDirection[Direction],
-                                                 color, float(p.X) - 0.5f, float(p.Y) - 0.4f, true);
+                    gRenderPool->QueueUnitSprite(UnitType, ua_Walk, Direction,
+                                                 StillFrameByDirection[Direction], color, float(p.X) - 0.5f,
+                                                 float(p.Y) - 0.4f, true);
             }
     }
     TVynUnit::Paint();

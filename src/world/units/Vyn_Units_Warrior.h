@@ -50,7 +50,7 @@ public:
     TWarriorPhase State = wp_Idle;
     TGroupOrder Order = go_None;
     bool UseExactTarget = false;
-    TVynPointDir OrderLoc{}; // 0:0 for none
+    alignas(4) TVynPointDir OrderLoc{};    // 0:0 for none; aligned, as the packed record is compared
     TVynUnit* OrderTargetUnit = nullptr;   // counted
     TVynHouse* OrderTargetHouse = nullptr; // counted
     int32_t UnitsPerRow = 1;
@@ -113,6 +113,11 @@ public:
     bool CanInterruptAction() const;
     TVynUnit* FindEnemy() const;
     void FightEnemy(TVynUnit* Enemy);
+    // Joins the group FindLinkUnit finds round the own tile, if any.
+    void LinkToGroupNearby();
+    // Out of a barracks at Loc: a human player's warrior joins a group nearby, a computer player
+    // gives it a defence position.
+    void WalkedOutOfBarracks(TVynPoint Loc);
 
     // What the current action and task are.
     bool IsFighting() const { return UnitAction && UnitAction->ActName() == uak_Fight; }
