@@ -14,6 +14,7 @@
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units.h"
+#include "units/Vyn_Units_Warrior.h"
 
 namespace {
 // The commands' names in error messages.
@@ -140,7 +141,6 @@ bool TMissionParserStandard::LoadMission(const std::string& FileName) {
     fLastPlayer = -1;
     fLastHouse = nullptr;
     fLastTroop = nullptr;
-    fTroopDeclared = false;
     fAttackPositions.clear();
     const std::string text = ReadMissionFile(FileName);
     if (text.empty()) return false;
@@ -227,7 +227,6 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
             fLastPlayer = fRemap[P[0]];
             fLastHouse = nullptr;
             fLastTroop = nullptr;
-            fTroopDeclared = false;
         }
         break;
     case ct_SetHumanPlayer:
@@ -421,21 +420,32 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
                      false);
             break;
         }
-        // Warrior groups need the warrior class, which the units do not have yet: the group is
-        // declared for the commands that follow, but no warrior is made.
-        fLastTroop = nullptr;
-        fTroopDeclared = true;
+        // Group kinds are warrior kinds: the commander is a warrior.
+        fLastTroop = static_cast<TVynUnitWarrior*>(
+            player->AddUnitGroup(kind, p, TVynDirection(P[3] + 1), P[4], P[5], editor));
         break;
     }
     case ct_SetGroupFood:
-        if (player && !fTroopDeclared) AddError("ct_SetGroupFood without prior declaration of Troop", false);
+        if (!player) break;
+        if (fLastTroop)
+            fLastTroop->FeedGroup();
+        else
+            AddError("ct_SetGroupFood without prior declaration of Troop", false);
         break;
-    case ct_SendGroup:
-        if (player && !fTroopDeclared) AddError("ct_SendGroup without prior declaration of Troop", false);
+    case ct_SendGroup: {
+        if (!player) break;
+        if (!fLastTroop) {
+            AddError("ct_SendGroup without prior declaration of Troop", false);
+            break;
+        }
+        TVynPoint p;
+        if (IsScriptDir(P[2]) && PlayablePoint(C, 0, 1, p))
+            fLastTroop->OrderWalkTo(p, TVynDirection(P[2] + 1));
         break;
+    }
     case ct_AttackPosition: {
         if (!player) break;
-        if (!fTroopDeclared) {
+        if (!fLastTroop) {
             AddError("ct_AttackPosition without prior declaration of Troop", false);
             break;
         }
@@ -532,7 +542,19 @@ bool TMissionParserStandard::ProcessCommand(const TScriptCommand& C) {
 }
 
 void TMissionParserStandard::ProcessAttackPositions() {
-    // The orders need warriors, which the declared groups do not have yet (see SET_GROUP).
+    for (const TAttackPosition& a : fAttackPositions) {
+        TVynHouse* h = gPlayers->HousesHitTest(a.Target.X, a.Target.Y);
+        if (h && !h->IsDestroyed && gPlayers->CheckAlliance(a.Warrior->Owner, h->Owner) == at_Enemy) {
+            a.Warrior->OrderAttackHouse(h);
+            continue;
+        }
+        TVynUnit* u = gTerrain->FindUnitAt(a.Target);
+        if (u && !u->IsDeadOrDying() && gPlayers->CheckAlliance(a.Warrior->Owner, u->Owner) == at_Enemy) {
+            a.Warrior->OrderAttackUnit(u, false);
+            continue;
+        }
+        a.Warrior->OrderWalkTo(a.Target, dir_NA);
+    }
     fAttackPositions.clear();
 }
 
@@ -591,7 +613,7 @@ std::string TMissionParserStandard::MissionText(const std::string& Path) {
             for (int32_t k = 0; k < d.Count(); k++) {
                 const TAIDefencePosition& dp = d.GetPositionAt(k);
                 w.Cmd(ct_AIDefence, {dp.Position.Loc.X - 1, dp.Position.Loc.Y - 1, dp.Position.Dir - 1,
-                                     dp.GroupType, dp.Radius, dp.DefenceRole});
+                                     int32_t(dp.GroupType), dp.Radius, dp.DefenceRole});
             }
             w.Empty();
             w.Empty();
@@ -677,12 +699,21 @@ std::string TMissionParserStandard::MissionText(const std::string& Path) {
         w.Empty();
         w.Empty();
 
-        // Warrior groups come with the warrior class; until then every unit is written by itself.
+        // A group is written by its commander; its members come with it.
         for (int32_t u = 0; u < pl.Units.Count(); u++) {
             const TVynUnit& unit = *pl.Units.GetUnit(u);
+            if (unit.IsDeadOrDying()) continue;
+            if (IsWarriorKind(unit.UnitType)) {
+                const auto& c = static_cast<const TVynUnitWarrior&>(unit);
+                if (!c.IsCommander()) continue;
+                const int32_t count = int32_t(c.Members.size()) + c.EditorMemberCount + 1;
+                w.Cmd(ct_SetGroup, {unit.UnitType - 2, unit.CurrPosition.X - 1, unit.CurrPosition.Y - 1,
+                                    unit.Direction - 1, c.UnitsPerRow, count});
+                if (c.Satiety == UNIT_SATIETY_FULL) w.Cmd(ct_SetGroupFood);
+                continue;
+            }
             const int32_t index = UnitIndexOf(unit.UnitType);
-            if (unit.IsDeadOrDying() || index < 0) continue;
-            w.Cmd(ct_SetUnit, {index, unit.CurrPosition.X - 1, unit.CurrPosition.Y - 1});
+            if (index >= 0) w.Cmd(ct_SetUnit, {index, unit.CurrPosition.X - 1, unit.CurrPosition.Y - 1});
         }
         w.Empty();
         w.Empty();

@@ -9,11 +9,11 @@
 #include "players/Vyn_PlayerAISetup.h"
 
 class TVynHouse;
-class TVynUnit;
+class TVynUnitWarrior;
 
 // A group's order to attack what stands at the target, given once the whole script is read.
 struct TAttackPosition {
-    TVynUnit* Warrior = nullptr; // the group's commander
+    TVynUnitWarrior* Warrior = nullptr; // the group's commander
     TVynPoint Target;
 };
 
@@ -41,9 +41,7 @@ public:
     int8_t fRemap[8];
     int32_t fLastPlayer = -1;
     TVynHouse* fLastHouse = nullptr;
-    TVynUnit* fLastTroop = nullptr;
-    // SET_GROUP named a group for the current player (its commander may not exist, see SET_GROUP).
-    bool fTroopDeclared = false;
+    TVynUnitWarrior* fLastTroop = nullptr;
     TAIAttackRec fAIAttack;
     std::vector<TAttackPosition> fAttackPositions;
 

@@ -14,6 +14,7 @@
 #include "WorldFixture.h"
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
+#include "units/Vyn_Units_Warrior.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TDataGenMission TwoTownsMission(bool WithHuman = true) {
     m.Cmd("SET_FIELD", {2, 2}).Cmd("SET_FIELD", {3, 2}).Cmd("SET_WINEFIELD", {2, 4});
     m.Cmd("SET_UNIT", {0, 2, 10}).Cmd("SET_UNIT", {0, 3, 10}).Cmd("SET_UNIT", {9, 4, 10});
     m.Cmd("SET_UNIT_BY_STOCK", {1});
-    m.Cmd("SET_GROUP", {14, 20, 20, 0, 3, 6}).Cmd("SET_GROUP_FOOD");
+    m.Cmd("SET_GROUP", {14, 19, 14, 0, 3, 6}).Cmd("SET_GROUP_FOOD");
     m.Cmd("SET_ALLIANCE", {1, 1}).Cmd("SET_ALLIANCE", {2, 0}).Line();
 
     m.Cmd("SET_CURR_PLAYER", {1}).Cmd("ENABLE_PLAYER", {1}).Cmd("SET_AI_PLAYER");
@@ -139,7 +140,7 @@ TEST(MissionLoad, ScrambledMissionMakesItsPlayers) {
         TPlayerControl Type;
     };
     // An amount of -1 or none is 65535.
-    const TRow table[3] = {{4, 4, 20 + 30 + 2 * 65535, 4, 1, pct_Human},
+    const TRow table[3] = {{4, 4 + 6, 20 + 30 + 2 * 65535, 4, 1, pct_Human},
                            {1, 2, 5, 1, 1, pct_Computer},
                            {1, 1, 0, 0, 0, pct_Computer}};
     for (int32_t i = 0; i < 3; i++) {
@@ -159,6 +160,8 @@ TEST(MissionLoad, ScrambledMissionMakesItsPlayers) {
     EXPECT_EQ(human.Houses.GetHouse(0)->HouseKind, hk_Store);
     EXPECT_EQ(human.Houses.GetHouse(0)->Position, worldfix::P(8, 8));
     EXPECT_EQ(human.Houses.GetHouse(2)->Damage, 20);
+    EXPECT_EQ(human.Houses.GetHouse(0)->GetInputCount(wk_Trunk), 20);
+    EXPECT_EQ(human.Houses.GetHouse(0)->GetInputCount(wk_Bread), 65535);
     EXPECT_TRUE(human.Stats.HouseBlocked[hk_Market]);
     EXPECT_TRUE(human.Stats.HouseGranted[hk_School]);
     EXPECT_FALSE(human.Stats.AllowToTrade[wk_Axe - 1]);
@@ -294,8 +297,13 @@ TEST(MissionLoad, EditorSaveReadsBackToTheSameScript) {
           "!SET_STREET 13 7 !SET_STREET 5 8 !SET_STREET 6 8 !SET_STREET 7 8\r\n"
           "!SET_STREET 9 8 !SET_STREET 10 8 !SET_STREET 11 8 !SET_STREET 12 13\r\n!SET_STREET 6 "
           "14\r\n\r\n!SET_UNIT",
-          "!SET_UNIT 0 2 10\r\n!SET_UNIT 0 3 10\r\n!SET_UNIT 9 4 10\r\n!SET_UNIT 1 6 8\r\n\r\n\r\n",
-          "!SET_HOUSE 25 26 13\r\n", "//Animals\r\n!SET_UNIT 24 28 28\r\n!SET_UNIT 24 29 29\r\n\r\n//This"})
+          "!SET_UNIT 0 2 10\r\n!SET_UNIT 0 3 10\r\n!SET_UNIT 9 4 10\r\n!SET_UNIT 1 6 8\r\n"
+          "!SET_GROUP 14 19 14 0 3 6\r\n!SET_GROUP_FOOD\r\n\r\n\r\n",
+          "!SET_HOUSE 11 7 7\r\n!SET_HOUSE 9 13 7\r\n!SET_HOUSE 13 13 13\r\n!SET_HOUSE_DAMAGE 20\r\n"
+          "!SET_HOUSE 8 7 14\r\n\r\n!ADD_WARE 0 20\r\n!ADD_WARE 1 30\r\n!ADD_WARE 2 65535\r\n"
+          "!ADD_WARE 10 65535\r\n\r\n",
+          "!SET_HOUSE 11 21 21\r\n\r\n!ADD_WARE 0 5\r\n\r\n", "!SET_HOUSE 25 26 13\r\n",
+          "//Animals\r\n!SET_UNIT 24 28 28\r\n!SET_UNIT 24 29 29\r\n\r\n//This"})
         EXPECT_NE(written.find(part), std::string::npos) << part;
 }
 
@@ -319,7 +327,7 @@ TEST(MissionLoad, PointsOffThePlayableMapAndUnknownValuesAreMinorErrors) {
         {"!SET_FIELD 0 31", "ct_SetField" + off + "(1;32)|"},
         {"!SET_WINEFIELD -1 -1", "ct_SetWinefield" + off + "(0;0)|"},
         {"!CLEAR_UP 40 5 3", "ct_ClearUp" + off + "(41;6)|"},
-        {"!SET_GROUP 14 5 5 0 3 6 !ATTACK_POSITION 50 50", "ct_AttackPosition" + off + "(51;51)|"},
+        {"!SET_GROUP 14 5 5 0 3 6 !ATTACK_POSITION 50 50", "ct_AttackPosition" + off + "(51;51)|", 6},
         {"!SET_STOCK 0 5", "ct_SetStock" + off + "(-1;4)|"},    // its footprint
         {"!SET_STOCK 15 30", "ct_SetStock" + off + "(16;32)|"}, // its road
         {"!ADD_GOAL 5 0 1 1", "ct_AddGoal skipped, unknown goal condition 5|"},
@@ -502,4 +510,40 @@ TEST(MissionLoad, HostileValuesLoadWithoutFailing) {
         EXPECT_NO_THROW(gPlayers->AfterMissionInit(true));
         EXPECT_NO_THROW(TMissionParserStandard::MissionText(w.Dir.File("m.dat")));
     }
+}
+
+TEST(MissionLoad, GroupsAreFedSentAndOrderedToAttack) {
+    TMissionWorld w;
+    TDataGenMission m;
+    m.SetMap("m").Cmd("SET_MAX_PLAYER", {2});
+    m.Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0}).Cmd("SET_ALLIANCE", {1, 0});
+    m.Cmd("SET_GROUP", {14, 4, 4, 0, 3, 6}).Cmd("SET_GROUP_FOOD").Cmd("ATTACK_POSITION", {20, 20});
+    m.Cmd("SET_GROUP", {17, 4, 10, 2, 2, 4}).Cmd("SEND_GROUP", {10, 10, 4});
+    m.Cmd("SET_GROUP", {15, 4, 16, 0, 3, 3}).Cmd("ATTACK_POSITION", {20, 26}); // the enemy's store
+    m.Cmd("SET_GROUP", {15, 4, 22, 0, 3, 3}).Cmd("ATTACK_POSITION", {12, 26}); // nobody there
+    m.Cmd("SET_CURR_PLAYER", {1}).Cmd("SET_ALLIANCE", {0, 0});
+    m.Cmd("SET_UNIT", {0, 20, 20}).Cmd("SET_STOCK", {20, 26});
+    TMissionParserStandard parser(mpm_Single, false);
+    ASSERT_TRUE(parser.LoadMission(w.Write(m)));
+    EXPECT_EQ(parser.fMinorErrors, "");
+    const TVynPlayer& p = gPlayers->GetPlayer(0);
+    ASSERT_EQ(p.Units.Count(), 6 + 4 + 3 + 3);
+    auto commander = [&](int32_t I) { return static_cast<TVynUnitWarrior*>(p.Units.GetUnit(I)); };
+    const TVynUnitWarrior* militia = commander(0);
+    ASSERT_TRUE(militia->IsCommander());
+    EXPECT_EQ(militia->UnitType, uk_Militia);
+    EXPECT_EQ(militia->CurrPosition, worldfix::P(5, 5));
+    EXPECT_EQ(militia->Members.size(), 5u);
+    EXPECT_EQ(militia->UnitsPerRow, 3);
+    EXPECT_EQ(militia->Satiety, UNIT_SATIETY_FULL);
+    EXPECT_EQ(militia->Order, go_AttackUnit); // the enemy's serf
+    const TVynUnitWarrior* bowmen = commander(6);
+    EXPECT_EQ(bowmen->UnitType, uk_Bowman);
+    EXPECT_EQ(bowmen->Direction, dir_E);
+    EXPECT_EQ(bowmen->Order, go_Walk);
+    EXPECT_EQ(bowmen->OrderLoc, MakePointDir(worldfix::P(11, 11), dir_S));
+    EXPECT_LT(bowmen->Satiety, UNIT_SATIETY_FULL);
+    EXPECT_EQ(commander(10)->Order, go_AttackHouse);
+    EXPECT_EQ(commander(13)->Order, go_Walk);
+    EXPECT_EQ(commander(13)->OrderLoc.Loc, worldfix::P(13, 27));
 }

@@ -23,10 +23,12 @@ std::vector<std::string> Grass(int W, int H) {
     return std::vector<std::string>(size_t(H), std::string(size_t(W), '.'));
 }
 
-// A citizen of the kind living in the house and standing inside it, as after going in.
+// A citizen of the kind living in the house and standing inside it, as after going in. It is a
+// base unit: it starts no cycle of its own, the tests start each one.
 TVynUnit* CitizenInside(TTestWorld& W, TUnitKind Kind, TVynHouse* Home) {
     const TVynPoint door = Home->GetEntrance();
-    TVynUnit* u = W.Add(Kind, door.X, door.Y);
+    TVynUnit* u = new TVynUnit(W.Game.NextID(), 0, door.X, door.Y, Kind);
+    W.Units().Add(u);
     W.Terrain.UnitRem(door);
     u->Home = Home->GetHousePointer();
     Home->HasWorker = true;

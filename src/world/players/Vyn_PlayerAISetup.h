@@ -22,12 +22,8 @@ struct TVynPlayerAISetup {
     uint8_t WorkerCount = 6;
 };
 
-enum TWarriorGroupType : uint8_t {
-    gt_Melee,
-    gt_AntiHorse,
-    gt_Ranged,
-    gt_Mounted
-};
+// The warriors' group types (melee, anti-horse, ranged, mounted), declared with the warriors.
+enum class TWarriorGroupType : uint8_t;
 constexpr int GROUP_TYPE_COUNT = 4;
 
 enum TAIAttackKind : uint8_t {
@@ -74,7 +70,7 @@ enum TDefenceRole : uint8_t {
 // The packed point first, so that its point stays aligned.
 struct TAIDefencePosition {
     TVynPointDir Position;
-    TWarriorGroupType GroupType = gt_Melee;
+    TWarriorGroupType GroupType{};
     int32_t Radius = 0;
     TDefenceRole DefenceRole = dr_Hold;
 };
