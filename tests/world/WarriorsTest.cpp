@@ -327,6 +327,9 @@ namespace {
 class TWarriorPool : public TRenderPool {
 public:
     std::vector<std::string> Queued;
+    void QueueThoughtBubble(uint8_t Thought, float, float) override {
+        Queued.push_back("thought " + std::to_string(Thought));
+    }
     void QueueUnitSprite(TUnitKind Kind, uint8_t, uint8_t, int32_t, uint32_t, float X, float Y,
                          bool) override {
         Queued.push_back("unit " + std::to_string(Kind) + " " + std::to_string(X) + " " + std::to_string(Y));
@@ -356,6 +359,11 @@ TEST(Warriors, CommandersAreDrawnWithTheGroupFlag) {
     w.Players.SelectedObj = c->Members[0];
     c->Paint();
     EXPECT_EQ(pool.Queued, (std::vector<std::string>{"flag 16 -1 3"}));
+    pool.Queued.clear();
+    c->Satiety = 3000;
+    w.Tick(1);
+    c->Paint();
+    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"flag 16 -1 4", "thought 1"}));
     // The map editor draws the members a group stands for.
     pool.Queued.clear();
     w.Game.MapEditor = true;
