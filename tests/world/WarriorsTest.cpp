@@ -7,6 +7,7 @@
 #include "WorldFixture.h"
 #include "units/Vyn_UnitActionStay.h"
 #include "units/Vyn_UnitActionWalkTo.h"
+#include "units/Vyn_UnitTaskAttackHouse.h"
 #include "units/Vyn_Units_Warrior.h"
 
 using worldfix::OpenRows;
@@ -371,4 +372,28 @@ TEST(Warriors, CommandersAreDrawnWithTheGroupFlag) {
     e->Paint();
     EXPECT_EQ(pool.Queued.size(), 4u);
     SetRenderPool(nullptr);
+}
+
+TEST(Warriors, ActivityTextSaysWhatTheWarriorDoes) {
+    TTestWorld w(OpenRows(30, 20));
+    w.SetEnemies(0, 1);
+    w.Players.InReach = [](const TVynHouse* H, TVynPoint P, float D) { return H->InReach(P, D); };
+    for (int id : {2766, 2767, 2768, 2771, 2772, 2773, 2779}) w.Game.Texts[id] = std::to_string(id);
+    TVynUnitWarrior* a = AsWarrior(w.Add(uk_Militia, 5, 5));
+    TVynUnitWarrior* b = AsWarrior(w.Add(uk_Bowman, 5, 10));
+    TVynUnit* enemy = w.Add(uk_Militia, 6, 5, 1);
+    EXPECT_EQ(a->GetActivityText(), "2771");
+    a->SetActionFight(ua_Work, enemy);
+    EXPECT_EQ(a->GetActivityText(), "2766");
+    b->SetActionFight(ua_Work, enemy);
+    EXPECT_EQ(b->GetActivityText(), "2767");
+    b->SetActionStorm(1);
+    EXPECT_EQ(b->GetActivityText(), "2773");
+    a->SetActionWalkToSpot(P(20, 5), ua_Walk, true);
+    EXPECT_EQ(a->GetActivityText(), "2772");
+    a->SetActionWalkToUnit(enemy, ua_Walk, 1.42f);
+    EXPECT_EQ(a->GetActivityText(), "2779");
+    TVynHouse* h = w.Houses(1).AddHouse(hk_Sawmill, 20, 15, 1, false);
+    a->SetUnitTask(new TTaskAttackHouse(a, h));
+    EXPECT_EQ(a->GetActivityText(), "2768");
 }
