@@ -286,6 +286,53 @@ public:
     }
 };
 
+// Fish for the terrain's fish searches while it lives: every water area listed in Areas holds the
+// given stand-in fish (any unit, or a fake pointer never followed); catches are counted.
+class TFishHooks {
+public:
+    explicit TFishHooks(std::set<uint16_t> AAreas, TVynUnit* AFish = nullptr)
+        : Areas(std::move(AAreas)), Fish(AFish ? AFish : reinterpret_cast<TVynUnit*>(&FFakeFish)),
+          FOldFind(TTerrain::FishInWaterBody), FOldReduce(TTerrain::ReduceFish) {
+        TTerrain::FishInWaterBody = [this](uint16_t Area, bool MostFish) -> TVynUnit* {
+            Asked.push_back({Area, MostFish});
+            return Areas.count(Area) ? Fish : nullptr;
+        };
+        TTerrain::ReduceFish = [this](TVynUnit* F) {
+            EXPECT_EQ(F, Fish);
+            Catches++;
+        };
+    }
+    // The hooks installed before come back.
+    ~TFishHooks() {
+        TTerrain::FishInWaterBody = FOldFind;
+        TTerrain::ReduceFish = FOldReduce;
+    }
+    TFishHooks(const TFishHooks&) = delete;
+    TFishHooks& operator=(const TFishHooks&) = delete;
+    std::set<uint16_t> Areas;
+    TVynUnit* Fish;
+    int Catches = 0;
+    std::vector<std::pair<uint16_t, bool>> Asked;
+
+private:
+    int FFakeFish = 0;
+    std::function<TVynUnit*(uint16_t, bool)> FOldFind;
+    std::function<void(TVynUnit*)> FOldReduce;
+};
+
+// Trees that stand on their tile's north-west vertex and block only diagonal steps past it, so a
+// woodcutter can stand on any tile round a tree; stumps may be planted over (the map's passability is
+// computed again).
+inline void UseWalkableTrees(TTerrain& T) {
+    TTerrainObjectData d = asciimap::TestObjectData();
+    for (int o : {89, 90, 99, 100, 104, 105}) d.Flags[o] = of_DiagonalBlocked | of_BlocksPlantingNearby;
+    for (int o : {25, 29, 33, 37, 41, 45, 49, 64}) d.Flags[o] = of_CanBeRemoved; // stumps
+    T.SetDataTables(asciimap::TestTileData(), d);
+    const TVynRect all = MakeRect(1, 1, int16_t(T.MapX), int16_t(T.MapY));
+    T.UpdatePassability(all);
+    T.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+}
+
 // An action's record loaded through its kind byte (throws as the loader does).
 inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
     TVynMemoryStream s;
@@ -392,6 +439,13 @@ public:
     TVynUnit* Add(TUnitKind Kind, int32_t X, int32_t Y, int8_t Owner = -3) {
         if (Owner == -3) Owner = IsAnimalKind(Kind) ? OWNER_ANIMALS : 0;
         return Units(Owner).AddUnit(Owner, Kind, X, Y, false);
+    }
+    // A unit of the base class on exactly that tile: it runs its action and task and none of its
+    // kind's own logic (no idle stays), for tests of the unit base.
+    TVynUnit* AddBase(TUnitKind Kind, int32_t X, int32_t Y, int8_t Owner = 0) {
+        auto* u = new TVynUnit(GameContext().NextID(), Owner, X, Y, Kind);
+        Units(Owner).Add(u);
+        return u;
     }
     // One unit per letter, rows from the top, columns from the left, both from 1.
     std::vector<TVynUnit*> Place(std::initializer_list<const char*> Rows, int8_t Owner = -3) {
@@ -510,6 +564,49 @@ private:
         gPlayers = nullptr;
         Players.reset();
         Game.Exiting = exiting;
+    }
+};
+
+// A town of one player on an open, fully paved map of 16 x 12 tiles (citizens keep to roads), with
+// a hand to put units inside houses.
+//
+//   TTownWorld t;
+//   TVynHouse* hut = t.Me.AddHouse(hk_Woodcutters, 12, 5, false);
+//   t.Pave();
+//   TVynUnit* u = t.Inside(t.Me.AddUnit(uk_Woodcutter, P(3, 3), false, false), hut);
+class TTownWorld {
+public:
+    explicit TTownWorld(int32_t Players = 1)
+        : W({"................", "................", "................", "................", "................",
+             "................", "................", "................", "................", "................",
+             "................", "................"},
+            Players) {}
+
+    TPlayersWorld W;
+    TVynPlayer& Me = W.Player(0); // player 0 as made: a load of the players replaces it
+
+    // Every tile no house stands on becomes road; call after adding the houses.
+    void Pave() {
+        TVynPointList road;
+        for (uint16_t y = 1; y <= W.Terrain.MapY; y++)
+            for (uint16_t x = 1; x <= W.Terrain.MapX; x++)
+                if (!W.Players->HousesHitTest(x, y)) road.AddEntry(P(x, y));
+        W.Terrain.SetRoads(road, 0, true);
+    }
+    // Moves the unit into the house as walking in leaves it: on the entrance, off the map's tiles,
+    // unseen, its home when it has none.
+    TVynUnit* Inside(TVynUnit* U, TVynHouse* House) {
+        const TVynPoint door = House->GetEntrance();
+        W.Terrain.UnitRem(U->CurrPosition);
+        U->CurrPosition = U->PrevPosition = U->NextPosition = door;
+        U->PositionF = PointToPointF(door);
+        U->Visible = false;
+        U->SetInHouse(House);
+        if (!U->Home) {
+            U->Home = House->GetHousePointer();
+            House->HasWorker = true;
+        }
+        return U;
     }
 };
 

@@ -8,6 +8,10 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitSerf.h"
+#include "Vyn_UnitWorker.h"
+#include "Vyn_UnitAnimal.h"
+#include "Vyn_UnitCitizen.h"
 #include "Vyn_WorldLists.h"
 #include "Vyn_Units_Warrior.h"
 #include "houses/Vyn_Houses.h"
@@ -19,6 +23,33 @@ constexpr int64_t MIN_UNIT_RECORD = 60;
 
 TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
     switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(AID, AOwner, X, Y, Kind);
+    case uk_Worker:
+        return new TVynUnitWorker(AID, AOwner, X, Y, Kind);
+    case uk_Woodcutter:
+    case uk_Miner:
+    case uk_AnimalBreeder:
+    case uk_Farmer:
+    case uk_Carpenter:
+    case uk_Baker:
+    case uk_Butcher:
+    case uk_Fisher:
+    case uk_StoneCutter:
+    case uk_Smith:
+    case uk_Smelter:
+        return new TVynUnitCitizen(AID, AOwner, X, Y, Kind);
+    case uk_Recruit:
+        return new TVynUnitRecruit(AID, AOwner, X, Y, Kind);
+    case uk_Wolf:
+    case uk_Fish:
+    case uk_Watersnake:
+    case uk_Seastar:
+    case uk_Crab:
+    case uk_Waterflower:
+    case uk_Waterleaf:
+    case uk_Duck:
+        return new TVynUnitAnimal(AID, AOwner, X, Y, Kind);
     case uk_Militia ... uk_Vagabond:
         return new TVynUnitWarrior(AID, AOwner, X, Y, Kind);
     default:
@@ -28,6 +59,33 @@ TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUn
 
 TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
     switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(S);
+    case uk_Worker:
+        return new TVynUnitWorker(S);
+    case uk_Woodcutter:
+    case uk_Miner:
+    case uk_AnimalBreeder:
+    case uk_Farmer:
+    case uk_Carpenter:
+    case uk_Baker:
+    case uk_Butcher:
+    case uk_Fisher:
+    case uk_StoneCutter:
+    case uk_Smith:
+    case uk_Smelter:
+        return new TVynUnitCitizen(S);
+    case uk_Recruit:
+        return new TVynUnitRecruit(S);
+    case uk_Wolf:
+    case uk_Fish:
+    case uk_Watersnake:
+    case uk_Seastar:
+    case uk_Crab:
+    case uk_Waterflower:
+    case uk_Waterleaf:
+    case uk_Duck:
+        return new TVynUnitAnimal(S);
     case uk_Militia ... uk_Vagabond:
         return new TVynUnitWarrior(S);
     default:
