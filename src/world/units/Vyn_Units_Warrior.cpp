@@ -593,6 +593,8 @@ bool TVynUnitWarrior::UpdateState() {
         }
     }
 
+    // A walk order always names its place; one without (a damaged save) is dropped.
+    if (Order == go_Walk && IsNoPoint(OrderLoc.Loc)) Order = go_None;
     if (Order == go_Walk) {
         TUnitActionWalkTo* walk = AsWalk(UnitAction);
         bool done = false;
