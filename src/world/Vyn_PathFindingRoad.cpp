@@ -51,9 +51,10 @@ bool TPathFindingRoad::FindRoute() {
     if (typeid(*this) != typeid(TPathFindingRoad)) return Search(TVirtualHooks{*this});
     struct TRoadHooks {
         const TPathFindingRoad& F;
-        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y) const { return FX == X || FY == Y; }
+        uint32_t Tile(int32_t, int32_t) const { return PATH_UNOPENED << PATH_COST_SHIFT; }
+        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t) const { return FX == X || FY == Y; }
         bool Passable(int32_t X, int32_t Y) const { return F.TPathFindingRoad::IsPassableTile(X, Y); }
-        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
+        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t) const {
             return F.TPathFindingRoad::StepCost(FX, FY, X, Y);
         }
         bool Goal(int32_t X, int32_t Y) const { return F.TPathFindingRoad::IsDestination(X, Y); }
