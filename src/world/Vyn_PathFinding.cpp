@@ -11,16 +11,21 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Terrain.h"
 
-void TPathOpenQueue::Clear(size_t Nodes) {
+TPathOpenQueue::TView TPathOpenQueue::Start(size_t Nodes) {
     if (FHead.empty()) {
-        FHead.resize(65535, 0);
-        FUsed.resize((FHead.size() + 63) / 64, 0);
+        FHead.resize(END + 1, 0);
+        FUsed.resize((END + 1) / 64, 0);
     }
     if (FLinks.size() < Nodes) FLinks.resize(Nodes);
     for (size_t w = 0; w < FUsed.size(); w++)
         for (uint64_t bits = FUsed[w]; bits; bits &= bits - 1) FHead[w * 64 + size_t(std::countr_zero(bits))] = 0;
     std::fill(FUsed.begin(), FUsed.end(), 0);
-    FMin = EMPTY;
+    FUsed[END >> 6] = uint64_t(1) << (END & 63);
+    TView v;
+    v.FHead = FHead.data();
+    v.FUsed = FUsed.data();
+    v.FLinks = FLinks.data();
+    return v;
 }
 
 void TPathFinding::PrepareGrid() {
@@ -35,7 +40,12 @@ void TPathFinding::PrepareGrid() {
         FTileCost.resize(tiles);
         OpenRef.resize(tiles);
     }
-    FBlockState.assign(size_t(FBlocksX * blocksY), BLOCK_STALE);
+    FBlockFilled.assign(size_t(FBlocksX * blocksY), 0);
+    FBlocksRound.assign(size_t(FBlocksX * blocksY), 0);
+    FFilledBlocks = 0;
+    FEstim.resize(size_t(FGridWidth + blocksY * BLOCK_SIZE));
+    for (int32_t x = 0; x < FGridWidth; x++) FEstim[size_t(x)] = std::abs(x - LocB.X) * 10;
+    for (int32_t y = 0; y < blocksY * BLOCK_SIZE; y++) FEstim[size_t(FGridWidth + y)] = std::abs(y - LocB.Y) * 10;
     // Every playable tile and the start, from index 1: the node count stays below 65535.
     static_assert((MAX_MAP_SIZE - 1) * (MAX_MAP_SIZE - 1) + 1 < 65535);
     const size_t nodes = size_t(t.MapX - 1) * size_t(t.MapY - 1) + 2;
@@ -148,7 +158,8 @@ bool TPathFinding::FindRoute() {
         }
         bool Passable(int32_t, int32_t) const { return true; } // the others are closed by Tile
         uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t Bits) const {
-            return uint16_t((FX == X || FY == Y ? 10 : 14) + (Bits & UNIT ? 10 : 0) + (Bits & LOCKED ? 500 : 0));
+            static constexpr uint16_t SURCHARGE[4] = {0, 10, 500, 510}; // by the UNIT and LOCKED bits
+            return uint16_t((FX == X || FY == Y ? 10 : 14) + SURCHARGE[Bits & (UNIT | LOCKED)]);
         }
         bool Goal(int32_t X, int32_t Y) const {
             // The octile distance is never below the larger axis distance: most tiles fail at once.

@@ -44,74 +44,78 @@ constexpr uint32_t PATH_TILE_BITS = (uint32_t(1) << PATH_COST_SHIFT) - 1;
 // The open nodes whose estimated total is below 65535, each once, in buckets by total; each bucket
 // is a list through the nodes from the highest index down, so that the lowest total comes first and,
 // among equal totals, the node opened last. A node reached again more cheaply moves to the bucket of
-// its new total, so that no entry is ever out of date. Insert and Remove are forced inline: the search
-// loop is too large for the compiler to inline them by itself.
+// its new total, so that no entry is ever out of date.
 class TPathOpenQueue {
-public:
-    // Empties the queue for nodes with indices below Nodes.
-    void Clear(size_t Nodes);
-    // Index is not in the queue; Total is below 65535.
-    [[gnu::always_inline]] void Insert(uint32_t Total, uint16_t Index) {
-        uint16_t& head = FHead[Total];
-        if (head < Index) { // always so for a node just opened: no node has a higher index yet
-            Link(Index, 0, head);
-            if (head == 0) FUsed[Total >> 6] |= uint64_t(1) << (Total & 63);
-            head = Index;
-        } else { // seldom more than a few nodes down
-            uint16_t prev = head;
-            while (FLinks[prev].Next > Index) prev = FLinks[prev].Next;
-            Link(Index, prev, FLinks[prev].Next);
-            FLinks[prev].Next = Index;
-        }
-        if (Total < FMin) FMin = Total;
-    }
-    // Index is in the queue with Total.
-    [[gnu::always_inline]] void Remove(uint32_t Total, uint16_t Index) {
-        const TLinks l = FLinks[Index];
-        if (l.Prev != 0)
-            FLinks[l.Prev].Next = l.Next;
-        else
-            SetHead(Total, l.Next);
-        if (l.Next != 0) FLinks[l.Next].Prev = l.Prev;
-    }
-    // False when the queue is empty.
-    bool Pop(uint32_t& Total, uint16_t& Index) {
-        size_t w = FMin >> 6;
-        if (w >= FUsed.size()) return false;
-        uint64_t bits = FUsed[w] & (~uint64_t(0) << (FMin & 63));
-        while (bits == 0) {
-            if (++w >= FUsed.size()) {
-                FMin = EMPTY;
-                return false;
-            }
-            bits = FUsed[w];
-        }
-        Total = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
-        FMin = Total;
-        Index = FHead[Total];
-        Remove(Total, Index);
-        return true;
-    }
-
-private:
-    static constexpr uint32_t EMPTY = UINT32_MAX;
-    std::vector<uint16_t> FHead; // per total, the bucket's first node, 0 for none
-    std::vector<uint64_t> FUsed; // per total, one bit: its bucket holds nodes
     struct TLinks {
         uint16_t Next; // in the node's bucket, 0 for none
         uint16_t Prev; // 0 for the first
     };
-    std::vector<TLinks> FLinks;  // per node
-    uint32_t FMin = EMPTY;       // no bucket below it holds nodes
+    static constexpr uint32_t END = 65535; // a bucket that always holds nodes: the queue's end
 
-    void Link(uint16_t Index, uint16_t Prev, uint16_t Next) {
-        FLinks[Index] = {Next, Prev};
-        if (Next != 0) FLinks[Next].Prev = Index;
-    }
-    void SetHead(uint32_t Total, uint16_t Index) {
-        FHead[Total] = Index;
-        if (Index == 0) FUsed[Total >> 6] &= ~(uint64_t(1) << (Total & 63));
-    }
+public:
+    // The queue as a search uses it, with its arrays at hand in locals. Insert and Remove are forced
+    // inline: the search loop is too large for the compiler to inline them by itself.
+    class TView {
+    public:
+        // Index is not in the queue; Total is below 65535.
+        [[gnu::always_inline]] void Insert(uint32_t Total, uint16_t Index) {
+            uint16_t& head = FHead[Total];
+            if (head < Index) { // always so for a node just opened: no node has a higher index yet
+                Link(Index, 0, head);
+                if (head == 0) FUsed[Total >> 6] |= uint64_t(1) << (Total & 63);
+                head = Index;
+            } else { // seldom more than a few nodes down
+                uint16_t prev = head;
+                while (FLinks[prev].Next > Index) prev = FLinks[prev].Next;
+                Link(Index, prev, FLinks[prev].Next);
+                FLinks[prev].Next = Index;
+            }
+            if (Total < FMin) FMin = Total;
+        }
+        // Index is in the queue with Total.
+        [[gnu::always_inline]] void Remove(uint32_t Total, uint16_t Index) {
+            const TLinks l = FLinks[Index];
+            if (l.Prev != 0)
+                FLinks[l.Prev].Next = l.Next;
+            else {
+                FHead[Total] = l.Next;
+                if (l.Next == 0) FUsed[Total >> 6] &= ~(uint64_t(1) << (Total & 63));
+            }
+            if (l.Next != 0) FLinks[l.Next].Prev = l.Prev;
+        }
+        // False when the queue is empty.
+        bool Pop(uint32_t& Total, uint16_t& Index) {
+            size_t w = FMin >> 6;
+            uint64_t bits = FUsed[w] & (~uint64_t(0) << (FMin & 63));
+            while (bits == 0) bits = FUsed[++w];
+            Total = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
+            FMin = Total;
+            if (Total == END) return false;
+            Index = FHead[Total];
+            Remove(Total, Index);
+            return true;
+        }
+
+    private:
+        friend class TPathOpenQueue;
+        uint16_t* FHead;
+        uint64_t* FUsed;
+        TLinks* FLinks;
+        uint32_t FMin = END; // no bucket below it holds nodes
+
+        void Link(uint16_t Index, uint16_t Prev, uint16_t Next) {
+            FLinks[Index] = {Next, Prev};
+            if (Next != 0) FLinks[Next].Prev = Index;
+        }
+    };
+
+    // Empties the queue for nodes with indices below Nodes.
+    TView Start(size_t Nodes);
+
+private:
+    std::vector<uint16_t> FHead; // per total, the bucket's first node, 0 for none
+    std::vector<uint64_t> FUsed; // per total, one bit: its bucket holds nodes
+    std::vector<TLinks> FLinks;  // per node
 };
 
 class TPathFinding {
@@ -195,18 +199,24 @@ protected:
 
 private:
     static constexpr int32_t BLOCK_SHIFT = 3, BLOCK_SIZE = 1 << BLOCK_SHIFT;
-    enum : uint8_t { BLOCK_STALE, BLOCK_FILLED, BLOCK_READY }; // ready: it and its neighbours are filled
 
     TPathOpenQueue FQueue;
     // By tile like OpenRef: the tile's cost << PATH_COST_SHIFT | the hooks' bits (see Search). Filled
     // a block of tiles at a time when a search first comes near it.
     std::vector<uint32_t> FTileCost;
-    std::vector<uint8_t> FBlockState; // per block of BLOCK_SIZE x BLOCK_SIZE tiles, row by row
+    // Per block of BLOCK_SIZE x BLOCK_SIZE tiles, row by row: whether it is filled, and how many of
+    // the nine blocks round it (itself included) are.
+    std::vector<uint8_t> FBlockFilled;
+    std::vector<uint8_t> FBlocksRound;
+    int32_t FFilledBlocks = 0;
+    static constexpr int32_t FILL_ALL_SHARE = 4; // a search that has filled a quarter of the blocks fills all
     int32_t FGridWidth = 0;           // of OpenRef and FTileCost, a whole number of blocks
     int32_t FBlocksX = 0;
+    // Per column of the grid, then per row: 10 x the distance to LocB along that axis.
+    std::vector<int32_t> FEstim;
 
-    // Sizes the arrays to the map for a new search: every block stale.
+    // Sizes the arrays to the map for a new search, no block filled, and the estimates towards LocB.
     void PrepareGrid();
-    // Fills block (BX, BY) and those round it that are not yet filled.
-    template <typename THooks> void MakeReady(const THooks& H, int32_t BX, int32_t BY);
+    // Fills the blocks that hold the neighbours of tile (X, Y) and are not yet filled.
+    template <typename THooks> void MakeReady(const THooks& H, int32_t X, int32_t Y);
 };

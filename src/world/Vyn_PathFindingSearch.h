@@ -6,29 +6,41 @@
 #include "Vyn_PathFinding.h"
 #include "Vyn_Terrain.h"
 
-template <typename THooks> void TPathFinding::MakeReady(const THooks& H, int32_t BX, int32_t BY) {
+template <typename THooks> void TPathFinding::MakeReady(const THooks& H, int32_t X, int32_t Y) {
     const int32_t mapX = gTerrain->MapX, mapY = gTerrain->MapY;
-    const int32_t w = FGridWidth, blocksY = int32_t(FBlockState.size()) / FBlocksX;
-    for (int32_t by = std::max(BY - 1, 0); by <= std::min(BY + 1, blocksY - 1); by++)
-        for (int32_t bx = std::max(BX - 1, 0); bx <= std::min(BX + 1, FBlocksX - 1); bx++) {
-            uint8_t& state = FBlockState[size_t(by * FBlocksX + bx)];
-            if (state != BLOCK_STALE) continue;
-            state = BLOCK_FILLED;
-            // Only playable tiles open; the others of the map keep their bits for the diagonal steps
-            // of a start among them, and those off the map are closed.
-            const int32_t x0 = bx * BLOCK_SIZE, xa = std::max(x0, 1), xb = std::min(x0 + BLOCK_SIZE - 1, mapX);
-            for (int32_t y = by * BLOCK_SIZE; y < (by + 1) * BLOCK_SIZE; y++) {
-                uint32_t* row = &FTileCost[size_t(y * w)];
-                std::fill(row + x0, row + x0 + BLOCK_SIZE, 0);
-                if (y < 1 || y > mapY) continue;
-                for (int32_t x = xa; x <= xb; x++) row[x] = H.Tile(x, y);
-                if (y == mapY)
-                    for (int32_t x = xa; x <= xb; x++) row[x] &= PATH_TILE_BITS;
-                else if (xb == mapX)
-                    row[mapX] &= PATH_TILE_BITS;
-            }
+    const int32_t w = FGridWidth, blocksY = int32_t(FBlockFilled.size()) / FBlocksX;
+    auto fill = [&](int32_t BX, int32_t BY) {
+        FBlockFilled[size_t(BY * FBlocksX + BX)] = 1;
+        FFilledBlocks++;
+        for (int32_t ny = std::max(BY - 1, 0); ny <= std::min(BY + 1, blocksY - 1); ny++)
+            for (int32_t nx = std::max(BX - 1, 0); nx <= std::min(BX + 1, FBlocksX - 1); nx++)
+                FBlocksRound[size_t(ny * FBlocksX + nx)]++;
+        // Only playable tiles open; the others of the map keep their bits for the diagonal steps of
+        // a start among them, and those off the map are closed.
+        const int32_t x0 = BX * BLOCK_SIZE, xa = std::max(x0, 1), xb = std::min(x0 + BLOCK_SIZE - 1, mapX);
+        for (int32_t y = BY * BLOCK_SIZE; y < (BY + 1) * BLOCK_SIZE; y++) {
+            uint32_t* row = &FTileCost[size_t(y * w)];
+            std::fill(row + x0, row + x0 + BLOCK_SIZE, 0);
+            if (y < 1 || y > mapY) continue;
+            for (int32_t x = xa; x <= xb; x++) row[x] = H.Tile(x, y);
+            if (y == mapY)
+                for (int32_t x = xa; x <= xb; x++) row[x] &= PATH_TILE_BITS;
+            else if (xb == mapX)
+                row[mapX] &= PATH_TILE_BITS;
         }
-    FBlockState[size_t(BY * FBlocksX + BX)] = BLOCK_READY;
+    };
+    // The blocks that the tile's neighbours lie in.
+    for (int32_t by = (Y - 1) >> BLOCK_SHIFT; by <= (Y + 1) >> BLOCK_SHIFT; by++)
+        for (int32_t bx = (X - 1) >> BLOCK_SHIFT; bx <= (X + 1) >> BLOCK_SHIFT; bx++)
+            if (!FBlockFilled[size_t(by * FBlocksX + bx)]) fill(bx, by);
+    // A search that has come this far tends to go on over much of the map: the rest at once costs
+    // less than block by block, and then no tile needs this test any more.
+    if (FFilledBlocks * FILL_ALL_SHARE >= int32_t(FBlockFilled.size())) {
+        for (int32_t by = 0; by < blocksY; by++)
+            for (int32_t bx = 0; bx < FBlocksX; bx++)
+                if (!FBlockFilled[size_t(by * FBlocksX + bx)]) fill(bx, by);
+        std::fill(FBlocksRound.begin(), FBlocksRound.end(), 9);
+    }
 }
 
 template <typename THooks> bool TPathFinding::Search(const THooks& H) {
@@ -46,23 +58,27 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
     uint16_t* openRef = OpenRef.data();
     TPathNode* nodes = OpenList.data();
     // Kept in locals, apart from the node arrays they might alias, and stored back at the end.
-    const int32_t lbx = LocB.X, lby = LocB.Y;
     uint16_t count = 1, best = 1;
     uint32_t bestCost = 0;
     TVynPoint bestPos = LocA;
     // Manhattan distance to LocB times 10; kept below PATH_CLOSED for points far off the map.
+    const int32_t* estimX = FEstim.data();
+    const int32_t* estimY = estimX + w;
     auto estimate = [&](int32_t X, int32_t Y) {
-        return uint16_t(std::min((std::abs(X - lbx) + std::abs(Y - lby)) * 10, int32_t(PATH_CLOSED - 1)));
+        return uint16_t(std::min(estimX[X] + estimY[Y], int32_t(PATH_CLOSED - 1)));
     };
+    // The neighbours of a tile inside its block lie in its block, which is filled once a tile of it
+    // is opened; those of a tile on its edge may lie in the blocks round it.
     auto ready = [&](int32_t X, int32_t Y) {
-        if (FBlockState[size_t((Y >> BLOCK_SHIFT) * FBlocksX + (X >> BLOCK_SHIFT))] != BLOCK_READY)
-            MakeReady(H, X >> BLOCK_SHIFT, Y >> BLOCK_SHIFT);
+        if (FBlocksRound[size_t((Y >> BLOCK_SHIFT) * FBlocksX + (X >> BLOCK_SHIFT))] != 9 &&
+            (((X + 1) & (BLOCK_SIZE - 1)) < 2 || ((Y + 1) & (BLOCK_SIZE - 1)) < 2))
+            MakeReady(H, X, Y);
     };
-    ready(LocA.X, LocA.Y);
+    MakeReady(H, LocA.X, LocA.Y);
     openRef[LocA.Y * w + LocA.X] = 1;
     cost[LocA.Y * w + LocA.X] &= BITS;
     nodes[1] = {LocA, 0, estimate(LocA.X, LocA.Y), 0};
-    FQueue.Clear(OpenList.size());
+    TPathOpenQueue::TView queue = FQueue.Start(OpenList.size());
     while (!H.Goal(bestPos.X, bestPos.Y) && bestCost != NO_COST) {
         nodes[best].Estim = PATH_CLOSED;
         const int32_t bx = bestPos.X, by = bestPos.Y, tb = by * w + bx;
@@ -84,11 +100,11 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
                 if (sum >= costTo) return;
                 const uint16_t ref = openRef[t];
                 TPathNode& n = nodes[ref];
-                if (costTo + n.Estim < NO_COST) FQueue.Remove(costTo + n.Estim, ref);
+                if (costTo + n.Estim < NO_COST) queue.Remove(costTo + n.Estim, ref);
                 n.Parent = best;
                 n.CostTo = uint16_t(sum);
                 cost[t] = sum << SHIFT | bits;
-                if (sum + n.Estim < NO_COST) FQueue.Insert(sum + n.Estim, ref);
+                if (sum + n.Estim < NO_COST) queue.Insert(sum + n.Estim, ref);
                 return;
             }
             if (!H.Passable(x, y)) {
@@ -103,7 +119,7 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
             cost[t] = sum << SHIFT | bits;
             const uint16_t estim = estimate(x, y);
             nodes[index] = {{uint16_t(x), uint16_t(y)}, uint16_t(sum), estim, best};
-            if (sum + estim < NO_COST) FQueue.Insert(sum + estim, index);
+            if (sum + estim < NO_COST) queue.Insert(sum + estim, index);
         };
         // Rows from the top, each from the left: the order new nodes get their indices in.
         visit(-1, -1);
@@ -117,7 +133,7 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
         uint32_t total;
         uint16_t index;
         bestCost = NO_COST;
-        if (FQueue.Pop(total, index)) {
+        if (queue.Pop(total, index)) {
             bestCost = total;
             best = index;
             bestPos = nodes[index].Pos;
