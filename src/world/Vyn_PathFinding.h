@@ -72,6 +72,14 @@ public:
             }
             if (Total < FMin) FMin = Total;
         }
+        // Index is above every node in the queue, as a node just opened is; Total is below 65535.
+        [[gnu::always_inline]] void InsertNew(uint32_t Total, uint16_t Index) {
+            uint16_t& head = FHead[Total];
+            Link(Index, 0, head);
+            if (head == 0) FUsed[Total >> 6] |= uint64_t(1) << (Total & 63);
+            head = Index;
+            if (Total < FMin) FMin = Total;
+        }
         // Index is in the queue with Total.
         [[gnu::always_inline]] void Remove(uint32_t Total, uint16_t Index) {
             const TLinks l = FLinks[Index];
@@ -92,7 +100,12 @@ public:
             FMin = Total;
             if (Total == END) return false;
             Index = FHead[Total];
-            Remove(Total, Index);
+            const uint16_t next = FLinks[Index].Next;
+            FHead[Total] = next;
+            if (next == 0)
+                FUsed[Total >> 6] &= ~(uint64_t(1) << (Total & 63));
+            else
+                FLinks[next].Prev = 0;
             return true;
         }
 

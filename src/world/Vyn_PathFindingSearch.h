@@ -119,7 +119,7 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
             cost[t] = sum << SHIFT | bits;
             const uint16_t estim = estimate(x, y);
             nodes[index] = {{uint16_t(x), uint16_t(y)}, uint16_t(sum), estim, best};
-            if (sum + estim < NO_COST) queue.Insert(sum + estim, index);
+            if (sum + estim < NO_COST) queue.InsertNew(sum + estim, index);
         };
         // Rows from the top, each from the left: the order new nodes get their indices in.
         visit(-1, -1);
