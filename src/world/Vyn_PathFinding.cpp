@@ -18,7 +18,8 @@ TPathOpenQueue::TView TPathOpenQueue::Start(size_t Nodes) {
     }
     if (FLinks.size() < Nodes) FLinks.resize(Nodes);
     for (size_t w = 0; w < FUsed.size(); w++)
-        for (uint64_t bits = FUsed[w]; bits; bits &= bits - 1) FHead[w * 64 + size_t(std::countr_zero(bits))] = 0;
+        for (uint64_t bits = FUsed[w]; bits; bits &= bits - 1)
+            FHead[w * 64 + size_t(std::countr_zero(bits))] = 0;
     std::fill(FUsed.begin(), FUsed.end(), 0);
     FUsed[END >> 6] = uint64_t(1) << (END & 63);
     TView v;
@@ -45,7 +46,8 @@ void TPathFinding::PrepareGrid() {
     FFilledBlocks = 0;
     FEstim.resize(size_t(FGridWidth + blocksY * BLOCK_SIZE));
     for (int32_t x = 0; x < FGridWidth; x++) FEstim[size_t(x)] = std::abs(x - LocB.X) * 10;
-    for (int32_t y = 0; y < blocksY * BLOCK_SIZE; y++) FEstim[size_t(FGridWidth + y)] = std::abs(y - LocB.Y) * 10;
+    for (int32_t y = 0; y < blocksY * BLOCK_SIZE; y++)
+        FEstim[size_t(FGridWidth + y)] = std::abs(y - LocB.Y) * 10;
     // Every playable tile and the start, from index 1: the node count stays below 65535.
     static_assert((MAX_MAP_SIZE - 1) * (MAX_MAP_SIZE - 1) + 1 < 65535);
     const size_t nodes = size_t(t.MapX - 1) * size_t(t.MapY - 1) + 2;
@@ -103,8 +105,9 @@ bool TPathFinding::IsPassableTile(int32_t X, int32_t Y) const {
 
 // 10 for a straight step, 14 for a diagonal one (10 x the larger axis step + 4 x the smaller), and
 // the surcharges for the unit on the tile stepped onto unless it is the target.
-static inline uint16_t WalkStepCost(const TTerrain& T, int32_t DX, int32_t DY, bool OntoTarget, bool UnitOnTile,
-                                    int32_t ToX, int32_t ToY, bool AvoidUnits, bool AvoidLocked) {
+static inline uint16_t WalkStepCost(const TTerrain& T, int32_t DX, int32_t DY, bool OntoTarget,
+                                    bool UnitOnTile, int32_t ToX, int32_t ToY, bool AvoidUnits,
+                                    bool AvoidLocked) {
     uint16_t cost = uint16_t(10 * std::max(DX, DY) + 4 * std::min(DX, DY));
     if (OntoTarget || !UnitOnTile) return cost;
     if (AvoidUnits) cost += 10;
@@ -114,8 +117,9 @@ static inline uint16_t WalkStepCost(const TTerrain& T, int32_t DX, int32_t DY, b
 
 uint16_t TPathFinding::StepCost(int32_t FromX, int32_t FromY, int32_t ToX, int32_t ToY) const {
     if (!gTerrain->VertexInsideMap(ToX, ToY)) throw ERangeError();
-    return WalkStepCost(*gTerrain, std::abs(ToX - FromX), std::abs(ToY - FromY), ToX == LocB.X && ToY == LocB.Y,
-                        gTerrain->LandUnchecked(ToX, ToY).IsUnit != nullptr, ToX, ToY, AvoidUnits, AvoidLocked);
+    return WalkStepCost(*gTerrain, std::abs(ToX - FromX), std::abs(ToY - FromY),
+                        ToX == LocB.X && ToY == LocB.Y, gTerrain->LandUnchecked(ToX, ToY).IsUnit != nullptr,
+                        ToX, ToY, AvoidUnits, AvoidLocked);
 }
 
 bool TPathFinding::IsDestination(int32_t X, int32_t Y) const {
@@ -136,22 +140,28 @@ bool TPathFinding::FindRoute() {
     // The walking hooks without their virtual calls, on tiles the search knows to be in the map; what
     // they read of the tiles comes from the tile bits.
     struct TWalkHooks {
-        enum : uint32_t { UNIT = 1, LOCKED = 2, DIAGONAL_BLOCKED = 4 }; // the tile's bits
+        enum : uint32_t {
+            UNIT = 1,
+            LOCKED = 2,
+            DIAGONAL_BLOCKED = 4
+        }; // the tile's bits
         const TPathFinding& F;
         const TTerrain& T;
-        int32_t BX, BY;      // LocB
-        bool ToPoint;        // dk_Point
+        int32_t BX, BY;         // LocB
+        bool ToPoint;           // dk_Point
         int32_t GoalX0, GoalY0; // of the square round LocB that holds every goal of dk_Point
         uint32_t GoalSpan;
         // The surcharges of a step onto the tile are known for the whole search; none on the target.
         uint32_t Tile(int32_t X, int32_t Y) const {
             const TTerrainTile& tile = T.LandUnchecked(X, Y);
-            uint32_t bits = T.ObjectData().Flags[tile.Obj] & of_DiagonalBlocked ? uint32_t(DIAGONAL_BLOCKED) : 0;
+            uint32_t bits =
+                T.ObjectData().Flags[tile.Obj] & of_DiagonalBlocked ? uint32_t(DIAGONAL_BLOCKED) : 0;
             if (tile.IsUnit && !(X == BX && Y == BY)) {
                 if (F.AvoidUnits) bits |= UNIT;
                 if (F.AvoidLocked && T.TileIsLocked(MakePoint(uint16_t(X), uint16_t(Y)))) bits |= LOCKED;
             }
-            return (T.PassabilityUnchecked(X, Y) & F.Pass) != 0 ? PATH_UNOPENED << PATH_COST_SHIFT | bits : bits;
+            return (T.PassabilityUnchecked(X, Y) & F.Pass) != 0 ? PATH_UNOPENED << PATH_COST_SHIFT | bits
+                                                                : bits;
         }
         bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t VertexBits) const {
             return FX == X || FY == Y || !(VertexBits & DIAGONAL_BLOCKED);

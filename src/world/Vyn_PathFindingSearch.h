@@ -93,7 +93,9 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
             // any hook runs. Whatever the bits, (a << SHIFT | BITS) >= word just when a >= the cost.
             if (((bestCostTo + H.MinCost(bx, by, x, y)) << SHIFT | BITS) >= word) return;
             const uint32_t costTo = word >> SHIFT, bits = word & BITS;
-            auto step = [&] { return H.Step(bx, by, x, y, cost[tb + (dy > 0 ? w : 0) + (dx > 0 ? 1 : 0)] & BITS); };
+            auto step = [&] {
+                return H.Step(bx, by, x, y, cost[tb + (dy > 0 ? w : 0) + (dx > 0 ? 1 : 0)] & BITS);
+            };
             if (costTo != PATH_UNOPENED) {
                 if (!step()) return;
                 const uint32_t sum = bestCostTo + H.Cost(bx, by, x, y, bits);
