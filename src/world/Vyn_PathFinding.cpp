@@ -152,16 +152,20 @@ bool TPathFinding::FindRoute() {
         int32_t GoalX0, GoalY0; // of the square round LocB that holds every goal of dk_Point
         uint32_t GoalSpan;
         // The surcharges of a step onto the tile are known for the whole search; none on the target.
-        uint32_t Tile(int32_t X, int32_t Y) const {
-            const TTerrainTile& tile = T.LandUnchecked(X, Y);
-            uint32_t bits =
-                T.ObjectData().Flags[tile.Obj] & of_DiagonalBlocked ? uint32_t(DIAGONAL_BLOCKED) : 0;
-            if (tile.IsUnit && !(X == BX && Y == BY)) {
-                if (F.AvoidUnits) bits |= UNIT;
-                if (F.AvoidLocked && T.TileIsLocked(MakePoint(uint16_t(X), uint16_t(Y)))) bits |= LOCKED;
+        void Tiles(int32_t X0, int32_t X1, int32_t Y, uint32_t* Row) const {
+            const TTerrainTile* tile = &T.LandUnchecked(X0, Y);
+            const uint8_t* objFlags = T.ObjectData().Flags;
+            const TPassabilitySet pass = F.Pass;
+            const bool avoidUnits = F.AvoidUnits, avoidLocked = F.AvoidLocked;
+            for (int32_t x = X0; x <= X1; x++, tile++) {
+                uint32_t bits = objFlags[tile->Obj] & of_DiagonalBlocked ? uint32_t(DIAGONAL_BLOCKED) : 0;
+                if (tile->IsUnit && !(x == BX && Y == BY)) {
+                    if (avoidUnits) bits |= UNIT;
+                    if (avoidLocked && T.TileIsLocked(MakePoint(uint16_t(x), uint16_t(Y)))) bits |= LOCKED;
+                }
+                Row[x] = (T.PassabilityUnchecked(x, Y) & pass) != 0 ? PATH_UNOPENED << PATH_COST_SHIFT | bits
+                                                                    : bits;
             }
-            return (T.PassabilityUnchecked(X, Y) & F.Pass) != 0 ? PATH_UNOPENED << PATH_COST_SHIFT | bits
-                                                                : bits;
         }
         bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t VertexBits) const {
             return FX == X || FY == Y || !(VertexBits & DIAGONAL_BLOCKED);

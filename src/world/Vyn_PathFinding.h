@@ -186,8 +186,9 @@ protected:
     virtual bool FindRoute();
     // The search itself over hooks given as an object, so that a class whose hooks are known can have
     // them inlined (Vyn_PathFindingSearch.h):
-    //   Tile (X, Y): a tile's word when the search first reads it, PATH_UNOPENED << PATH_COST_SHIFT
-    //     or 0 when it will never open, with the hooks' own bits (PATH_TILE_BITS) of the tile;
+    //   Tiles (X0, X1, Y, Row): Row[X] for X0 <= X <= X1 := the tile's word when the search first
+    //     reads it, PATH_UNOPENED << PATH_COST_SHIFT or 0 when it will never open, with the hooks' own
+    //     bits (PATH_TILE_BITS) of the tile;
     //   Step (FX, FY, X, Y, VertexBits): the bits are those of the tile at the vertex between the two;
     //   Passable (X, Y); Cost (FX, FY, X, Y, Bits): the bits of the tile stepped onto; Goal (X, Y);
     //   MinCost (FX, FY, X, Y): a lower bound of Cost.
@@ -195,7 +196,9 @@ protected:
     // The hooks through their virtual calls, for subclasses the search does not know.
     struct TVirtualHooks {
         TPathFinding& F;
-        uint32_t Tile(int32_t, int32_t) const { return PATH_UNOPENED << PATH_COST_SHIFT; }
+        void Tiles(int32_t X0, int32_t X1, int32_t, uint32_t* Row) const {
+            std::fill(Row + X0, Row + X1 + 1, PATH_UNOPENED << PATH_COST_SHIFT);
+        }
         bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t) const {
             return F.CanStepBetween(MakePoint(uint16_t(FX), uint16_t(FY)),
                                     MakePoint(uint16_t(X), uint16_t(Y)));
