@@ -2,6 +2,8 @@
 // The route search loop over a hooks object, shared by the searches whose hooks are inlined.
 // Included only by the search's own sources. The hooks are pure, so the order in which the loop
 // asks them does not change the result.
+#include <type_traits>
+
 #include "Vyn_Errors.h"
 #include "Vyn_PathFinding.h"
 #include "Vyn_Terrain.h"
@@ -84,10 +86,12 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
     cost[LocA.Y * w + LocA.X] &= BITS;
     nodes[1] = {LocA, 0, estimate(LocA.X, LocA.Y), 0};
     TPathOpenQueue::TView queue = FQueue.Start(OpenList.size());
-    while (!H.Goal(bestPos.X, bestPos.Y) && bestCost != NO_COST) {
+    // One step: the chosen node expanded and the next one chosen. Once every block is filled, the
+    // steps go on without the blocks' test.
+    auto expand = [&](auto AllFilled) __attribute__((always_inline)) {
         nodes[best].Estim = PATH_CLOSED;
         const int32_t bx = bestPos.X, by = bestPos.Y, tb = by * w + bx;
-        ready(bx, by);
+        if constexpr (!decltype(AllFilled)::value) ready(bx, by);
         const uint32_t bestCostTo = cost[tb] >> SHIFT; // its CostTo, as it is open
         cost[tb] &= BITS;
         // One neighbour; called with constant steps, so that each call is specialised.
@@ -145,7 +149,11 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
             best = index;
             bestPos = nodes[index].Pos;
         }
-    }
+    };
+    while (FFilledBlocks < int32_t(FBlockFilled.size()) && !H.Goal(bestPos.X, bestPos.Y) &&
+           bestCost != NO_COST)
+        expand(std::false_type());
+    while (!H.Goal(bestPos.X, bestPos.Y) && bestCost != NO_COST) expand(std::true_type());
     FOpenCount = count;
     BestNode = best;
     BestCost = bestCost;
