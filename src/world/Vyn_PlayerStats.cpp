@@ -271,6 +271,11 @@ uint8_t TVynPlayerStats::GetRatio(TWareKind W, THouseKind House) const {
     return col < 0 ? RATIO_OTHER : FRatios[row][col];
 }
 
+bool TVynPlayerStats::IsRatioPair(TWareKind W, THouseKind House) {
+    const int row = RatioRow(W);
+    return row >= 0 && RatioColumn(row, House) >= 0;
+}
+
 void TVynPlayerStats::SetRatio(TWareKind W, THouseKind House, uint8_t Value) {
     const int row = RatioRow(W);
     VYN_ASSERT(row >= 0, "Unexpected resource at SetRatio");

@@ -84,6 +84,8 @@ public:
     bool CanBuildHouse(THouseKind Kind) const;
     uint8_t GetRatio(TWareKind Ware, THouseKind House) const;
     void SetRatio(TWareKind Ware, THouseKind House, uint8_t Value);
+    // The ware is shared out among houses of the kind (a pair SetRatio stores).
+    static bool IsRatioPair(TWareKind Ware, THouseKind House);
     // The ware's chart, shared: its length is the chart capacity, ChartCount entries are samples.
     const TCardinalArray& GetWareGraph(TWareKind Ware) const;
 

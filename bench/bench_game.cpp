@@ -1,0 +1,115 @@
+// A headless game at the fastest speed: timer events of 75 ticks each on a 64 x 64 map where two
+// players' serfs walk and stay. Reports game ticks per second of wall time.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "DataGen_Demo.h"
+#include "Vyn_Game.h"
+#include "Vyn_GameReplay.h"
+#include "Vyn_Random.h"
+#include "Vyn_ResourceHouse.h"
+#include "Vyn_ResourceTileset.h"
+#include "Vyn_ResourceUnit.h"
+#include "Vyn_Terrain.h"
+#include "players/Vyn_PlayersCollection.h"
+#include "units/Vyn_Units.h"
+
+namespace {
+
+void WriteBytes(const std::filesystem::path& P, const std::vector<uint8_t>& B) {
+    std::ofstream(P.string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(B.data()), std::streamsize(B.size()));
+}
+
+// The demo tables, loaded once through the real loaders.
+struct TTables {
+    TTables() {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qor_bench_game";
+        std::filesystem::create_directories(dir);
+        WriteBytes(dir / "unit.dat", UnitDatBytes(DemoUnitDat()));
+        WriteBytes(dir / "houses.dat", HousesDatBytes(DemoHousesDat()));
+        SavePatternDat((dir / "pattern.dat").string(), DemoPattern());
+        Units = std::make_unique<TVynUnitDatCollection>((dir / "unit.dat").string());
+        Houses = std::make_unique<TVynHouseDatCollection>((dir / "houses.dat").string());
+        Tiles = TerrainTileDataFromTileset(TVynTileset((dir / "pattern.dat").string()));
+        std::filesystem::remove_all(dir);
+    }
+    std::unique_ptr<TVynUnitDatCollection> Units;
+    std::unique_ptr<TVynHouseDatCollection> Houses;
+    TTerrainTileData Tiles;
+};
+
+// Walks to a random tile, stays a while, for ever.
+class TBusyTask : public TUnitTask {
+public:
+    explicit TBusyTask(TVynUnit* U) : TUnitTask(U, utk_BuildRoad) {}
+    TTaskOutcome Execute() override {
+        if (Phase++ % 2 == 0) {
+            const TVynPoint to = MakePoint(uint16_t(2 + SeededRandom(gTerrain->MapX - 3)),
+                                           uint16_t(2 + SeededRandom(gTerrain->MapY - 3)));
+            if (gTerrain->Route_CanBeMade(Unit->CurrPosition, to, 0, CanWalk)) {
+                Unit->SetActionWalk(to, ua_Walk);
+                return tr_Running;
+            }
+        }
+        Unit->SetActionStay(5 + SeededRandom(10), ua_Walk);
+        return tr_Running;
+    }
+};
+
+void BM_GameTicksFastest(benchmark::State& State) {
+    static const TTables tables;
+    new TVynGame(sm_Single, nullptr, nullptr);
+    gGame->SetKindTables(tables.Units.get(), tables.Houses.get());
+    TTerrainObjectData objects;
+    for (int o = 0; o < 256; o++) objects.AnimCount[o] = 1;
+    gTerrain->SetDataTables(tables.Tiles, objects);
+    SetRandomSeed(1);
+    gTerrain->CreateBlankMap(65, 65, false);
+    for (int y = 1; y <= 65; y++)
+        for (int x = 1; x <= 65; x++) gTerrain->Land(y, x).Height = 30;
+    const TVynRect all = MakeRect(1, 1, 65, 65);
+    gTerrain->UpdatePassability(all);
+    gTerrain->UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+    gPlayers = new TVynPlayersCollection();
+    SetPlayersContext(gPlayers);
+    gPlayers->AddPlayers(2);
+    gPlayers->GetPlayer(0).PlayerType = pct_Human;
+    const int32_t perPlayer = int32_t(State.range(0));
+    for (int32_t p = 0; p < 2; p++)
+        for (int32_t i = 0; i < perPlayer; i++) {
+            TVynUnit* u = gPlayers->GetPlayer(p).AddUnit(
+                uk_Serf, MakePoint(uint16_t(4 + (i % 28) * 2), uint16_t(4 + p * 30 + i / 28 * 2)), false,
+                false);
+            u->SetUnitTask(new TBusyTask(u));
+        }
+    gGame->StartFromWorld("Bench", 0);
+    gGame->SetSpeed(300);
+    uint64_t ticks = 0;
+    for (auto _ : State) {
+        const uint32_t before = gGame->GameTick;
+        gGame->GameTimerTick();
+        ticks += gGame->GameTick - before;
+    }
+    State.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+    State.counters["units"] = double(2 * perPlayer);
+    int32_t walking = 0, dead = 0;
+    for (int32_t p = 0; p < 2; p++)
+        for (int32_t i = 0; i < gPlayers->GetPlayer(p).Units.Count(); i++) {
+            const TVynUnit* u = gPlayers->GetPlayer(p).Units.Items(i);
+            if (u->UnitAction && u->UnitAction->ActName() == uak_WalkTo) walking++;
+            if (u->IsDeadOrDying()) dead++;
+        }
+    State.counters["walking_at_end"] = double(walking);
+    State.counters["dead_at_end"] = double(dead);
+    delete gGame;
+}
+// 200 events are 15,000 ticks: well before the serfs would starve.
+BENCHMARK(BM_GameTicksFastest)->Arg(20)->Arg(100)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,150 @@
+#pragma once
+// One running game: a mission, a multiplayer game, the map editor or a replay. It owns what lives as
+// long as the game, creates the world's globals, and runs the simulation from its timer in ticks of
+// 100 ms of game time; it also decides how a game ends.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Vyn_GameCommands.h"
+#include "Vyn_GameContext.h"
+#include "Vyn_GameHost.h"
+#include "Vyn_GameOptions.h"
+
+class TPathFinding;
+class TVynPerfLog;
+class TRender;
+class TVynHouseDatCollection;
+class TVynUnitDatCollection;
+
+// The seed of the game random generator at every game's creation and start, on every computer.
+constexpr int32_t GAME_START_SEED = 4;
+
+enum TSessionMode : uint8_t {
+    sm_Single,
+    sm_Multiplayer,
+    sm_MapEditor,
+    sm_SingleReplay,
+    sm_MultiplayerReplay
+};
+
+// A timer of the main loop on the injectable clock: Poll fires the event once when the interval
+// has passed since the last event (or since it was enabled); events that fall behind are not caught up.
+class TVynGameTimer {
+public:
+    uint32_t Interval = 100;
+    std::function<void()> OnTimer;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool On);
+    // True when the event ran.
+    bool Poll();
+
+private:
+    bool FEnabled = false;
+    uint32_t FLast = 0;
+};
+
+class TVynGame {
+public:
+    // Installs itself as gGame and as the world's game context; creates gTerrain.
+    TVynGame(TSessionMode Mode, TRender* Renderer, TVynNetworking* Networking);
+    ~TVynGame();
+    TVynGame(const TVynGame&) = delete;
+    TVynGame& operator=(const TVynGame&) = delete;
+
+    TVynGameTimer Timer;
+    TVynGameOptions Options;
+    TVynNetworking* Networking = nullptr; // not owned
+    std::unique_ptr<TGameInputProcess> GameInputProcess;
+    std::unique_ptr<TVynGamePlayInterface> ActiveInterface;
+    std::unique_ptr<TPathFinding> Pathfinding;
+    bool IsExiting = false;
+    bool IsPaused = false;
+    uint16_t GameSpeed = 1;
+    uint16_t TicksPerStep = 1;
+    TSessionMode Mode;
+    bool WaitingForNetwork = false;
+    bool AdvanceFrame = false;
+    std::string SaveFile;
+    bool ShowTeamNames = false;
+    uint8_t CampaignMap = 0;
+    std::string CampaignName;
+    std::string GameName;
+    uint32_t GameTick = 0;
+    uint32_t IDCounter = 0;
+    std::string MissionFile;
+    TMissionMode MissionMode = mm_Normal;
+    TGameResultMsg GameResult = gr_Cancel;
+    bool HoldRequested = false;
+    TGameResultMsg HoldResult = gr_Cancel;
+    bool SkipReplayEndCheck = false;
+    // The team (0 none) of each player: what team changes left, so that a replay, which has no
+    // lobby, gives the players the same alliances; a loaded save fills it from its header.
+    std::array<uint8_t, 8> Teams{};
+    // With SW_PERF_LOGS, the milliseconds of every tick; written when the game ends.
+    std::unique_ptr<TVynPerfLog> PerfLog;
+
+    // The map editor on a new blank map.
+    void StartEmptyMap(int32_t Width, int32_t Height);
+    // A game whose terrain (gTerrain) and players (gPlayers, set by the caller) are already built in
+    // code, as a generated world or a test builds them: the mission set-up, the command queue, the
+    // seed and the view. In a replay mode the commands come from ReplayFile, and those recorded
+    // before the first tick run at once. A queue given is used instead of the mode's own.
+    // A local player who is not human raises EGameError.
+    void StartFromWorld(const std::string& Name, int32_t LocalPlayer, const std::string& ReplayFile = "",
+                        std::unique_ptr<TGameInputProcess> Queue = nullptr);
+
+    // The mission's human player becomes the local player; one who is not of player type human (a
+    // damaged or hand-made mission) raises EGameError, which the starter shows.
+    void SetHumanLocalPlayer(int32_t Index);
+
+    void GameTimerTick();
+    void SetSpeed(uint16_t Speed);
+    void StepOneTick();
+    void RequestHold(TGameResultMsg Result);
+    void HoldGame(bool DoHold, TGameResultMsg Result);
+    void PlayerWon(int32_t PlayerIndex);
+    void PlayerLost(int32_t PlayerIndex);
+    void ReplayInconsistent();
+    // Starts the replay of this game again from its base save, keeping the camera where it is.
+    void RestartReplay();
+    // A replay's team change: the player's team, and every alliance again from the teams.
+    void SetTeamInReplay(int32_t PlayerIndex, uint8_t Team);
+    void CheckPeacetimeEnd();
+
+    uint16_t GetMapSizeX() const;
+    uint16_t GetMapSizeY() const;
+    // Seconds of game time as a date-time value (days).
+    double GetGameTime() const;
+    double GetPeacetimeLeft() const;
+    bool TickReached(uint32_t Tick) const { return GameTick >= Tick; }
+    bool IsPeacetime() const { return !TickReached(uint32_t(Options.Peacetime) * 600); }
+    bool IsMultiplayer() const { return Mode == sm_Multiplayer; }
+    bool IsReplayMode() const { return Mode == sm_SingleReplay || Mode == sm_MultiplayerReplay; }
+    bool IsMapEditorMode() const { return Mode == sm_MapEditor; }
+    // Identifiers of new units and houses; 0 never names an object.
+    uint32_t NextIDValue();
+
+    // The unit and house tables when no resource loader has them (tools, tests).
+    void SetKindTables(const TVynUnitDatCollection* Units, const TVynHouseDatCollection* Houses);
+
+    // What the world asks of the game; context identifiers count with NextIDValue.
+    void HandleHouseBuilt(THouseKind Kind, int8_t Owner);
+    void AddMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc);
+    const TVynUnitDatCollection* UnitData() const { return FUnitData; }
+    const TVynHouseDatCollection* HouseData() const { return FHouseData; }
+
+private:
+    TRender* FRenderer = nullptr;
+    const TVynUnitDatCollection* FUnitData = nullptr;
+    const TVynHouseDatCollection* FHouseData = nullptr;
+    std::unique_ptr<TVynGameContext> FContext;
+
+    void SetWaitingForNetwork(bool Waiting);
+    void CreateQueue(std::unique_ptr<TGameInputProcess> Queue);
+};
+
+// The running game; null while none is.
+extern TVynGame* gGame;

@@ -1,0 +1,279 @@
+#pragma once
+// A running game for the game tests, headless and on a fake clock: a host that records what the
+// game asks of the screens and the application, a fake network session, and a world built in code
+// (an ASCII terrain, players and their units) started with TVynGame::StartFromWorld.
+//
+//   TRecordingHost host;
+//   TGameWorld w(sm_Single, gamefix::OpenRows(32, 32), 2);
+//   w.Player(0).AddUnit(uk_Serf, P(3, 3), false, false);
+//   w.Start();
+//   w.Run(100);
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AsciiMap.h"
+#include "TestSupport.h"
+#include "Vyn_Game.h"
+#include "Vyn_GameHost.h"
+#include "Vyn_Random.h"
+#include "Vyn_Stream.h"
+#include "Vyn_Terrain.h"
+#include "WorldFixture.h"
+#include "players/Vyn_PlayersCollection.h"
+#include "Vyn_ResourceUnit.h"
+#include "players/Vyn_UnitJobs.h"
+#include "units/Vyn_Units.h"
+
+namespace gamefix {
+
+using worldfix::P;
+
+// The unit's work animation, or its walk where its kind has none.
+inline TAnimKind WorkAnim(const TVynUnit* U) {
+    return UnitDatOf(U->UnitType).SupportsAction(ua_Work) ? ua_Work : ua_Walk;
+}
+
+// A shared log of what the game did, one text per call.
+using TCallLog = std::vector<std::string>;
+
+class TRecordingScreen : public TVynGamePlayInterface {
+public:
+    explicit TRecordingScreen(TCallLog& ALog) : Log(ALog) {}
+    void IssueMessage(uint8_t Kind, const std::string& Text, TVynPoint) override {
+        Log.push_back("message " + std::to_string(Kind) + " " + Text);
+    }
+    void ShowClock(uint16_t Speed) override { Log.push_back("clock " + std::to_string(Speed)); }
+    void ShowPlayMore(bool Show, TGameResultMsg R) override {
+        Log.push_back(std::string("playmore ") + GameResultName(R));
+    }
+    void ShowMPPlayMore(TGameResultMsg R) override {
+        Log.push_back(std::string("mpplaymore ") + GameResultName(R));
+    }
+    void ShowNetWait(bool Show) override { Log.push_back(Show ? "netwait on" : "netwait off"); }
+    void SetViewPosition(TVynPointF P) override {
+        View = P;
+        Log.push_back("view " + std::to_string(int(P.X)) + " " + std::to_string(int(P.Y)));
+    }
+    TVynPointF ViewPosition() const override { return View; }
+    float ViewZoom() const override { return Zoom; }
+    void SetViewZoom(float Z) override { Zoom = Z; }
+    TVynPointF View{};
+    float Zoom = 1;
+    TCallLog& Log;
+};
+
+// A unit that walks to random walkable tiles of the map and works a while at each, for Cycles
+// rounds, then stands idle (an open stay) so that the build list may hand it a job.
+class TWanderTask : public TUnitTask {
+public:
+    TWanderTask(TVynUnit* U, int32_t ACycles) : TUnitTask(U, utk_BuildRoad), Cycles(ACycles) {}
+    int32_t Cycles;
+    TTaskOutcome Execute() override {
+        if (Phase / 2 >= Cycles) {
+            Unit->SetActionStay(20, ua_Walk);
+            return tr_Finished;
+        }
+        if (Phase % 2 == 0) {
+            const TVynPoint to = MakePoint(uint16_t(2 + SeededRandom(gTerrain->MapX - 3)),
+                                           uint16_t(2 + SeededRandom(gTerrain->MapY - 3)));
+            if (gTerrain->CheckPassability(to, CanWalk) &&
+                gTerrain->Route_CanBeMade(Unit->CurrPosition, to, 0, CanWalk))
+                Unit->SetActionWalk(to, ua_Walk);
+            else
+                Unit->SetActionStay(3, ua_Walk);
+        } else
+            Unit->SetActionStay(5 + SeededRandom(10), WorkAnim(Unit));
+        Phase++;
+        return tr_Running;
+    }
+};
+
+// A worker's field job: walk there and work three rounds.
+class TFieldWorkTask : public TUnitTask {
+public:
+    TFieldWorkTask(TVynUnit* U, TVynPoint ALoc) : TUnitTask(U, utk_BuildField), Loc(ALoc) {}
+    TVynPoint Loc;
+    TTaskOutcome Execute() override {
+        switch (Phase++) {
+        case 0:
+            if (gTerrain->Route_CanBeMade(Unit->CurrPosition, Loc, 0, CanWalk)) {
+                Unit->SetActionWalk(Loc, ua_Walk);
+                return tr_Running;
+            }
+            Unit->SetActionStay(20, ua_Walk);
+            return tr_Finished;
+        case 1:
+        case 2:
+        case 3:
+            Unit->SetActionStay(8, WorkAnim(Unit));
+            return tr_Running;
+        default:
+            Unit->SetActionStay(20, ua_Walk);
+            return tr_Finished;
+        }
+    }
+};
+
+class TFieldJobs : public TVynUnitJobs {
+public:
+    TFieldJobs() { SetUnitJobs(this); }
+    ~TFieldJobs() override { SetUnitJobs(nullptr); }
+    TFieldJobs(const TFieldJobs&) = delete;
+    TFieldJobs& operator=(const TFieldJobs&) = delete;
+    int32_t FieldJobs = 0;
+    void BuildField(TVynUnit* Worker, uint8_t, TVynPoint Loc, int32_t) override {
+        FieldJobs++;
+        Worker->SetUnitTask(new TFieldWorkTask(Worker, Loc));
+    }
+};
+
+// What the game asks of the application, the screens and the parts built elsewhere, in one log.
+// Units of the players that stand with nothing to do get a wander task before the players update.
+class TRecordingHost : public TVynGameHost {
+public:
+    TRecordingHost() { SetGameHost(this); }
+    ~TRecordingHost() override { SetGameHost(nullptr); }
+    TRecordingHost(const TRecordingHost&) = delete;
+    TRecordingHost& operator=(const TRecordingHost&) = delete;
+
+    TCallLog Log;
+    bool LogTicks = false; // the parts of every tick, in order
+    uint16_t Pace = 100;
+    bool AutosaveOn = false;
+    bool ContinueReplay = true;
+    bool FreeOnStop = true; // StopGame frees the game, as the application does
+    bool KeepUnitsBusy = true;
+    std::function<void(uint32_t)> DuringPlayers; // runs inside the players' update
+
+    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool, bool, bool) override {
+        return std::make_unique<TRecordingScreen>(Log);
+    }
+    uint16_t SpeedPace() const override { return Pace; }
+    bool Autosave() const override { return AutosaveOn; }
+    void StopGame(TGameResultMsg R, const std::string& Text) override {
+        Log.push_back(std::string("stop ") + GameResultName(R));
+        if (FreeOnStop) delete gGame;
+    }
+    void StartReplay(const std::string& Path) override { Log.push_back("replay " + Path); }
+    bool AskContinueReplay(const std::string&) override {
+        Log.push_back("ask tick " + std::to_string(gGame->GameTick));
+        return ContinueReplay;
+    }
+    void SaveGame(const std::string& Name) override { Log.push_back("save " + Name); }
+    void MakeAutosave() override { Log.push_back("autosave " + std::to_string(gGame->GameTick)); }
+    void HandleTime(uint32_t Tick) override { Tick_("events " + std::to_string(Tick)); }
+    void UpdateTerrain() override {
+        Tick_("terrain");
+        TVynGameHost::UpdateTerrain();
+    }
+    void UpdatePlayers(uint32_t Tick) override {
+        Tick_("players " + std::to_string(Tick));
+        if (KeepUnitsBusy) GiveIdleUnitsTasks();
+        TVynGameHost::UpdatePlayers(Tick);
+        if (DuringPlayers) DuringPlayers(Tick);
+    }
+    void UpdateProjectiles() override { Tick_("projectiles"); }
+    void UpdateAlerts() override { Tick_("alerts"); }
+    void AddBeacon(TVynPointF Loc, int8_t Owner) override {
+        Log.push_back("beacon " + std::to_string(Loc.X) + " " + std::to_string(Loc.Y) + " " +
+                      std::to_string(Owner));
+    }
+
+    static void GiveIdleUnitsTasks() {
+        if (!gPlayers) return;
+        for (int32_t i = 0; i < gPlayers->Count(); i++) {
+            TVynUnitsCollection& units = gPlayers->GetPlayer(i).Units;
+            for (int32_t j = 0; j < units.Count(); j++) {
+                TVynUnit* u = units.Items(j);
+                // Serfs stand in open stays of their own between jobs.
+                const bool idle = !u->UnitAction || (u->UnitType == uk_Serf && u->IsIdle());
+                if (!u->IsDead && !u->UnitTask && idle) u->SetUnitTask(new TWanderTask(u, 3));
+            }
+        }
+    }
+
+private:
+    void Tick_(const std::string& S) {
+        if (LogTicks) Log.push_back(S);
+    }
+};
+
+// A network session that answers as the test sets it and records what the game tells it.
+class TFakeNetwork : public TVynNetworking {
+public:
+    TCallLog Log;
+    bool Host = true;
+    bool Loading = false;
+    std::map<int32_t, int32_t> Slots; // game player -> lobby slot
+    bool IsHost() const override { return Host; }
+    bool IsLoading() const override { return Loading; }
+    void PostLocalMessage(const std::string& Text, bool Sound) override {
+        Log.push_back("post " + Text + (Sound ? " sound" : ""));
+    }
+    void SendMapInfo(const std::string& Name, int32_t N) override { Log.push_back("mapinfo " + Name); }
+    int32_t SlotOfPlayer(int32_t I) const override {
+        auto it = Slots.find(I);
+        return it == Slots.end() ? 0 : it->second;
+    }
+    void SetSlotTeam(int32_t Slot, uint8_t Team) override {
+        Log.push_back("team " + std::to_string(Slot) + " " + std::to_string(Team));
+    }
+    void SetAlliancesFromTeams() override { Log.push_back("alliances"); }
+    void SendPlayersList() override { Log.push_back("playerslist"); }
+};
+
+// Rows of open grass.
+inline std::vector<std::string> OpenRows(int W, int H) {
+    return std::vector<std::string>(size_t(H), std::string(size_t(W), '.'));
+}
+
+// A game and its world: the game is created at once; players are added, units placed, then Start.
+// The game may be freed by what it runs (a stop inside a tick); the fixture frees what is left.
+class TGameWorld {
+public:
+    TGameWorld(TSessionMode Mode, const std::vector<std::string>& Rows, int32_t Players,
+               TVynNetworking* Net = nullptr) {
+        new TVynGame(Mode, nullptr, Net);
+        gGame->SetKindTables(&worldfix::TestUnitDat(), &worldfix::TestHouseDat());
+        asciimap::Build(*gTerrain, Rows);
+        gPlayers = new TVynPlayersCollection();
+        SetPlayersContext(gPlayers);
+        gPlayers->AddPlayers(Players);
+        gPlayers->GetPlayer(0).PlayerType = pct_Human;
+    }
+    ~TGameWorld() { delete gGame; }
+    TGameWorld(const TGameWorld&) = delete;
+    TGameWorld& operator=(const TGameWorld&) = delete;
+
+    TVynGame& Game() { return *gGame; }
+    TVynPlayer& Player(int32_t I) { return gPlayers->GetPlayer(I); }
+    TGameInputProcess& Queue() { return *gGame->GameInputProcess; }
+    void Start(const std::string& ReplayFile = "", std::unique_ptr<TGameInputProcess> Q = nullptr) {
+        gGame->StartFromWorld("Test", 0, ReplayFile, std::move(Q));
+    }
+    // Timer events, each after the timer's interval on the fake clock; stops when the game is gone.
+    void Run(int32_t Events) {
+        for (int32_t i = 0; i < Events && gGame; i++) {
+            Clock.Advance(gGame->Timer.Interval);
+            gGame->Timer.Poll();
+        }
+    }
+    // Events until the game tick reaches Tick (or the game pauses or goes).
+    void RunToTick(uint32_t Tick) {
+        while (gGame && gGame->GameTick < Tick && !gGame->IsPaused) Run(1);
+    }
+    // The terrain and the players as a save writes them.
+    static std::vector<uint8_t> WorldBytes() {
+        TVynMemoryStream s;
+        gTerrain->Save(s);
+        gPlayers->Save(s, false);
+        return s.Bytes();
+    }
+
+    TFakeClock Clock;
+};
+
+} // namespace gamefix
