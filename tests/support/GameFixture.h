@@ -16,6 +16,7 @@
 
 #include "AsciiMap.h"
 #include "TestSupport.h"
+#include "Vyn_Defaults.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameHost.h"
 #include "Vyn_Random.h"
@@ -52,7 +53,10 @@ public:
     void ShowMPPlayMore(TGameResultMsg R) override {
         Log.push_back(std::string("mpplaymore ") + GameResultName(R));
     }
-    void ShowNetWait(bool Show) override { Log.push_back(Show ? "netwait on" : "netwait off"); }
+    void ShowNetWait(bool Show, const std::vector<std::string>& Waited, bool) override {
+        Log.push_back(Show ? "netwait on" : "netwait off");
+        LastWaited = Waited;
+    }
     void SetViewPosition(TVynPointF P) override {
         View = P;
         Log.push_back("view " + std::to_string(int(P.X)) + " " + std::to_string(int(P.Y)));
@@ -60,8 +64,12 @@ public:
     TVynPointF ViewPosition() const override { return View; }
     float ViewZoom() const override { return Zoom; }
     void SetViewZoom(float Z) override { Zoom = Z; }
+    TVynPointI ViewScreenSize() const override { return Screen; }
+    void ChatMessage(const std::string& Text) override { Log.push_back("chat " + Text); }
     TVynPointF View{};
     float Zoom = 1;
+    TVynPointI Screen{1024, 768};
+    std::vector<std::string> LastWaited;
     TCallLog& Log;
 };
 
@@ -146,6 +154,7 @@ public:
     bool ContinueReplay = true;
     bool FreeOnStop = true; // StopGame frees the game, as the application does
     bool KeepUnitsBusy = true;
+    bool RealSaves = false; // saves and autosaves are written, below ExeDir
     std::function<void(uint32_t)> DuringPlayers; // runs inside the players' update
 
     std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool, bool, bool) override {
@@ -162,8 +171,14 @@ public:
         Log.push_back("ask tick " + std::to_string(gGame->GameTick));
         return ContinueReplay;
     }
-    void SaveGame(const std::string& Name) override { Log.push_back("save " + Name); }
-    void MakeAutosave() override { Log.push_back("autosave " + std::to_string(gGame->GameTick)); }
+    void SaveGame(const std::string& Name) override {
+        Log.push_back("save " + Name);
+        if (RealSaves) TVynGameHost::SaveGame(Name);
+    }
+    void MakeAutosave() override {
+        Log.push_back("autosave " + std::to_string(gGame->GameTick));
+        if (RealSaves) TVynGameHost::MakeAutosave();
+    }
     void HandleTime(uint32_t Tick) override { Tick_("events " + std::to_string(Tick)); }
     void UpdateTerrain() override {
         Tick_("terrain");
@@ -205,6 +220,12 @@ public:
     TCallLog Log;
     bool Host = true;
     bool Loading = false;
+    bool InGame = true; // lgs_Game once no longer loading
+    bool Connected = true;
+    bool SaveWasChosen = false;
+    std::vector<TVynNetSlot> Lobby; // slots 1..n
+    int32_t Me = 1;
+    uint16_t Peacetime = 0;
     std::map<int32_t, int32_t> Slots; // game player -> lobby slot
     bool IsHost() const override { return Host; }
     bool IsLoading() const override { return Loading; }
@@ -221,6 +242,21 @@ public:
     }
     void SetAlliancesFromTeams() override { Log.push_back("alliances"); }
     void SendPlayersList() override { Log.push_back("playerslist"); }
+    int32_t SlotCount() const override { return int32_t(Lobby.size()); }
+    TVynNetSlot GetSlot(int32_t Slot) const override { return Lobby.at(size_t(Slot - 1)); }
+    void LinkSlot(int32_t Slot, int32_t PlayerIndex) override { Slots[PlayerIndex] = Slot; }
+    int32_t MyIndex() const override { return Me; }
+    bool SaveChosen() const override { return SaveWasChosen; }
+    uint16_t NetPeacetime() const override { return Peacetime; }
+    bool IsConnected() const override { return Connected; }
+    bool IsInGame() const override { return !Loading && InGame; }
+    std::string NetGameStateName() const override { return Loading ? "lgs_Loading" : InGame ? "lgs_Game" : "lgs_Lobby"; }
+    std::vector<std::string> ListNotReadyToPlay() const override { return {"waiting"}; }
+    void DropPlayers(const std::vector<std::string>& N) override { Log.push_back("drop " + std::to_string(N.size())); }
+    void Disconnect() override { Log.push_back("disconnect"); }
+    void ScheduleReconnect() override { Log.push_back("reconnect"); }
+    void NotifyGameCreated() override { Log.push_back("created"); }
+    void AnnounceGameInfo(const std::string& Name, double) override { Log.push_back("announce " + Name); }
 };
 
 // Rows of open grass.
@@ -234,6 +270,8 @@ class TGameWorld {
 public:
     TGameWorld(TSessionMode Mode, const std::vector<std::string>& Rows, int32_t Players,
                TVynNetworking* Net = nullptr) {
+        // A game writes its base save below ExeDir: a test that set none gets a temporary one.
+        if (ExeDir.find("/qor_test_") == std::string::npos) FExe = std::make_unique<TTempExeDir>();
         new TVynGame(Mode, nullptr, Net);
         gGame->SetKindTables(&worldfix::TestUnitDat(), &worldfix::TestHouseDat());
         asciimap::Build(*gTerrain, Rows);
@@ -243,6 +281,13 @@ public:
         gPlayers->GetPlayer(0).PlayerType = pct_Human;
     }
     ~TGameWorld() { delete gGame; }
+    // A game with nothing in it yet, for a save to be loaded into.
+    enum TEmpty { Empty };
+    TGameWorld(TSessionMode Mode, TEmpty, TVynNetworking* Net = nullptr) {
+        if (ExeDir.find("/qor_test_") == std::string::npos) FExe = std::make_unique<TTempExeDir>();
+        new TVynGame(Mode, nullptr, Net);
+        gGame->SetKindTables(&worldfix::TestUnitDat(), &worldfix::TestHouseDat());
+    }
     TGameWorld(const TGameWorld&) = delete;
     TGameWorld& operator=(const TGameWorld&) = delete;
 
@@ -272,6 +317,9 @@ public:
     }
 
     TFakeClock Clock;
+
+private:
+    std::unique_ptr<TTempExeDir> FExe;
 };
 
 } // namespace gamefix
