@@ -155,6 +155,10 @@ public:
     bool FreeOnStop = true; // StopGame frees the game, as the application does
     bool KeepUnitsBusy = true;
     bool RealSaves = false; // saves and autosaves are written, below ExeDir
+    // Idle units get walk and stay actions instead of tasks: what a save can hold of them now.
+    bool WanderByActions = false;
+    bool MutexFree = true;
+    std::function<std::unique_ptr<TGameInputProcess>()> MultiQueue;
     std::function<void(uint32_t)> DuringPlayers; // runs inside the players' update
 
     std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool, bool, bool) override {
@@ -186,12 +190,22 @@ public:
     }
     void UpdatePlayers(uint32_t Tick) override {
         Tick_("players " + std::to_string(Tick));
-        if (KeepUnitsBusy) GiveIdleUnitsTasks();
+        if (KeepUnitsBusy) WanderByActions ? GiveIdleUnitsActions() : GiveIdleUnitsTasks();
         TVynGameHost::UpdatePlayers(Tick);
+        // So a save between ticks finds every unit with an action, as the unit kinds will leave them.
+        if (KeepUnitsBusy && WanderByActions) GiveIdleUnitsActions();
         if (DuringPlayers) DuringPlayers(Tick);
     }
     void UpdateProjectiles() override { Tick_("projectiles"); }
     void UpdateAlerts() override { Tick_("alerts"); }
+    std::unique_ptr<TGameInputProcess> CreateMultiplayerQueue(TVynNetworking*) override {
+        return MultiQueue ? MultiQueue() : nullptr;
+    }
+    bool AcquireInstanceMutex() override {
+        Log.push_back(MutexFree ? "mutex taken" : "mutex refused");
+        return MutexFree;
+    }
+    void ReleaseInstanceMutex() override { Log.push_back("mutex released"); }
     void AddBeacon(TVynPointF Loc, int8_t Owner) override {
         Log.push_back("beacon " + std::to_string(Loc.X) + " " + std::to_string(Loc.Y) + " " +
                       std::to_string(Owner));
@@ -204,6 +218,25 @@ public:
             for (int32_t j = 0; j < units.Count(); j++) {
                 TVynUnit* u = units.Items(j);
                 if (!u->IsDead && !u->UnitTask && !u->UnitAction) u->SetUnitTask(new TWanderTask(u, 3));
+            }
+        }
+    }
+
+    // Units with neither task nor action walk to a random reachable tile or stay a while.
+    static void GiveIdleUnitsActions() {
+        if (!gPlayers) return;
+        for (int32_t i = 0; i < gPlayers->Count(); i++) {
+            TVynUnitsCollection& units = gPlayers->GetPlayer(i).Units;
+            for (int32_t j = 0; j < units.Count(); j++) {
+                TVynUnit* u = units.Items(j);
+                if (u->IsDead || u->UnitTask || u->UnitAction) continue;
+                const TVynPoint to = MakePoint(uint16_t(2 + SeededRandom(gTerrain->MapX - 3)),
+                                               uint16_t(2 + SeededRandom(gTerrain->MapY - 3)));
+                if (gTerrain->CheckPassability(to, CanWalk) &&
+                    gTerrain->Route_CanBeMade(u->CurrPosition, to, 0, CanWalk))
+                    u->SetActionWalk(to, ua_Walk);
+                else
+                    u->SetActionStay(3 + SeededRandom(8), WorkAnim(u));
             }
         }
     }
@@ -264,6 +297,18 @@ inline std::vector<std::string> OpenRows(int W, int H) {
     return std::vector<std::string>(size_t(H), std::string(size_t(W), '.'));
 }
 
+// 32 by 32 with a pond and a few trees.
+inline std::vector<std::string> PondRows32() {
+    std::vector<std::string> rows = OpenRows(32, 32);
+    for (int y = 12; y < 16; y++)
+        for (int x = 20; x < 25; x++) rows[size_t(y)][size_t(x)] = '~';
+    for (int i = 0; i < 8; i++) rows[size_t(3 + 3 * i)][size_t(28 - i)] = 'T';
+    return rows;
+}
+
+class TGameWorld;
+inline void PopulateTwoTowns(TGameWorld& W);
+
 // A game and its world: the game is created at once; players are added, units placed, then Start.
 // The game may be freed by what it runs (a stop inside a tick); the fixture frees what is left.
 class TGameWorld {
@@ -287,6 +332,8 @@ public:
         if (ExeDir.find("/qor_test_") == std::string::npos) FExe = std::make_unique<TTempExeDir>();
         new TVynGame(Mode, nullptr, Net);
         gGame->SetKindTables(&worldfix::TestUnitDat(), &worldfix::TestHouseDat());
+        // What a loaded tileset would give every new terrain.
+        gTerrain->SetDataTables(asciimap::TestTileData(), asciimap::TestObjectData());
     }
     TGameWorld(const TGameWorld&) = delete;
     TGameWorld& operator=(const TGameWorld&) = delete;
@@ -321,5 +368,15 @@ public:
 private:
     std::unique_ptr<TTempExeDir> FExe;
 };
+
+// Serfs and workers of both players, and a quarry of player 0, on the pond map.
+inline void PopulateTwoTowns(TGameWorld& W) {
+    for (int i = 0; i < 2; i++) W.Player(i).FogOfWar.RevealWholeMap();
+    W.Player(0).AddHouse(hk_Quarry, 6, 28, true);
+    for (int i = 0; i < 4; i++) W.Player(0).AddUnit(uk_Serf, P(uint16_t(3 + 2 * i), 4), false, false);
+    for (int i = 0; i < 3; i++) W.Player(0).AddUnit(uk_Worker, P(uint16_t(3 + 2 * i), 7), false, false);
+    for (int i = 0; i < 3; i++) W.Player(1).AddUnit(uk_Serf, P(uint16_t(18 + 2 * i), 24), false, false);
+    for (int i = 0; i < 2; i++) W.Player(1).AddUnit(uk_Worker, P(uint16_t(18 + 2 * i), 27), false, false);
+}
 
 } // namespace gamefix
