@@ -112,6 +112,8 @@ public:
     void SaveGame(const std::string& Name);
     void Load(const std::string& FileName);
     void MakeAutosave();
+    // A crash save of this game and the game's files, attached when they exist.
+    void AttachCrashReport(TVynCrashReport& Report, const std::string& ZipName);
     // ExeDir + "Saves/" or "SavesMP/" + name + "." + extension.
     static std::string SavePath(const std::string& Name, const std::string& Ext, bool Multiplayer);
     // The names the game writes itself, which a player's save may not take.

@@ -97,6 +97,13 @@ public:
     virtual void Load(TVynMemoryStream& S);
 };
 
+// The crash report being built: each file attached goes into its zip.
+class TVynCrashReport {
+public:
+    virtual ~TVynCrashReport() = default;
+    virtual void AttachFile(const std::string& Path, const std::string& ZipName) = 0;
+};
+
 // One lobby slot as the running game reads it.
 struct TVynNetSlot {
     std::string Nickname;

@@ -1,7 +1,11 @@
 // Saved games of the running game: the .sav/.bas stream, the named triple with its base and
 // replay, the rotating autosaves and loading.
+#include <cxxabi.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "Vyn_Errors.h"
 #include "Vyn_Game.h"
@@ -46,6 +50,18 @@ void RenameIfExists(const std::string& From, const std::string& To) {
 }
 
 const char* const SAVE_EXTS[] = {"sav", "rpl", "bas"};
+
+std::string ClassNameOf(const std::exception& E) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(E).name(), nullptr, nullptr, &status);
+    std::string s = status == 0 && name ? name : typeid(E).name();
+    std::free(name);
+    return s;
+}
+
+void AttachFileIfExists(TVynCrashReport& Report, const std::string& Path, const std::string& ZipName) {
+    if (!Path.empty() && FileExists(Path)) Report.AttachFile(Path, ZipName);
+}
 
 } // namespace
 
@@ -138,6 +154,28 @@ void TVynGame::MakeAutosave() {
     for (const char* ext : SAVE_EXTS) RenameIfExists(SavePath("autosave", ext, mp), SavePath("autosave01", ext, mp));
     // The plain name is gone now: repeating this game finds the newest autosave.
     SaveFile = RelativeToExeDir(SavePath("autosave01", "sav", mp));
+}
+
+void TVynGame::AttachCrashReport(TVynCrashReport& Report, const std::string& ZipName) {
+    LogLine("Creating crash report...");
+    const bool mp = IsMultiplayer();
+    if (Mode == sm_Single || Mode == sm_Multiplayer) {
+        try {
+            WriteSaveTriple("crashreport");
+            for (const char* ext : {"sav", "bas", "rpl"})
+                AttachFileIfExists(Report, SavePath("crashreport", ext, mp), ZipName);
+        } catch (const std::exception& E) {
+            LogLine("Exception while trying to save game for crash report: " + ClassNameOf(E) + ": " + E.what());
+        }
+    }
+    if (!MissionFile.empty()) {
+        AttachFileIfExists(Report, ExePath(MissionFile), ZipName);
+        AttachFileIfExists(Report, ChangeExt(ExePath(MissionFile), ".map"), ZipName);
+    }
+    for (int n = 1; n <= 3; n++)
+        for (const char* ext : {"rpl", "bas", "sav"})
+            AttachFileIfExists(Report, SavePath("autosave0" + std::to_string(n), ext, mp), ZipName);
+    LogLine("Crash report created");
 }
 
 void TVynGame::AbandonLoad() {

@@ -308,3 +308,28 @@ TEST_F(GameSave, ASaveInTheMapEditorOrAReplayIsRefused) {
     EXPECT_THROW(ed.Game().Save(SaveFileOf("ed", "sav")), EAssertionFailed);
     EXPECT_FALSE(FileExists(SaveFileOf("ed", "sav")));
 }
+
+TEST_F(GameSave, ACrashReportAttachesTheCrashSaveTheMissionAndTheAutosaves) {
+    struct TReport : TVynCrashReport {
+        std::vector<std::string> Files;
+        void AttachFile(const std::string& Path, const std::string& Zip) override {
+            Files.push_back(Path.substr(ExeDir.size()) + " > " + Zip);
+        }
+    } report;
+    auto w = NewWorld();
+    WriteFileText(ExeDir + "m.dat", "x");
+    WriteFileText(ExeDir + "m.map", "x");
+    gGame->MissionFile = "m.dat";
+    gGame->MakeAutosave();
+    gGame->AttachCrashReport(report, "c.zip");
+    EXPECT_EQ(report.Files, (std::vector<std::string>{"Saves/crashreport.sav > c.zip", "Saves/crashreport.bas > c.zip",
+                                                      "Saves/crashreport.rpl > c.zip", "m.dat > c.zip", "m.map > c.zip",
+                                                      "Saves/autosave01.rpl > c.zip", "Saves/autosave01.bas > c.zip",
+                                                      "Saves/autosave01.sav > c.zip"}));
+    // A crash save that cannot be written does not stop the report.
+    report.Files.clear();
+    std::filesystem::remove_all(ExeDir + "Saves");
+    WriteFileText(ExeDir + "Saves", "a file where the folder should be");
+    gGame->AttachCrashReport(report, "c.zip");
+    EXPECT_EQ(report.Files, (std::vector<std::string>{"m.dat > c.zip", "m.map > c.zip"}));
+}
