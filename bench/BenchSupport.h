@@ -16,6 +16,7 @@
 #include "DataGen_Sprites.h"
 #include "DataGen_Tables.h"
 #include "DataGen_Tileset.h"
+#include "Vyn_Defaults.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceTileset.h"
 #include "Vyn_ResourceUnit.h"
@@ -63,6 +64,26 @@ struct TKindTables {
     std::unique_ptr<TVynUnitDatCollection> Units;
     std::unique_ptr<TVynHouseDatCollection> Houses;
     TTerrainTileData Tiles;
+};
+
+// ExeDir in a fresh temporary folder Name while the object lives: the games write their saves there.
+class TTempExeDir {
+public:
+    explicit TTempExeDir(const std::string& Name)
+        : FDir((std::filesystem::temp_directory_path() / Name).string() + "/"), FOld(ExeDir) {
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+        SetExeDir(FDir);
+    }
+    ~TTempExeDir() {
+        SetExeDir(FOld);
+        std::filesystem::remove_all(FDir);
+    }
+    TTempExeDir(const TTempExeDir&) = delete;
+    TTempExeDir& operator=(const TTempExeDir&) = delete;
+
+private:
+    std::string FDir, FOld;
 };
 
 // The peak resident memory in MiB since the last reset (VmHWM), 0 where the system has none.

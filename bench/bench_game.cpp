@@ -37,6 +37,7 @@ public:
 
 void BM_GameTicksFastest(benchmark::State& State) {
     static const bench::TKindTables tables;
+    bench::TTempExeDir exe("qor_bench_game"); // the game writes its base save there
     new TVynGame(sm_Single, nullptr, nullptr);
     gGame->SetKindTables(tables.Units.get(), tables.Houses.get());
     TTerrainObjectData objects;

@@ -67,23 +67,8 @@ void BuildLargeGame() {
     gGame->StartFromWorld("Bench", 0);
 }
 
-struct TExeDir {
-    TExeDir() {
-        Dir = (std::filesystem::temp_directory_path() / "qor_bench_save").string() + "/";
-        std::filesystem::remove_all(Dir);
-        std::filesystem::create_directories(Dir);
-        Old = ExeDir;
-        SetExeDir(Dir);
-    }
-    ~TExeDir() {
-        SetExeDir(Old);
-        std::filesystem::remove_all(Dir);
-    }
-    std::string Dir, Old;
-};
-
 void BM_SaveLargeGame(benchmark::State& State) {
-    TExeDir exe;
+    bench::TTempExeDir exe("qor_bench_save");
     BuildLargeGame();
     const std::string file = TVynGame::SavePath("bench", "sav", false);
     for (auto _ : State) gGame->Save(file);
@@ -94,7 +79,7 @@ void BM_SaveLargeGame(benchmark::State& State) {
 BENCHMARK(BM_SaveLargeGame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_LoadLargeGame(benchmark::State& State) {
-    TExeDir exe;
+    bench::TTempExeDir exe("qor_bench_save");
     BuildLargeGame();
     const std::string file = TVynGame::SavePath("bench", "sav", false);
     gGame->SaveGame("bench");

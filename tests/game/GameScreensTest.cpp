@@ -101,6 +101,8 @@ TEST(GameLobby, SlotsBindPlayersTeamsAndTheLocalPlayer) {
     EXPECT_NE(std::find(net.Log.begin(), net.Log.end(), "created"), net.Log.end());
     EXPECT_EQ(ScreenOf(w.Game()).LastWaited, (std::vector<std::string>{"waiting"}));
     EXPECT_TRUE(w.Game().WaitingForNetwork);
+    w.Game().DropWaitedPlayers();
+    EXPECT_EQ(net.Log.back(), "drop 1");
     ASSERT_TRUE(net.OnPlay && net.OnTextMessage && net.OnDisconnect);
     net.Loading = false;
     net.OnPlay();
@@ -108,6 +110,9 @@ TEST(GameLobby, SlotsBindPlayersTeamsAndTheLocalPlayer) {
     EXPECT_EQ(net.Log.back(), "announce Test");
     net.OnTextMessage("hello");
     EXPECT_EQ(host.Log.back(), "chat hello");
+    net.InGame = false; // back in the lobby: no one is waited for
+    EXPECT_THROW(w.Game().GameWaitingForNetwork(true), EAssertionFailed);
+    EXPECT_THROW(w.Game().DropWaitedPlayers(), EAssertionFailed);
 }
 
 TEST(GameLobby, BadStartLocationsAreRefusedBeforeUse) {
