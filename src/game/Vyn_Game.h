@@ -197,7 +197,7 @@ private:
     // A fresh gTerrain with the loaded data tables.
     void NewTerrain();
     // Frees what a failed load had read, so no half-loaded game is left.
-    void AbandonLoad();
+    void AbandonLoad(TSessionMode StartMode, bool MutexBefore);
     void CreateQueue(std::unique_ptr<TGameInputProcess> Queue);
 };
 

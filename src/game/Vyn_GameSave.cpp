@@ -78,6 +78,7 @@ bool TVynGame::IsReservedSaveName(const std::string& Name) {
 void TVynGame::Save(const std::string& FileName) {
     LogLine("Saving game");
     VYN_ASSERT(Mode == sm_Single || Mode == sm_Multiplayer, "Saving from wrong state");
+    if (!gTerrain || !gPlayers) throw EGameError("There is no game to save");
     const bool mp = IsMultiplayer();
     TVynMemoryStream s;
 
@@ -178,13 +179,17 @@ void TVynGame::AttachCrashReport(TVynCrashReport& Report, const std::string& Zip
     LogLine("Crash report created");
 }
 
-void TVynGame::AbandonLoad() {
+void TVynGame::AbandonLoad(TSessionMode StartMode, bool MutexBefore) {
+    Mode = StartMode;
+    if (InstanceMutexTaken && !MutexBefore) {
+        GameHost().ReleaseInstanceMutex();
+        InstanceMutexTaken = false;
+    }
     SetPlayersContext(nullptr);
     delete gPlayers;
     gPlayers = nullptr;
     gLocalPlayer = nullptr;
-    delete gTerrain;
-    gTerrain = new TTerrain();
+    NewTerrain();
     GameInputProcess.reset();
     GameName.clear();
     SaveFile.clear();
@@ -226,6 +231,8 @@ void TVynGame::Load(const std::string& FileName) {
         throw EGameError("Savegame \"" + shown + "\": " + GameContext().GetText(2781));
     }
 
+    const TSessionMode startMode = Mode;
+    const bool mutexBefore = InstanceMutexTaken;
     try {
         GameName = info.Title;
         GameTick = info.TickCount;
@@ -284,10 +291,10 @@ void TVynGame::Load(const std::string& FileName) {
         if (Mode == sm_Single || Mode == sm_Multiplayer)
             CopyFileSafely(ChangeExt(FileName, ".bas"), SavePath("basesave", "bas", mp));
     } catch (const EGameError& E) {
-        AbandonLoad();
-        throw EGameError("Savegame \"" + shown + "\" is damaged: " + E.what());
+        AbandonLoad(startMode, mutexBefore);
+        throw EGameError("Savegame \"" + shown + "\" could not be loaded: " + E.what());
     } catch (...) {
-        AbandonLoad();
+        AbandonLoad(startMode, mutexBefore);
         throw;
     }
 
@@ -298,6 +305,6 @@ void TVynGame::Load(const std::string& FileName) {
     }
     LogLineDoneFail("Loading game", true);
     // The commands recorded before the first tick of the base run before the replay's first tick.
-    if (IsReplayMode())
+    if (IsReplayMode() && GameTick == 0)
         if (auto* single = dynamic_cast<TGameInputProcess_Single*>(GameInputProcess.get())) single->ReplayStart();
 }

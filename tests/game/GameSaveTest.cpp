@@ -260,6 +260,14 @@ TEST_F(GameSave, MultiplayerSavesLeaveOutTheSinglePlayerSections) {
         EXPECT_TRUE(r.Game().InstanceMutexTaken);
     }
     EXPECT_EQ(Host.Log.back(), "mutex released");
+    // A load that fails after taking the mutex gives it back and keeps the replay mode it had.
+    const std::vector<uint8_t> bas = ReadFileBytes(SaveFileOf("mp1", "bas", true));
+    WriteFileBytes(SaveFileOf("cut", "bas", true), std::vector<uint8_t>(bas.begin(), bas.end() - 5));
+    TGameWorld r(sm_SingleReplay, TGameWorld::Empty);
+    EXPECT_THROW(r.Game().Load(SaveFileOf("cut", "bas", true)), EGameError);
+    EXPECT_EQ(Host.Log.back(), "mutex released");
+    EXPECT_EQ(r.Game().Mode, sm_SingleReplay);
+    EXPECT_FALSE(r.Game().InstanceMutexTaken);
 }
 
 TEST_F(GameSave, DamagedForeignAndOtherDataSavesFailWithTheirMessages) {
