@@ -10,7 +10,7 @@ inline constexpr const char* GAME_VERSION = "Brenlow r4001";
 
 inline bool SW_TEAM_COLOR_MASKS = true;
 inline bool SW_UNIT_HUNGER = true;
-inline bool SW_STORE_FLAG_CHEAT = true;
+inline bool SW_STORE_FLAG_CHEAT = false; // a hidden store trick; never in multiplayer
 inline bool SW_FREE_DEAD_OBJECTS = true;
 inline bool SW_FRAME_CAP = true;
 inline bool SW_REPLAY_RANDOM_CHECK = true;

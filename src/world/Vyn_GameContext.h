@@ -43,6 +43,12 @@ public:
     virtual void HandleHouseBuilt(THouseKind Kind, int8_t Owner) {}
     // A message for the local player at a map point (kind 1 houses, 2 units).
     virtual void AddMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) {}
+    // A multiplayer game (or its replay).
+    virtual bool IsMultiplayer() const { return false; }
+    // The game holds with a won (else a lost) result.
+    virtual void RequestHold(bool Won) {}
+    // A dying commander's group passes to a new commander: the selection groups follow it.
+    virtual void ReplaceSelectionGroupId(int32_t OldID, int32_t NewID) {}
 
 private:
     int32_t FIDCounter = 0;

@@ -8,6 +8,7 @@
 #include "Vyn_Points.h"
 
 class TVynHouse;
+class TVynPlayerAI;
 class TVynPlayerStats;
 class TVynUnit;
 
@@ -84,6 +85,13 @@ public:
     // house plan covers the tile.
     virtual uint8_t FieldPlanAt(int32_t Owner, TVynPoint P) const { return 0; }
     virtual bool HousePlanAt(int32_t Owner, TVynPoint P) const { return false; }
+
+    // The first house of any player covering the tile; none without houses.
+    virtual TVynHouse* HousesHitTest(int32_t X, int32_t Y) const { return nullptr; }
+    // The owner's computer player (every player has one, the null AI for humans); none without players.
+    virtual TVynPlayerAI* PlayerAI(int32_t Owner) const { return nullptr; }
+    // The owner is a human player (warriors leaving a barracks then join a group nearby).
+    virtual bool IsHumanPlayer(int32_t Owner) const { return false; }
 };
 
 // The installed context; the null implementation when none is.

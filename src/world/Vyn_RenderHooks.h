@@ -17,6 +17,27 @@ public:
                                  const uint8_t (&Out)[4]) {}
     virtual void QueueHouseAnimations(THouseKind Kind, TVynPoint Loc, uint32_t FlagColor, uint32_t Step,
                                       uint32_t Activities) {}
+    // A stable's beast (or one of the market's) at age 1..3.
+    virtual void QueueStableAnimal(THouseKind Kind, TVynPoint Loc, int32_t Beast, int32_t Age, uint32_t Step) {}
+    // A guest eating in an inn, at the house position plus the offsets in tiles; Dir 1..8 picks the
+    // food and the row.
+    virtual void QueueInnGuest(TVynPoint Loc, TUnitKind Kind, uint32_t FlagColor, float OffX, float OffY,
+                               uint32_t Step, int32_t Dir, TAnimKind Anim) {}
+    virtual void QueueMarketWares(TVynPoint Loc, TWareKind Ware, uint32_t Tick, int32_t Count) {}
+    // Thought 0 queues nothing.
+    virtual void QueueThoughtBubble(uint8_t Thought, float X, float Y) {}
+    // One frame of a unit animation; a parent is a body, a child an overlay on the previous body.
+    virtual void QueueUnitSprite(TUnitKind Kind, uint8_t AnimKind, uint8_t Dir, int32_t Step, uint32_t FlagColor,
+                                 float X, float Y, bool Parent) {}
+    // A warrior's body and its group flag in the owner's colours; a flag colour of -1 marks the
+    // selected group.
+    virtual void QueueWarriorWithFlag(TUnitKind Kind, uint8_t AnimKind, uint32_t BodyColor, int64_t FlagColor,
+                                      float X, float Y, uint32_t FlagStep, int32_t Step, uint8_t Dir) {}
+    // A projectile at its drawn point, Fraction of its flight done; only where the local fog shows
+    // the ground point.
+    virtual void QueueMissile(uint8_t Kind, TVynPointF Drawn, float Fraction, uint8_t Dir, TVynPointF Ground) {}
+    // The ware a serf carries, over its body.
+    virtual void QueueCarriedWare(TWareKind Ware, uint8_t Dir, int32_t Step, float X, float Y) {}
 };
 
 class TRenderAux {
@@ -24,6 +45,10 @@ public:
     virtual ~TRenderAux() = default;
     // A row of Count small dots at the map point (held references).
     virtual void DrawRefCountDots(int32_t Count, float X, float Y) {}
+    // Colour $AABBGGRR.
+    virtual void FillTile(int32_t X, int32_t Y, uint32_t Color) {}
+    virtual void DrawDisc(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) {}
+    virtual void DrawShotPath(TVynPointF From, TVynPointF To) {}
 };
 
 // Never null: null objects until the renderer installs its own.

@@ -60,6 +60,12 @@ enum THouseStage : uint8_t {
     hs_Fence, // site fenced
     hs_Built  // house stands
 };
+// What a farmer or woodcutter is looking for.
+enum TPlantAct : uint8_t {
+    ta_Cut,
+    ta_Plant,
+    ta_Any
+};
 enum TFieldKind : uint8_t {
     ft_None,
     ft_Road,
@@ -292,6 +298,37 @@ public:
     void FlattenTerrain(TVynPoint P, bool UpdateAreas = true);
     void FlattenTerrainList(const TVynPointList& List);
 
+    // Work places of the citizens and what their work takes away. Avoid (0:0 avoids nothing) is
+    // never chosen; a random pick draws from the game random generator.
+    bool FindGrapes(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TVynPointDir& Place) const;
+    // ActOut: the act to do at the place (ta_Any when none was found).
+    bool FindCornField(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act, TVynPointDir& Place,
+                       TPlantAct& ActOut) const;
+    // The tile to stand on, facing the stone north of it.
+    bool FindStone(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TVynPointDir& Place) const;
+    // An ore or coal tile round a mine at Loc, the richest first; Ware 4..6 (else ELocError).
+    bool FindOre(TVynPoint Loc, TWareKind Ware, TVynPoint& OreTile) const;
+    // Fills the spots to fell a grown tree from (facing its vertex), the free spots to plant on and
+    // the spots to plant where a stump stands.
+    void FindTree(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TPlantAct Act, TVynPointDirList& Trees,
+                  TVynPointList& FreeSpots, TVynPointList& StumpSpots) const;
+    // The tile round the tree's vertex Tree to fell it from, reachable from Loc, facing the vertex.
+    bool ChooseCuttingSpot(TVynPoint Loc, TVynPoint Tree, TVynPointDir& Spot) const;
+    bool CanReachVertex(TVynPoint Loc, TVynPoint V, TPassability Kind) const;
+    // A shore tile facing water with fish; a tile beside several such waters is listed once per water.
+    bool FindFishWater(TVynPoint Loc, uint8_t Radius, TVynPoint Avoid, TVynPointDir& Place) const;
+    bool CanFindFishingWater(TVynPoint Loc, uint8_t Radius) const;
+    bool WaterHasFish(TVynPoint P) const;
+    // The water one step ahead of the spot holds a fish; unless TestOnly the fish is caught.
+    bool CatchFish(TVynPointDir PD, bool TestOnly) const;
+    void DecStoneDeposit(TVynPoint P);
+    // True when the tile's deposit shrank; Ware 4..6 (else ELocError).
+    bool DecOreDeposit(TVynPoint P, TWareKind Ware);
+    // The wild animals' fish, answered by the players (none while these are unset): a fish unit in the
+    // water area (the one with most fish when asked), and catching one from it.
+    static std::function<TVynUnit*(uint16_t WaterArea, bool MostFish)> FishInWaterBody;
+    static std::function<void(TVynUnit* Fish)> ReduceFish;
+
 private:
     static constexpr int32_t STRIDE = MAX_MAP_SIZE;
     std::vector<TTerrainTile> FLand;          // STRIDE * STRIDE, row-major from (1, 1)
@@ -330,6 +367,8 @@ private:
     void SetFieldObject(TVynPoint P, uint8_t Terrain, uint8_t Obj);
     void UpdateAroundTile(TVynPoint P, std::initializer_list<TWalkConnect> Layers, bool NWOnly, bool Diag);
     void ResetGrid();
+    bool WorkCandidate(TVynPoint Loc, TVynPoint T, TVynPoint Avoid) const;
+    void ReedgeStoneTile(TVynPoint Q);
 };
 
 extern TTerrain* gTerrain;

@@ -26,6 +26,8 @@ public:
         Messages.push_back(std::to_string(Kind) + " " + Text);
     }
     bool IsExiting() const override { return Exiting; }
+    bool IsMultiplayer() const override { return Multiplayer; }
+    void RequestHold(bool Won) override { Holds.push_back(Won); }
     bool IsPaused() const override { return Paused; }
     const TVynUnitDatCollection* UnitDat() const override { return UnitData ? UnitData : TVynGameContext::UnitDat(); }
     const TVynHouseDatCollection* HouseDat() const override {
@@ -40,6 +42,8 @@ public:
     bool MapEditor = false;
     std::vector<std::string> Messages; // kind and text of each message shown
     bool Exiting = false;
+    bool Multiplayer = false;
+    std::vector<bool> Holds; // each hold asked for: won or lost
     bool Paused = false;
     const TVynUnitDatCollection* UnitData = nullptr;
     const TVynHouseDatCollection* HouseData = nullptr;

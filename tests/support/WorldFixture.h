@@ -12,7 +12,10 @@
 //   TVynUnit* u = w.Add(uk_Serf, 1, 1);
 //
 // Unit letters: S serf, W worker, c woodcutter, f farmer, t stone cutter, r recruit, m militia,
-// b bowman, a wolf, ~ fish; '.' and ' ' leave the tile empty.
+// x axeman, s swordman, b bowman, X crossbowman, p pikeman, k cavalry, a wolf, ~ fish; '.' and
+// ' ' leave the tile empty.
+//
+// The world's projectiles are installed as gProjectiles while the world lives.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,8 @@
 #include "TestSupport.h"
 #include "Vyn_PlayerStats.h"
 #include "Vyn_PlayersContext.h"
+#include "Vyn_Projectiles.h"
+#include "Vyn_Random.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_SoundHooks.h"
@@ -48,6 +53,11 @@ namespace worldfix {
 
 inline TVynPoint P(uint16_t X, uint16_t Y) {
     return MakePoint(X, Y);
+}
+
+// Rows of open grass, W by H tiles.
+inline std::vector<std::string> OpenRows(int W, int H) {
+    return std::vector<std::string>(size_t(H), std::string(size_t(W), '.'));
 }
 
 // A stream holding the first N bytes, at position 0: a section or a cut copy of it.
@@ -85,6 +95,23 @@ void ExpectDamagedCopiesFail(const std::vector<uint8_t>& Saved, size_t CutStep, 
     }
 }
 
+// How many draws of the game random generator led from seed Before to the current seed (at most
+// Limit; -1 when more). The generator is left as it is.
+inline int DrawsSince(int32_t Before, int Limit = 100) {
+    const int32_t now = QorSeed;
+    int n = -1;
+    SetRandomSeed(Before);
+    for (int k = 0; k <= Limit; k++) {
+        if (QorSeed == now) {
+            n = k;
+            break;
+        }
+        SeededRandomFloat();
+    }
+    SetRandomSeed(now);
+    return n;
+}
+
 // The demo tables of the data generator, loaded once through the real loaders.
 inline const TVynUnitDatCollection& TestUnitDat() {
     static const TVynUnitDatCollection dat = [] {
@@ -107,7 +134,8 @@ inline const TVynHouseDatCollection& TestHouseDat() {
 inline TUnitKind UnitKindOfLetter(char C) {
     static const std::map<char, TUnitKind> legend = {
         {'S', uk_Serf},    {'W', uk_Worker},  {'c', uk_Woodcutter}, {'f', uk_Farmer}, {'t', uk_StoneCutter},
-        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},     {'a', uk_Wolf},   {'~', uk_Fish}};
+        {'r', uk_Recruit}, {'m', uk_Militia}, {'b', uk_Bowman},     {'a', uk_Wolf},   {'~', uk_Fish},
+        {'x', uk_Axeman},  {'s', uk_Swordman}, {'X', uk_Crossbowman}, {'p', uk_Pikeman}, {'k', uk_Cavalry}};
     auto it = legend.find(C);
     if (it == legend.end())
         throw std::invalid_argument(std::string("WorldFixture: unknown unit letter '") + C + "'");
@@ -168,6 +196,7 @@ public:
     bool PlayerExists(int32_t Owner) const override { return Owner >= 0 && Owner < 8; }
     bool IsLocalPlayer(int32_t Owner) const override { return Owner == LocalPlayer; }
     bool IsComputerPlayer(int32_t Owner) const override { return Computers.count(Owner) != 0; }
+    bool IsHumanPlayer(int32_t Owner) const override { return PlayerExists(Owner) && !IsComputerPlayer(Owner); }
     bool IsBuildAllowed(int32_t) const override { return BuildAllowed; }
     void RemoveHouse(int32_t Owner, TVynPoint P, bool Silent, bool MapEditor) override {
         if (Owner < 0 || Owner >= int32_t(HouseCollections.size())) return;
@@ -228,6 +257,11 @@ public:
         return it == FieldPlans.end() ? 0 : it->second;
     }
     bool HousePlanAt(int32_t Owner, TVynPoint P) const override { return HousePlans.count(PlanKey(Owner, P)) != 0; }
+    TVynHouse* HousesHitTest(int32_t X, int32_t Y) const override {
+        for (const TVynHousesCollection* c : HouseCollections)
+            if (TVynHouse* h = c->HitTest(X, Y)) return h;
+        return nullptr;
+    }
 };
 
 // Notes every effect and speech played; installed while it lives.
@@ -252,6 +286,53 @@ public:
     }
 };
 
+// Fish for the terrain's fish searches while it lives: every water area listed in Areas holds the
+// given stand-in fish (any unit, or a fake pointer never followed); catches are counted.
+class TFishHooks {
+public:
+    explicit TFishHooks(std::set<uint16_t> AAreas, TVynUnit* AFish = nullptr)
+        : Areas(std::move(AAreas)), Fish(AFish ? AFish : reinterpret_cast<TVynUnit*>(&FFakeFish)),
+          FOldFind(TTerrain::FishInWaterBody), FOldReduce(TTerrain::ReduceFish) {
+        TTerrain::FishInWaterBody = [this](uint16_t Area, bool MostFish) -> TVynUnit* {
+            Asked.push_back({Area, MostFish});
+            return Areas.count(Area) ? Fish : nullptr;
+        };
+        TTerrain::ReduceFish = [this](TVynUnit* F) {
+            EXPECT_EQ(F, Fish);
+            Catches++;
+        };
+    }
+    // The hooks installed before come back.
+    ~TFishHooks() {
+        TTerrain::FishInWaterBody = FOldFind;
+        TTerrain::ReduceFish = FOldReduce;
+    }
+    TFishHooks(const TFishHooks&) = delete;
+    TFishHooks& operator=(const TFishHooks&) = delete;
+    std::set<uint16_t> Areas;
+    TVynUnit* Fish;
+    int Catches = 0;
+    std::vector<std::pair<uint16_t, bool>> Asked;
+
+private:
+    int FFakeFish = 0;
+    std::function<TVynUnit*(uint16_t, bool)> FOldFind;
+    std::function<void(TVynUnit*)> FOldReduce;
+};
+
+// Trees that stand on their tile's north-west vertex and block only diagonal steps past it, so a
+// woodcutter can stand on any tile round a tree; stumps may be planted over (the map's passability is
+// computed again).
+inline void UseWalkableTrees(TTerrain& T) {
+    TTerrainObjectData d = asciimap::TestObjectData();
+    for (int o : {89, 90, 99, 100, 104, 105}) d.Flags[o] = of_DiagonalBlocked | of_BlocksPlantingNearby;
+    for (int o : {25, 29, 33, 37, 41, 45, 49, 64}) d.Flags[o] = of_CanBeRemoved; // stumps
+    T.SetDataTables(asciimap::TestTileData(), d);
+    const TVynRect all = MakeRect(1, 1, int16_t(T.MapX), int16_t(T.MapY));
+    T.UpdatePassability(all);
+    T.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+}
+
 // An action's record loaded through its kind byte (throws as the loader does).
 inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
     TVynMemoryStream s;
@@ -275,6 +356,33 @@ inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Ow
     EXPECT_EQ(again.Bytes(), bytes);
     for (size_t n = 0; n < bytes.size(); n++)
         EXPECT_THROW(LoadActionBytes(A.ActName(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
+                     EStreamError)
+            << n;
+    return bytes;
+}
+
+// A task's record loaded through its kind byte (throws as the loader does).
+inline std::unique_ptr<TUnitTask> LoadTaskBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
+    TVynMemoryStream s;
+    s.Write(Bytes.data(), Bytes.size());
+    s.SetPosition(0);
+    std::unique_ptr<TUnitTask> t(LoadUnitTask(Kind, s, Owner));
+    if (s.BytesLeft() != 0) throw std::runtime_error("task record not read to its end");
+    return t;
+}
+
+// As CheckActionRecord, for a task: save, load, save keeps the bytes; shortened copies fail.
+inline std::vector<uint8_t> CheckTaskRecord(const TUnitTask& T, TVynUnit* Owner) {
+    TVynMemoryStream s;
+    T.Save(s);
+    const std::vector<uint8_t> bytes = s.Bytes();
+    TVynMemoryStream again;
+    std::unique_ptr<TUnitTask> loaded = LoadTaskBytes(T.TaskName, bytes, Owner);
+    loaded->ResolveReferences(); // no new references; the loaded copy is freed without retiring
+    loaded->Save(again);
+    EXPECT_EQ(again.Bytes(), bytes);
+    for (size_t n = 0; n < bytes.size(); n++)
+        EXPECT_THROW(LoadTaskBytes(T.TaskName, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
                      EStreamError)
             << n;
     return bytes;
@@ -308,6 +416,8 @@ public:
         gTerrain = &Terrain;
         for (auto& c : FUnits) Players.Collections.push_back(&c);
         for (int i = 0; i < 8; i++) Players.HouseCollections.push_back(&FHouses[size_t(i)]);
+        FOldProjectiles = gProjectiles;
+        gProjectiles = &Projectiles;
     }
     ~TTestWorld() {
         // As a game is torn down: references are dropped without counting.
@@ -315,6 +425,7 @@ public:
         for (auto& c : FUnits) c.Clear();
         for (auto& c : FHouses) c.Clear();
         gTerrain = FOldTerrain;
+        gProjectiles = FOldProjectiles;
         SetPlayersContext(nullptr);
     }
     TTestWorld(const TTestWorld&) = delete;
@@ -328,6 +439,13 @@ public:
     TVynUnit* Add(TUnitKind Kind, int32_t X, int32_t Y, int8_t Owner = -3) {
         if (Owner == -3) Owner = IsAnimalKind(Kind) ? OWNER_ANIMALS : 0;
         return Units(Owner).AddUnit(Owner, Kind, X, Y, false);
+    }
+    // A unit of the base class on exactly that tile: it runs its action and task and none of its
+    // kind's own logic (no idle stays), for tests of the unit base.
+    TVynUnit* AddBase(TUnitKind Kind, int32_t X, int32_t Y, int8_t Owner = 0) {
+        auto* u = new TVynUnit(GameContext().NextID(), Owner, X, Y, Kind);
+        Units(Owner).Add(u);
+        return u;
     }
     // One unit per letter, rows from the top, columns from the left, both from 1.
     std::vector<TVynUnit*> Place(std::initializer_list<const char*> Rows, int8_t Owner = -3) {
@@ -364,18 +482,27 @@ public:
         }
     }
 
+    // Enemies both ways.
+    void SetEnemies(int32_t A, int32_t B) {
+        Players.Enemy[A * 256 + B] = at_Enemy;
+        Players.Enemy[B * 256 + A] = at_Enemy;
+    }
+
     TTestGameContext Game;
     TTestPlayers Players;
     TTerrain Terrain;
+    TVynProjectiles Projectiles;
 
 private:
     TTerrain* FOldTerrain = nullptr;
+    TVynProjectiles* FOldProjectiles = nullptr;
     std::array<TVynHousesCollection, 8> FHouses;
     std::array<TVynUnitsCollection, COLLECTIONS> FUnits;
 };
 
-// A world with real players: an ASCII terrain, the demo tables, a game context and a players
-// collection with Count players, installed as gPlayers and as the players context.
+// A world with real players: an ASCII terrain, the demo tables, a game context, a players
+// collection with Count players, installed as gPlayers and as the players context, and the
+// projectiles.
 //
 //   TPlayersWorld w({"....", "...."}, 2);
 //   w.Player(1).AddUnit(uk_Serf, P(2, 1), false, false);
@@ -389,12 +516,15 @@ public:
         gTerrain = &Terrain;
         NewPlayers();
         Players->AddPlayers(Count);
+        FOldProjectiles = gProjectiles;
+        gProjectiles = &Projectiles;
     }
     ~TPlayersWorld() {
         // As a game is torn down: references are dropped without counting.
         Game.Exiting = true;
         DropPlayers();
         gTerrain = FOldTerrain;
+        gProjectiles = FOldProjectiles;
     }
     TPlayersWorld(const TPlayersWorld&) = delete;
     TPlayersWorld& operator=(const TPlayersWorld&) = delete;
@@ -419,9 +549,11 @@ public:
     TTestGameContext Game;
     TTerrain Terrain;
     std::unique_ptr<TVynPlayersCollection> Players;
+    TVynProjectiles Projectiles; // installed as gProjectiles while the world lives
 
 private:
     TTerrain* FOldTerrain = nullptr;
+    TVynProjectiles* FOldProjectiles = nullptr;
     void DropPlayers() {
         if (!Players) return;
         const bool exiting = Game.Exiting;
@@ -430,6 +562,49 @@ private:
         gPlayers = nullptr;
         Players.reset();
         Game.Exiting = exiting;
+    }
+};
+
+// A town of one player on an open, fully paved map of 16 x 12 tiles (citizens keep to roads), with
+// a hand to put units inside houses.
+//
+//   TTownWorld t;
+//   TVynHouse* hut = t.Me.AddHouse(hk_Woodcutters, 12, 5, false);
+//   t.Pave();
+//   TVynUnit* u = t.Inside(t.Me.AddUnit(uk_Woodcutter, P(3, 3), false, false), hut);
+class TTownWorld {
+public:
+    explicit TTownWorld(int32_t Players = 1)
+        : W({"................", "................", "................", "................", "................",
+             "................", "................", "................", "................", "................",
+             "................", "................"},
+            Players) {}
+
+    TPlayersWorld W;
+    TVynPlayer& Me = W.Player(0); // player 0 as made: a load of the players replaces it
+
+    // Every tile no house stands on becomes road; call after adding the houses.
+    void Pave() {
+        TVynPointList road;
+        for (uint16_t y = 1; y <= W.Terrain.MapY; y++)
+            for (uint16_t x = 1; x <= W.Terrain.MapX; x++)
+                if (!W.Players->HousesHitTest(x, y)) road.AddEntry(P(x, y));
+        W.Terrain.SetRoads(road, 0, true);
+    }
+    // Moves the unit into the house as walking in leaves it: on the entrance, off the map's tiles,
+    // unseen, its home when it has none.
+    TVynUnit* Inside(TVynUnit* U, TVynHouse* House) {
+        const TVynPoint door = House->GetEntrance();
+        W.Terrain.UnitRem(U->CurrPosition);
+        U->CurrPosition = U->PrevPosition = U->NextPosition = door;
+        U->PositionF = PointToPointF(door);
+        U->Visible = false;
+        U->SetInHouse(House);
+        if (!U->Home) {
+            U->Home = House->GetHousePointer();
+            House->HasWorker = true;
+        }
+        return U;
     }
 };
 

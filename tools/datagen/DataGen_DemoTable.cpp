@@ -181,7 +181,7 @@ const TDemoHouse DemoHouses[] = {
     {hk_ArmorSmithy,       4,   5,  -1,   6, 10,  10, uk_Smith,          30,  1,   10,  8},
     {hk_ArmorWorkshop,     4,   3,  -1,   4, 10,  10, uk_Carpenter,      30,  1,   10,  0},
     {hk_Bakery,            3,   4,   1,   4, 10,   9, uk_Baker,          25,  2,    8,  8},
-    {hk_Barracks,          6,   7,  -1,   2, 12,  12, uk_None,            0,  0,    0,  0},
+    {hk_Barracks,          6,   7,  -1,   2, 12,  12, uk_Recruit,         0,  0,    0,  0},
     {hk_Butchery,          3,   4,   1,   4, 10,   9, uk_Butcher,        25,  3,    8,  8},
     {hk_CoalMine,          4,   1,  -1,   2,  8,   8, uk_Miner,          20,  1,    8,  0},
     {hk_Farm,              4,   4,  -1,   4, 10,  10, uk_Farmer,         30,  1,    6,  0},

@@ -128,6 +128,12 @@ public:
     virtual bool NotAcceptWare(TWareKind Ware) const { return false; }
     // An inn has a free place for a hungry unit; the inn's own class counts its places.
     virtual bool HasFreeSeat() const { return true; }
+    // A breeding stable's beasts, kept by the stables' own class: one feeding gives the number of a
+    // grown beast (0 none), and a grown beast is taken away as the product.
+    virtual uint8_t FeedBeasts() { return 0; }
+    virtual void TakeBeast(uint8_t Beast) {}
+    // What a woodcutter's house has its woodcutter do: 0 cut only, 1 cut and plant.
+    virtual uint8_t GetWoodcutterMode() const { return 1; }
 
     // After construction, so that the class's own activation runs: the footprint goes on the
     // terrain (fenced, or standing and activated for a house created complete).

@@ -9,6 +9,7 @@
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_Stream.h"
 #include "Vyn_WorldLists.h"
+#include "houses/Vyn_HouseKinds.h"
 
 namespace {
 // The kind byte and the fixed fields of a house record without an action.
@@ -16,16 +17,65 @@ constexpr int64_t MIN_HOUSE_RECORD =
     1 + 1 + 4 + 1 + 1 + 3 + 4 + 3 + 4 + 8 + 4 + 8 + 1 + 8 + 2 + 12 + 1 + 1 + 1;
 } // namespace
 
-// The special kinds come with their own classes; until then every kind is a plain house.
 TVynHouse* CreateHouseOfKind(int32_t AID, THouseKind Kind, int32_t X, int32_t Y, int8_t Owner,
                              THouseBuildState State) {
-    std::unique_ptr<TVynHouse> h(new TVynHouse(AID, Kind, X, Y, Owner, State));
+    std::unique_ptr<TVynHouse> h;
+    switch (Kind) {
+    case hk_Barracks:
+        h = std::make_unique<TVynHouseBarracks>(AID, Kind, X, Y, Owner, State);
+        break;
+    case hk_Inn:
+        h = std::make_unique<TVynHouseInn>(AID, Kind, X, Y, Owner, State);
+        break;
+    case hk_Market:
+        h = std::make_unique<TVynHouseMarket>(AID, Kind, X, Y, Owner, State);
+        break;
+    case hk_School:
+        h = std::make_unique<TVynHouseSchool>(AID, Kind, X, Y, Owner, State);
+        break;
+    case hk_HorseStable:
+    case hk_SwineStable:
+        h = std::make_unique<TVynHouseSwineStable>(AID, Kind, X, Y, Owner, State);
+        break;
+    case hk_Store:
+        h = std::make_unique<TVynHouseStore>(AID, Kind, X, Y, Owner, State);
+        break;
+    case hk_Tower:
+        h = std::make_unique<TVynHouseTower>(AID, Kind, X, Y, Owner, State);
+        break;
+    case hk_Woodcutters:
+        h = std::make_unique<TVynHouseWoodcutters>(AID, Kind, X, Y, Owner, State);
+        break;
+    default:
+        h = std::make_unique<TVynHouse>(AID, Kind, X, Y, Owner, State);
+        break;
+    }
     h->Place();
     return h.release();
 }
 
 TVynHouse* LoadHouseOfKind(THouseKind Kind, TVynMemoryStream& S) {
-    return new TVynHouse(S);
+    switch (Kind) {
+    case hk_Barracks:
+        return new TVynHouseBarracks(S);
+    case hk_Inn:
+        return new TVynHouseInn(S);
+    case hk_Market:
+        return new TVynHouseMarket(S);
+    case hk_School:
+        return new TVynHouseSchool(S);
+    case hk_HorseStable:
+    case hk_SwineStable:
+        return new TVynHouseSwineStable(S);
+    case hk_Store:
+        return new TVynHouseStore(S);
+    case hk_Tower:
+        return new TVynHouseTower(S);
+    case hk_Woodcutters:
+        return new TVynHouseWoodcutters(S);
+    default:
+        return new TVynHouse(S);
+    }
 }
 
 TVynHouse* TVynHousesCollection::AddHouse(THouseKind Kind, int32_t X, int32_t Y, int8_t Owner,

@@ -1,4 +1,5 @@
 #include "Vyn_Player.h"
+#include "units/Vyn_Units_Warrior.h"
 
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
@@ -11,6 +12,7 @@
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units.h"
+#include "units/Vyn_Units_Warrior.h"
 
 const uint32_t DefaultTeamColors[MAX_PLAYERS] = {0xFF0707FF, 0xFFE3BB5B, 0xFF27A700, 0xFFFF67FF,
                                                  0xFF07FFFF, 0xFF577B7B, 0xFF000000, 0xFF000000};
@@ -91,7 +93,24 @@ TVynPlayer::TVynPlayer(int8_t AIndex)
     FlagColor = AIndex >= 0 && AIndex < MAX_PLAYERS ? DefaultTeamColors[AIndex] : 0xFF000000;
 }
 
+namespace {
+int32_t gPlayersFreeing = 0;
+} // namespace
+
+TPlayersFreeing::TPlayersFreeing() {
+    gPlayersFreeing++;
+}
+
+TPlayersFreeing::~TPlayersFreeing() {
+    gPlayersFreeing--;
+}
+
+bool TPlayersFreeing::Active() {
+    return gPlayersFreeing > 0;
+}
+
 TVynPlayer::~TVynPlayer() {
+    const TPlayersFreeing freeing;
     // The lists give their references back while units and houses exist; then the units, whose
     // tasks give back references to houses still here.
     Deliveries.Clear();
@@ -203,6 +222,12 @@ TVynUnit* TVynPlayer::AddUnit(TUnitKind Kind, TVynPoint P, bool AutoPlace, bool 
     if (Kind == uk_Worker) BuildList.AddWorker(u);
     if (Kind == uk_Serf) Deliveries.AddSerf(u);
     Stats.CountUnitCreated(Kind, WasTrained);
+    return u;
+}
+
+TVynUnit* TVynPlayer::AddUnitAndLink(TUnitKind Kind, TVynPoint P) {
+    TVynUnit* u = AddUnit(Kind, P, true, false);
+    if (auto* w = dynamic_cast<TVynUnitWarrior*>(u)) w->LinkToGroupNearby();
     return u;
 }
 

@@ -29,6 +29,17 @@ enum TPlayerControl : uint8_t {
 
 constexpr int MAX_PLAYERS = 8;
 
+// Marks, while it lives, that players are being freed (replaced by a load, leaving, or at the end
+// of a game): their lists are emptied first, so their units' tasks must give nothing back to them.
+class TPlayersFreeing {
+public:
+    TPlayersFreeing();
+    ~TPlayersFreeing();
+    TPlayersFreeing(const TPlayersFreeing&) = delete;
+    TPlayersFreeing& operator=(const TPlayersFreeing&) = delete;
+    static bool Active();
+};
+
 class TVynPlayerCommon {
 public:
     explicit TVynPlayerCommon(int8_t AIndex) : PlayerIndex(AIndex) {}
@@ -79,6 +90,8 @@ public:
     void SetPlayerIndex(int8_t Index);
 
     TVynUnit* AddUnit(TUnitKind Kind, TVynPoint P, bool AutoPlace, bool WasTrained);
+    // Auto-placed, not trained; a warrior joins a group of its type standing nearby.
+    TVynUnit* AddUnitAndLink(TUnitKind Kind, TVynPoint P);
     TVynUnit* TrainUnit(TUnitKind Kind, TVynPoint P);
     void TrainingDone(TVynUnit* Unit);
     // The commander of the new group.

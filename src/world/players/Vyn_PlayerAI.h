@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+class TVynHouse;
 class TVynMemoryStream;
+class TVynUnit;
 
 class TVynPlayerAI {
 public:
@@ -31,6 +33,14 @@ public:
     virtual void Save(TVynMemoryStream& S) const;
     virtual void Load(TVynMemoryStream& S);
     virtual void ResolveSavedRefs() {}
+
+    // What the warriors tell the computer player.
+    // A dying commander hands its group over (New is none when the group dies with it).
+    virtual void ReplaceCommander(TVynUnit* Old, TVynUnit* New) {}
+    virtual void NotifyUnitAttacked(TVynUnit* Unit, TVynUnit* Attacker) {}
+    virtual void NotifyHouseAttacked(TVynHouse* House, TVynUnit* Attacker) {}
+    // A warrior that has just walked out of a barracks takes a defence position.
+    virtual void PlaceEquippedWarrior(TVynUnit* Warrior) {}
 };
 
 class TVynPlayerAIFactory {

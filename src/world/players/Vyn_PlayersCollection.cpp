@@ -6,6 +6,7 @@
 #include "Vyn_Log.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_WorldOrders.h"
 #include "houses/Vyn_Houses.h"
 #include "units/Vyn_Units.h"
 
@@ -17,6 +18,7 @@ namespace {
 // back first, while every object still exists.
 void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players,
                  std::unique_ptr<TVynPlayerAnimals>& Animals) {
+    const TPlayersFreeing freeing;
     for (auto& p : Players) {
         p->Deliveries.Clear();
         p->BuildList.Clear();
@@ -31,9 +33,12 @@ void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players,
 }
 } // namespace
 
-TVynPlayersCollection::TVynPlayersCollection() : FAnimals(std::make_unique<TVynPlayerAnimals>()) {}
+TVynPlayersCollection::TVynPlayersCollection() : FAnimals(std::make_unique<TVynPlayerAnimals>()) {
+    SetOrderHooks(&WorldOrders());
+}
 
 TVynPlayersCollection::~TVynPlayersCollection() {
+    if (&OrderHooks() == &WorldOrders()) SetOrderHooks(nullptr);
     FreePlayers(FPlayers, FAnimals);
     gLocalPlayer = nullptr;
     SelectedObj = nullptr;
@@ -311,6 +316,16 @@ bool TVynPlayersCollection::IsLocalPlayer(int32_t Owner) const {
 bool TVynPlayersCollection::IsComputerPlayer(int32_t Owner) const {
     const TVynPlayer* p = Owned(Owner);
     return p && p->PlayerType == pct_Computer;
+}
+
+bool TVynPlayersCollection::IsHumanPlayer(int32_t Owner) const {
+    const TVynPlayer* p = Owned(Owner);
+    return p && p->PlayerType == pct_Human;
+}
+
+TVynPlayerAI* TVynPlayersCollection::PlayerAI(int32_t Owner) const {
+    const TVynPlayer* p = Owned(Owner);
+    return p ? p->AI.get() : nullptr;
 }
 
 bool TVynPlayersCollection::IsBuildAllowed(int32_t Owner) const {

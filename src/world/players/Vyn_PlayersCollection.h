@@ -40,7 +40,7 @@ public:
     void Paint(const TVynRect& VisibleTiles) const;
     void IncAnimStep();
 
-    TVynHouse* HousesHitTest(int32_t X, int32_t Y) const;
+    TVynHouse* HousesHitTest(int32_t X, int32_t Y) const override;
     TVynUnit* UnitsHitTest(int32_t X, int32_t Y) const;
     // A house or a unit, as the selection holds it; nil when nothing is there.
     const void* HitTest(int32_t X, int32_t Y, bool LocalOnly) const;
@@ -70,6 +70,8 @@ public:
     bool PlayerExists(int32_t Owner) const override;
     bool IsLocalPlayer(int32_t Owner) const override;
     bool IsComputerPlayer(int32_t Owner) const override;
+    bool IsHumanPlayer(int32_t Owner) const override;
+    TVynPlayerAI* PlayerAI(int32_t Owner) const override;
     bool IsBuildAllowed(int32_t Owner) const override;
     void RemoveHouse(int32_t Owner, TVynPoint P, bool Silent, bool MapEditor) override;
     bool CanAddHousePlan(TVynPoint E, THouseKind Kind) const override;

@@ -9,6 +9,8 @@
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_Units_Warrior.h"
+#include "houses/Vyn_HouseKinds.h"
 #include "houses/Vyn_Houses.h"
 
 TUnitActionGoInOut::TUnitActionGoInOut(TVynUnit* AUnit, TVynHouse* AHouse, int8_t AGoDirection,
@@ -123,12 +125,17 @@ void TUnitActionGoInOut::WalkOut() {
     Unit->SetDirection(DirectionBetween(Door, Street));
     Unit->SetNextPosition(Street);
     gTerrain->UnitAdd(Street, Unit);
+    if (House && Unit->Home == House)
+        if (auto* barracks = dynamic_cast<TVynHouseBarracks*>(House)) barracks->RecruitsRem(Unit);
     WarriorWalkedOut();
     if (PassesStraight() && House) IncDoorway();
 }
 
-// Warriors leaving a barracks join a group or a defence position; the warrior classes do that.
-void TUnitActionGoInOut::WarriorWalkedOut() {}
+// Warriors leaving a barracks join a group or a defence position.
+void TUnitActionGoInOut::WarriorWalkedOut() {
+    if (!House || House->HouseKind != hk_Barracks) return;
+    if (auto* w = dynamic_cast<TVynUnitWarrior*>(Unit)) w->WalkedOutOfBarracks(HasStarted ? Street : Unit->CurrPosition);
+}
 
 TActionOutcome TUnitActionGoInOut::Execute() {
     if (!HasStarted) {
@@ -186,6 +193,8 @@ TActionOutcome TUnitActionGoInOut::Execute() {
             Unit->SetInHouse(nullptr);
         } else {
             Unit->PositionF = PointToPointF(Door);
+            if (House && Unit->Home == House && !House->IsDestroyed)
+                if (auto* barracks = dynamic_cast<TVynHouseBarracks*>(House)) barracks->RecruitsAdd(Unit);
             if (House && Unit->UnitType == uk_Woodcutter && Unit->Home == House &&
                 House->HouseKind == hk_Woodcutters && House->Action)
                 House->Action->AddActivity(HouseActivityBit(ha_FlagShtok));

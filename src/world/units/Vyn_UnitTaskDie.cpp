@@ -3,7 +3,9 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_SoundHooks.h"
+#include "Vyn_UnitActionGoInOut.h"
 #include "houses/Vyn_Houses.h"
+#include "players/Vyn_PlayersCollection.h"
 
 TTaskDie::TTaskDie(TVynUnit* AUnit) : TUnitTask(AUnit, utk_Die) {
     if (Unit->Visible) {
@@ -15,13 +17,18 @@ TTaskDie::TTaskDie(TVynUnit* AUnit) : TUnitTask(AUnit, utk_Die) {
 TTaskOutcome TTaskDie::Execute() {
     switch (Phase) {
     case 0:
-        // Killed inside a house. The home shows that its worker is gone; leaving through the
-        // doorway comes with the go-in/out action, until then the unit dies where it is.
-        if (!Unit->Visible && Unit->Home && !Unit->Home->IsDestroyed) {
+        // Killed inside a house: it walks out first and dies outside.
+        if (Unit->Visible) {
+            Unit->SetActionLockedStay(0, ua_Walk, true);
+            break;
+        }
+        if (Unit->Home && !Unit->Home->IsDestroyed) {
             Unit->Home->SetActionState(hst_Idle);
             Unit->Home->SetActionState(hst_Empty);
         }
-        Unit->SetActionLockedStay(0, ua_Walk, true);
+        Unit->SetActionGoInOut(ua_Walk, GO_OUTSIDE,
+                               gPlayers ? gPlayers->HousesHitTest(Unit->NextPosition.X, Unit->NextPosition.Y)
+                                        : nullptr);
         break;
     case 1:
         if (IsAnimalKind(Unit->UnitType))

@@ -17,11 +17,23 @@
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_UnitActionAbandonWalk.h"
+#include "Vyn_UnitActionFight.h"
 #include "Vyn_UnitActionGoInOut.h"
 #include "Vyn_UnitActionStay.h"
+#include "Vyn_UnitActionStormAttack.h"
 #include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitActionWalkTo.h"
+#include "Vyn_UnitTaskBuild.h"
+#include "Vyn_UnitTaskDelivery.h"
+#include "Vyn_UnitTaskAttackHouse.h"
 #include "Vyn_UnitTaskDie.h"
+#include "Vyn_UnitTaskGoEat.h"
+#include "Vyn_UnitTaskGoHome.h"
+#include "Vyn_UnitTaskGoOutShowHungry.h"
+#include "Vyn_UnitTaskSelfTrain.h"
+#include "houses/Vyn_HouseKinds.h"
+#include "Vyn_UnitTaskMining.h"
+#include "Vyn_UnitTaskThrowRock.h"
 #include "houses/Vyn_Houses.h"
 
 const uint8_t StillFrameByDirection[9] = {0, 3, 2, 2, 1, 6, 7, 6, 6};
@@ -148,6 +160,51 @@ TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) {
     case utk_Die:
         t = std::make_unique<TTaskDie>(S, Owner);
         break;
+    case utk_Deliver:
+        t = std::make_unique<TTaskDeliver>(S, Owner);
+        break;
+    case utk_BuildRoad:
+        t = std::make_unique<TTaskBuildRoad>(S, Owner);
+        break;
+    case utk_BuildWine:
+        t = std::make_unique<TTaskBuildWine>(S, Owner);
+        break;
+    case utk_BuildField:
+        t = std::make_unique<TTaskBuildField>(S, Owner);
+        break;
+    case utk_BuildWall:
+        t = std::make_unique<TTaskBuildWall>(S, Owner);
+        break;
+    case utk_BuildHouseArea:
+        t = std::make_unique<TTaskBuildHouseArea>(S, Owner);
+        break;
+    case utk_BuildHouse:
+        t = std::make_unique<TTaskBuildHouse>(S, Owner);
+        break;
+    case utk_BuildHouseRepair:
+        t = std::make_unique<TTaskBuildHouseRepair>(S, Owner);
+        break;
+    case utk_GoEat:
+        t = std::make_unique<TTaskGoEat>(S, Owner);
+        break;
+    case utk_GoHome:
+        t = std::make_unique<TTaskGoHome>(S, Owner);
+        break;
+    case utk_GoOutShowHungry:
+        t = std::make_unique<TTaskGoOutShowHungry>(S, Owner);
+        break;
+    case utk_SelfTrain:
+        t = std::make_unique<TTaskSelfTrain>(S, Owner);
+        break;
+    case utk_Mining:
+        t = std::make_unique<TTaskMining>(S, Owner);
+        break;
+    case utk_AttackHouse:
+        t = std::make_unique<TTaskAttackHouse>(S, Owner);
+        break;
+    case utk_ThrowRock:
+        t = std::make_unique<TTaskThrowRock>(S, Owner);
+        break;
     default:
         throw EStreamError("TaskName can't be handled: " + std::to_string(Kind));
     }
@@ -167,6 +224,10 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
         return new TUnitActionGoInOut(S, Owner);
     case uak_AbandonWalk:
         return new TUnitActionAbandonWalk(S, Owner);
+    case uak_Fight:
+        return new TUnitActionFight(S, Owner);
+    case uak_StormAttack:
+        return new TUnitActionStormAttack(S, Owner);
     case uak_Steer:
         return new TUnitActionSteer(S, Owner);
     default:
@@ -175,20 +236,6 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
 }
 
 // ---- the unit
-
-// Retired actions and tasks are freed when the outermost update of the unit returns.
-class TUnitUpdateScope {
-public:
-    explicit TUnitUpdateScope(TVynUnit& U) : FUnit(U) { FUnit.FUpdating++; }
-    ~TUnitUpdateScope() {
-        if (--FUnit.FUpdating == 0) FUnit.FlushRetired();
-    }
-    TUnitUpdateScope(const TUnitUpdateScope&) = delete;
-    TUnitUpdateScope& operator=(const TUnitUpdateScope&) = delete;
-
-private:
-    TVynUnit& FUnit;
-};
 
 TVynUnit::TVynUnit(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
     if (AID < 0) throw ERangeError();
@@ -442,6 +489,16 @@ void TVynUnit::SetActionSteer() {
     SetAction(new TUnitActionSteer(this, ua_Walk, true), AnimStep);
 }
 
+void TVynUnit::SetActionFight(TAnimKind Action, TVynUnit* Opponent) {
+    if (UnitAction && UnitAction->ActName() == uak_WalkTo && !UnitAction->CanAbandonExternal())
+        throw ELocError("Unit fight overrides walk", CurrPosition);
+    SetAction(new TUnitActionFight(this, Opponent, Action), 0);
+}
+
+void TVynUnit::SetActionStorm(int32_t Row) {
+    SetAction(new TUnitActionStormAttack(this, Row, ua_Walk), AnimStep);
+}
+
 void TVynUnit::SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action) {
     TUnitActionWalkTo* walk =
         UnitAction && UnitAction->ActName() == uak_WalkTo ? static_cast<TUnitActionWalkTo*>(UnitAction) : nullptr;
@@ -635,6 +692,12 @@ void TVynUnit::SetNextPosition(TVynPoint P) {
 void TVynUnit::SetInHouse(TVynHouse* House) {
     CleanUpHousePointer(InHouse);
     InHouse = House ? House->GetHousePointer() : nullptr;
+}
+
+void TVynUnit::TrainInHouse(TVynHouse* School) {
+    auto* school = dynamic_cast<TVynHouseSchool*>(School);
+    VYN_ASSERT(school != nullptr, "Assertion failure");
+    SetUnitTask(new TTaskSelfTrain(this, school));
 }
 
 void TVynUnit::Feed(float Amount) {

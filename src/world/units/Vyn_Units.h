@@ -156,6 +156,9 @@ public:
     virtual bool IsEating() const { return false; }
     // A delivery to a unit (the serf then walks off roads).
     virtual bool DeliversToUnit() const { return false; }
+    // A serf hands over a ware for the demand this task made: true when the task takes it and goes
+    // on by itself; any other task refuses, so no delivery moves a phase it did not ask for.
+    virtual bool AcceptWare(TWareKind Ware) { return false; }
 
     bool Retired() const { return FRetired; }
 
@@ -210,6 +213,9 @@ public:
     // A warrior looks for an enemy in its fight range and starts fighting it; true when it did.
     // Other units never fight.
     virtual bool CheckForEnemy() { return false; }
+    // A serf hands over a ware this unit asked for; true when it was taken. The base asks for
+    // nothing; workers pass it to their task, warriors eat it.
+    virtual bool TakeDeliveredWare(TWareKind Ware) { return false; }
 
     // References.
     TVynUnit* GetUnitPointer();
@@ -237,6 +243,8 @@ public:
     void SetPosition(TVynPoint P);
     void SetNextPosition(TVynPoint P);
     void SetInHouse(TVynHouse* House);
+    // The unit is a pupil of the school (a TVynHouseSchool): its task becomes the training.
+    void TrainInHouse(TVynHouse* School);
     void Feed(float Amount);
     bool HitPointsDecrease(int32_t Amount);
     void Walk(TVynPoint From, TVynPoint To);
@@ -252,6 +260,10 @@ public:
                              uint8_t StillFrame = 0, int32_t Step = 0);
     // An animal's wandering, a locked walk.
     void SetActionSteer();
+    // A warrior's fight; a walk that cannot be abandoned now raises ELocError "Unit fight overrides walk".
+    void SetActionFight(TAnimKind Action, TVynUnit* Opponent);
+    // A warrior's storm run with ua_Walk; later rows start later.
+    void SetActionStorm(int32_t Row);
     // Finishes the step under way to Tile, taking over the vertex the walk it replaces holds; the
     // animation goes on.
     void SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action);
@@ -296,6 +308,21 @@ private:
     void SetStay(int32_t TimeToStay, TAnimKind Action, bool StayStill, uint8_t StillFrame, int32_t Step,
                  bool Locked);
     friend class TUnitUpdateScope;
+};
+
+// Retired actions and tasks are freed when the outermost update of the unit returns; the unit kinds'
+// own updates hold one too.
+class TUnitUpdateScope {
+public:
+    explicit TUnitUpdateScope(TVynUnit& U) : FUnit(U) { FUnit.FUpdating++; }
+    ~TUnitUpdateScope() {
+        if (--FUnit.FUpdating == 0) FUnit.FlushRetired();
+    }
+    TUnitUpdateScope(const TUnitUpdateScope&) = delete;
+    TUnitUpdateScope& operator=(const TUnitUpdateScope&) = delete;
+
+private:
+    TVynUnit& FUnit;
 };
 
 // Creates the task or action of a saved kind byte through its loading constructor; a kind no class

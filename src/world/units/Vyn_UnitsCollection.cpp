@@ -8,7 +8,12 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitSerf.h"
+#include "Vyn_UnitWorker.h"
+#include "Vyn_UnitAnimal.h"
+#include "Vyn_UnitCitizen.h"
 #include "Vyn_WorldLists.h"
+#include "Vyn_Units_Warrior.h"
 #include "houses/Vyn_Houses.h"
 
 namespace {
@@ -17,11 +22,75 @@ constexpr int64_t MIN_UNIT_RECORD = 60;
 } // namespace
 
 TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
-    return new TVynUnit(AID, AOwner, X, Y, Kind);
+    switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(AID, AOwner, X, Y, Kind);
+    case uk_Worker:
+        return new TVynUnitWorker(AID, AOwner, X, Y, Kind);
+    case uk_Woodcutter:
+    case uk_Miner:
+    case uk_AnimalBreeder:
+    case uk_Farmer:
+    case uk_Carpenter:
+    case uk_Baker:
+    case uk_Butcher:
+    case uk_Fisher:
+    case uk_StoneCutter:
+    case uk_Smith:
+    case uk_Smelter:
+        return new TVynUnitCitizen(AID, AOwner, X, Y, Kind);
+    case uk_Recruit:
+        return new TVynUnitRecruit(AID, AOwner, X, Y, Kind);
+    case uk_Wolf:
+    case uk_Fish:
+    case uk_Watersnake:
+    case uk_Seastar:
+    case uk_Crab:
+    case uk_Waterflower:
+    case uk_Waterleaf:
+    case uk_Duck:
+        return new TVynUnitAnimal(AID, AOwner, X, Y, Kind);
+    case uk_Militia ... uk_Vagabond:
+        return new TVynUnitWarrior(AID, AOwner, X, Y, Kind);
+    default:
+        return new TVynUnit(AID, AOwner, X, Y, Kind);
+    }
 }
 
 TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
-    return new TVynUnit(S);
+    switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(S);
+    case uk_Worker:
+        return new TVynUnitWorker(S);
+    case uk_Woodcutter:
+    case uk_Miner:
+    case uk_AnimalBreeder:
+    case uk_Farmer:
+    case uk_Carpenter:
+    case uk_Baker:
+    case uk_Butcher:
+    case uk_Fisher:
+    case uk_StoneCutter:
+    case uk_Smith:
+    case uk_Smelter:
+        return new TVynUnitCitizen(S);
+    case uk_Recruit:
+        return new TVynUnitRecruit(S);
+    case uk_Wolf:
+    case uk_Fish:
+    case uk_Watersnake:
+    case uk_Seastar:
+    case uk_Crab:
+    case uk_Waterflower:
+    case uk_Waterleaf:
+    case uk_Duck:
+        return new TVynUnitAnimal(S);
+    case uk_Militia ... uk_Vagabond:
+        return new TVynUnitWarrior(S);
+    default:
+        return new TVynUnit(S);
+    }
 }
 
 void TVynUnitsCollection::Clear() {
@@ -58,8 +127,36 @@ TVynUnit* TVynUnitsCollection::AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X
                                         TVynDirection Dir, int32_t UnitsPerRow, int32_t Count,
                                         bool MapEditor) {
     VYN_ASSERT(Dir != dir_NA, "Assertion failure");
-    VYN_ASSERT(!IsWarriorKind(Kind), "Warrior groups need the warrior class");
     const int32_t perRow = std::min(UnitsPerRow, Count);
+    auto counted = [&](TVynUnit* U, TUnitKind K) {
+        if (TVynPlayerStats* stats = PlayersContext().PlayerStats(AOwner)) stats->CountUnitCreated(K, false);
+        U->SetDirection(Dir);
+        U->AnimStep = StillFrameByDirection[Dir];
+    };
+    if (IsWarriorKind(Kind)) {
+        auto* commander = static_cast<TVynUnitWarrior*>(AddUnit(AOwner, Kind, X, Y, true, 0));
+        if (!commander) return nullptr;
+        counted(commander, Kind);
+        commander->OrderLoc.Dir = Dir;
+        if (MapEditor)
+            commander->EditorMemberCount = Count - 1;
+        else {
+            const uint16_t area =
+                gTerrain->TileInsideMap(X, Y) ? gTerrain->GetWalkConnectID(MakePoint(uint16_t(X), uint16_t(Y))) : 0;
+            for (int32_t i = 2; i <= Count; i++) {
+                bool inBounds = false;
+                const TVynPoint p =
+                    PositionInFormation(X, Y, Dir, i, perRow, gTerrain->MapX, gTerrain->MapY, inBounds);
+                auto* m = static_cast<TVynUnitWarrior*>(AddUnit(AOwner, Kind, p.X, p.Y, true, area));
+                if (!m) continue;
+                counted(m, Kind);
+                commander->AddMember(m);
+                m->Satiety = commander->Satiety;
+            }
+        }
+        commander->SetUnitsPerRow(perRow);
+        return commander;
+    }
     for (int32_t i = 1; i <= Count; i++) {
         bool inBounds = false;
         const TVynPoint p =
@@ -100,10 +197,18 @@ TVynUnit* TVynUnitsCollection::GetUnitByID(int32_t AID) const {
     return nullptr;
 }
 
+namespace {
+// A warrior that is not its group's commander: the selection takes groups by their commanders.
+bool IsGroupMember(const TVynUnit* U) {
+    const auto* w = dynamic_cast<const TVynUnitWarrior*>(U);
+    return w && !w->IsCommander();
+}
+} // namespace
+
 void TVynUnitsCollection::GetUnitsInRect(const TVynRect& R, std::vector<TVynUnit*>& List) const {
     const TVynPlayersContext& players = PlayersContext();
     for (TVynUnit* u : FItems)
-        if (PointFInRect(u->PositionF, R) && !u->IsDeadOrDying() && u->Visible &&
+        if (PointFInRect(u->PositionF, R) && !u->IsDeadOrDying() && u->Visible && !IsGroupMember(u) &&
             players.LocalPointVisibility(u->PositionF) > 80)
             List.push_back(u);
 }

@@ -21,7 +21,7 @@ public:
     TVynUnit* GetUnit(int32_t Index) const { return Items(Index); }
     TVynUnit* AddUnit(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, bool AutoPlace,
                       uint16_t WalkArea = 0);
-    // Non-warrior kinds only so far; the result is none for them.
+    // Units in formation; for warriors a group whose commander is the result (none for other kinds).
     TVynUnit* AddGroup(int8_t AOwner, TUnitKind Kind, int32_t X, int32_t Y, TVynDirection Dir,
                        int32_t UnitsPerRow, int32_t Count, bool MapEditor);
     // Map editor removal: a unit others still refer to is refused with an assertion.
