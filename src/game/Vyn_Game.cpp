@@ -14,6 +14,7 @@
 #include "Vyn_SoundHooks.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_PathFinding.h"
+#include "Vyn_Projectiles.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_UnitActionWalkTo.h"
 
@@ -89,6 +90,8 @@ TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynNetworking* ANetwo
     NewTerrain();
     Pathfinding = std::make_unique<TPathFinding>();
     SetWalkPathFinding(Pathfinding.get());
+    Projectiles = std::make_unique<TVynProjectiles>();
+    gProjectiles = Projectiles.get();
     if (SW_PERF_LOGS) PerfLog = std::make_unique<TVynPerfLog>();
     LogLine("<== Game creation is done ==>");
     GameTick = 0;
@@ -114,6 +117,8 @@ TVynGame::~TVynGame() {
     gLocalPlayer = nullptr;
     delete gTerrain;
     gTerrain = nullptr;
+    if (gProjectiles == Projectiles.get()) gProjectiles = nullptr;
+    Projectiles.reset();
     SetWalkPathFinding(nullptr);
     Pathfinding.reset();
     MapEditor.reset();

@@ -16,6 +16,7 @@
 
 class TPathFinding;
 class TVynMapEditor;
+class TVynProjectiles;
 class TVynPerfLog;
 class TRender;
 class TVynHouseDatCollection;
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<TVynGameMinimap> Minimap;
     std::unique_ptr<TPathFinding> Pathfinding;
     std::unique_ptr<TVynMapEditor> MapEditor; // the map editor only
+    std::unique_ptr<TVynProjectiles> Projectiles; // installed as gProjectiles
     bool IsExiting = false;
     bool IsPaused = false;
     uint16_t GameSpeed = 1;

@@ -4,6 +4,7 @@
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
 #include "Vyn_MessageList.h"
+#include "Vyn_Projectiles.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_TextLibrary.h"
@@ -93,17 +94,6 @@ std::unique_ptr<TGameInputProcess> TVynGameHost::CreateMultiplayerQueue(TVynNetw
     return nullptr;
 }
 
-void TVynGameHost::SaveProjectiles(TVynMemoryStream& S) {
-    S.WriteString("Projectiles");
-    S.WriteInteger(0);
-}
-
-void TVynGameHost::LoadProjectiles(TVynMemoryStream& S) {
-    S.ReadAssert("Projectiles");
-    const int32_t n = S.ReadCount(64);
-    S.SetPosition(S.Position() + int64_t(n) * 64);
-}
-
 void TVynGameHost::SaveEvents(TVynMemoryStream& S) {
     S.WriteInteger(0);
 }
@@ -124,6 +114,10 @@ void TVynGameHost::UpdateTerrain() {
 
 void TVynGameHost::UpdatePlayers(uint32_t Tick) {
     if (gPlayers) gPlayers->UpdateState(Tick);
+}
+
+void TVynGameHost::UpdateProjectiles() {
+    if (gProjectiles) gProjectiles->UpdateState();
 }
 
 TVynGameHost& GameHost() {

@@ -194,10 +194,7 @@ public:
     // The single-instance mutex a multiplayer save needs outside a multiplayer game.
     virtual bool AcquireInstanceMutex() { return true; }
     virtual void ReleaseInstanceMutex() {}
-    // The sections of the parts not in this library: the projectiles and the events. The null
-    // ones write empty sections and read past saved ones.
-    virtual void SaveProjectiles(TVynMemoryStream& S);
-    virtual void LoadProjectiles(TVynMemoryStream& S);
+    // The events' save section; the null one writes an empty list and reads past a saved one.
     virtual void SaveEvents(TVynMemoryStream& S);
     virtual void LoadEvents(TVynMemoryStream& S);
     // The mission texts of a loaded game (the text library's, when one is loaded).
@@ -207,10 +204,10 @@ public:
     // The events of the mission.
     virtual void HandleTime(uint32_t Tick) {}
     virtual void HandleHouseBuilt(uint8_t Kind, int8_t Owner) {}
-    // The world's parts of a tick; the defaults run the terrain and the players.
+    // The world's parts of a tick; the defaults run the terrain, the players and the projectiles.
     virtual void UpdateTerrain();
     virtual void UpdatePlayers(uint32_t Tick);
-    virtual void UpdateProjectiles() {}
+    virtual void UpdateProjectiles();
     // The alerts of the running game.
     virtual void UpdateAlerts() {}
     virtual void AddBeacon(TVynPointF Loc, int8_t Owner) {}

@@ -13,6 +13,7 @@
 #include "Vyn_GameReplay.h"
 #include "Vyn_Log.h"
 #include "Vyn_Paths.h"
+#include "Vyn_Projectiles.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
@@ -114,7 +115,7 @@ void TVynGame::Save(const std::string& FileName) {
     if (!mp) s.WriteByte(GameResult);
     gTerrain->Save(s);
     gPlayers->Save(s, mp);
-    GameHost().SaveProjectiles(s);
+    Projectiles->Save(s);
     GameHost().SaveEvents(s);
     s.WriteString(MissionFile.empty() ? "" : ChangeExt(MissionFile, ".%s.libx"));
     if (!mp) {
@@ -190,6 +191,8 @@ void TVynGame::AbandonLoad(TSessionMode StartMode, bool MutexBefore) {
     gPlayers = nullptr;
     gLocalPlayer = nullptr;
     NewTerrain();
+    Projectiles = std::make_unique<TVynProjectiles>();
+    gProjectiles = Projectiles.get();
     GameInputProcess.reset();
     GameName.clear();
     SaveFile.clear();
@@ -267,7 +270,7 @@ void TVynGame::Load(const std::string& FileName) {
         gPlayers = new TVynPlayersCollection();
         SetPlayersContext(gPlayers);
         gPlayers->Load(s);
-        GameHost().LoadProjectiles(s);
+        Projectiles->Load(s);
         GameHost().LoadEvents(s);
         const std::string texts = s.ReadString();
         if (!texts.empty() && !IsSafeRelativePath(FixPath(texts)))

@@ -7,6 +7,7 @@
 #include "GameFixture.h"
 #include "Vyn_GameInfo.h"
 #include "Vyn_Paths.h"
+#include "Vyn_Projectiles.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_Random.h"
 #include "Vyn_Saves.h"
@@ -163,6 +164,25 @@ TEST_F(GameSave, LoadedAndReplayedGamesReachTheRecordedWorldAndSeed) {
         EXPECT_EQ(Now().Seed, at700.Seed);
         EXPECT_EQ(Now().Bytes, at700.Bytes);
     }
+}
+
+TEST_F(GameSave, ProjectilesInFlightAreSavedWithTheGame) {
+    std::vector<uint8_t> flying;
+    {
+        auto w = NewWorld();
+        gProjectiles->AddItem({5, 5}, {12, 9}, 1, pt_Arrow, 10, 1, 0.5f, {12, 9});
+        w->Run(2);
+        ASSERT_EQ(gProjectiles->CountInFlight(), 1);
+        TVynMemoryStream s;
+        gProjectiles->Save(s);
+        flying = s.Bytes();
+        gGame->SaveGame("arrow");
+    }
+    TGameWorld w(sm_Single, TGameWorld::Empty);
+    w.Game().Load(SaveFileOf("arrow", "sav"));
+    TVynMemoryStream s;
+    gProjectiles->Save(s);
+    EXPECT_EQ(s.Bytes(), flying);
 }
 
 TEST_F(GameSave, AutosavesRotateNewestFirstAndDropTheOldest) {

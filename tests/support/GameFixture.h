@@ -196,7 +196,10 @@ public:
         if (KeepUnitsBusy && WanderByActions) GiveIdleUnitsActions();
         if (DuringPlayers) DuringPlayers(Tick);
     }
-    void UpdateProjectiles() override { Tick_("projectiles"); }
+    void UpdateProjectiles() override {
+        Tick_("projectiles");
+        TVynGameHost::UpdateProjectiles();
+    }
     void UpdateAlerts() override { Tick_("alerts"); }
     std::unique_ptr<TGameInputProcess> CreateMultiplayerQueue(TVynNetworking*) override {
         return MultiQueue ? MultiQueue() : nullptr;
