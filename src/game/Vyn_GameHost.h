@@ -69,6 +69,7 @@ public:
     virtual void MouseWheel(uint8_t Shift, int32_t WheelDelta, int32_t X, int32_t Y) {}
     // A control of the screen lies under the pointer (the wheel then does not zoom the map).
     virtual bool ControlUnderCursor(int32_t X, int32_t Y) const { return false; }
+    // The screen and then its camera take the new size.
     virtual void Resize(int32_t Width, int32_t Height) {}
     virtual void UpdateState(uint32_t Tick) {}
     virtual void Paint() {}
