@@ -191,3 +191,26 @@ TEST(GamePreview, ASinglePlayerSaveHasAMinimapAndAMultiplayerOneNone) {
     EXPECT_FALSE(TVynSaveInfo(ExeDir + "SavesMP/", "mp").LoadMinimap(minimap));
     EXPECT_FALSE(TVynSaveInfo(ExeDir + "Saves/", "none").LoadMinimap(minimap));
 }
+
+TEST(GameInterface, UpdateUIRefreshesTheMinimapEveryTenthTickUnlessPaused) {
+    struct TCountingMinimap : TVynGameMinimap {
+        int* Refreshes;
+        explicit TCountingMinimap(int* R) : Refreshes(R) {}
+        void Refresh() override { (*Refreshes)++; }
+    };
+    struct THost : TRecordingHost {
+        int Refreshes = 0;
+        std::unique_ptr<TVynGameMinimap> CreateMinimap(bool) override {
+            return std::make_unique<TCountingMinimap>(&Refreshes);
+        }
+    } host;
+    TGameWorld w(sm_Single, OpenRows(16, 16), 1);
+    w.Start();
+    const int atStart = host.Refreshes; // the screens' sync after the start
+    EXPECT_EQ(atStart, 1);
+    for (uint32_t g = 1; g <= 30; g++) w.Game().UpdateUI(g);
+    EXPECT_EQ(host.Refreshes, atStart + 3);
+    w.Game().IsPaused = true;
+    w.Game().UpdateUI(40);
+    EXPECT_EQ(host.Refreshes, atStart + 3);
+}
