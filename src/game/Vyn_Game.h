@@ -64,7 +64,7 @@ public:
     std::unique_ptr<TVynGamePlayInterface> ActiveInterface;
     std::unique_ptr<TVynGameMinimap> Minimap;
     std::unique_ptr<TPathFinding> Pathfinding;
-    std::unique_ptr<TVynMapEditor> MapEditor; // the map editor only
+    std::unique_ptr<TVynMapEditor> MapEditor;     // the map editor only
     std::unique_ptr<TVynProjectiles> Projectiles; // installed as gProjectiles
     bool IsExiting = false;
     bool IsPaused = false;

@@ -76,8 +76,8 @@ void TVynGameMinimap::Load(TVynMemoryStream& S) {
     const uint16_t x = S.ReadWord(), y = S.ReadWord();
     const uint32_t n = S.ReadCardinal();
     if (x > MAX_MAP_SIZE - 1 || y > MAX_MAP_SIZE - 1 || n != uint32_t(x) * y)
-        throw EStreamError("Minimap section of " + std::to_string(x) + " x " + std::to_string(y) +
-                           " with " + std::to_string(n) + " colours");
+        throw EStreamError("Minimap section of " + std::to_string(x) + " x " + std::to_string(y) + " with " +
+                           std::to_string(n) + " colours");
     if (uint64_t(S.BytesLeft()) < uint64_t(n) * 4 + 8 * 8) throw EStreamError("Minimap section is cut short");
     S.SetPosition(S.Position() + int64_t(n) * 4 + 8 * 8);
 }

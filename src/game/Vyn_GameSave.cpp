@@ -25,7 +25,8 @@ namespace {
 std::string ChangeExt(const std::string& Path, const std::string& Ext) {
     const size_t slash = Path.find_last_of("/\\");
     const size_t dot = Path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return Path.substr(0, dot) + Ext;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return Path.substr(0, dot) + Ext;
     return Path + Ext;
 }
 
@@ -153,7 +154,8 @@ void TVynGame::MakeAutosave() {
         for (const char* ext : SAVE_EXTS)
             RenameIfExists(SavePath("autosave0" + std::to_string(n - 1), ext, mp),
                            SavePath("autosave0" + std::to_string(n), ext, mp));
-    for (const char* ext : SAVE_EXTS) RenameIfExists(SavePath("autosave", ext, mp), SavePath("autosave01", ext, mp));
+    for (const char* ext : SAVE_EXTS)
+        RenameIfExists(SavePath("autosave", ext, mp), SavePath("autosave01", ext, mp));
     // The plain name is gone now: repeating this game finds the newest autosave.
     SaveFile = RelativeToExeDir(SavePath("autosave01", "sav", mp));
 }
@@ -167,7 +169,8 @@ void TVynGame::AttachCrashReport(TVynCrashReport& Report, const std::string& Zip
             for (const char* ext : {"sav", "bas", "rpl"})
                 AttachFileIfExists(Report, SavePath("crashreport", ext, mp), ZipName);
         } catch (const std::exception& E) {
-            LogLine("Exception while trying to save game for crash report: " + ClassNameOf(E) + ": " + E.what());
+            LogLine("Exception while trying to save game for crash report: " + ClassNameOf(E) + ": " +
+                    E.what());
         }
     }
     if (!MissionFile.empty()) {
@@ -239,10 +242,12 @@ void TVynGame::Load(const std::string& FileName) {
     try {
         GameName = info.Title;
         GameTick = info.TickCount;
-        if (info.MissionMode > mm_Tactic) throw EStreamError("bad mission mode " + std::to_string(info.MissionMode));
+        if (info.MissionMode > mm_Tactic)
+            throw EStreamError("bad mission mode " + std::to_string(info.MissionMode));
         MissionMode = TMissionMode(info.MissionMode);
         for (size_t i = 0; i < Teams.size(); i++)
-            Teams[i] = i < info.PlayerCount && info.Team[i] > 0 && info.Team[i] < 256 ? uint8_t(info.Team[i]) : 0;
+            Teams[i] =
+                i < info.PlayerCount && info.Team[i] > 0 && info.Team[i] < 256 ? uint8_t(info.Team[i]) : 0;
         Options.Load(s);
         const bool mp = s.ReadBoolean();
         if (mp && Mode == sm_SingleReplay) Mode = sm_MultiplayerReplay;
@@ -279,7 +284,8 @@ void TVynGame::Load(const std::string& FileName) {
             ActiveInterface->LoadViewport(s);
             ActiveInterface->Load(s);
         }
-        if (s.BytesLeft() != 0) throw EStreamError(std::to_string(s.BytesLeft()) + " bytes past the last section");
+        if (s.BytesLeft() != 0)
+            throw EStreamError(std::to_string(s.BytesLeft()) + " bytes past the last section");
 
         if (IsReplayMode())
             GameInputProcess = std::make_unique<TGameInputProcess_Single>(rs_Replaying);
@@ -309,5 +315,6 @@ void TVynGame::Load(const std::string& FileName) {
     LogLineDoneFail("Loading game", true);
     // The commands recorded before the first tick of the base run before the replay's first tick.
     if (IsReplayMode() && GameTick == 0)
-        if (auto* single = dynamic_cast<TGameInputProcess_Single*>(GameInputProcess.get())) single->ReplayStart();
+        if (auto* single = dynamic_cast<TGameInputProcess_Single*>(GameInputProcess.get()))
+            single->ReplayStart();
 }

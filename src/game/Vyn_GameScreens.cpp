@@ -115,17 +115,19 @@ void TVynGame::MultiplayerInit() {
         slots[size_t(i - 1)] = net.GetSlot(i);
         const int32_t loc = slots[size_t(i - 1)].StartLocation;
         if (loc < 1 || loc > MAX_PLAYERS)
-            throw EGameError("Lobby slot " + std::to_string(i) + " has start location " + std::to_string(loc) +
-                             ", not one of 1..8");
+            throw EGameError("Lobby slot " + std::to_string(i) + " has start location " +
+                             std::to_string(loc) + ", not one of 1..8");
         if (loc > gPlayers->Count())
-            throw EGameError("Lobby slot " + std::to_string(i) + " starts at location " + std::to_string(loc) +
-                             " of a map with " + std::to_string(gPlayers->Count()) + " players");
+            throw EGameError("Lobby slot " + std::to_string(i) + " starts at location " +
+                             std::to_string(loc) + " of a map with " + std::to_string(gPlayers->Count()) +
+                             " players");
         if (used[size_t(loc - 1)])
             throw EGameError("Two lobby slots share start location " + std::to_string(loc));
         used[size_t(loc - 1)] = true;
     }
     const int32_t me = net.MyIndex();
-    if (n > 0 && (me < 1 || me > n)) throw EGameError("The own lobby slot " + std::to_string(me) + " is not in the lobby");
+    if (n > 0 && (me < 1 || me > n))
+        throw EGameError("The own lobby slot " + std::to_string(me) + " is not in the lobby");
 
     const bool mapChosen = !net.SaveChosen();
     std::array<TVynPlayer*, MAX_PLAYERS> bound{};
@@ -142,7 +144,8 @@ void TVynGame::MultiplayerInit() {
                 bool ally = false;
                 if (slot.Team != 0)
                     for (int32_t k = 0; k < n; k++)
-                        if (slots[size_t(k)].StartLocation == j + 1 && slots[size_t(k)].Team == slot.Team) ally = true;
+                        if (slots[size_t(k)].StartLocation == j + 1 && slots[size_t(k)].Team == slot.Team)
+                            ally = true;
                 player.SetAlliance(j, ally ? at_Ally : at_Enemy);
             }
         player.FlagColor = slot.FlagColor;
@@ -198,7 +201,8 @@ void TVynGame::NetReadyToPlay() {
 std::vector<std::string> TVynGame::WaitedPlayers() const {
     if (!Networking) return {};
     if (Networking->IsLoading()) return Networking->ListNotReadyToPlay();
-    VYN_ASSERT(Networking->IsInGame(), "GameWaitingForNetwork from wrong state " + Networking->NetGameStateName());
+    VYN_ASSERT(Networking->IsInGame(),
+               "GameWaitingForNetwork from wrong state " + Networking->NetGameStateName());
     if (const auto* q = dynamic_cast<const TVynWaitedPlayers*>(GameInputProcess.get()))
         return q->GetWaitedPlayers(GameTick + 1);
     return {};

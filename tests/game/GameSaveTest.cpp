@@ -191,11 +191,13 @@ TEST_F(GameSave, AutosavesRotateNewestFirstAndDropTheOldest) {
         gGame->GameTick = tick;
         gGame->MakeAutosave();
     }
-    for (const char* ext : {"sav", "rpl", "bas"}) EXPECT_FALSE(FileExists(SaveFileOf("autosave", ext))) << ext;
+    for (const char* ext : {"sav", "rpl", "bas"})
+        EXPECT_FALSE(FileExists(SaveFileOf("autosave", ext))) << ext;
     const uint32_t expected[] = {2400, 1800, 1200};
     for (int n = 1; n <= 3; n++) {
         const std::string name = "autosave0" + std::to_string(n);
-        for (const char* ext : {"sav", "rpl", "bas"}) EXPECT_TRUE(FileExists(SaveFileOf(name, ext))) << name << ext;
+        for (const char* ext : {"sav", "rpl", "bas"})
+            EXPECT_TRUE(FileExists(SaveFileOf(name, ext))) << name << ext;
         TVynSaveInfo info(ExeDir + "Saves/", name);
         EXPECT_EQ(info.GameInfo->TickCount, expected[n - 1]) << name;
     }
@@ -207,7 +209,8 @@ TEST_F(GameSave, TheGamesOwnNamesAndUnsafeNamesAreRefused) {
     auto w = NewWorld();
     const std::vector<uint8_t> base = ReadFileBytes(SaveFileOf("basesave", "bas"));
     gGame->GameTick = 77;
-    for (const char* name : {"basesave", "BaseSave", "autosave", "autosave02", "AutoSaveX", "crashreport", "../x", ""})
+    for (const char* name :
+         {"basesave", "BaseSave", "autosave", "autosave02", "AutoSaveX", "crashreport", "../x", ""})
         gGame->SaveGame(name);
     EXPECT_EQ(ReadFileBytes(SaveFileOf("basesave", "bas")), base);
     size_t files = 0;
@@ -220,7 +223,8 @@ TEST_F(GameSave, AFailedWriteKeepsThePreviousSave) {
     auto w = NewWorld();
     gGame->SaveGame("keep");
     const std::vector<uint8_t> good = ReadFileBytes(SaveFileOf("keep", "sav"));
-    std::filesystem::create_directory(SaveFileOf("keep", "sav") + ".tmp"); // the temporary file cannot be made
+    std::filesystem::create_directory(SaveFileOf("keep", "sav") +
+                                      ".tmp"); // the temporary file cannot be made
     w->Run(5);
     EXPECT_THROW(gGame->Save(SaveFileOf("keep", "sav")), EGameError);
     EXPECT_EQ(ReadFileBytes(SaveFileOf("keep", "sav")), good);
@@ -236,7 +240,8 @@ TEST_F(GameSave, MultiplayerSavesLeaveOutTheSinglePlayerSections) {
     w->Run(20);
     gGame->SaveGame("mp1");
     EXPECT_EQ(gGame->SaveFile, "SavesMP/mp1.sav");
-    for (const char* ext : {"sav", "rpl", "bas"}) EXPECT_TRUE(FileExists(SaveFileOf("mp1", ext, true))) << ext;
+    for (const char* ext : {"sav", "rpl", "bas"})
+        EXPECT_TRUE(FileExists(SaveFileOf("mp1", ext, true))) << ext;
     const std::vector<uint8_t> mp = ReadFileBytes(SaveFileOf("mp1", "sav", true));
     TVynMemoryStream s = worldfix::StreamOf(mp, mp.size());
     TVynGameInfo info;
@@ -350,10 +355,11 @@ TEST_F(GameSave, ACrashReportAttachesTheCrashSaveTheMissionAndTheAutosaves) {
     gGame->MissionFile = "m.dat";
     gGame->MakeAutosave();
     gGame->AttachCrashReport(report, "c.zip");
-    EXPECT_EQ(report.Files, (std::vector<std::string>{"Saves/crashreport.sav > c.zip", "Saves/crashreport.bas > c.zip",
-                                                      "Saves/crashreport.rpl > c.zip", "m.dat > c.zip", "m.map > c.zip",
-                                                      "Saves/autosave01.rpl > c.zip", "Saves/autosave01.bas > c.zip",
-                                                      "Saves/autosave01.sav > c.zip"}));
+    EXPECT_EQ(report.Files,
+              (std::vector<std::string>{"Saves/crashreport.sav > c.zip", "Saves/crashreport.bas > c.zip",
+                                        "Saves/crashreport.rpl > c.zip", "m.dat > c.zip", "m.map > c.zip",
+                                        "Saves/autosave01.rpl > c.zip", "Saves/autosave01.bas > c.zip",
+                                        "Saves/autosave01.sav > c.zip"}));
     // A crash save that cannot be written does not stop the report.
     report.Files.clear();
     std::filesystem::remove_all(ExeDir + "Saves");

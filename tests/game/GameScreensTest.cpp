@@ -36,11 +36,11 @@ TEST(GameCursor, ScreenPointsGiveTheirTilesAtThreeZooms) {
         uint16_t CellX, CellY;
     };
     const TCase cases[] = {
-        {1, 644, 404, 17, 18},  {1, 0, 0, 1, 8},         {1, 1023, 767, 26, 27}, {1, 624, 364, 16, 17},
-        {1, 700, 300, 18, 15},  {1, 100, 700, 3, 25},    {1, 624, 60, 16, 9},    {0.5f, 644, 404, 18, 18},
+        {1, 644, 404, 17, 18},    {1, 0, 0, 1, 8},           {1, 1023, 767, 26, 27}, {1, 624, 364, 16, 17},
+        {1, 700, 300, 18, 15},    {1, 100, 700, 3, 25},      {1, 624, 60, 16, 9},    {0.5f, 644, 404, 18, 18},
         {0.5f, 700, 300, 20, 13}, {0.5f, 1023, 767, 32, 32}, // both clamped to the map's last tile
-        {0.5f, 100, 700, 1, 32}, {0.5f, 624, 60, 16, 1},     // clamped to the first column, row
-        {2, 644, 404, 17, 18},  {2, 0, 0, 9, 13},        {2, 1023, 767, 21, 22}, {2, 700, 300, 17, 16},
+        {0.5f, 100, 700, 1, 32},  {0.5f, 624, 60, 16, 1},    // clamped to the first column, row
+        {2, 644, 404, 17, 18},    {2, 0, 0, 9, 13},          {2, 1023, 767, 21, 22}, {2, 700, 300, 17, 16},
         {2, 100, 700, 10, 21},
     };
     for (const TCase& c : cases) {
@@ -117,7 +117,10 @@ TEST(GameLobby, SlotsBindPlayersTeamsAndTheLocalPlayer) {
 
 TEST(GameLobby, BadStartLocationsAreRefusedBeforeUse) {
     const std::vector<std::vector<TVynNetSlot>> lobbies = {
-        {Slot("A", 0, 0)}, {Slot("A", 9, 0)}, {Slot("A", -3, 0)}, {Slot("A", 1, 0), Slot("B", 1, 0)},
+        {Slot("A", 0, 0)},
+        {Slot("A", 9, 0)},
+        {Slot("A", -3, 0)},
+        {Slot("A", 1, 0), Slot("B", 1, 0)},
         {Slot("A", 1, 0), Slot("B", 3, 0)}, // beyond the map's two players
     };
     for (const auto& lobby : lobbies) {

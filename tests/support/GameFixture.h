@@ -288,9 +288,13 @@ public:
     uint16_t NetPeacetime() const override { return Peacetime; }
     bool IsConnected() const override { return Connected; }
     bool IsInGame() const override { return !Loading && InGame; }
-    std::string NetGameStateName() const override { return Loading ? "lgs_Loading" : InGame ? "lgs_Game" : "lgs_Lobby"; }
+    std::string NetGameStateName() const override {
+        return Loading ? "lgs_Loading" : InGame ? "lgs_Game" : "lgs_Lobby";
+    }
     std::vector<std::string> ListNotReadyToPlay() const override { return {"waiting"}; }
-    void DropPlayers(const std::vector<std::string>& N) override { Log.push_back("drop " + std::to_string(N.size())); }
+    void DropPlayers(const std::vector<std::string>& N) override {
+        Log.push_back("drop " + std::to_string(N.size()));
+    }
     void Disconnect() override { Log.push_back("disconnect"); }
     void ScheduleReconnect() override { Log.push_back("reconnect"); }
     void NotifyGameCreated() override { Log.push_back("created"); }
@@ -332,7 +336,9 @@ public:
     }
     ~TGameWorld() { delete gGame; }
     // A game with nothing in it yet, for a save to be loaded into.
-    enum TEmpty { Empty };
+    enum TEmpty {
+        Empty
+    };
     TGameWorld(TSessionMode Mode, TEmpty, TVynNetworking* Net = nullptr) {
         if (ExeDir.find("/qor_test_") == std::string::npos) FExe = std::make_unique<TTempExeDir>();
         new TVynGame(Mode, nullptr, Net);
