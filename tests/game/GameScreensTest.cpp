@@ -217,3 +217,24 @@ TEST(GameInterface, UpdateUIRefreshesTheMinimapEveryTenthTickUnlessPaused) {
     w.Game().UpdateUI(40);
     EXPECT_EQ(host.Refreshes, atStart + 3);
 }
+
+TEST(GameLobby, TheWaitingScreenNamesThePlayersWhoseCommandsAreMissing) {
+    struct TWaitQueue : TGameInputProcess_Single, TVynWaitedPlayers {
+        TWaitQueue() : TGameInputProcess_Single(rs_Recording) {}
+        int32_t Waits = 0;
+        bool TickCommandsReady(uint32_t) override { return false; }
+        void WaitStep(uint32_t) override { Waits++; }
+        int32_t WaitCount() const override { return Waits; }
+        std::vector<std::string> GetWaitedPlayers(uint32_t Tick) const override {
+            return {"Bob at " + std::to_string(Tick)};
+        }
+    };
+    TRecordingHost host;
+    TFakeNetwork net;
+    TGameWorld w(sm_Multiplayer, OpenRows(16, 16), 2, &net);
+    w.Start("", std::make_unique<TWaitQueue>());
+    w.Run(6);
+    EXPECT_TRUE(w.Game().WaitingForNetwork);
+    EXPECT_EQ(w.Game().GameTick, 0u);
+    EXPECT_EQ(ScreenOf(w.Game()).LastWaited, (std::vector<std::string>{"Bob at 1"}));
+}
