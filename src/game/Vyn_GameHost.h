@@ -115,11 +115,14 @@ struct TVynNetSlot {
     uint32_t FlagColor = 0;
 };
 
-// A multiplayer command queue that can name the players whose commands for a tick are missing.
-class TVynWaitedPlayers {
+// What the running game asks of the multiplayer command queue besides the queue's own steps.
+class TVynMultiplayerQueue {
 public:
-    virtual ~TVynWaitedPlayers() = default;
+    virtual ~TVynMultiplayerQueue() = default;
+    // The players whose commands for the tick have not arrived.
     virtual std::vector<std::string> GetWaitedPlayers(uint32_t Tick) const = 0;
+    // A command pack as the network delivered it.
+    virtual void ReceivePacket(const std::string& Text) = 0;
 };
 
 // The multiplayer session the running game plays in, as the game sees it; the networking library

@@ -171,6 +171,11 @@ void TVynGame::MultiplayerInit() {
     net.OnReadyToPlay = [] {
         if (gGame) gGame->NetReadyToPlay();
     };
+    net.OnCommands = [](const std::string& Text) {
+        if (!gGame) return;
+        if (auto* q = dynamic_cast<TVynMultiplayerQueue*>(gGame->GameInputProcess.get()))
+            q->ReceivePacket(Text);
+    };
     net.OnTextMessage = [](const std::string& Text) {
         if (gGame) gGame->ActiveInterface->ChatMessage(Text);
     };
@@ -203,7 +208,7 @@ std::vector<std::string> TVynGame::WaitedPlayers() const {
     if (Networking->IsLoading()) return Networking->ListNotReadyToPlay();
     VYN_ASSERT(Networking->IsInGame(),
                "GameWaitingForNetwork from wrong state " + Networking->NetGameStateName());
-    if (const auto* q = dynamic_cast<const TVynWaitedPlayers*>(GameInputProcess.get()))
+    if (const auto* q = dynamic_cast<const TVynMultiplayerQueue*>(GameInputProcess.get()))
         return q->GetWaitedPlayers(GameTick + 1);
     return {};
 }

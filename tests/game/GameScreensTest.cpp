@@ -218,8 +218,8 @@ TEST(GameInterface, UpdateUIRefreshesTheMinimapEveryTenthTickUnlessPaused) {
     EXPECT_EQ(host.Refreshes, atStart + 3);
 }
 
-TEST(GameLobby, TheWaitingScreenNamesThePlayersWhoseCommandsAreMissing) {
-    struct TWaitQueue : TGameInputProcess_Single, TVynWaitedPlayers {
+TEST(GameLobby, CommandPacksReachTheQueueWhichNamesThePlayersWaitedFor) {
+    struct TWaitQueue : TGameInputProcess_Single, TVynMultiplayerQueue {
         TWaitQueue() : TGameInputProcess_Single(rs_Recording) {}
         int32_t Waits = 0;
         bool TickCommandsReady(uint32_t) override { return false; }
@@ -228,11 +228,18 @@ TEST(GameLobby, TheWaitingScreenNamesThePlayersWhoseCommandsAreMissing) {
         std::vector<std::string> GetWaitedPlayers(uint32_t Tick) const override {
             return {"Bob at " + std::to_string(Tick)};
         }
+        void ReceivePacket(const std::string& Text) override { Packets.push_back(Text); }
+        std::vector<std::string> Packets;
     };
     TRecordingHost host;
     TFakeNetwork net;
+    net.Lobby = {Slot("Ann", 1, 0), Slot("Bob", 2, 0)};
     TGameWorld w(sm_Multiplayer, OpenRows(16, 16), 2, &net);
-    w.Start("", std::make_unique<TWaitQueue>());
+    auto queue = std::make_unique<TWaitQueue>();
+    TWaitQueue& q = *queue;
+    w.Start("", std::move(queue));
+    net.OnCommands("pack");
+    EXPECT_EQ(q.Packets, (std::vector<std::string>{"pack"}));
     w.Run(6);
     EXPECT_TRUE(w.Game().WaitingForNetwork);
     EXPECT_EQ(w.Game().GameTick, 0u);
