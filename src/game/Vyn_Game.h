@@ -125,6 +125,8 @@ public:
     void SyncUI();
     void UpdateUI(uint32_t GlobalTick);
     void UpdateIdle(uint32_t FrameTimeMs);
+    // One frame: the world, then the active screen over it.
+    void Render();
     void Resize(int32_t Width, int32_t Height);
     void KeyDown(uint16_t Key, uint8_t Shift) { ActiveInterface->KeyDown(Key, Shift); }
     void KeyPress(char Key) { ActiveInterface->KeyPress(Key); }

@@ -203,6 +203,8 @@ public:
     virtual void LoadEvents(TVynMemoryStream& S);
     // The mission texts of a loaded game (the text library's, when one is loaded).
     virtual void LoadMissionStrings(const std::string& RelativePattern);
+    // The world's frame (the render pool) and the 2D projection the screens paint in.
+    virtual void DrawWorld() {}
     // The map editor's mission script beside its map; the mission writer joins here.
     virtual void SaveEditorMission(const std::string& DatPath) {}
     // The events of the mission.

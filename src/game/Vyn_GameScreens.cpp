@@ -44,6 +44,11 @@ void TVynGame::UpdateIdle(uint32_t FrameTimeMs) {
     if (IsMapEditorMode() && gTerrain) gTerrain->ApplyEditorBrush();
 }
 
+void TVynGame::Render() {
+    GameHost().DrawWorld();
+    ActiveInterface->Paint();
+}
+
 void TVynGame::Resize(int32_t Width, int32_t Height) {
     ActiveInterface->Resize(Width, Height);
 }
