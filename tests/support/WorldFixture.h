@@ -510,7 +510,9 @@ private:
 //   w.Player(1).AddUnit(uk_Serf, P(2, 1), false, false);
 class TPlayersWorld {
 public:
-    explicit TPlayersWorld(std::initializer_list<const char*> Rows, int32_t Count, uint8_t Height = 30) {
+    explicit TPlayersWorld(std::initializer_list<const char*> Rows, int32_t Count, uint8_t Height = 30)
+        : TPlayersWorld(std::vector<std::string>(Rows.begin(), Rows.end()), Count, Height) {}
+    explicit TPlayersWorld(const std::vector<std::string>& Rows, int32_t Count, uint8_t Height = 30) {
         Game.UnitData = &TestUnitDat();
         Game.HouseData = &TestHouseDat();
         asciimap::Build(Terrain, Rows, Height);

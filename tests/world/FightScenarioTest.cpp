@@ -1,9 +1,13 @@
 // Two armies meet headless: the same seed gives the same world, byte for byte.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "Vyn_OrderHooks.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
+#include "houses/Vyn_Houses.h"
 #include "units/Vyn_Units_Warrior.h"
 
 using worldfix::P;
@@ -112,4 +116,80 @@ TEST(FightScenario, ABattleSavedMidwayGoesOnAsBefore) {
     SetRandomSeed(seed);
     tick(141, 400);
     EXPECT_EQ(sections(), end);
+}
+
+TEST(FightScenario, RandomArmyOrdersNeverFailOrAssert) {
+    // Every order any time, to groups of every type, round obstacles, houses and a tower.
+    const TUnitKind kinds[] = {uk_Militia, uk_Swordman, uk_Bowman,  uk_Crossbowman,
+                               uk_Rogue,   uk_Pikeman,  uk_Cavalry, uk_Axeman};
+    for (int seed = 1; seed <= 6; seed++) {
+        SetRandomSeed(seed * 1000 + 7);
+        std::mt19937 rng{uint32_t(seed)};
+        std::vector<std::string> rows(30, std::string(40, '.'));
+        rows[10][20] = 'o';
+        rows[11][21] = 'b';
+        rows[15][5] = rows[16][5] = '#';
+        TPlayersWorld w(rows, 2);
+        std::vector<TVynHouse*> houses = {w.Player(0).AddHouse(hk_Sawmill, 6, 6, false),
+                                          w.Player(1).AddHouse(hk_Sawmill, 34, 24, false),
+                                          w.Player(1).AddHouse(hk_Tower, 30, 8, false)};
+        for (TVynHouse* h : houses) h->GetHousePointer(); // the test's own hold
+        for (int g = 0; g < 8; g++) {
+            const int owner = g % 2;
+            const TVynPoint at =
+                P(uint16_t(owner ? 30 + rng() % 6 : 4 + rng() % 6), uint16_t(4 + rng() % 22));
+            w.Player(owner).AddUnitGroup(kinds[rng() % 8], at, owner ? dir_W : dir_E, int32_t(1 + rng() % 4),
+                                         int32_t(1 + rng() % 8), false);
+        }
+        TVynOrderHooks& o = OrderHooks();
+        for (uint32_t t = 1; t <= 1500; t++) {
+            w.Players->UpdateState(t);
+            w.Projectiles.UpdateState();
+            if (t % 3 != 0) continue;
+            std::vector<TVynUnitWarrior*> all;
+            for (int i = 0; i < 2; i++)
+                for (int32_t k = 0; k < w.Player(i).Units.Count(); k++)
+                    if (auto* u = dynamic_cast<TVynUnitWarrior*>(w.Player(i).Units.GetUnit(k));
+                        u && !u->IsDeadOrDying())
+                        all.push_back(u);
+            if (all.empty()) break;
+            TVynUnitWarrior* u = all[rng() % all.size()];
+            TVynUnitWarrior* v = all[rng() % all.size()];
+            TVynHouse* h = houses[rng() % houses.size()];
+            switch (rng() % 10) {
+            case 0:
+                o.OrderFood(u);
+                break;
+            case 1:
+                o.OrderSplit(u);
+                break;
+            case 2:
+                if (u->Owner == v->Owner) o.OrderLinkTo(u, v);
+                break;
+            case 3:
+                o.OrderAttackUnit(o.GetCommander(u), v);
+                break;
+            case 4:
+                if (!h->IsDestroyed) o.OrderAttackHouse(o.GetCommander(u), h);
+                break;
+            case 5:
+                o.OrderHalt(u, uint8_t(rng() % 3), int8_t(int(rng() % 5) - 2));
+                break;
+            case 6:
+                o.OrderWalkTo(o.GetCommander(u), P(uint16_t(1 + rng() % 39), uint16_t(1 + rng() % 29)),
+                              TVynDirection(rng() % 9));
+                break;
+            case 7:
+                o.OrderStorm(u);
+                break;
+            case 8:
+                if (u->IsCommander() && u->GetMemberCount() > 1 && v->IsCommander() && v != u &&
+                    v->Owner == u->Owner && v->GroupType() == u->GroupType())
+                    u->OrderSplitLinkTo(v, 1);
+                break;
+            default:
+                if (rng() % 4 == 0) u->HitPointsDecrease(1000);
+            }
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "WorldFixture.h"
 #include "units/Vyn_UnitActionStay.h"
 #include "units/Vyn_UnitActionWalkTo.h"
+#include "units/Vyn_UnitTaskAttackHouse.h"
 #include "units/Vyn_Units_Warrior.h"
 
 using worldfix::OpenRows;
@@ -327,6 +328,9 @@ namespace {
 class TWarriorPool : public TRenderPool {
 public:
     std::vector<std::string> Queued;
+    void QueueThoughtBubble(uint8_t Thought, float, float) override {
+        Queued.push_back("thought " + std::to_string(Thought));
+    }
     void QueueUnitSprite(TUnitKind Kind, uint8_t, uint8_t, int32_t, uint32_t, float X, float Y,
                          bool) override {
         Queued.push_back("unit " + std::to_string(Kind) + " " + std::to_string(X) + " " + std::to_string(Y));
@@ -356,6 +360,11 @@ TEST(Warriors, CommandersAreDrawnWithTheGroupFlag) {
     w.Players.SelectedObj = c->Members[0];
     c->Paint();
     EXPECT_EQ(pool.Queued, (std::vector<std::string>{"flag 16 -1 3"}));
+    pool.Queued.clear();
+    c->Satiety = 3000;
+    w.Tick(1);
+    c->Paint();
+    EXPECT_EQ(pool.Queued, (std::vector<std::string>{"flag 16 -1 4", "thought 1"}));
     // The map editor draws the members a group stands for.
     pool.Queued.clear();
     w.Game.MapEditor = true;
@@ -363,4 +372,28 @@ TEST(Warriors, CommandersAreDrawnWithTheGroupFlag) {
     e->Paint();
     EXPECT_EQ(pool.Queued.size(), 4u);
     SetRenderPool(nullptr);
+}
+
+TEST(Warriors, ActivityTextSaysWhatTheWarriorDoes) {
+    TTestWorld w(OpenRows(30, 20));
+    w.SetEnemies(0, 1);
+    w.Players.InReach = [](const TVynHouse* H, TVynPoint P, float D) { return H->InReach(P, D); };
+    for (int id : {2766, 2767, 2768, 2771, 2772, 2773, 2779}) w.Game.Texts[id] = std::to_string(id);
+    TVynUnitWarrior* a = AsWarrior(w.Add(uk_Militia, 5, 5));
+    TVynUnitWarrior* b = AsWarrior(w.Add(uk_Bowman, 5, 10));
+    TVynUnit* enemy = w.Add(uk_Militia, 6, 5, 1);
+    EXPECT_EQ(a->GetActivityText(), "2771");
+    a->SetActionFight(ua_Work, enemy);
+    EXPECT_EQ(a->GetActivityText(), "2766");
+    b->SetActionFight(ua_Work, enemy);
+    EXPECT_EQ(b->GetActivityText(), "2767");
+    b->SetActionStorm(1);
+    EXPECT_EQ(b->GetActivityText(), "2773");
+    a->SetActionWalkToSpot(P(20, 5), ua_Walk, true);
+    EXPECT_EQ(a->GetActivityText(), "2772");
+    a->SetActionWalkToUnit(enemy, ua_Walk, 1.42f);
+    EXPECT_EQ(a->GetActivityText(), "2779");
+    TVynHouse* h = w.Houses(1).AddHouse(hk_Sawmill, 20, 15, 1, false);
+    a->SetUnitTask(new TTaskAttackHouse(a, h));
+    EXPECT_EQ(a->GetActivityText(), "2768");
 }

@@ -593,6 +593,8 @@ bool TVynUnitWarrior::UpdateState() {
         }
     }
 
+    // A walk order always names its place; one without (a damaged save) is dropped.
+    if (Order == go_Walk && IsNoPoint(OrderLoc.Loc)) Order = go_None;
     if (Order == go_Walk) {
         TUnitActionWalkTo* walk = AsWalk(UnitAction);
         bool done = false;
@@ -818,6 +820,17 @@ void TVynUnitWarrior::Paint() const {
                     gRenderPool->QueueUnitSprite(UnitType, ua_Walk, Direction,
                                                  StillFrameByDirection[Direction], color, float(p.X) - 0.5f,
                                                  float(p.Y) - 0.4f, true);
+            }
+    }
+    if (Thought != tb_None) gRenderPool->QueueThoughtBubble(Thought, x, y);
+    if (SW_SHOW_ATTACK_RANGES && IsRanged()) {
+        const float lo = GetFightMinRange(), hi = GetFightMaxRange();
+        const int32_t r = int32_t(std::ceil(hi));
+        for (int32_t dy = -r; dy <= r; dy++)
+            for (int32_t dx = -r; dx <= r; dx++) {
+                const float d = std::sqrt(float(dx * dx + dy * dy));
+                if (d >= lo && d <= hi)
+                    gRenderAux->FillTile(CurrPosition.X + dx, CurrPosition.Y + dy, 0x40FFFFFF);
             }
     }
     TVynUnit::Paint();
