@@ -22,7 +22,7 @@ enum TWalkConnect : uint8_t;
 struct TPathNode {
     TVynPoint Pos;
     uint16_t CostTo = 0;
-    uint16_t Estim = 0;  // PATH_CLOSED once the node has been expanded
+    uint16_t Estim = 0;  // below PATH_CLOSED; a closed node keeps it
     uint16_t Parent = 0; // 0 for the start node
 };
 

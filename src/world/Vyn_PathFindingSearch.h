@@ -89,11 +89,10 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
     // One step: the chosen node expanded and the next one chosen. Once every block is filled, the
     // steps go on without the blocks' test.
     auto expand = [&](auto AllFilled) __attribute__((always_inline)) {
-        nodes[best].Estim = PATH_CLOSED;
         const int32_t bx = bestPos.X, by = bestPos.Y, tb = by * w + bx;
         if constexpr (!decltype(AllFilled)::value) ready(bx, by);
         const uint32_t bestCostTo = cost[tb] >> SHIFT; // its CostTo, as it is open
-        cost[tb] &= BITS;
+        cost[tb] &= BITS; // closed: the tile's word, not the node's Estim, tells the search so
         // One neighbour; called with constant steps, so that each call is specialised.
         auto visit = [&](int32_t dx, int32_t dy) __attribute__((always_inline)) {
             const int32_t x = bx + dx, y = by + dy, t = tb + dy * w + dx;
