@@ -95,11 +95,13 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
         cost[tb] &= BITS; // closed: the tile's word, not the node's Estim, tells the search so
         // The neighbours' words through one pointer, so that each is a constant offset from it.
         uint32_t* const pb = cost + tb;
+        uint16_t* const rb = openRef + tb;
         const ptrdiff_t wl = w;
         // One neighbour; called with constant steps, so that each call is specialised.
         auto visit = [&](int32_t dx, int32_t dy) __attribute__((always_inline)) {
-            const int32_t x = bx + dx, y = by + dy, t = tb + dy * w + dx;
+            const int32_t x = bx + dx, y = by + dy;
             uint32_t* const p = pb + (dy * wl + dx);
+            uint16_t& r = rb[dy * wl + dx];
             const uint32_t word = *p;
             // No step costs less than MinCost: closed tiles and no cheaper ways go here, before
             // any hook runs. Whatever the bits, (a << SHIFT | BITS) >= word just when a >= the cost.
@@ -112,7 +114,7 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
                 if (!step()) return;
                 const uint32_t sum = bestCostTo + H.Cost(bx, by, x, y, bits);
                 if (sum >= costTo) return;
-                const uint16_t ref = openRef[t];
+                const uint16_t ref = r;
                 TPathNode& n = nodes[ref];
                 if (costTo + n.Estim < NO_COST) queue.Remove(costTo + n.Estim, ref);
                 n.Parent = best;
@@ -129,7 +131,7 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
             const uint32_t sum = bestCostTo + H.Cost(bx, by, x, y, bits);
             if (sum > 65535) return; // a route this costly is given up; the tile may open later
             const uint16_t index = ++count;
-            openRef[t] = index;
+            r = index;
             *p = sum << SHIFT | bits;
             const uint16_t estim = estimate(x, y);
             nodes[index] = {{uint16_t(x), uint16_t(y)}, uint16_t(sum), estim, best};
