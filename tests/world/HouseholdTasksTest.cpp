@@ -291,6 +291,10 @@ TEST(HouseholdTasks, RecordsSaveLoadSaveAndDamagedCopiesFail) {
     std::memcpy(&bad[7], &schoolID, 4);
     std::unique_ptr<TUnitTask> wrong = LoadTask(bad, u);
     EXPECT_THROW(wrong->ResolveReferences(), EStreamError);
+    // A pupil's task always names its school.
+    bad = TaskBytes(*pupil->UnitTask);
+    std::memset(&bad[7], 0, 4);
+    EXPECT_THROW(LoadTask(bad, pupil), EStreamError);
 }
 
 TEST(HouseholdTasks, ATownSavedMidwayGoesOnAsBefore) {
