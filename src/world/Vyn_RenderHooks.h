@@ -36,6 +36,8 @@ public:
     // A projectile at its drawn point, Fraction of its flight done; only where the local fog shows
     // the ground point.
     virtual void QueueMissile(uint8_t Kind, TVynPointF Drawn, float Fraction, uint8_t Dir, TVynPointF Ground) {}
+    // The ware a serf carries, over its body.
+    virtual void QueueCarriedWare(TWareKind Ware, uint8_t Dir, int32_t Step, float X, float Y) {}
 };
 
 class TRenderAux {

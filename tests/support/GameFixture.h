@@ -188,7 +188,9 @@ public:
             TVynUnitsCollection& units = gPlayers->GetPlayer(i).Units;
             for (int32_t j = 0; j < units.Count(); j++) {
                 TVynUnit* u = units.Items(j);
-                if (!u->IsDead && !u->UnitTask && !u->UnitAction) u->SetUnitTask(new TWanderTask(u, 3));
+                // Serfs stand in open stays of their own between jobs.
+                const bool idle = !u->UnitAction || (u->UnitType == uk_Serf && u->IsIdle());
+                if (!u->IsDead && !u->UnitTask && idle) u->SetUnitTask(new TWanderTask(u, 3));
             }
         }
     }

@@ -440,6 +440,13 @@ public:
         if (Owner == -3) Owner = IsAnimalKind(Kind) ? OWNER_ANIMALS : 0;
         return Units(Owner).AddUnit(Owner, Kind, X, Y, false);
     }
+    // A unit of the base class on exactly that tile: it runs its action and task and none of its
+    // kind's own logic (no idle stays), for tests of the unit base.
+    TVynUnit* AddBase(TUnitKind Kind, int32_t X, int32_t Y, int8_t Owner = 0) {
+        auto* u = new TVynUnit(GameContext().NextID(), Owner, X, Y, Kind);
+        Units(Owner).Add(u);
+        return u;
+    }
     // One unit per letter, rows from the top, columns from the left, both from 1.
     std::vector<TVynUnit*> Place(std::initializer_list<const char*> Rows, int8_t Owner = -3) {
         std::vector<TVynUnit*> made;

@@ -35,7 +35,7 @@ struct TDoorWorld {
     }
     // A serf that has walked in.
     TVynUnit* Inside() {
-        TVynUnit* u = W.Add(uk_Serf, Street.X, Street.Y);
+        TVynUnit* u = W.AddBase(uk_Serf, Street.X, Street.Y);
         u->SetActionGoInOut(ua_Walk, GO_INSIDE, House);
         RunActionToEnd(u, 100, [](int) {});
         u->SetActionStay(0, ua_Walk);
@@ -58,7 +58,7 @@ int StepsThroughDoor(TUnitKind Kind) {
 
 TEST(UnitActionGoInOut, InThenOutWithTheDoorwayCountAndVisibility) {
     TDoorWorld d;
-    TVynUnit* u = d.W.Add(uk_Serf, d.Street.X, d.Street.Y);
+    TVynUnit* u = d.W.AddBase(uk_Serf, d.Street.X, d.Street.Y);
     u->SetActionGoInOut(ua_Walk, GO_INSIDE, d.House);
     ASSERT_TRUE(d.Action(u)->Locked);
     EXPECT_EQ(d.Action(u)->GetExplanation(), "Walking in/out");
@@ -103,7 +103,7 @@ TEST(UnitActionGoInOut, InThenOutWithTheDoorwayCountAndVisibility) {
 TEST(UnitActionGoInOut, TwoUnitsPassingStraightAreDrawnAside) {
     TDoorWorld d;
     TVynUnit* out = d.Inside();
-    TVynUnit* in = d.W.Add(uk_Serf, d.Street.X, d.Street.Y);
+    TVynUnit* in = d.W.AddBase(uk_Serf, d.Street.X, d.Street.Y);
     // The one going in updates first and frees the street tile for the one going out.
     in->SetActionGoInOut(ua_Walk, GO_INSIDE, d.House);
     in->UpdateState();
@@ -136,7 +136,7 @@ TEST(UnitActionGoInOut, ExitPushesTheIdleUnitBelowAndChoosesAgainWhenTheTileIsTa
     d.W.Terrain.UnitWalk(d.Street, aside, below[0]);
     below[0]->CurrPosition = below[0]->PrevPosition = below[0]->NextPosition = aside;
     below[0]->PositionF = PointToPointF(aside);
-    TVynUnit* newcomer = d.W.Add(uk_Serf, d.Street.X, d.Street.Y);
+    TVynUnit* newcomer = d.W.AddBase(uk_Serf, d.Street.X, d.Street.Y);
     u->UpdateState();
     EXPECT_FALSE(a->HasStarted);
     EXPECT_EQ(a->PushedUnit, nullptr);

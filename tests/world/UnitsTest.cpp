@@ -110,7 +110,7 @@ TEST(Units, CreationDrawsSatietyOnceAndNoneInTheEditor) {
 
 TEST(Units, TaskPhaseRunsOnlyInTheTickItsActionEnded) {
     TTestWorld w({"....", "...."});
-    TVynUnit* u = w.Add(uk_Serf, 1, 1);
+    TVynUnit* u = w.AddBase(uk_Serf, 1, 1);
     auto* task = new TTestTask(u, {2, 0, 3});
     u->SetUnitTask(task);
     int tick = 0;
@@ -131,7 +131,7 @@ TEST(Units, TaskPhaseRunsOnlyInTheTickItsActionEnded) {
 
 TEST(Units, AbortedActionDropsTheTaskAndItsHoldings) {
     TTestWorld w({"....", "...."});
-    TVynUnit* u = w.Add(uk_Serf, 1, 1);
+    TVynUnit* u = w.AddBase(uk_Serf, 1, 1);
     int retired = 0;
     auto* task = new TTestTask(u, {5}, P(3, 1));
     task->RetiredCount = &retired;
@@ -170,7 +170,7 @@ TEST(Units, ReplacedTaskAndActionLiveUntilTheUpdateReturns) {
 
     // An action that replaces itself and reports it finished: the replacement stays.
     TTestWorld v({"....", "...."});
-    TVynUnit* a = v.Add(uk_Serf, 1, 1);
+    TVynUnit* a = v.AddBase(uk_Serf, 1, 1);
     a->SetAction(new TTestAction(a,
                                  [](TTestAction& act) {
                                      act.Unit->SetActionStay(3, ua_Walk, true);
@@ -294,7 +294,7 @@ TEST(Units, LeavingADestroyedHouse) {
     TVynHouse* house = w.Houses().AddHouse(hk_School, 4, 4, 0, false);
     const TVynPoint door = house->GetEntrance();
     // A unit inside: off the tiles, invisible.
-    TVynUnit* u = w.Add(uk_Serf, door.X, uint16_t(door.Y + 1));
+    TVynUnit* u = w.AddBase(uk_Serf, door.X, uint16_t(door.Y + 1));
     w.Terrain.UnitRem(u->CurrPosition);
     u->CurrPosition = u->NextPosition = door;
     u->PositionF = PointToPointF(door);
@@ -419,7 +419,8 @@ TEST(Units, RecordBytes) {
                                       "01 00 00 00"          // visible, not dead, no kill, no exchange
                                       "00000000 01000000"    // references, ID 1
                                       "06000000 05"          // animation step, south
-                                      "0200 0100 0200 0100 0200 0100"));
+                                      "0200 0100 0200 0100 0200 0100"
+                                      "00")); // the serf carries nothing
 }
 
 TEST(Units, RecordSaveLoadSaveAndDamage) {

@@ -343,6 +343,12 @@ void TVynDeliverQueue::AbandonDelivery(int32_t ID) {
     CloseDelivery(ID);
 }
 
+bool TVynDeliverQueue::DemandWithdrawn(int32_t ID) const {
+    CheckDelivery(ID);
+    const int32_t d = Queue[size_t(ID)].DemandID;
+    return d != 0 && Demands[size_t(d)].IsDeleted;
+}
+
 void TVynDeliverQueue::CloseDelivery(int32_t ID) {
     CheckDelivery(ID);
     LogDelivery("Closed delivery ID", ID);

@@ -81,6 +81,8 @@ public:
     void TakenOffer(int32_t ID);
     void GaveDemand(int32_t ID);
     void AbandonDelivery(int32_t ID);
+    // The demand the running delivery serves was withdrawn while a serf was on it.
+    bool DemandWithdrawn(int32_t ID) const;
     void CloseDelivery(int32_t ID);
     void CloseOffer(int32_t O);
     void CloseDemand(int32_t D);

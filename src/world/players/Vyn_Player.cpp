@@ -93,7 +93,24 @@ TVynPlayer::TVynPlayer(int8_t AIndex)
     FlagColor = AIndex >= 0 && AIndex < MAX_PLAYERS ? DefaultTeamColors[AIndex] : 0xFF000000;
 }
 
+namespace {
+int32_t gPlayersFreeing = 0;
+} // namespace
+
+TPlayersFreeing::TPlayersFreeing() {
+    gPlayersFreeing++;
+}
+
+TPlayersFreeing::~TPlayersFreeing() {
+    gPlayersFreeing--;
+}
+
+bool TPlayersFreeing::Active() {
+    return gPlayersFreeing > 0;
+}
+
 TVynPlayer::~TVynPlayer() {
+    const TPlayersFreeing freeing;
     // The lists give their references back while units and houses exist; then the units, whose
     // tasks give back references to houses still here.
     Deliveries.Clear();

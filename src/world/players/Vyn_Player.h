@@ -29,6 +29,17 @@ enum TPlayerControl : uint8_t {
 
 constexpr int MAX_PLAYERS = 8;
 
+// Marks, while it lives, that players are being freed (replaced by a load, leaving, or at the end
+// of a game): their lists are emptied first, so their units' tasks must give nothing back to them.
+class TPlayersFreeing {
+public:
+    TPlayersFreeing();
+    ~TPlayersFreeing();
+    TPlayersFreeing(const TPlayersFreeing&) = delete;
+    TPlayersFreeing& operator=(const TPlayersFreeing&) = delete;
+    static bool Active();
+};
+
 class TVynPlayerCommon {
 public:
     explicit TVynPlayerCommon(int8_t AIndex) : PlayerIndex(AIndex) {}

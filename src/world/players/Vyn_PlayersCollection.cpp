@@ -18,6 +18,7 @@ namespace {
 // back first, while every object still exists.
 void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players,
                  std::unique_ptr<TVynPlayerAnimals>& Animals) {
+    const TPlayersFreeing freeing;
     for (auto& p : Players) {
         p->Deliveries.Clear();
         p->BuildList.Clear();

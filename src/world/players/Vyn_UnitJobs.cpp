@@ -1,10 +1,10 @@
 #include "Vyn_UnitJobs.h"
 
+#include "units/Vyn_UnitTaskJobs.h"
 #include "units/Vyn_Units.h"
 
 namespace {
-TVynUnitJobs gNullJobs;
-TVynUnitJobs* gJobs = &gNullJobs;
+TVynUnitJobs* gJobs = nullptr;
 } // namespace
 
 void TVynUnitJobs::CancelTask(TVynUnit* Unit) {
@@ -14,9 +14,9 @@ void TVynUnitJobs::CancelTask(TVynUnit* Unit) {
 }
 
 TVynUnitJobs& UnitJobs() {
-    return *gJobs;
+    return gJobs ? *gJobs : TaskUnitJobs();
 }
 
 void SetUnitJobs(TVynUnitJobs* Jobs) {
-    gJobs = Jobs ? Jobs : &gNullJobs;
+    gJobs = Jobs;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The jobs the delivery queue and the build list hand to serfs and workers. The task code installs
-// its implementation; the null one gives no task, so the unit stays as it is.
+// The jobs the delivery queue and the build list hand to serfs and workers. Unless other jobs are
+// installed (tests record them), they become delivery and build tasks; the base gives no task.
 #include <cstdint>
 
 #include "Vyn_Kinds.h"
@@ -23,5 +23,5 @@ public:
 };
 
 TVynUnitJobs& UnitJobs();
-// Installs the jobs (not owned); nullptr installs the null implementation again.
+// Installs the jobs (not owned); nullptr installs the task jobs again.
 void SetUnitJobs(TVynUnitJobs* Jobs);

@@ -23,6 +23,8 @@
 #include "Vyn_UnitActionStormAttack.h"
 #include "Vyn_UnitActionSteer.h"
 #include "Vyn_UnitActionWalkTo.h"
+#include "Vyn_UnitTaskBuild.h"
+#include "Vyn_UnitTaskDelivery.h"
 #include "Vyn_UnitTaskAttackHouse.h"
 #include "Vyn_UnitTaskDie.h"
 #include "Vyn_UnitTaskGoEat.h"
@@ -157,6 +159,30 @@ TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) {
     switch (Kind) {
     case utk_Die:
         t = std::make_unique<TTaskDie>(S, Owner);
+        break;
+    case utk_Deliver:
+        t = std::make_unique<TTaskDeliver>(S, Owner);
+        break;
+    case utk_BuildRoad:
+        t = std::make_unique<TTaskBuildRoad>(S, Owner);
+        break;
+    case utk_BuildWine:
+        t = std::make_unique<TTaskBuildWine>(S, Owner);
+        break;
+    case utk_BuildField:
+        t = std::make_unique<TTaskBuildField>(S, Owner);
+        break;
+    case utk_BuildWall:
+        t = std::make_unique<TTaskBuildWall>(S, Owner);
+        break;
+    case utk_BuildHouseArea:
+        t = std::make_unique<TTaskBuildHouseArea>(S, Owner);
+        break;
+    case utk_BuildHouse:
+        t = std::make_unique<TTaskBuildHouse>(S, Owner);
+        break;
+    case utk_BuildHouseRepair:
+        t = std::make_unique<TTaskBuildHouseRepair>(S, Owner);
         break;
     case utk_GoEat:
         t = std::make_unique<TTaskGoEat>(S, Owner);

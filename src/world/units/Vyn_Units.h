@@ -156,6 +156,9 @@ public:
     virtual bool IsEating() const { return false; }
     // A delivery to a unit (the serf then walks off roads).
     virtual bool DeliversToUnit() const { return false; }
+    // A serf hands over a ware for the demand this task made: true when the task takes it and goes
+    // on by itself; any other task refuses, so no delivery moves a phase it did not ask for.
+    virtual bool AcceptWare(TWareKind Ware) { return false; }
 
     bool Retired() const { return FRetired; }
 
@@ -210,6 +213,9 @@ public:
     // A warrior looks for an enemy in its fight range and starts fighting it; true when it did.
     // Other units never fight.
     virtual bool CheckForEnemy() { return false; }
+    // A serf hands over a ware this unit asked for; true when it was taken. The base asks for
+    // nothing; workers pass it to their task, warriors eat it.
+    virtual bool TakeDeliveredWare(TWareKind Ware) { return false; }
 
     // References.
     TVynUnit* GetUnitPointer();

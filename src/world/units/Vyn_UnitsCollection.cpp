@@ -8,6 +8,8 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_UnitSerf.h"
+#include "Vyn_UnitWorker.h"
 #include "Vyn_UnitAnimal.h"
 #include "Vyn_UnitCitizen.h"
 #include "Vyn_WorldLists.h"
@@ -21,6 +23,10 @@ constexpr int64_t MIN_UNIT_RECORD = 60;
 
 TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
     switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(AID, AOwner, X, Y, Kind);
+    case uk_Worker:
+        return new TVynUnitWorker(AID, AOwner, X, Y, Kind);
     case uk_Woodcutter:
     case uk_Miner:
     case uk_AnimalBreeder:
@@ -53,6 +59,10 @@ TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUn
 
 TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
     switch (Kind) {
+    case uk_Serf:
+        return new TVynUnitSerf(S);
+    case uk_Worker:
+        return new TVynUnitWorker(S);
     case uk_Woodcutter:
     case uk_Miner:
     case uk_AnimalBreeder:

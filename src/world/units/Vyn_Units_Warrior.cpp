@@ -18,6 +18,7 @@
 #include "Vyn_UnitActionWalkTo.h"
 #include "Vyn_UnitTaskAttackHouse.h"
 #include "houses/Vyn_Houses.h"
+#include "players/Vyn_DeliverQueue.h"
 #include "players/Vyn_PlayerAI.h"
 
 namespace {
@@ -452,6 +453,13 @@ void TVynUnitWarrior::OrderSplitLinkTo(TVynUnitWarrior* Other, int32_t Count) {
     UnitsPerRow = std::min(UnitsPerRow, int32_t(Members.size()) + 1);
     OrderHalt(0, 0);
     Other->OrderHalt(0, 0);
+}
+
+bool TVynUnitWarrior::TakeDeliveredWare(TWareKind Ware) {
+    if (!RequestedFood || !WareFitsDemand(Ware, wk_Food)) return false;
+    Feed(UNIT_SATIETY_FULL);
+    RequestedFood = false;
+    return true;
 }
 
 void TVynUnitWarrior::OrderFood() {

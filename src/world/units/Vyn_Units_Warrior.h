@@ -67,6 +67,8 @@ public:
     void Paint() const override;
     void CloseUnit(bool RemoveTileUsage) override;
     bool CheckForEnemy() override;
+    // The food it asked for: full satiety, and it may ask again.
+    bool TakeDeliveredWare(TWareKind Ware) override;
 
     bool IsCommander() const { return FCommander == nullptr; }
     TVynUnitWarrior* GetCommander() { return FCommander ? FCommander : this; }

@@ -1,0 +1,167 @@
+#pragma once
+// The workers' build jobs: roads, corn fields, vineyards, walls, house sites, houses and repairs.
+// Each is a phase machine of stays with work animations that changes the terrain step by step,
+// asks the delivery queue for the wares the worker needs and gives the job back when it cannot
+// finish. Retiring a task at any phase undoes what it still holds.
+#include "Vyn_Lists.h"
+#include "Vyn_Units.h"
+
+// Road, corn, vineyard and wall: a tile of the owner's field works.
+class TTaskBuildFieldBase : public TUnitTask {
+public:
+    TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID);
+    TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner);
+
+    TVynPoint Loc;
+    int32_t BuildID = -1; // the job in the field-works list; -1 once closed
+
+    void Save(TVynMemoryStream& S) const override;
+    bool WalkShouldAbandon() override;
+
+protected:
+    // The kind the field-works list knows the job by.
+    virtual uint8_t FieldKind() const = 0;
+    // Closes the job once the worker starts on the tile.
+    void CloseJob();
+    // Re-opens a job not yet started, or closes it when the field can no longer be laid there.
+    void GiveJobBack();
+    void Demand(TWareKind Ware);
+    void WithdrawDemands();
+};
+
+class TTaskBuildRoad : public TTaskBuildFieldBase {
+public:
+    TTaskBuildRoad(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
+    TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner);
+
+    bool DemandSet = false;
+    bool TileLockSet = false;
+
+    TTaskOutcome Execute() override;
+    void Save(TVynMemoryStream& S) const override;
+    bool AcceptWare(TWareKind Ware) override;
+    void Retire() override;
+
+protected:
+    uint8_t FieldKind() const override;
+};
+
+class TTaskBuildWine : public TTaskBuildFieldBase {
+public:
+    TTaskBuildWine(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
+    TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner);
+
+    bool DemandSet = false;
+    bool TileLockSet = false;
+    bool InitialFieldSet = false;
+
+    TTaskOutcome Execute() override;
+    void Save(TVynMemoryStream& S) const override;
+    bool AcceptWare(TWareKind Ware) override;
+    void Retire() override;
+
+protected:
+    uint8_t FieldKind() const override;
+
+private:
+    void LayGround();
+};
+
+class TTaskBuildField : public TTaskBuildFieldBase {
+public:
+    TTaskBuildField(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
+    TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner);
+
+    bool TileLockSet = false;
+
+    TTaskOutcome Execute() override;
+    void Save(TVynMemoryStream& S) const override;
+    void Retire() override;
+
+protected:
+    uint8_t FieldKind() const override;
+};
+
+class TTaskBuildWall : public TTaskBuildFieldBase {
+public:
+    TTaskBuildWall(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
+    TTaskBuildWall(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {}
+
+    TTaskOutcome Execute() override;
+    bool WalkShouldAbandon() override { return false; }
+    bool AcceptWare(TWareKind Ware) override;
+    void Retire() override;
+
+protected:
+    uint8_t FieldKind() const override;
+};
+
+constexpr int HOUSE_AREA_CELLS = 16;
+
+class TTaskBuildHouseArea : public TUnitTask {
+public:
+    TTaskBuildHouseArea(TVynUnit* AUnit, THouseKind AHouseType, TVynPoint AHouseLoc, int32_t ABuildID);
+    TTaskBuildHouseArea(TVynMemoryStream& S, TVynUnit* Owner);
+
+    TVynHouse* House = nullptr; // counted
+    THouseKind HouseType = hk_None;
+    TVynPoint HouseLoc;
+    int32_t BuildID = -1; // the house plan; -1 once the site is staked out
+    bool HouseNeedsWorker = false;
+    bool HouseReadyToBuild = false;
+    uint8_t CellsToDig = 0;
+    TVynPoint Cells[HOUSE_AREA_CELLS] = {};
+
+    TVynPoint GetEntranceLoc() const;
+    void ResolveReferences() override;
+    TTaskOutcome Execute() override;
+    void Save(TVynMemoryStream& S) const override;
+    bool WalkShouldAbandon() override;
+    void Retire() override;
+
+private:
+    int32_t FLoadedHouseID = 0;
+};
+
+class TTaskBuildHouse : public TUnitTask {
+public:
+    TTaskBuildHouse(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ABuildID);
+    TTaskBuildHouse(TVynMemoryStream& S, TVynUnit* Owner);
+
+    TVynHouse* House = nullptr; // counted
+    int32_t BuildID = 0;        // the slot in the owner's houses under construction
+    TVynPointDir BuildFrom;
+    TVynPointDirList Cells;
+
+    void ResolveReferences() override;
+    TTaskOutcome Execute() override;
+    void Save(TVynMemoryStream& S) const override;
+    bool WalkShouldAbandon() override;
+    void Retire() override;
+
+private:
+    int32_t FLoadedHouseID = 0;
+};
+
+class TTaskBuildHouseRepair : public TUnitTask {
+public:
+    TTaskBuildHouseRepair(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ARepairID);
+    TTaskBuildHouseRepair(TVynMemoryStream& S, TVynUnit* Owner);
+
+    TVynHouse* House = nullptr; // counted
+    int32_t RepairID = 0;       // the slot in the owner's repair list
+    TVynPointDir BuildFrom;
+    TVynPointDirList Cells;
+
+    void ResolveReferences() override;
+    TTaskOutcome Execute() override;
+    void Save(TVynMemoryStream& S) const override;
+    bool WalkShouldAbandon() override;
+    void Retire() override;
+
+private:
+    int32_t FLoadedHouseID = 0;
+};
+
+// Blows between two spots when building or repairing a house.
+constexpr uint8_t BLOWS_PER_SPOT = 5;
