@@ -11,63 +11,47 @@
 #include "Vyn_PlayersContext.h"
 #include "Vyn_Terrain.h"
 
-void TPathOpenQueue::Clear() {
-    for (size_t w = 0; w < FUsed.size(); w++)
-        for (uint64_t bits = FUsed[w]; bits; bits &= bits - 1) FHead[w * 64 + size_t(std::countr_zero(bits))] = 0;
-    std::fill(FUsed.begin(), FUsed.end(), 0);
-    FMin = EMPTY;
-}
-
-void TPathOpenQueue::GrowTotals(uint32_t Total) {
-    FHead.resize(std::min<size_t>(size_t(Total) + 1024, 65535), 0);
-    FUsed.resize((FHead.size() + 63) / 64, 0);
-}
-
-void TPathOpenQueue::GrowNodes(uint16_t Index) {
-    FLinks.resize(std::min<size_t>(size_t(Index) * 2 + 1024, 65536));
-}
-
-void TPathTileBits::Reset(const TTerrain& T) {
-    const int32_t blocksX = (int32_t(T.MapX) >> BLOCK_SHIFT_X) + 1, blocksY = (int32_t(T.MapY) >> BLOCK_SHIFT_Y) + 1;
-    const size_t blocks = size_t(blocksX) * size_t(blocksY);
-    FTerrain = &T;
-    // A new stamp stales every block; the stamps start again when the map's size changes or they wrap.
-    if (blocksX != FBlocksX || FBlockStamp.size() != blocks || ++FStamp == 0) {
-        FBlocksX = blocksX;
-        FBlockStamp.assign(blocks, 0);
-        FBits.resize(blocks * BLOCK_TILES);
-        FStamp = 1;
+TPathOpenQueue::TView TPathOpenQueue::Start(size_t Nodes) {
+    if (FHead.empty()) {
+        FHead.resize(END + 1, 0);
+        FUsed.resize((END + 1) / 64, 0);
     }
-}
-
-void TPathTileBits::Fill(int32_t BX, int32_t BY, int32_t B) {
-    const TTerrain& t = *FTerrain;
-    const uint8_t* objFlags = t.ObjectData().Flags;
-    uint8_t* bits = &FBits[size_t(B * BLOCK_TILES)];
-    const int32_t x0 = BX * BLOCK_W, y0 = BY * BLOCK_H;
-    const int32_t x1 = std::min(x0 + BLOCK_W - 1, int32_t(t.MapX)), y1 = std::min(y0 + BLOCK_H - 1, int32_t(t.MapY));
-    for (int32_t y = std::max(y0, 1); y <= y1; y++)
-        for (int32_t x = std::max(x0, 1); x <= x1; x++) {
-            const TTerrainTile& tile = t.LandUnchecked(x, y);
-            bits[(y - y0) * BLOCK_W + (x - x0)] = uint8_t((tile.IsUnit ? UNIT : 0) |
-                                                          (objFlags[tile.Obj] & of_DiagonalBlocked ? DIAGONAL_BLOCKED : 0));
-        }
-    FBlockStamp[size_t(B)] = FStamp;
+    if (FLinks.size() < Nodes) FLinks.resize(Nodes);
+    for (size_t w = 0; w < FUsed.size(); w++)
+        for (uint64_t bits = FUsed[w]; bits; bits &= bits - 1)
+            FHead[w * 64 + size_t(std::countr_zero(bits))] = 0;
+    std::fill(FUsed.begin(), FUsed.end(), 0);
+    FUsed[END >> 6] = uint64_t(1) << (END & 63);
+    TView v;
+    v.FHead = FHead.data();
+    v.FUsed = FUsed.data();
+    v.FLinks = FLinks.data();
+    return v;
 }
 
 void TPathFinding::PrepareGrid() {
     const TTerrain& t = *gTerrain;
-    // Rows to MapY + 2, so that the neighbours of a start on the last vertex row or column are in
-    // the arrays (one past the last column is the next row's column 0).
-    FGridWidth = int32_t(t.MapX) + 1;
-    const size_t w = size_t(FGridWidth), tiles = w * (size_t(t.MapY) + 3);
-    // The playable tiles are unopened; every tile round them is closed, so that the neighbour loop
-    // needs no bounds tests.
-    FTileCost.assign(tiles, 0);
-    if (w > 2)
-        for (size_t y = 1; y < t.MapY; y++)
-            std::fill_n(FTileCost.begin() + ptrdiff_t(y * w + 1), w - 2, PATH_UNOPENED);
-    OpenRef.resize(tiles);
+    // A column and a row beyond the map on each side, for the neighbours of a start on the last
+    // vertex row or column.
+    FBlocksX = (int32_t(t.MapX) + 2 + BLOCK_SIZE - 1) >> BLOCK_SHIFT;
+    const int32_t blocksY = (int32_t(t.MapY) + 2 + BLOCK_SIZE - 1) >> BLOCK_SHIFT;
+    FGridWidth = FBlocksX * BLOCK_SIZE;
+    const size_t tiles = size_t(FGridWidth) * size_t(blocksY * BLOCK_SIZE);
+    if (FTileCost.size() < tiles) {
+        FTileCost.resize(tiles);
+        OpenRef.resize(tiles);
+    }
+    FBlockFilled.assign(size_t(FBlocksX * blocksY), 0);
+    FBlocksRound.assign(size_t(FBlocksX * blocksY), 0);
+    FFilledBlocks = 0;
+    FEstim.resize(size_t(FGridWidth + blocksY * BLOCK_SIZE));
+    for (int32_t x = 0; x < FGridWidth; x++) FEstim[size_t(x)] = std::abs(x - LocB.X) * 10;
+    for (int32_t y = 0; y < blocksY * BLOCK_SIZE; y++)
+        FEstim[size_t(FGridWidth + y)] = std::abs(y - LocB.Y) * 10;
+    // Every playable tile and the start, from index 1: the node count stays below 65535.
+    static_assert((MAX_MAP_SIZE - 1) * (MAX_MAP_SIZE - 1) + 1 < 65535);
+    const size_t nodes = size_t(t.MapX - 1) * size_t(t.MapY - 1) + 2;
+    if (OpenList.size() < nodes) OpenList.resize(nodes);
 }
 
 bool TPathFinding::RunSearch(TVynPoint ALocA, TVynPoint ALocB, TPassabilitySet APass, float ADistance,
@@ -121,8 +105,9 @@ bool TPathFinding::IsPassableTile(int32_t X, int32_t Y) const {
 
 // 10 for a straight step, 14 for a diagonal one (10 x the larger axis step + 4 x the smaller), and
 // the surcharges for the unit on the tile stepped onto unless it is the target.
-static inline uint16_t WalkStepCost(const TTerrain& T, int32_t DX, int32_t DY, bool OntoTarget, bool UnitOnTile,
-                                    int32_t ToX, int32_t ToY, bool AvoidUnits, bool AvoidLocked) {
+static inline uint16_t WalkStepCost(const TTerrain& T, int32_t DX, int32_t DY, bool OntoTarget,
+                                    bool UnitOnTile, int32_t ToX, int32_t ToY, bool AvoidUnits,
+                                    bool AvoidLocked) {
     uint16_t cost = uint16_t(10 * std::max(DX, DY) + 4 * std::min(DX, DY));
     if (OntoTarget || !UnitOnTile) return cost;
     if (AvoidUnits) cost += 10;
@@ -132,8 +117,9 @@ static inline uint16_t WalkStepCost(const TTerrain& T, int32_t DX, int32_t DY, b
 
 uint16_t TPathFinding::StepCost(int32_t FromX, int32_t FromY, int32_t ToX, int32_t ToY) const {
     if (!gTerrain->VertexInsideMap(ToX, ToY)) throw ERangeError();
-    return WalkStepCost(*gTerrain, std::abs(ToX - FromX), std::abs(ToY - FromY), ToX == LocB.X && ToY == LocB.Y,
-                        gTerrain->LandUnchecked(ToX, ToY).IsUnit != nullptr, ToX, ToY, AvoidUnits, AvoidLocked);
+    return WalkStepCost(*gTerrain, std::abs(ToX - FromX), std::abs(ToY - FromY),
+                        ToX == LocB.X && ToY == LocB.Y, gTerrain->LandUnchecked(ToX, ToY).IsUnit != nullptr,
+                        ToX, ToY, AvoidUnits, AvoidLocked);
 }
 
 bool TPathFinding::IsDestination(int32_t X, int32_t Y) const {
@@ -154,31 +140,55 @@ bool TPathFinding::FindRoute() {
     // The walking hooks without their virtual calls, on tiles the search knows to be in the map; what
     // they read of the tiles comes from the tile bits.
     struct TWalkHooks {
+        enum : uint32_t {
+            UNIT = 1,
+            LOCKED = 2,
+            DIAGONAL_BLOCKED = 4
+        }; // the tile's bits
         const TPathFinding& F;
         const TTerrain& T;
-        TPathTileBits& Bits;
-        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
-            return FX == X || FY == Y ||
-                   !(Bits.At(std::max(FX, X), std::max(FY, Y)) & TPathTileBits::DIAGONAL_BLOCKED);
+        int32_t BX, BY;         // LocB
+        bool ToPoint;           // dk_Point
+        int32_t GoalX0, GoalY0; // of the square round LocB that holds every goal of dk_Point
+        uint32_t GoalSpan;
+        // The surcharges of a step onto the tile are known for the whole search; none on the target.
+        void Tiles(int32_t X0, int32_t X1, int32_t Y, uint32_t* Row) const {
+            const TTerrainTile* tile = &T.LandUnchecked(X0, Y);
+            const uint8_t* objFlags = T.ObjectData().Flags;
+            const TPassabilitySet pass = F.Pass;
+            const bool avoidUnits = F.AvoidUnits, avoidLocked = F.AvoidLocked;
+            for (int32_t x = X0; x <= X1; x++, tile++) {
+                uint32_t bits = objFlags[tile->Obj] & of_DiagonalBlocked ? uint32_t(DIAGONAL_BLOCKED) : 0;
+                if (tile->IsUnit && !(x == BX && Y == BY)) {
+                    if (avoidUnits) bits |= UNIT;
+                    if (avoidLocked && T.TileIsLocked(MakePoint(uint16_t(x), uint16_t(Y)))) bits |= LOCKED;
+                }
+                Row[x] = (T.PassabilityUnchecked(x, Y) & pass) != 0 ? PATH_UNOPENED << PATH_COST_SHIFT | bits
+                                                                    : bits;
+            }
         }
-        bool Passable(int32_t X, int32_t Y) const { return (T.PassabilityUnchecked(X, Y) & F.Pass) != 0; }
-        [[gnu::always_inline]] uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
-            return WalkStepCost(T, X != FX, Y != FY, X == F.LocB.X && Y == F.LocB.Y,
-                                Bits.At(X, Y) & TPathTileBits::UNIT, X, Y, F.AvoidUnits, F.AvoidLocked);
+        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t VertexBits) const {
+            return FX == X || FY == Y || !(VertexBits & DIAGONAL_BLOCKED);
+        }
+        bool Passable(int32_t, int32_t) const { return true; } // the others are closed by Tile
+        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t Bits) const {
+            static constexpr uint16_t SURCHARGE[4] = {0, 10, 500, 510}; // by the UNIT and LOCKED bits
+            return uint16_t((FX == X || FY == Y ? 10 : 14) + SURCHARGE[Bits & (UNIT | LOCKED)]);
         }
         bool Goal(int32_t X, int32_t Y) const {
             // The octile distance is never below the larger axis distance: most tiles fail at once.
-            if (F.DestinationKind == dk_Point &&
-                float(std::max(std::abs(X - F.LocB.X), std::abs(Y - F.LocB.Y))) > F.Distance)
-                return false;
+            if (ToPoint && (uint32_t(X - GoalX0) > GoalSpan || uint32_t(Y - GoalY0) > GoalSpan)) return false;
             return F.TPathFinding::IsDestination(X, Y);
         }
         uint16_t MinCost(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
             return FX == X || FY == Y ? 10 : 14;
         }
     };
-    FTileBits.Reset(*gTerrain);
-    return Search(TWalkHooks{*this, *gTerrain, FTileBits});
+    // The goals lie within the largest whole number not above Distance of LocB on both axes; for a
+    // Distance below 0 (or not a number) the square takes all tiles, and IsDestination none.
+    const int32_t reach = !(Distance >= 0) ? -1 : Distance >= 65536 ? 65536 : int32_t(Distance);
+    return Search(TWalkHooks{*this, *gTerrain, LocB.X, LocB.Y, DestinationKind == dk_Point, LocB.X - reach,
+                             LocB.Y - reach, uint32_t(2 * reach)});
 }
 
 void TPathFinding::ReturnRoute(TVynPointList& NodeList) const {

@@ -36,113 +36,99 @@ constexpr uint16_t PATH_CLOSED = 65535;
 // A tile's cost in the search while no node stands on it: above every CostTo, so that no way to
 // such a tile seems too dear.
 constexpr uint32_t PATH_UNOPENED = 65536;
+// Each tile of the search is one word: its cost shifted up, and below it bits the hooks keep there
+// for the tile's own use (see Search).
+constexpr uint32_t PATH_COST_SHIFT = 3;
+constexpr uint32_t PATH_TILE_BITS = (uint32_t(1) << PATH_COST_SHIFT) - 1;
 
 // The open nodes whose estimated total is below 65535, each once, in buckets by total; each bucket
 // is a list through the nodes from the highest index down, so that the lowest total comes first and,
 // among equal totals, the node opened last. A node reached again more cheaply moves to the bucket of
-// its new total, so that no entry is ever out of date. Insert and Remove are forced inline: the search
-// loop is too large for the compiler to inline them by itself.
+// its new total, so that no entry is ever out of date.
 class TPathOpenQueue {
-public:
-    void Clear();
-    // Index is not in the queue.
-    [[gnu::always_inline]] void Insert(uint32_t Total, uint16_t Index) {
-        if (Total >= FHead.size()) GrowTotals(Total);
-        if (Index >= FLinks.size()) GrowNodes(Index);
-        uint16_t& head = FHead[Total];
-        if (head < Index) { // always so for a node just opened: no node has a higher index yet
-            Link(Index, 0, head);
-            if (head == 0) FUsed[Total >> 6] |= uint64_t(1) << (Total & 63);
-            head = Index;
-        } else { // seldom more than a few nodes down
-            uint16_t prev = head;
-            while (FLinks[prev].Next > Index) prev = FLinks[prev].Next;
-            Link(Index, prev, FLinks[prev].Next);
-            FLinks[prev].Next = Index;
-        }
-        if (Total < FMin) FMin = Total;
-    }
-    // Index is in the queue with Total.
-    [[gnu::always_inline]] void Remove(uint32_t Total, uint16_t Index) {
-        const TLinks l = FLinks[Index];
-        if (l.Prev != 0)
-            FLinks[l.Prev].Next = l.Next;
-        else
-            SetHead(Total, l.Next);
-        if (l.Next != 0) FLinks[l.Next].Prev = l.Prev;
-    }
-    // False when the queue is empty.
-    bool Pop(uint32_t& Total, uint16_t& Index) {
-        size_t w = FMin >> 6;
-        if (w >= FUsed.size()) return false;
-        uint64_t bits = FUsed[w] & (~uint64_t(0) << (FMin & 63));
-        while (bits == 0) {
-            if (++w >= FUsed.size()) {
-                FMin = EMPTY;
-                return false;
-            }
-            bits = FUsed[w];
-        }
-        Total = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
-        FMin = Total;
-        Index = FHead[Total];
-        Remove(Total, Index);
-        return true;
-    }
-
-private:
-    static constexpr uint32_t EMPTY = UINT32_MAX;
-    std::vector<uint16_t> FHead; // per total, the bucket's first node, 0 for none
-    std::vector<uint64_t> FUsed; // per total, one bit: its bucket holds nodes
     struct TLinks {
         uint16_t Next; // in the node's bucket, 0 for none
         uint16_t Prev; // 0 for the first
     };
-    std::vector<TLinks> FLinks;  // per node
-    uint32_t FMin = EMPTY;       // no bucket below it holds nodes
+    static constexpr uint32_t END = 65535; // a bucket that always holds nodes: the queue's end
 
-    void Link(uint16_t Index, uint16_t Prev, uint16_t Next) {
-        FLinks[Index] = {Next, Prev};
-        if (Next != 0) FLinks[Next].Prev = Index;
-    }
-    void SetHead(uint32_t Total, uint16_t Index) {
-        FHead[Total] = Index;
-        if (Index == 0) FUsed[Total >> 6] &= ~(uint64_t(1) << (Total & 63));
-    }
-    void GrowTotals(uint32_t Total);
-    void GrowNodes(uint16_t Index);
-};
-
-class TTerrain;
-
-// What the walking search reads of the terrain's tiles, a byte per tile, copied a block of tiles at a
-// time when the search first reads one of them. The tiles are 32 bytes: read one by one in the order
-// a search opens them they mostly come from far memory, while a block's rows read in a row.
-class TPathTileBits {
 public:
-    static constexpr uint8_t UNIT = 1;             // a unit stands on the tile
-    static constexpr uint8_t DIAGONAL_BLOCKED = 2; // its object blocks diagonal steps
+    // The queue as a search uses it, with its arrays at hand in locals. Insert and Remove are forced
+    // inline: the search loop is too large for the compiler to inline them by itself.
+    class TView {
+    public:
+        // Index is not in the queue; Total is below 65535.
+        [[gnu::always_inline]] void Insert(uint32_t Total, uint16_t Index) {
+            uint16_t& head = FHead[Total];
+            if (head < Index) { // always so for a node just opened: no node has a higher index yet
+                Link(Index, 0, head);
+                if (head == 0) FUsed[Total >> 6] |= uint64_t(1) << (Total & 63);
+                head = Index;
+            } else { // seldom more than a few nodes down
+                uint16_t prev = head;
+                while (FLinks[prev].Next > Index) prev = FLinks[prev].Next;
+                Link(Index, prev, FLinks[prev].Next);
+                FLinks[prev].Next = Index;
+            }
+            if (Total < FMin) FMin = Total;
+        }
+        // Index is above every node in the queue, as a node just opened is; Total is below 65535.
+        [[gnu::always_inline]] void InsertNew(uint32_t Total, uint16_t Index) {
+            uint16_t& head = FHead[Total];
+            Link(Index, 0, head);
+            if (head == 0) FUsed[Total >> 6] |= uint64_t(1) << (Total & 63);
+            head = Index;
+            if (Total < FMin) FMin = Total;
+        }
+        // Index is in the queue with Total.
+        [[gnu::always_inline]] void Remove(uint32_t Total, uint16_t Index) {
+            const TLinks l = FLinks[Index];
+            if (l.Prev != 0)
+                FLinks[l.Prev].Next = l.Next;
+            else {
+                FHead[Total] = l.Next;
+                if (l.Next == 0) FUsed[Total >> 6] &= ~(uint64_t(1) << (Total & 63));
+            }
+            if (l.Next != 0) FLinks[l.Next].Prev = l.Prev;
+        }
+        // False when the queue is empty.
+        bool Pop(uint32_t& Total, uint16_t& Index) {
+            size_t w = FMin >> 6;
+            uint64_t bits = FUsed[w] & (~uint64_t(0) << (FMin & 63));
+            while (bits == 0) bits = FUsed[++w];
+            Total = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
+            FMin = Total;
+            if (Total == END) return false;
+            Index = FHead[Total];
+            const uint16_t next = FLinks[Index].Next;
+            FHead[Total] = next;
+            if (next == 0)
+                FUsed[Total >> 6] &= ~(uint64_t(1) << (Total & 63));
+            else
+                FLinks[next].Prev = 0;
+            return true;
+        }
 
-    // Forgets the copies, for a new search on T.
-    void Reset(const TTerrain& T);
-    // Tile (X, Y), 1 <= X <= MapX, 1 <= Y <= MapY.
-    uint8_t At(int32_t X, int32_t Y) {
-        const int32_t bx = X >> BLOCK_SHIFT_X, by = Y >> BLOCK_SHIFT_Y, b = by * FBlocksX + bx;
-        if (FBlockStamp[size_t(b)] != FStamp) Fill(bx, by, b);
-        return FBits[size_t(b * BLOCK_TILES + ((Y & (BLOCK_H - 1)) << BLOCK_SHIFT_X) + (X & (BLOCK_W - 1)))];
-    }
+    private:
+        friend class TPathOpenQueue;
+        uint16_t* FHead;
+        uint64_t* FUsed;
+        TLinks* FLinks;
+        uint32_t FMin = END; // no bucket below it holds nodes
+
+        void Link(uint16_t Index, uint16_t Prev, uint16_t Next) {
+            FLinks[Index] = {Next, Prev};
+            if (Next != 0) FLinks[Next].Prev = Index;
+        }
+    };
+
+    // Empties the queue for nodes with indices below Nodes.
+    TView Start(size_t Nodes);
 
 private:
-    static constexpr int32_t BLOCK_SHIFT_X = 3, BLOCK_SHIFT_Y = 3;
-    static constexpr int32_t BLOCK_W = 1 << BLOCK_SHIFT_X, BLOCK_H = 1 << BLOCK_SHIFT_Y;
-    static constexpr int32_t BLOCK_TILES = BLOCK_W * BLOCK_H;
-    const TTerrain* FTerrain = nullptr;
-    int32_t FBlocksX = 0;
-    uint32_t FStamp = 0;               // of the current search
-    std::vector<uint32_t> FBlockStamp; // per block, the stamp of the search that copied it
-    std::vector<uint8_t> FBits;        // block by block, each row by row
-
-    void Fill(int32_t BX, int32_t BY, int32_t B);
+    std::vector<uint16_t> FHead; // per total, the bucket's first node, 0 for none
+    std::vector<uint64_t> FUsed; // per total, one bit: its bucket holds nodes
+    std::vector<TLinks> FLinks;  // per node
 };
 
 class TPathFinding {
@@ -170,7 +156,7 @@ public:
 
 protected:
     // Refilled by every search.
-    std::vector<uint16_t> OpenRef;   // [Y * (MapX + 1) + X]: node index of each tile the search opened
+    std::vector<uint16_t> OpenRef;   // [Y * grid width + X]: node index of each tile the search opened
     std::vector<TPathNode> OpenList; // used from index 1
     uint16_t FOpenCount = 0;
     uint32_t BestCost = 0;
@@ -198,35 +184,55 @@ protected:
                    bool AAvoidLocked, bool AAvoidUnits, TVynPointList& NodeList, bool ClearOnFailure);
     // Runs the search on the fields set by the route calls; true when the chosen node is a goal.
     virtual bool FindRoute();
-    // The search itself over hooks given as an object (Step, Passable, Cost, Goal, MinCost), so that a class
-    // whose hooks are known can have them inlined (Vyn_PathFindingSearch.h).
+    // The search itself over hooks given as an object, so that a class whose hooks are known can have
+    // them inlined (Vyn_PathFindingSearch.h):
+    //   Tiles (X0, X1, Y, Row): Row[X] for X0 <= X <= X1 := the tile's word when the search first
+    //     reads it, PATH_UNOPENED << PATH_COST_SHIFT or 0 when it will never open, with the hooks' own
+    //     bits (PATH_TILE_BITS) of the tile;
+    //   Step (FX, FY, X, Y, VertexBits): the bits are those of the tile at the vertex between the two;
+    //   Passable (X, Y); Cost (FX, FY, X, Y, Bits): the bits of the tile stepped onto; Goal (X, Y);
+    //   MinCost (FX, FY, X, Y): a lower bound of Cost.
     template <typename THooks> bool Search(const THooks& H);
     // The hooks through their virtual calls, for subclasses the search does not know.
     struct TVirtualHooks {
         TPathFinding& F;
-        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
+        void Tiles(int32_t X0, int32_t X1, int32_t, uint32_t* Row) const {
+            std::fill(Row + X0, Row + X1 + 1, PATH_UNOPENED << PATH_COST_SHIFT);
+        }
+        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t) const {
             return F.CanStepBetween(MakePoint(uint16_t(FX), uint16_t(FY)),
                                     MakePoint(uint16_t(X), uint16_t(Y)));
         }
         bool Passable(int32_t X, int32_t Y) const { return F.IsPassableTile(X, Y); }
-        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y) const { return F.StepCost(FX, FY, X, Y); }
+        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t) const {
+            return F.StepCost(FX, FY, X, Y);
+        }
         bool Goal(int32_t X, int32_t Y) const { return F.IsDestination(X, Y); }
-        uint16_t MinCost(int32_t, int32_t, int32_t, int32_t) const { return 0; } // a lower bound of Cost
+        uint16_t MinCost(int32_t, int32_t, int32_t, int32_t) const { return 0; }
     };
     // The route to the chosen node, start first.
     void ReturnRoute(TVynPointList& NodeList) const;
-    // Manhattan distance to LocB times 10; kept below PATH_CLOSED for points far off the map.
-    uint16_t EstimateFrom(int32_t X, int32_t Y) const {
-        const int32_t m = (std::abs(X - LocB.X) + std::abs(Y - LocB.Y)) * 10;
-        return uint16_t(std::min(m, int32_t(PATH_CLOSED - 1)));
-    }
 
 private:
-    TPathOpenQueue FQueue;
-    std::vector<uint32_t> FTileCost; // by tile like OpenRef (see Search)
-    TPathTileBits FTileBits;         // of the walking search
-    int32_t FGridWidth = 0;          // of OpenRef and FTileCost: MapX + 1
+    static constexpr int32_t BLOCK_SHIFT = 3, BLOCK_SIZE = 1 << BLOCK_SHIFT;
 
-    // Sizes OpenRef and FTileCost to the map and sets every tile's cost for a new search.
+    TPathOpenQueue FQueue;
+    // By tile like OpenRef: the tile's cost << PATH_COST_SHIFT | the hooks' bits (see Search). Filled
+    // a block of tiles at a time when a search first comes near it.
+    std::vector<uint32_t> FTileCost;
+    // Per block of BLOCK_SIZE x BLOCK_SIZE tiles, row by row: whether it is filled, and how many of
+    // the nine blocks round it (itself included) are.
+    std::vector<uint8_t> FBlockFilled;
+    std::vector<uint8_t> FBlocksRound;
+    int32_t FFilledBlocks = 0;
+    static constexpr int32_t FILL_ALL_SHARE = 4; // a search that has filled a quarter of the blocks fills all
+    int32_t FGridWidth = 0;                      // of OpenRef and FTileCost, a whole number of blocks
+    int32_t FBlocksX = 0;
+    // Per column of the grid, then per row: 10 x the distance to LocB along that axis.
+    std::vector<int32_t> FEstim;
+
+    // Sizes the arrays to the map for a new search, no block filled, and the estimates towards LocB.
     void PrepareGrid();
+    // Fills the blocks that hold the neighbours of tile (X, Y) and are not yet filled.
+    template <typename THooks> void MakeReady(const THooks& H, int32_t X, int32_t Y);
 };

@@ -1,5 +1,6 @@
 #include "Vyn_PathFindingRoad.h"
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 
@@ -51,9 +52,12 @@ bool TPathFindingRoad::FindRoute() {
     if (typeid(*this) != typeid(TPathFindingRoad)) return Search(TVirtualHooks{*this});
     struct TRoadHooks {
         const TPathFindingRoad& F;
-        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y) const { return FX == X || FY == Y; }
+        void Tiles(int32_t X0, int32_t X1, int32_t, uint32_t* Row) const {
+            std::fill(Row + X0, Row + X1 + 1, PATH_UNOPENED << PATH_COST_SHIFT);
+        }
+        bool Step(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t) const { return FX == X || FY == Y; }
         bool Passable(int32_t X, int32_t Y) const { return F.TPathFindingRoad::IsPassableTile(X, Y); }
-        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y) const {
+        uint16_t Cost(int32_t FX, int32_t FY, int32_t X, int32_t Y, uint32_t) const {
             return F.TPathFindingRoad::StepCost(FX, FY, X, Y);
         }
         bool Goal(int32_t X, int32_t Y) const { return F.TPathFindingRoad::IsDestination(X, Y); }

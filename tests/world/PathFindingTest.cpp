@@ -224,6 +224,36 @@ TEST(PathFinding, FarTargetsAndStartsOffTheMap) {
     EXPECT_THROW(pf.MakeRoute(P(8, 2), P(3, 3), WALK, 0, nullptr, l, true), EAssertionFailed);
 }
 
+TEST(PathFinding, StartsOnTheCornersOfTheLargestMap) {
+    // Neighbours of the last vertex row and column lie beyond the map; bushes on two vertices there
+    // refuse the diagonal steps out of them.
+    std::vector<std::string> rows = Grass(255, 255);
+    rows[252][252] = 'o';
+    rows[1][1] = 'b';
+    TTestWorld w(rows);
+    w.Terrain.Land(255, 256).Obj = 20;
+    w.Terrain.Land(256, 255).Obj = 20;
+    w.Terrain.UpdatePassability(MakeRect(1, 1, 256, 256));
+    TPathFinding pf;
+    TLiteralPathFinding<TPathFinding> lit;
+    const struct {
+        TVynPoint From, To, Second;
+    } cases[] = {{P(1, 1), P(6, 7), P(1, 2)},
+                 {P(256, 1), P(250, 5), P(255, 2)},
+                 {P(1, 256), P(5, 250), P(2, 255)},
+                 {P(256, 256), P(250, 249), P(255, 255)},
+                 {P(256, 255), P(249, 250), P(255, 255)},
+                 {P(255, 256), P(250, 249), P(255, 255)}};
+    for (const auto& c : cases) {
+        TVynPointList a, b;
+        ASSERT_TRUE(pf.MakeRoute(c.From, c.To, WALK, 0, nullptr, a, true)) << PointToStr(c.From);
+        ASSERT_TRUE(lit.MakeRoute(c.From, c.To, WALK, 0, nullptr, b, true)) << PointToStr(c.From);
+        EXPECT_EQ(Route(a), Route(b)) << RouteText(a) << "/ " << RouteText(b);
+        EXPECT_EQ(pf.OpenCount(), lit.OpenCount()) << PointToStr(c.From);
+        EXPECT_EQ(Route(a)[1], c.Second) << RouteText(a);
+    }
+}
+
 TEST(PathFinding, HouseTargetEndsWithinItsReach) {
     TTestWorld w(Grass(12, 8));
     TVynHouse house(1, THouseKind(2), 9, 5, 0, hbs_Done);
