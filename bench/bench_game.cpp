@@ -2,11 +2,9 @@
 // players' serfs walk and stay. Reports game ticks per second of wall time.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include "DataGen_Demo.h"
+#include "BenchSupport.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_Random.h"
@@ -18,29 +16,6 @@
 #include "units/Vyn_Units.h"
 
 namespace {
-
-void WriteBytes(const std::filesystem::path& P, const std::vector<uint8_t>& B) {
-    std::ofstream(P.string(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(B.data()), std::streamsize(B.size()));
-}
-
-// The demo tables, loaded once through the real loaders.
-struct TTables {
-    TTables() {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qor_bench_game";
-        std::filesystem::create_directories(dir);
-        WriteBytes(dir / "unit.dat", UnitDatBytes(DemoUnitDat()));
-        WriteBytes(dir / "houses.dat", HousesDatBytes(DemoHousesDat()));
-        SavePatternDat((dir / "pattern.dat").string(), DemoPattern());
-        Units = std::make_unique<TVynUnitDatCollection>((dir / "unit.dat").string());
-        Houses = std::make_unique<TVynHouseDatCollection>((dir / "houses.dat").string());
-        Tiles = TerrainTileDataFromTileset(TVynTileset((dir / "pattern.dat").string()));
-        std::filesystem::remove_all(dir);
-    }
-    std::unique_ptr<TVynUnitDatCollection> Units;
-    std::unique_ptr<TVynHouseDatCollection> Houses;
-    TTerrainTileData Tiles;
-};
 
 // Walks to a random tile, stays a while, for ever.
 class TBusyTask : public TUnitTask {
@@ -61,7 +36,8 @@ public:
 };
 
 void BM_GameTicksFastest(benchmark::State& State) {
-    static const TTables tables;
+    static const bench::TKindTables tables;
+    bench::TTempExeDir exe("qor_bench_game"); // the game writes its base save there
     new TVynGame(sm_Single, nullptr, nullptr);
     gGame->SetKindTables(tables.Units.get(), tables.Houses.get());
     TTerrainObjectData objects;

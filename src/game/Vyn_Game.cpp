@@ -7,12 +7,14 @@
 #include "Vyn_Errors.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_Log.h"
+#include "Vyn_MapEditor.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Random.h"
 #include "Vyn_Resource.h"
 #include "Vyn_SoundHooks.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_PathFinding.h"
+#include "Vyn_Projectiles.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_UnitActionWalkTo.h"
 
@@ -77,25 +79,35 @@ TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynNetworking* ANetwo
 
     ActiveInterface = GameHost().CreateGameInterface(IsMapEditorMode(), IsMultiplayer(), IsReplayMode());
     if (!ActiveInterface) ActiveInterface = std::make_unique<TVynGamePlayInterface>();
+    Minimap = GameHost().CreateMinimap(IsMapEditorMode());
+    if (!Minimap) Minimap = std::make_unique<TVynGameMinimap>();
 
     Timer.OnTimer = [this] { GameTimerTick(); };
     SetSpeed(1);
     Timer.SetEnabled(true);
 
     SetRandomSeed(GAME_START_SEED);
-    gTerrain = new TTerrain();
+    NewTerrain();
     Pathfinding = std::make_unique<TPathFinding>();
     SetWalkPathFinding(Pathfinding.get());
-    // The loaded tileset and map elements, handed over here so that nothing else has to.
-    if (gResource && gResource->Tileset())
-        gTerrain->SetDataTables(TerrainTileDataFromTileset(*gResource->Tileset()),
-                                TerrainObjectDataFromMapElements());
+    Projectiles = std::make_unique<TVynProjectiles>();
+    gProjectiles = Projectiles.get();
     if (SW_PERF_LOGS) PerfLog = std::make_unique<TVynPerfLog>();
     LogLine("<== Game creation is done ==>");
     GameTick = 0;
 }
 
+void TVynGame::NewTerrain() {
+    delete gTerrain;
+    gTerrain = new TTerrain();
+    // The loaded tileset and map elements, handed over here so that nothing else has to.
+    if (gResource && gResource->Tileset())
+        gTerrain->SetDataTables(TerrainTileDataFromTileset(*gResource->Tileset()),
+                                TerrainObjectDataFromMapElements());
+}
+
 TVynGame::~TVynGame() {
+    if (InstanceMutexTaken) GameHost().ReleaseInstanceMutex();
     Timer.SetEnabled(false);
     IsExiting = true;
     if (PerfLog) PerfLog->SaveToFile(ExePath("Logs\\PerfLog.txt"));
@@ -105,9 +117,13 @@ TVynGame::~TVynGame() {
     gLocalPlayer = nullptr;
     delete gTerrain;
     gTerrain = nullptr;
+    if (gProjectiles == Projectiles.get()) gProjectiles = nullptr;
+    Projectiles.reset();
     SetWalkPathFinding(nullptr);
     Pathfinding.reset();
+    MapEditor.reset();
     ActiveInterface.reset();
+    Minimap.reset();
     GameInputProcess.reset();
     GameHost().SetDefaultCursor();
     SetGameContext(nullptr);
@@ -120,6 +136,7 @@ void TVynGame::SetKindTables(const TVynUnitDatCollection* Units, const TVynHouse
 }
 
 void TVynGame::CreateQueue(std::unique_ptr<TGameInputProcess> Queue) {
+    if (!Queue && Mode == sm_Multiplayer) Queue = GameHost().CreateMultiplayerQueue(Networking);
     if (Queue)
         GameInputProcess = std::move(Queue);
     else if (Mode == sm_Multiplayer)
@@ -134,6 +151,7 @@ void TVynGame::StartEmptyMap(int32_t Width, int32_t Height) {
     MissionFile.clear();
     SaveFile.clear();
     gTerrain->CreateBlankMap(Width, Height, true);
+    MapEditor = std::make_unique<TVynMapEditor>();
     delete gPlayers;
     gPlayers = new TVynPlayersCollection();
     SetPlayersContext(gPlayers);
@@ -144,6 +162,7 @@ void TVynGame::StartEmptyMap(int32_t Width, int32_t Height) {
     // The map editor's starter never uses sm_Single, so the editor runs without a command queue.
     if (Mode == sm_Single) GameInputProcess = std::make_unique<TGameInputProcess_Single>(rs_Recording);
     for (int32_t i = 0; i < gPlayers->Count(); i++) gPlayers->GetPlayer(i).FogOfWar.RevealWholeMap();
+    SyncUI();
     ActiveInterface->SetViewPosition({float(Width) / 2, float(Height) / 2});
     LogLineDoneFail("Gameplay initialized", true);
 }
@@ -170,7 +189,12 @@ void TVynGame::StartFromWorld(const std::string& Name, int32_t LocalPlayer, cons
     CreateQueue(std::move(Queue));
     LogLineDoneFail("Gameplay recording initialized", true);
     if (IsReplayMode() && !ReplayFile.empty()) GameInputProcess->LoadFromFile(ReplayFile);
+    // A session without a lobby (tests, tools) keeps the players as built.
+    if (Mode == sm_Multiplayer && Networking && Networking->SlotCount() > 0) MultiplayerInit();
     SetRandomSeed(GAME_START_SEED);
+    // The base of every save of this game, the game at tick 0 that replays start from.
+    if (Mode == sm_Single || Mode == sm_Multiplayer) Save(SavePath("basesave", "bas", IsMultiplayer()));
+    SyncUI();
     if (gLocalPlayer) {
         const TVynPoint c = gLocalPlayer->CenterScreen;
         ActiveInterface->SetViewPosition({float(c.X), float(c.Y)});
@@ -207,11 +231,6 @@ void TVynGame::StepOneTick() {
     AdvanceFrame = true;
 }
 
-void TVynGame::SetWaitingForNetwork(bool Waiting) {
-    WaitingForNetwork = Waiting;
-    ActiveInterface->ShowNetWait(Waiting);
-}
-
 void TVynGame::GameTimerTick() {
     if (IsPaused) return;
     TVynGameHost& host = GameHost();
@@ -223,7 +242,7 @@ void TVynGame::GameTimerTick() {
             TGameInputProcess& queue = *GameInputProcess;
             if (queue.TickCommandsReady(GameTick + 1)) {
                 const uint32_t started = GetTimeMs();
-                if (WaitingForNetwork) SetWaitingForNetwork(false);
+                if (WaitingForNetwork) GameWaitingForNetwork(false);
                 GameTick++;
                 if (IsMultiplayer() && Networking) {
                     Networking->SetGameTick(GameTick);
@@ -245,7 +264,7 @@ void TVynGame::GameTimerTick() {
                 if (HoldRequested) break; // the rest of the event's ticks do not run
             } else {
                 queue.WaitStep(GameTick);
-                if (queue.WaitCount() > 5) SetWaitingForNetwork(true);
+                if (queue.WaitCount() > 5) GameWaitingForNetwork(true);
             }
             queue.UpdateStep(GameTick);
         }

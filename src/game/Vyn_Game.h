@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameContext.h"
@@ -14,6 +15,8 @@
 #include "Vyn_GameOptions.h"
 
 class TPathFinding;
+class TVynMapEditor;
+class TVynProjectiles;
 class TVynPerfLog;
 class TRender;
 class TVynHouseDatCollection;
@@ -59,7 +62,10 @@ public:
     TVynNetworking* Networking = nullptr; // not owned
     std::unique_ptr<TGameInputProcess> GameInputProcess;
     std::unique_ptr<TVynGamePlayInterface> ActiveInterface;
+    std::unique_ptr<TVynGameMinimap> Minimap;
     std::unique_ptr<TPathFinding> Pathfinding;
+    std::unique_ptr<TVynMapEditor> MapEditor;     // the map editor only
+    std::unique_ptr<TVynProjectiles> Projectiles; // installed as gProjectiles
     bool IsExiting = false;
     bool IsPaused = false;
     uint16_t GameSpeed = 1;
@@ -69,6 +75,7 @@ public:
     bool AdvanceFrame = false;
     std::string SaveFile;
     bool ShowTeamNames = false;
+    bool InstanceMutexTaken = false;
     uint8_t CampaignMap = 0;
     std::string CampaignName;
     std::string GameName;
@@ -99,6 +106,52 @@ public:
     // The mission's human player becomes the local player; one who is not of player type human (a
     // damaged or hand-made mission) raises EGameError, which the starter shows.
     void SetHumanLocalPlayer(int32_t Index);
+
+    // Saved games. Save writes the game now to the file; SaveGame writes the named triple (.sav,
+    // .bas, .rpl); Load reads a .sav or .bas into this fresh game and raises EGameError with a
+    // clear message on a foreign, older, damaged or other-data save, leaving the game empty.
+    void Save(const std::string& FileName);
+    void SaveGame(const std::string& Name);
+    void Load(const std::string& FileName);
+    void MakeAutosave();
+    // A crash save of this game and the game's files, attached when they exist.
+    void AttachCrashReport(TVynCrashReport& Report, const std::string& ZipName);
+    // ExeDir + "Saves/" or "SavesMP/" + name + "." + extension.
+    static std::string SavePath(const std::string& Name, const std::string& Ext, bool Multiplayer);
+    // The names the game writes itself, which a player's save may not take.
+    static bool IsReservedSaveName(const std::string& Name);
+
+    // Screens, input and the multiplayer session.
+    void SyncUI();
+    void UpdateUI(uint32_t GlobalTick);
+    void UpdateIdle(uint32_t FrameTimeMs);
+    // One frame: the world, then the active screen over it.
+    void Render();
+    void Resize(int32_t Width, int32_t Height);
+    void KeyDown(uint16_t Key, uint8_t Shift) { ActiveInterface->KeyDown(Key, Shift); }
+    void KeyPress(char Key) { ActiveInterface->KeyPress(Key); }
+    void KeyUp(uint16_t Key, uint8_t Shift) { ActiveInterface->KeyUp(Key, Shift); }
+    void MouseDown(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {
+        ActiveInterface->MouseDown(Button, Shift, X, Y);
+    }
+    void MouseMove(uint8_t Shift, int32_t X, int32_t Y) { ActiveInterface->MouseMove(Shift, X, Y); }
+    void MouseUp(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {
+        ActiveInterface->MouseUp(Button, Shift, X, Y);
+    }
+    void MouseWheel(uint8_t Shift, int32_t WheelDelta, int32_t X, int32_t Y);
+    // The map point and tile under a screen pixel into CursorState.
+    void UpdateCursor(int32_t X, int32_t Y, uint8_t Shift);
+    // Writes the map editor's map and mission under Maps/ or MapsMP/; nothing for an empty name,
+    // EGameError for a name that may not become a folder.
+    void SaveEditorMap(const std::string& Name, bool Multiplayer);
+    // Binds the lobby's slots to the game's players; a slot whose start location is outside
+    // 1..8, names a missing player or is taken twice raises EGameError.
+    void MultiplayerInit();
+    void NetPlayStarted();
+    void NetReadyToPlay();
+    void GameWaitingForNetwork(bool Waiting);
+    void DropWaitedPlayers();
+    void GameMPDisconnect(const std::string& Reason);
 
     void GameTimerTick();
     void SetSpeed(uint16_t Speed);
@@ -142,7 +195,13 @@ private:
     const TVynHouseDatCollection* FHouseData = nullptr;
     std::unique_ptr<TVynGameContext> FContext;
 
-    void SetWaitingForNetwork(bool Waiting);
+    std::vector<std::string> WaitedPlayers() const;
+    // The triple of the name, with no check of the name: the game's own saves.
+    void WriteSaveTriple(const std::string& Name);
+    // A fresh gTerrain with the loaded data tables.
+    void NewTerrain();
+    // Frees what a failed load had read, so no half-loaded game is left.
+    void AbandonLoad(TSessionMode StartMode, bool MutexBefore);
     void CreateQueue(std::unique_ptr<TGameInputProcess> Queue);
 };
 

@@ -1,6 +1,13 @@
 #include "Vyn_GameHost.h"
 
+#include "Vyn_Errors.h"
+#include "Vyn_Game.h"
+#include "Vyn_GameCommands.h"
+#include "Vyn_MessageList.h"
+#include "Vyn_Projectiles.h"
+#include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_TextLibrary.h"
 #include "players/Vyn_PlayersCollection.h"
 
 namespace {
@@ -14,12 +21,103 @@ const char* GameResultName(TGameResultMsg R) {
     return R <= gr_MapEdEnd ? Names[R] : "gr_Unknown";
 }
 
+void TVynGamePlayInterface::SaveViewport(TVynMemoryStream& S) const {
+    S.WriteString("Viewport");
+    S.WriteWord(gTerrain ? gTerrain->MapX : 1);
+    S.WriteWord(gTerrain ? gTerrain->MapY : 1);
+    S.WritePointF(ViewPosition());
+}
+
+void TVynGamePlayInterface::LoadViewport(TVynMemoryStream& S) {
+    S.ReadAssert("Viewport");
+    const uint16_t x = S.ReadWord(), y = S.ReadWord();
+    const TVynPointF p = S.ReadPointF();
+    if (x < 1 || y < 1 || x > MAX_MAP_SIZE || y > MAX_MAP_SIZE)
+        throw EStreamError("Viewport map size " + std::to_string(x) + " x " + std::to_string(y) +
+                           " is out of range");
+    SetViewPosition(p);
+}
+
+void TVynGamePlayInterface::Save(TVynMemoryStream& S) const {
+    if (!FKeptState.empty()) {
+        S.Write(FKeptState.data(), FKeptState.size());
+        return;
+    }
+    S.WriteString("");
+    S.WriteByte(0);
+    S.WriteByte(0);
+    for (int i = 0; i < 10; i++) S.WriteCardinal(0);
+    TVynMessageList().Save(S);
+}
+
+void TVynGamePlayInterface::Load(TVynMemoryStream& S) {
+    const int64_t start = S.Position();
+    S.ReadString();
+    S.ReadByte();
+    S.ReadByte();
+    for (int i = 0; i < 10; i++) S.ReadCardinal();
+    TVynMessageList().Load(S);
+    FKeptState.assign(S.Memory() + start, S.Memory() + S.Position());
+}
+
+void TVynGameMinimap::Save(TVynMemoryStream& S) const {
+    S.WriteString("Minimap");
+    S.WriteWord(0);
+    S.WriteWord(0);
+    S.WriteCardinal(0);
+    for (int32_t i = 0; i < 8; i++) {
+        S.WriteCardinal(0);
+        S.WritePoint({0, 0});
+    }
+}
+
+void TVynGameMinimap::Load(TVynMemoryStream& S) {
+    S.ReadAssert("Minimap");
+    const uint16_t x = S.ReadWord(), y = S.ReadWord();
+    const uint32_t n = S.ReadCardinal();
+    if (x > MAX_MAP_SIZE - 1 || y > MAX_MAP_SIZE - 1 || n != uint32_t(x) * y)
+        throw EStreamError("Minimap section of " + std::to_string(x) + " x " + std::to_string(y) + " with " +
+                           std::to_string(n) + " colours");
+    if (uint64_t(S.BytesLeft()) < uint64_t(n) * 4 + 8 * 8) throw EStreamError("Minimap section is cut short");
+    S.SetPosition(S.Position() + int64_t(n) * 4 + 8 * 8);
+}
+
+void TVynGameHost::SaveGame(const std::string& Name) {
+    if (gGame) gGame->SaveGame(Name);
+}
+
+void TVynGameHost::MakeAutosave() {
+    if (gGame) gGame->MakeAutosave();
+}
+
+std::unique_ptr<TGameInputProcess> TVynGameHost::CreateMultiplayerQueue(TVynNetworking*) {
+    return nullptr;
+}
+
+void TVynGameHost::SaveEvents(TVynMemoryStream& S) {
+    S.WriteInteger(0);
+}
+
+void TVynGameHost::LoadEvents(TVynMemoryStream& S) {
+    // A trigger and an action of 13 bytes each.
+    const int32_t n = S.ReadCount(26);
+    S.SetPosition(S.Position() + int64_t(n) * 26);
+}
+
+void TVynGameHost::LoadMissionStrings(const std::string& RelativePattern) {
+    if (gTextLibrary && !RelativePattern.empty()) gTextLibrary->LoadMissionStringsFromSave(RelativePattern);
+}
+
 void TVynGameHost::UpdateTerrain() {
     if (gTerrain) gTerrain->UpdateState();
 }
 
 void TVynGameHost::UpdatePlayers(uint32_t Tick) {
     if (gPlayers) gPlayers->UpdateState(Tick);
+}
+
+void TVynGameHost::UpdateProjectiles() {
+    if (gProjectiles) gProjectiles->UpdateState();
 }
 
 TVynGameHost& GameHost() {

@@ -4,10 +4,15 @@
 // alerts, saving). The higher libraries install their own; the null ones let a whole game run
 // headless.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Vyn_Points.h"
+
+class TGameInputProcess;
+class TVynMemoryStream;
 
 enum TGameResultMsg : uint8_t {
     gr_Win,
@@ -34,13 +39,90 @@ public:
     virtual void SetMenuState(bool Tactic) {}
     virtual void ReturnToTabs() {}
     virtual void ReleaseDirectionSelector() {}
-    virtual void ShowNetWait(bool Show) {}
+    // The network-wait panel with the names of the players waited for.
+    virtual void ShowNetWait(bool Show, const std::vector<std::string>& Waited, bool Host) {}
     // The camera: its position in map units, and the scroll keys let go.
     virtual void SetViewPosition(TVynPointF P) {}
     virtual TVynPointF ViewPosition() const { return {}; }
     virtual float ViewZoom() const { return 1; }
+    // The viewport clamps the zoom to what the map allows.
     virtual void SetViewZoom(float Zoom) {}
     virtual void ClearScrollKeys() {}
+    // The screen size in pixels: the cursor turns a screen pixel back into a map point with it.
+    virtual TVynPointI ViewScreenSize() const { return {}; }
+    virtual void SetViewMapSize(int32_t X, int32_t Y) {}
+    virtual void ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {}
+    // The viewport's "Viewport" save section; the null one keeps the position only.
+    virtual void SaveViewport(TVynMemoryStream& S) const;
+    virtual void LoadViewport(TVynMemoryStream& S);
+    // The screen's own save section (last save name, school and barracks choices, selection
+    // groups, messages). The null screen writes an empty one and keeps one it read.
+    virtual void Save(TVynMemoryStream& S) const;
+    virtual void Load(TVynMemoryStream& S);
+    // Input: the window's events, passed on unchanged.
+    virtual void KeyDown(uint16_t Key, uint8_t Shift) {}
+    virtual void KeyPress(char Key) {}
+    virtual void KeyUp(uint16_t Key, uint8_t Shift) {}
+    virtual void MouseDown(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {}
+    virtual void MouseMove(uint8_t Shift, int32_t X, int32_t Y) {}
+    virtual void MouseUp(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {}
+    virtual void MouseWheel(uint8_t Shift, int32_t WheelDelta, int32_t X, int32_t Y) {}
+    // A control of the screen lies under the pointer (the wheel then does not zoom the map).
+    virtual bool ControlUnderCursor(int32_t X, int32_t Y) const { return false; }
+    // The screen and then its camera take the new size.
+    virtual void Resize(int32_t Width, int32_t Height) {}
+    virtual void UpdateState(uint32_t Tick) {}
+    virtual void Paint() {}
+    // Points the screen's minimap view at the game's minimap and camera.
+    virtual void SyncMinimap() {}
+    // The map editor's screen.
+    virtual void UpdatePlayerColors() {}
+    virtual void SetMapName(const std::string& Name) {}
+    // The multiplayer chat, allies and ping displays.
+    virtual void ChatMessage(const std::string& Text) {}
+    virtual void PlayersSetupChanged() {}
+    virtual void PingInfoChanged() {}
+
+private:
+    std::vector<uint8_t> FKeptState; // what the null screen read, written back as it was
+};
+
+// The minimap of the running game and of the save previews; the renderer's minimap stands behind
+// it. The null one writes an empty "Minimap" section and reads past one.
+class TVynGameMinimap {
+public:
+    virtual ~TVynGameMinimap() = default;
+    virtual void AttachToTerrain() {}
+    virtual void Refresh() {}
+    virtual void Save(TVynMemoryStream& S) const;
+    virtual void Load(TVynMemoryStream& S);
+};
+
+// The crash report being built: each file attached goes into its zip.
+class TVynCrashReport {
+public:
+    virtual ~TVynCrashReport() = default;
+    virtual void AttachFile(const std::string& Path, const std::string& ZipName) = 0;
+};
+
+// One lobby slot as the running game reads it.
+struct TVynNetSlot {
+    std::string Nickname;
+    int32_t StartLocation = 0; // 1..8
+    uint8_t PlayerType = 0;    // the game player's control: 0 human, 1 computer
+    int32_t Team = 0;          // 0 none
+    int32_t Color = 0;         // the lobby colour number
+    uint32_t FlagColor = 0;
+};
+
+// What the running game asks of the multiplayer command queue besides the queue's own steps.
+class TVynMultiplayerQueue {
+public:
+    virtual ~TVynMultiplayerQueue() = default;
+    // The players whose commands for the tick have not arrived.
+    virtual std::vector<std::string> GetWaitedPlayers(uint32_t Tick) const = 0;
+    // A command pack as the network delivered it.
+    virtual void ReceivePacket(const std::string& Text) = 0;
 };
 
 // The multiplayer session the running game plays in, as the game sees it; the networking library
@@ -60,6 +142,30 @@ public:
     virtual void SetSlotTeam(int32_t Slot, uint8_t Team) {}
     virtual void SetAlliancesFromTeams() {}
     virtual void SendPlayersList() {}
+
+    // The lobby: slots 1..SlotCount, the own slot, whether a save (not a map) was chosen.
+    virtual int32_t SlotCount() const { return 0; }
+    virtual TVynNetSlot GetSlot(int32_t Slot) const { return {}; }
+    // Binds the slot to the game player.
+    virtual void LinkSlot(int32_t Slot, int32_t PlayerIndex) {}
+    virtual int32_t MyIndex() const { return 0; }
+    virtual bool SaveChosen() const { return false; }
+    // The lobby's game options: the peacetime in minutes.
+    virtual uint16_t NetPeacetime() const { return 0; }
+    virtual bool IsConnected() const { return false; }
+    // The state lgs_Game or lgs_Reconnecting.
+    virtual bool IsInGame() const { return false; }
+    virtual std::string NetGameStateName() const { return "lgs_None"; }
+    virtual std::vector<std::string> ListNotReadyToPlay() const { return {}; }
+    virtual void DropPlayers(const std::vector<std::string>& Nicknames) {}
+    virtual void Disconnect() {}
+    virtual void ScheduleReconnect() {}
+    virtual void NotifyGameCreated() {}
+    virtual void AnnounceGameInfo(const std::string& GameName, double GameTime) {}
+
+    std::function<void()> OnPlay, OnReadyToPlay, OnPlayersSetup, OnPingInfo, OnHostReassigned,
+        OnJoinSucceeded, OnJoinAssignedHost;
+    std::function<void(const std::string&)> OnTextMessage, OnDisconnect, OnJoinFailed, OnCommands;
 };
 
 // The game application and the parts of a game that other libraries build.
@@ -80,16 +186,34 @@ public:
     // The warning dialog of a replay that no longer matches: true to go on watching.
     virtual bool AskContinueReplay(const std::string& Text) { return true; }
     virtual void SetDefaultCursor() {}
-    // Saved games.
-    virtual void SaveGame(const std::string& Name) {}
-    virtual void MakeAutosave() {}
+    // Saved games: the running game's own by default.
+    virtual void SaveGame(const std::string& Name);
+    virtual void MakeAutosave();
+    // The minimap of a new game; the null one when the renderer is not there.
+    virtual std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) {
+        return std::make_unique<TVynGameMinimap>();
+    }
+    // The command queue of a live multiplayer game; none until networking provides one.
+    virtual std::unique_ptr<TGameInputProcess> CreateMultiplayerQueue(TVynNetworking* Net);
+    // The single-instance mutex a multiplayer save needs outside a multiplayer game.
+    virtual bool AcquireInstanceMutex() { return true; }
+    virtual void ReleaseInstanceMutex() {}
+    // The events' save section; the null one writes an empty list and reads past a saved one.
+    virtual void SaveEvents(TVynMemoryStream& S);
+    virtual void LoadEvents(TVynMemoryStream& S);
+    // The mission texts of a loaded game (the text library's, when one is loaded).
+    virtual void LoadMissionStrings(const std::string& RelativePattern);
+    // The world's frame (the render pool) and the 2D projection the screens paint in.
+    virtual void DrawWorld() {}
+    // The map editor's mission script beside its map; the mission writer joins here.
+    virtual void SaveEditorMission(const std::string& DatPath) {}
     // The events of the mission.
     virtual void HandleTime(uint32_t Tick) {}
     virtual void HandleHouseBuilt(uint8_t Kind, int8_t Owner) {}
-    // The world's parts of a tick; the defaults run the terrain and the players.
+    // The world's parts of a tick; the defaults run the terrain, the players and the projectiles.
     virtual void UpdateTerrain();
     virtual void UpdatePlayers(uint32_t Tick);
-    virtual void UpdateProjectiles() {}
+    virtual void UpdateProjectiles();
     // The alerts of the running game.
     virtual void UpdateAlerts() {}
     virtual void AddBeacon(TVynPointF Loc, int8_t Owner) {}

@@ -54,6 +54,21 @@ void TVynSaveInfo::ScanSave() {
     if (!SaveError.empty()) GameInfo->Title = SaveError; // the list shows the reason in the title's place
 }
 
+bool TVynSaveInfo::LoadMinimap(TVynGameMinimap& Minimap) const {
+    const std::string f = SavePath("sav");
+    if (!FileExists(f)) return false;
+    TVynMemoryStream s;
+    s.LoadFromFile(f);
+    TVynGameInfo info;
+    info.Load(s);
+    if (!info.ParseError.empty()) return false;
+    TVynGameOptions options;
+    options.Load(s);
+    if (s.ReadBoolean()) return false;
+    Minimap.Load(s);
+    return true;
+}
+
 bool TVynSaveInfo::IsValid() const {
     return FileExists(SavePath("sav")) && SaveError.empty() && GameInfo->IsValid(true);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Vyn_GameHost.h"
 #include "Vyn_GameInfo.h"
 #include "Vyn_GameOptions.h"
 
@@ -21,6 +22,9 @@ public:
     TVynSaveInfo& operator=(const TVynSaveInfo&) = delete;
 
     void ScanSave();
+    // The save's preview: reads its minimap section into Minimap. False for a missing file and
+    // for a multiplayer save, which has none; a damaged save raises EGameError.
+    bool LoadMinimap(TVynGameMinimap& Minimap) const;
     bool IsValid() const;
     bool IsReplayValid() const;
     std::string SavePath(const std::string& Ext) const { return Path + FileName + "." + Ext; }

@@ -10,23 +10,12 @@ using namespace gamefix;
 
 namespace {
 
-// 32 by 32 with a pond and a few trees.
 std::vector<std::string> Rows32() {
-    std::vector<std::string> rows = OpenRows(32, 32);
-    for (int y = 12; y < 16; y++)
-        for (int x = 20; x < 25; x++) rows[size_t(y)][size_t(x)] = '~';
-    for (int i = 0; i < 8; i++) rows[size_t(3 + 3 * i)][size_t(28 - i)] = 'T';
-    return rows;
+    return PondRows32();
 }
 
-// Serfs and workers of both players, and a quarry of player 0.
 void Populate(TGameWorld& W) {
-    for (int i = 0; i < 2; i++) W.Player(i).FogOfWar.RevealWholeMap();
-    W.Player(0).AddHouse(hk_Quarry, 6, 28, true);
-    for (int i = 0; i < 4; i++) W.Player(0).AddUnit(uk_Serf, P(uint16_t(3 + 2 * i), 4), false, false);
-    for (int i = 0; i < 3; i++) W.Player(0).AddUnit(uk_Worker, P(uint16_t(3 + 2 * i), 7), false, false);
-    for (int i = 0; i < 3; i++) W.Player(1).AddUnit(uk_Serf, P(uint16_t(18 + 2 * i), 24), false, false);
-    for (int i = 0; i < 2; i++) W.Player(1).AddUnit(uk_Worker, P(uint16_t(18 + 2 * i), 27), false, false);
+    PopulateTwoTowns(W);
 }
 
 // The commands issued after the given tick ran (0: before the first tick).

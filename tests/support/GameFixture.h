@@ -16,6 +16,7 @@
 
 #include "AsciiMap.h"
 #include "TestSupport.h"
+#include "Vyn_Defaults.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameHost.h"
 #include "Vyn_Random.h"
@@ -52,7 +53,10 @@ public:
     void ShowMPPlayMore(TGameResultMsg R) override {
         Log.push_back(std::string("mpplaymore ") + GameResultName(R));
     }
-    void ShowNetWait(bool Show) override { Log.push_back(Show ? "netwait on" : "netwait off"); }
+    void ShowNetWait(bool Show, const std::vector<std::string>& Waited, bool) override {
+        Log.push_back(Show ? "netwait on" : "netwait off");
+        LastWaited = Waited;
+    }
     void SetViewPosition(TVynPointF P) override {
         View = P;
         Log.push_back("view " + std::to_string(int(P.X)) + " " + std::to_string(int(P.Y)));
@@ -60,8 +64,12 @@ public:
     TVynPointF ViewPosition() const override { return View; }
     float ViewZoom() const override { return Zoom; }
     void SetViewZoom(float Z) override { Zoom = Z; }
+    TVynPointI ViewScreenSize() const override { return Screen; }
+    void ChatMessage(const std::string& Text) override { Log.push_back("chat " + Text); }
     TVynPointF View{};
     float Zoom = 1;
+    TVynPointI Screen{1024, 768};
+    std::vector<std::string> LastWaited;
     TCallLog& Log;
 };
 
@@ -146,6 +154,11 @@ public:
     bool ContinueReplay = true;
     bool FreeOnStop = true; // StopGame frees the game, as the application does
     bool KeepUnitsBusy = true;
+    bool RealSaves = false; // saves and autosaves are written, below ExeDir
+    // Idle units get walk and stay actions instead of tasks: what a save can hold of them now.
+    bool WanderByActions = false;
+    bool MutexFree = true;
+    std::function<std::unique_ptr<TGameInputProcess>()> MultiQueue;
     std::function<void(uint32_t)> DuringPlayers; // runs inside the players' update
 
     std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool, bool, bool) override {
@@ -162,8 +175,14 @@ public:
         Log.push_back("ask tick " + std::to_string(gGame->GameTick));
         return ContinueReplay;
     }
-    void SaveGame(const std::string& Name) override { Log.push_back("save " + Name); }
-    void MakeAutosave() override { Log.push_back("autosave " + std::to_string(gGame->GameTick)); }
+    void SaveGame(const std::string& Name) override {
+        Log.push_back("save " + Name);
+        if (RealSaves) TVynGameHost::SaveGame(Name);
+    }
+    void MakeAutosave() override {
+        Log.push_back("autosave " + std::to_string(gGame->GameTick));
+        if (RealSaves) TVynGameHost::MakeAutosave();
+    }
     void HandleTime(uint32_t Tick) override { Tick_("events " + std::to_string(Tick)); }
     void UpdateTerrain() override {
         Tick_("terrain");
@@ -171,12 +190,25 @@ public:
     }
     void UpdatePlayers(uint32_t Tick) override {
         Tick_("players " + std::to_string(Tick));
-        if (KeepUnitsBusy) GiveIdleUnitsTasks();
+        if (KeepUnitsBusy) WanderByActions ? GiveIdleUnitsActions() : GiveIdleUnitsTasks();
         TVynGameHost::UpdatePlayers(Tick);
+        // So a save between ticks finds every unit with an action, as the unit kinds will leave them.
+        if (KeepUnitsBusy && WanderByActions) GiveIdleUnitsActions();
         if (DuringPlayers) DuringPlayers(Tick);
     }
-    void UpdateProjectiles() override { Tick_("projectiles"); }
+    void UpdateProjectiles() override {
+        Tick_("projectiles");
+        TVynGameHost::UpdateProjectiles();
+    }
     void UpdateAlerts() override { Tick_("alerts"); }
+    std::unique_ptr<TGameInputProcess> CreateMultiplayerQueue(TVynNetworking*) override {
+        return MultiQueue ? MultiQueue() : nullptr;
+    }
+    bool AcquireInstanceMutex() override {
+        Log.push_back(MutexFree ? "mutex taken" : "mutex refused");
+        return MutexFree;
+    }
+    void ReleaseInstanceMutex() override { Log.push_back("mutex released"); }
     void AddBeacon(TVynPointF Loc, int8_t Owner) override {
         Log.push_back("beacon " + std::to_string(Loc.X) + " " + std::to_string(Loc.Y) + " " +
                       std::to_string(Owner));
@@ -195,6 +227,25 @@ public:
         }
     }
 
+    // Units with neither task nor action walk to a random reachable tile or stay a while.
+    static void GiveIdleUnitsActions() {
+        if (!gPlayers) return;
+        for (int32_t i = 0; i < gPlayers->Count(); i++) {
+            TVynUnitsCollection& units = gPlayers->GetPlayer(i).Units;
+            for (int32_t j = 0; j < units.Count(); j++) {
+                TVynUnit* u = units.Items(j);
+                if (u->IsDead || u->UnitTask || u->UnitAction) continue;
+                const TVynPoint to = MakePoint(uint16_t(2 + SeededRandom(gTerrain->MapX - 3)),
+                                               uint16_t(2 + SeededRandom(gTerrain->MapY - 3)));
+                if (gTerrain->CheckPassability(to, CanWalk) &&
+                    gTerrain->Route_CanBeMade(u->CurrPosition, to, 0, CanWalk))
+                    u->SetActionWalk(to, ua_Walk);
+                else
+                    u->SetActionStay(3 + SeededRandom(8), WorkAnim(u));
+            }
+        }
+    }
+
 private:
     void Tick_(const std::string& S) {
         if (LogTicks) Log.push_back(S);
@@ -207,6 +258,12 @@ public:
     TCallLog Log;
     bool Host = true;
     bool Loading = false;
+    bool InGame = true; // lgs_Game once no longer loading
+    bool Connected = true;
+    bool SaveWasChosen = false;
+    std::vector<TVynNetSlot> Lobby; // slots 1..n
+    int32_t Me = 1;
+    uint16_t Peacetime = 0;
     std::map<int32_t, int32_t> Slots; // game player -> lobby slot
     bool IsHost() const override { return Host; }
     bool IsLoading() const override { return Loading; }
@@ -223,6 +280,25 @@ public:
     }
     void SetAlliancesFromTeams() override { Log.push_back("alliances"); }
     void SendPlayersList() override { Log.push_back("playerslist"); }
+    int32_t SlotCount() const override { return int32_t(Lobby.size()); }
+    TVynNetSlot GetSlot(int32_t Slot) const override { return Lobby.at(size_t(Slot - 1)); }
+    void LinkSlot(int32_t Slot, int32_t PlayerIndex) override { Slots[PlayerIndex] = Slot; }
+    int32_t MyIndex() const override { return Me; }
+    bool SaveChosen() const override { return SaveWasChosen; }
+    uint16_t NetPeacetime() const override { return Peacetime; }
+    bool IsConnected() const override { return Connected; }
+    bool IsInGame() const override { return !Loading && InGame; }
+    std::string NetGameStateName() const override {
+        return Loading ? "lgs_Loading" : InGame ? "lgs_Game" : "lgs_Lobby";
+    }
+    std::vector<std::string> ListNotReadyToPlay() const override { return {"waiting"}; }
+    void DropPlayers(const std::vector<std::string>& N) override {
+        Log.push_back("drop " + std::to_string(N.size()));
+    }
+    void Disconnect() override { Log.push_back("disconnect"); }
+    void ScheduleReconnect() override { Log.push_back("reconnect"); }
+    void NotifyGameCreated() override { Log.push_back("created"); }
+    void AnnounceGameInfo(const std::string& Name, double) override { Log.push_back("announce " + Name); }
 };
 
 // Rows of open grass.
@@ -230,12 +306,26 @@ inline std::vector<std::string> OpenRows(int W, int H) {
     return std::vector<std::string>(size_t(H), std::string(size_t(W), '.'));
 }
 
+// 32 by 32 with a pond and a few trees.
+inline std::vector<std::string> PondRows32() {
+    std::vector<std::string> rows = OpenRows(32, 32);
+    for (int y = 12; y < 16; y++)
+        for (int x = 20; x < 25; x++) rows[size_t(y)][size_t(x)] = '~';
+    for (int i = 0; i < 8; i++) rows[size_t(3 + 3 * i)][size_t(28 - i)] = 'T';
+    return rows;
+}
+
+class TGameWorld;
+inline void PopulateTwoTowns(TGameWorld& W);
+
 // A game and its world: the game is created at once; players are added, units placed, then Start.
 // The game may be freed by what it runs (a stop inside a tick); the fixture frees what is left.
 class TGameWorld {
 public:
     TGameWorld(TSessionMode Mode, const std::vector<std::string>& Rows, int32_t Players,
                TVynNetworking* Net = nullptr) {
+        // A game writes its base save below ExeDir: a test that set none gets a temporary one.
+        if (ExeDir.find("/qor_test_") == std::string::npos) FExe = std::make_unique<TTempExeDir>();
         new TVynGame(Mode, nullptr, Net);
         gGame->SetKindTables(&worldfix::TestUnitDat(), &worldfix::TestHouseDat());
         asciimap::Build(*gTerrain, Rows);
@@ -245,6 +335,17 @@ public:
         gPlayers->GetPlayer(0).PlayerType = pct_Human;
     }
     ~TGameWorld() { delete gGame; }
+    // A game with nothing in it yet, for a save to be loaded into.
+    enum TEmpty {
+        Empty
+    };
+    TGameWorld(TSessionMode Mode, TEmpty, TVynNetworking* Net = nullptr) {
+        if (ExeDir.find("/qor_test_") == std::string::npos) FExe = std::make_unique<TTempExeDir>();
+        new TVynGame(Mode, nullptr, Net);
+        gGame->SetKindTables(&worldfix::TestUnitDat(), &worldfix::TestHouseDat());
+        // What a loaded tileset would give every new terrain.
+        gTerrain->SetDataTables(asciimap::TestTileData(), asciimap::TestObjectData());
+    }
     TGameWorld(const TGameWorld&) = delete;
     TGameWorld& operator=(const TGameWorld&) = delete;
 
@@ -274,6 +375,19 @@ public:
     }
 
     TFakeClock Clock;
+
+private:
+    std::unique_ptr<TTempExeDir> FExe;
 };
+
+// Serfs and workers of both players, and a quarry of player 0, on the pond map.
+inline void PopulateTwoTowns(TGameWorld& W) {
+    for (int i = 0; i < 2; i++) W.Player(i).FogOfWar.RevealWholeMap();
+    W.Player(0).AddHouse(hk_Quarry, 6, 28, true);
+    for (int i = 0; i < 4; i++) W.Player(0).AddUnit(uk_Serf, P(uint16_t(3 + 2 * i), 4), false, false);
+    for (int i = 0; i < 3; i++) W.Player(0).AddUnit(uk_Worker, P(uint16_t(3 + 2 * i), 7), false, false);
+    for (int i = 0; i < 3; i++) W.Player(1).AddUnit(uk_Serf, P(uint16_t(18 + 2 * i), 24), false, false);
+    for (int i = 0; i < 2; i++) W.Player(1).AddUnit(uk_Worker, P(uint16_t(18 + 2 * i), 27), false, false);
+}
 
 } // namespace gamefix
