@@ -22,7 +22,7 @@ enum TWalkConnect : uint8_t;
 struct TPathNode {
     TVynPoint Pos;
     uint16_t CostTo = 0;
-    uint16_t Estim = 0;  // PATH_CLOSED once the node has been expanded
+    uint16_t Estim = 0;  // below PATH_CLOSED; a closed node keeps it
     uint16_t Parent = 0; // 0 for the start node
 };
 
@@ -225,7 +225,7 @@ private:
     std::vector<uint8_t> FBlockFilled;
     std::vector<uint8_t> FBlocksRound;
     int32_t FFilledBlocks = 0;
-    static constexpr int32_t FILL_ALL_SHARE = 4; // a search that has filled a quarter of the blocks fills all
+    static constexpr int32_t FILL_ALL_SHARE = 8; // a search that has filled an eighth of the blocks fills all
     int32_t FGridWidth = 0;                      // of OpenRef and FTileCost, a whole number of blocks
     int32_t FBlocksX = 0;
     // Per column of the grid, then per row: 10 x the distance to LocB along that axis.

@@ -89,45 +89,50 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
     // One step: the chosen node expanded and the next one chosen. Once every block is filled, the
     // steps go on without the blocks' test.
     auto expand = [&](auto AllFilled) __attribute__((always_inline)) {
-        nodes[best].Estim = PATH_CLOSED;
         const int32_t bx = bestPos.X, by = bestPos.Y, tb = by * w + bx;
         if constexpr (!decltype(AllFilled)::value) ready(bx, by);
         const uint32_t bestCostTo = cost[tb] >> SHIFT; // its CostTo, as it is open
-        cost[tb] &= BITS;
+        cost[tb] &= BITS; // closed: the tile's word, not the node's Estim, tells the search so
+        // The neighbours' words through one pointer, so that each is a constant offset from it.
+        uint32_t* const pb = cost + tb;
+        uint16_t* const rb = openRef + tb;
+        const ptrdiff_t wl = w;
         // One neighbour; called with constant steps, so that each call is specialised.
         auto visit = [&](int32_t dx, int32_t dy) __attribute__((always_inline)) {
-            const int32_t x = bx + dx, y = by + dy, t = tb + dy * w + dx;
-            const uint32_t word = cost[t];
+            const int32_t x = bx + dx, y = by + dy;
+            uint32_t* const p = pb + (dy * wl + dx);
+            uint16_t& r = rb[dy * wl + dx];
+            const uint32_t word = *p;
             // No step costs less than MinCost: closed tiles and no cheaper ways go here, before
             // any hook runs. Whatever the bits, (a << SHIFT | BITS) >= word just when a >= the cost.
             if (((bestCostTo + H.MinCost(bx, by, x, y)) << SHIFT | BITS) >= word) return;
             const uint32_t costTo = word >> SHIFT, bits = word & BITS;
             auto step = [&] {
-                return H.Step(bx, by, x, y, cost[tb + (dy > 0 ? w : 0) + (dx > 0 ? 1 : 0)] & BITS);
+                return H.Step(bx, by, x, y, pb[(dy > 0 ? wl : 0) + (dx > 0 ? 1 : 0)] & BITS);
             };
             if (costTo != PATH_UNOPENED) {
                 if (!step()) return;
                 const uint32_t sum = bestCostTo + H.Cost(bx, by, x, y, bits);
                 if (sum >= costTo) return;
-                const uint16_t ref = openRef[t];
+                const uint16_t ref = r;
                 TPathNode& n = nodes[ref];
                 if (costTo + n.Estim < NO_COST) queue.Remove(costTo + n.Estim, ref);
                 n.Parent = best;
                 n.CostTo = uint16_t(sum);
-                cost[t] = sum << SHIFT | bits;
+                *p = sum << SHIFT | bits;
                 if (sum + n.Estim < NO_COST) queue.Insert(sum + n.Estim, ref);
                 return;
             }
             if (!H.Passable(x, y)) {
-                cost[t] = bits; // never opens in this search
+                *p = bits; // never opens in this search
                 return;
             }
             if (!step()) return;
             const uint32_t sum = bestCostTo + H.Cost(bx, by, x, y, bits);
             if (sum > 65535) return; // a route this costly is given up; the tile may open later
             const uint16_t index = ++count;
-            openRef[t] = index;
-            cost[t] = sum << SHIFT | bits;
+            r = index;
+            *p = sum << SHIFT | bits;
             const uint16_t estim = estimate(x, y);
             nodes[index] = {{uint16_t(x), uint16_t(y)}, uint16_t(sum), estim, best};
             if (sum + estim < NO_COST) queue.InsertNew(sum + estim, index);

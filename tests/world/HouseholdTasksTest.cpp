@@ -270,7 +270,15 @@ TEST(HouseholdTasks, RecordsSaveLoadSaveAndDamagedCopiesFail) {
     TVynUnit* pupil = h.Citizen(12, 10);
     pupil->TrainInHouse(school);
 
-    for (const TUnitTask* task : std::vector<const TUnitTask*>{eat, pupil->UnitTask}) {
+    TVynUnit* walker = h.Citizen(3, 3);
+    TVynUnit* shower = h.Citizen(5, 3);
+    walker->SetUnitTask(new TTaskGoHome(walker));
+    walker->UnitTask->Phase = 2;
+    shower->SetUnitTask(new TTaskGoOutShowHungry(shower));
+    shower->UnitTask->Phase = 5;
+
+    for (const TUnitTask* task :
+         std::vector<const TUnitTask*>{eat, pupil->UnitTask, walker->UnitTask, shower->UnitTask}) {
         const std::vector<uint8_t> bytes = TaskBytes(*task);
         std::unique_ptr<TUnitTask> back = LoadTask(bytes, task->Unit);
         back->ResolveReferences();
@@ -291,6 +299,10 @@ TEST(HouseholdTasks, RecordsSaveLoadSaveAndDamagedCopiesFail) {
     std::memcpy(&bad[7], &schoolID, 4);
     std::unique_ptr<TUnitTask> wrong = LoadTask(bad, u);
     EXPECT_THROW(wrong->ResolveReferences(), EStreamError);
+    // A pupil's task always names its school.
+    bad = TaskBytes(*pupil->UnitTask);
+    std::memset(&bad[7], 0, 4);
+    EXPECT_THROW(LoadTask(bad, pupil), EStreamError);
 }
 
 TEST(HouseholdTasks, ATownSavedMidwayGoesOnAsBefore) {

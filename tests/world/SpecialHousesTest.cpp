@@ -2,6 +2,7 @@
 // and the records they add to the house record.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -363,6 +364,13 @@ TEST(SpecialHouses, RecordsSaveLoadSaveAndDamagedCopiesFail) {
         std::unique_ptr<TVynHouse> back = load(bytes);
         back->ResolveReferences();
         EXPECT_EQ(RecordBytes(*back), bytes);
+        if (h == school) {
+            // The pupil it holds must be there when references are resolved.
+            std::vector<uint8_t> gone = bytes;
+            const int32_t unknown = 999999;
+            std::memcpy(&gone[gone.size() - 12], &unknown, 4);
+            EXPECT_THROW(load(gone)->ResolveReferences(), EStreamError);
+        }
         for (size_t n = 0; n < bytes.size(); n += 3)
             EXPECT_THROW(load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n))), EStreamError)
                 << n;

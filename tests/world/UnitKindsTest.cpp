@@ -370,8 +370,8 @@ TEST(UnitKinds, TheDepletionNoticeNamesWhatRanOut) {
         if (c.Water) t.W.Terrain.Land(P(8, 10)).Terrain = 48;
         auto* u = static_cast<TVynUnitCitizen*>(t.Inside(t.Me.AddUnit(c.Worker, P(2, 2), false, false), h));
         u->IssueResourceDepletedMsg();
-        EXPECT_EQ(t.W.Game.Messages,
-                  c.Text ? std::vector<std::string>{"1 " + std::to_string(c.Text)} : std::vector<std::string>{});
+        EXPECT_EQ(t.W.Game.Messages, c.Text ? std::vector<std::string>{"1 " + std::to_string(c.Text)}
+                                            : std::vector<std::string>{});
         EXPECT_TRUE(h->DepletedNoticeShown);
     }
 }

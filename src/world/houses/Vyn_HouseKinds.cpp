@@ -377,6 +377,10 @@ void TVynHouseSchool::Save(TVynMemoryStream& S) const {
 void TVynHouseSchool::ResolveReferences() {
     TVynHouse::ResolveReferences();
     UnitInTraining = FLoadedUnitID ? PlayersContext().GetUnitByID(FLoadedUnitID) : nullptr;
+    // The school holds its pupil: one that is not there is a damaged save.
+    if (FLoadedUnitID && !UnitInTraining)
+        throw EStreamError("School " + std::to_string(ID) + ": pupil " + std::to_string(FLoadedUnitID) +
+                           " is missing");
     FLoadedUnitID = 0;
 }
 

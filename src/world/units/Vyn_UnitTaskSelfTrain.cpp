@@ -20,7 +20,7 @@ TTaskSelfTrain::TTaskSelfTrain(TVynUnit* AUnit, TVynHouseSchool* ASchool) : TUni
 
 TTaskSelfTrain::TTaskSelfTrain(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {
     FLoadedSchoolID = S.ReadInteger();
-    if (FLoadedSchoolID < 0) throw EStreamError("Self-train: bad school ID");
+    if (FLoadedSchoolID <= 0) throw EStreamError("Self-train: bad school ID");
 }
 
 void TTaskSelfTrain::Save(TVynMemoryStream& S) const {
