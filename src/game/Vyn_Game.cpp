@@ -2,17 +2,22 @@
 
 #include <cmath>
 
+#include "Vyn_Alerts.h"
 #include "Vyn_Clock.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Events.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_Log.h"
 #include "Vyn_MapEditor.h"
+#include "Vyn_MissionLoad.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Random.h"
 #include "Vyn_Resource.h"
 #include "Vyn_SoundHooks.h"
 #include "Vyn_Terrain.h"
+#include "Vyn_TextLibrary.h"
+#include "Vyn_Utils.h"
 #include "Vyn_PathFinding.h"
 #include "Vyn_Projectiles.h"
 #include "players/Vyn_PlayersCollection.h"
@@ -88,6 +93,9 @@ TVynGame::TVynGame(TSessionMode AMode, TRender* Renderer, TVynNetworking* ANetwo
 
     SetRandomSeed(GAME_START_SEED);
     NewTerrain();
+    Alerts = std::make_unique<TVynAlerts>();
+    Events = std::make_unique<TVynEventsManager>();
+    gEvents = Events.get();
     Pathfinding = std::make_unique<TPathFinding>();
     SetWalkPathFinding(Pathfinding.get());
     Projectiles = std::make_unique<TVynProjectiles>();
@@ -121,6 +129,9 @@ TVynGame::~TVynGame() {
     Projectiles.reset();
     SetWalkPathFinding(nullptr);
     Pathfinding.reset();
+    if (gEvents == Events.get()) gEvents = nullptr;
+    Events.reset();
+    Alerts.reset();
     MapEditor.reset();
     ActiveInterface.reset();
     Minimap.reset();
@@ -185,6 +196,72 @@ void TVynGame::StartFromWorld(const std::string& Name, int32_t LocalPlayer, cons
     SaveFile.clear();
     SetPlayersContext(gPlayers);
     SetHumanLocalPlayer(LocalPlayer);
+    FinishStart(ReplayFile, std::move(Queue));
+}
+
+void TVynGame::GameStart(const std::string& MissionPath, const std::string& Name, const std::string& Campaign,
+                         uint8_t Map) {
+    VYN_ASSERT(Mode == sm_Single || Mode == sm_Multiplayer || Mode == sm_MapEditor, "Assertion failure");
+    LogLine("GameStart");
+    GameName = Name;
+    CampaignName = Campaign;
+    CampaignMap = Map;
+    // Saves and crash reports name the mission below the program folder.
+    MissionFile = MissionPath.compare(0, ExeDir.size(), ExeDir) == 0 && !ExeDir.empty()
+                      ? MissionPath.substr(ExeDir.size())
+                      : MissionPath;
+    SaveFile.clear();
+    LogLine("Loading DAT file: " + MissionPath);
+
+    int8_t remap[MAX_PLAYERS];
+    for (int32_t i = 0; i < MAX_PLAYERS; i++) remap[i] = int8_t(i);
+    // A session without a lobby (tests, tools) plays the script's players as they are.
+    if (Mode == sm_Multiplayer && Networking && Networking->SlotCount() > 0) {
+        const int32_t n = Networking->SlotCount();
+        if (n > MAX_PLAYERS) throw EGameError("The lobby has " + std::to_string(n) + " slots");
+        for (int32_t i = 0; i < MAX_PLAYERS; i++) remap[i] = -1;
+        for (int32_t i = 1; i <= n; i++) {
+            const int32_t loc = Networking->GetSlot(i).StartLocation;
+            if (loc < 1 || loc > MAX_PLAYERS || remap[loc - 1] != -1)
+                throw EGameError("Lobby slot " + std::to_string(i) + " has start location " +
+                                 std::to_string(loc) + ", not a free one of 1..8");
+            remap[loc - 1] = int8_t(i - 1);
+            Networking->SetSlotStartLocation(i, i);
+        }
+    }
+
+    {
+        TMissionParserStandard parser(Mode == sm_Multiplayer ? mpm_Multiplayer
+                                      : Mode == sm_MapEditor ? mpm_MapEditor
+                                                             : mpm_Single,
+                                      remap, false);
+        if (!parser.LoadMission(MissionPath))
+            throw EGameError(parser.fFatalErrors.empty() ? "The mission script could not be loaded"
+                                                         : parser.fFatalErrors);
+        if (!gPlayers || gPlayers->Count() == 0) throw EGameError("The mission has no players");
+        SetPlayersContext(gPlayers);
+        if (Mode == sm_MapEditor) {
+            MapEditor = std::make_unique<TVynMapEditor>();
+            gPlayers->SetLocalPlayer(0);
+            if (gPlayers->Count() < MAX_PLAYERS) gPlayers->AddPlayers(MAX_PLAYERS - gPlayers->Count());
+            for (int32_t i = 0; i < gPlayers->Count(); i++) gPlayers->GetPlayer(i).FogOfWar.RevealWholeMap();
+        } else if (Mode == sm_Single)
+            SetHumanLocalPlayer(parser.fMissionInfo.HumanPlayerID);
+        else if (!gLocalPlayer)
+            // The lobby binds the own slot later; until then the first player is watched.
+            gPlayers->SetLocalPlayer(0);
+        if (!parser.fMinorErrors.empty() && Mode != sm_MapEditor)
+            ActiveInterface->IssueMessage(3, "Warnings in mission script:|" + parser.fMinorErrors, {0, 0});
+        MissionMode = parser.fMissionInfo.MissionMode == mm_Tactic ? mm_Tactic : mm_Normal;
+    }
+
+    const std::string base = StripFileExt(MissionPath);
+    gEvents->LoadFromFile(base + ".evt");
+    if (gTextLibrary) gTextLibrary->LoadMissionStrings(base + ".%s.libx");
+    FinishStart("", nullptr);
+}
+
+void TVynGame::FinishStart(const std::string& ReplayFile, std::unique_ptr<TGameInputProcess> Queue) {
     gPlayers->AfterMissionInit(true);
     CreateQueue(std::move(Queue));
     LogLineDoneFail("Gameplay recording initialized", true);

@@ -15,6 +15,8 @@
 #include "Vyn_GameOptions.h"
 
 class TPathFinding;
+class TVynAlerts;
+class TVynEventsManager;
 class TVynMapEditor;
 class TVynProjectiles;
 class TVynPerfLog;
@@ -58,6 +60,7 @@ public:
     TVynGame& operator=(const TVynGame&) = delete;
 
     TVynGameTimer Timer;
+    std::unique_ptr<TVynAlerts> Alerts;
     TVynGameOptions Options;
     TVynNetworking* Networking = nullptr; // not owned
     std::unique_ptr<TGameInputProcess> GameInputProcess;
@@ -66,6 +69,7 @@ public:
     std::unique_ptr<TPathFinding> Pathfinding;
     std::unique_ptr<TVynMapEditor> MapEditor;     // the map editor only
     std::unique_ptr<TVynProjectiles> Projectiles; // installed as gProjectiles
+    std::unique_ptr<TVynEventsManager> Events;    // installed as gEvents
     bool IsExiting = false;
     bool IsPaused = false;
     uint16_t GameSpeed = 1;
@@ -93,6 +97,12 @@ public:
     // With SW_PERF_LOGS, the milliseconds of every tick; written when the game ends.
     std::unique_ptr<TVynPerfLog> PerfLog;
 
+    // A mission script (full path): its map, players, events and texts, in a single-player game,
+    // a multiplayer game (the lobby's slots choose the script's players) or the map editor. A
+    // script the parser rejects raises EGameError with the parser's text; its warnings become a
+    // message on the gameplay screen.
+    void GameStart(const std::string& MissionPath, const std::string& Name, const std::string& Campaign = "",
+                   uint8_t Map = 0);
     // The map editor on a new blank map.
     void StartEmptyMap(int32_t Width, int32_t Height);
     // A game whose terrain (gTerrain) and players (gPlayers, set by the caller) are already built in
@@ -203,6 +213,9 @@ private:
     // Frees what a failed load had read, so no half-loaded game is left.
     void AbandonLoad(TSessionMode StartMode, bool MutexBefore);
     void CreateQueue(std::unique_ptr<TGameInputProcess> Queue);
+    // What every start shares once the players stand: the mission set-up, the command queue, the
+    // lobby, the seed, the base save and the view.
+    void FinishStart(const std::string& ReplayFile, std::unique_ptr<TGameInputProcess> Queue);
 };
 
 // The running game; null while none is.

@@ -1,9 +1,12 @@
 #include "Vyn_GameHost.h"
 
+#include "Vyn_Alerts.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Events.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
 #include "Vyn_MessageList.h"
+#include "Vyn_MissionLoad.h"
 #include "Vyn_Projectiles.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
@@ -95,10 +98,17 @@ std::unique_ptr<TGameInputProcess> TVynGameHost::CreateMultiplayerQueue(TVynNetw
 }
 
 void TVynGameHost::SaveEvents(TVynMemoryStream& S) {
-    S.WriteInteger(0);
+    if (gEvents)
+        gEvents->Save(S);
+    else
+        S.WriteInteger(0);
 }
 
 void TVynGameHost::LoadEvents(TVynMemoryStream& S) {
+    if (gEvents) {
+        gEvents->Load(S);
+        return;
+    }
     // A trigger and an action of 13 bytes each.
     const int32_t n = S.ReadCount(26);
     S.SetPosition(S.Position() + int64_t(n) * 26);
@@ -106,6 +116,26 @@ void TVynGameHost::LoadEvents(TVynMemoryStream& S) {
 
 void TVynGameHost::LoadMissionStrings(const std::string& RelativePattern) {
     if (gTextLibrary && !RelativePattern.empty()) gTextLibrary->LoadMissionStringsFromSave(RelativePattern);
+}
+
+void TVynGameHost::SaveEditorMission(const std::string& DatPath) {
+    TMissionParserStandard(mpm_MapEditor, false).SaveDATFile(DatPath);
+}
+
+void TVynGameHost::HandleTime(uint32_t Tick) {
+    if (gEvents) gEvents->HandleTime(Tick);
+}
+
+void TVynGameHost::HandleHouseBuilt(uint8_t Kind, int8_t Owner) {
+    if (gEvents) gEvents->HandleHouseBuilt(Kind, Owner);
+}
+
+void TVynGameHost::UpdateAlerts() {
+    if (gGame && gGame->Alerts) gGame->Alerts->UpdateState();
+}
+
+void TVynGameHost::AddBeacon(TVynPointF Loc, int8_t Owner) {
+    if (gGame && gGame->Alerts) gGame->Alerts->AddBeacon(Loc, Owner);
 }
 
 void TVynGameHost::UpdateTerrain() {

@@ -148,6 +148,8 @@ public:
     virtual TVynNetSlot GetSlot(int32_t Slot) const { return {}; }
     // Binds the slot to the game player.
     virtual void LinkSlot(int32_t Slot, int32_t PlayerIndex) {}
+    // A mission start gives the slots the start locations 1..n of the players it loaded for them.
+    virtual void SetSlotStartLocation(int32_t Slot, int32_t Location) {}
     virtual int32_t MyIndex() const { return 0; }
     virtual bool SaveChosen() const { return false; }
     // The lobby's game options: the peacetime in minutes.
@@ -198,25 +200,25 @@ public:
     // The single-instance mutex a multiplayer save needs outside a multiplayer game.
     virtual bool AcquireInstanceMutex() { return true; }
     virtual void ReleaseInstanceMutex() {}
-    // The events' save section; the null one writes an empty list and reads past a saved one.
+    // The events' save section: gEvents's, or an empty list written and a saved one read past.
     virtual void SaveEvents(TVynMemoryStream& S);
     virtual void LoadEvents(TVynMemoryStream& S);
     // The mission texts of a loaded game (the text library's, when one is loaded).
     virtual void LoadMissionStrings(const std::string& RelativePattern);
     // The world's frame (the render pool) and the 2D projection the screens paint in.
     virtual void DrawWorld() {}
-    // The map editor's mission script beside its map; the mission writer joins here.
-    virtual void SaveEditorMission(const std::string& DatPath) {}
-    // The events of the mission.
-    virtual void HandleTime(uint32_t Tick) {}
-    virtual void HandleHouseBuilt(uint8_t Kind, int8_t Owner) {}
+    // The map editor's mission script beside its map.
+    virtual void SaveEditorMission(const std::string& DatPath);
+    // The events of the mission (gEvents).
+    virtual void HandleTime(uint32_t Tick);
+    virtual void HandleHouseBuilt(uint8_t Kind, int8_t Owner);
     // The world's parts of a tick; the defaults run the terrain, the players and the projectiles.
     virtual void UpdateTerrain();
     virtual void UpdatePlayers(uint32_t Tick);
     virtual void UpdateProjectiles();
     // The alerts of the running game.
-    virtual void UpdateAlerts() {}
-    virtual void AddBeacon(TVynPointF Loc, int8_t Owner) {}
+    virtual void UpdateAlerts();
+    virtual void AddBeacon(TVynPointF Loc, int8_t Owner);
 };
 
 // Never null: the null host until one is installed.

@@ -283,6 +283,7 @@ public:
     int32_t SlotCount() const override { return int32_t(Lobby.size()); }
     TVynNetSlot GetSlot(int32_t Slot) const override { return Lobby.at(size_t(Slot - 1)); }
     void LinkSlot(int32_t Slot, int32_t PlayerIndex) override { Slots[PlayerIndex] = Slot; }
+    void SetSlotStartLocation(int32_t Slot, int32_t Loc) override { Lobby.at(size_t(Slot - 1)).StartLocation = Loc; }
     int32_t MyIndex() const override { return Me; }
     bool SaveChosen() const override { return SaveWasChosen; }
     uint16_t NetPeacetime() const override { return Peacetime; }
