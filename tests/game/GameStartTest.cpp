@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -135,7 +136,9 @@ TEST_F(GameStartTest, FatalAndMinorErrors) {
     std::string text = TMissionParserCommon(false).ReadMissionFile(dat);
     ASSERT_FALSE(text.empty());
     text += " !SET_CURR_PLAYER 0 !SET_HOUSE 11 900 900";
-    const std::string bad = Exe.File("Maps/Meadow/Bad.dat");
+    ASSERT_TRUE(ForceDirectories(Exe.File("Maps/Bad")));
+    std::filesystem::copy_file(Exe.File("Maps/Meadow/Meadow.map"), Exe.File("Maps/Bad/Bad.map"));
+    const std::string bad = Exe.File("Maps/Bad/Bad.dat");
     WriteFileAtomic(bad, text.data(), text.size());
     NewGame(sm_Single);
     ASSERT_NO_THROW(gGame->GameStart(bad, "Bad"));
@@ -144,6 +147,7 @@ TEST_F(GameStartTest, FatalAndMinorErrors) {
 
 // The building mission's timed message comes at its tick, in one run and across a save and load.
 TEST_F(GameStartTest, TimedEventFiresAtItsTickAcrossASave) {
+    Host.WanderByActions = true; // what a save holds of idle units
     NewGame(sm_Single).GameStart(Exe.File("Maps/Highlands/Highlands.dat"), "Demo");
     ASSERT_EQ(gEvents->Count(), 2);
     RunToTick(650);
