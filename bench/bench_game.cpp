@@ -5,9 +5,13 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "DataGen_Demo.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameReplay.h"
+#include "Vyn_Locales.h"
 #include "Vyn_Random.h"
+#include "Vyn_Render.h"
+#include "Vyn_Resource.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceTileset.h"
 #include "Vyn_ResourceUnit.h"
@@ -85,6 +89,41 @@ void BM_GameTicksFastest(benchmark::State& State) {
 }
 // 200 events are 15,000 ticks: well before the serfs would starve.
 BENCHMARK(BM_GameTicksFastest)->Arg(20)->Arg(100)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A single-player start of the 128 x 128 demo mission from its files: the script, the map, the
+// players, the events, the base save and the view. The goal is at most 200 ms.
+void BM_GameStartDemoMission(benchmark::State& State) {
+    static const bench::TKindTables tables;
+    const std::string dir = bench::DemoDir("qor_bench_gamestart", true);
+    const std::string old = ExeDir;
+    SetExeDir(dir);
+    TVynLocales locales(dir + "data/locales.txt");
+    gLocales = &locales;
+    {
+        TRenderRecorder render(false);
+        TResource res(&render, nullptr, nullptr);
+        res.LoadMenuResources(DemoLocale().Code);
+        gResource = &res;
+        const std::string mission = dir + "Maps/Highlands/Highlands.dat";
+        int32_t houses = 0;
+        for (auto _ : State) {
+            new TVynGame(sm_Single, nullptr, nullptr);
+            gGame->SetKindTables(tables.Units.get(), tables.Houses.get());
+            gGame->GameStart(mission, "Highlands");
+            State.PauseTiming();
+            houses = 0;
+            for (int32_t p = 0; p < gPlayers->Count(); p++) houses += gPlayers->GetPlayer(p).Houses.Count();
+            delete gGame;
+            State.ResumeTiming();
+        }
+        State.counters["houses"] = double(houses);
+        gResource = nullptr;
+    }
+    gLocales = nullptr;
+    SetExeDir(old);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameStartDemoMission)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
