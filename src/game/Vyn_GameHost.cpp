@@ -24,21 +24,32 @@ const char* GameResultName(TGameResultMsg R) {
     return R <= gr_MapEdEnd ? Names[R] : "gr_Unknown";
 }
 
-void TVynGamePlayInterface::SaveViewport(TVynMemoryStream& S) const {
+void WriteViewportSection(TVynMemoryStream& S, const TViewportSection& V) {
     S.WriteString("Viewport");
-    S.WriteWord(gTerrain ? gTerrain->MapX : 1);
-    S.WriteWord(gTerrain ? gTerrain->MapY : 1);
-    S.WritePointF(ViewPosition());
+    S.WriteWord(V.MapX);
+    S.WriteWord(V.MapY);
+    S.WritePointF(V.Position);
+}
+
+TViewportSection ReadViewportSection(TVynMemoryStream& S) {
+    S.ReadAssert("Viewport");
+    TViewportSection v;
+    v.MapX = S.ReadWord();
+    v.MapY = S.ReadWord();
+    v.Position = S.ReadPointF();
+    if (v.MapX < 1 || v.MapY < 1 || v.MapX > MAX_MAP_SIZE || v.MapY > MAX_MAP_SIZE)
+        throw EStreamError("Viewport map size " + std::to_string(v.MapX) + " x " + std::to_string(v.MapY) +
+                           " is out of range");
+    return v;
+}
+
+void TVynGamePlayInterface::SaveViewport(TVynMemoryStream& S) const {
+    WriteViewportSection(S, {uint16_t(gTerrain ? gTerrain->MapX : 1), uint16_t(gTerrain ? gTerrain->MapY : 1),
+                             ViewPosition()});
 }
 
 void TVynGamePlayInterface::LoadViewport(TVynMemoryStream& S) {
-    S.ReadAssert("Viewport");
-    const uint16_t x = S.ReadWord(), y = S.ReadWord();
-    const TVynPointF p = S.ReadPointF();
-    if (x < 1 || y < 1 || x > MAX_MAP_SIZE || y > MAX_MAP_SIZE)
-        throw EStreamError("Viewport map size " + std::to_string(x) + " x " + std::to_string(y) +
-                           " is out of range");
-    SetViewPosition(p);
+    SetViewPosition(ReadViewportSection(S).Position);
 }
 
 void TVynGamePlayInterface::Save(TVynMemoryStream& S) const {

@@ -27,6 +27,16 @@ enum TGameResultMsg : uint8_t {
 // The result's name, as the log writes it.
 const char* GameResultName(TGameResultMsg R);
 
+// The "Viewport" save section, shared by the viewport and the screens' null form. Reading checks
+// the map size before anything is used.
+struct TViewportSection {
+    uint16_t MapX = 1;
+    uint16_t MapY = 1;
+    TVynPointF Position;
+};
+void WriteViewportSection(TVynMemoryStream& S, const TViewportSection& V);
+TViewportSection ReadViewportSection(TVynMemoryStream& S);
+
 // The screen of the running game (the gameplay screen; the map editor's screen answers the same
 // calls), with the camera it shows. The interface library derives the real screens.
 class TVynGamePlayInterface {

@@ -4,6 +4,7 @@
 
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
+#include "Vyn_GameHost.h"
 #include "Vyn_Math.h"
 #include "Vyn_SoundListener.h"
 #include "Vyn_Stream.h"
@@ -187,21 +188,12 @@ void TViewport::ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {
 }
 
 void TViewport::Save(TVynMemoryStream& S) const {
-    S.WriteString("Viewport");
-    S.WriteWord(MapX);
-    S.WriteWord(MapY);
-    S.WriteSingle(Position.X);
-    S.WriteSingle(Position.Y);
+    WriteViewportSection(S, {MapX, MapY, Position});
 }
 
 void TViewport::Load(TVynMemoryStream& S) {
-    S.ReadAssert("Viewport");
-    const uint16_t x = S.ReadWord(), y = S.ReadWord();
-    const TVynPointF p = S.ReadPointF();
-    if (x < 1 || y < 1 || x > MAX_MAP_SIZE || y > MAX_MAP_SIZE)
-        throw EStreamError("Viewport map size " + std::to_string(x) + " x " + std::to_string(y) +
-                           " is out of range");
-    MapX = x;
-    MapY = y;
-    SetPosition(p);
+    const TViewportSection v = ReadViewportSection(S);
+    MapX = v.MapX;
+    MapY = v.MapY;
+    SetPosition(v.Position);
 }

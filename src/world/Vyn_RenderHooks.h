@@ -50,6 +50,8 @@ public:
     // Colour $AABBGGRR.
     virtual void FillTile(int32_t X, int32_t Y, uint32_t Color) {}
     virtual void DrawDisc(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) {}
+    // A loop round the centre that follows the terrain's heights; the fill is not drawn.
+    virtual void DrawTerrainCircle(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) {}
     virtual void DrawShotPath(TVynPointF From, TVynPointF To) {}
 };
 

@@ -1,5 +1,7 @@
 #include "Vyn_UnitsCollection.h"
 
+#include <utility>
+
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_GameContext.h"
@@ -21,12 +23,15 @@ namespace {
 constexpr int64_t MIN_UNIT_RECORD = 60;
 } // namespace
 
-TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
+namespace {
+// The class a kind gets, made with either of the unit constructors' argument lists.
+template <class... TArgs>
+TVynUnit* NewUnitOfKind(TUnitKind Kind, TArgs&&... Args) {
     switch (Kind) {
     case uk_Serf:
-        return new TVynUnitSerf(AID, AOwner, X, Y, Kind);
+        return new TVynUnitSerf(std::forward<TArgs>(Args)...);
     case uk_Worker:
-        return new TVynUnitWorker(AID, AOwner, X, Y, Kind);
+        return new TVynUnitWorker(std::forward<TArgs>(Args)...);
     case uk_Woodcutter:
     case uk_Miner:
     case uk_AnimalBreeder:
@@ -38,9 +43,9 @@ TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUn
     case uk_StoneCutter:
     case uk_Smith:
     case uk_Smelter:
-        return new TVynUnitCitizen(AID, AOwner, X, Y, Kind);
+        return new TVynUnitCitizen(std::forward<TArgs>(Args)...);
     case uk_Recruit:
-        return new TVynUnitRecruit(AID, AOwner, X, Y, Kind);
+        return new TVynUnitRecruit(std::forward<TArgs>(Args)...);
     case uk_Wolf:
     case uk_Fish:
     case uk_Watersnake:
@@ -49,48 +54,21 @@ TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUn
     case uk_Waterflower:
     case uk_Waterleaf:
     case uk_Duck:
-        return new TVynUnitAnimal(AID, AOwner, X, Y, Kind);
+        return new TVynUnitAnimal(std::forward<TArgs>(Args)...);
     case uk_Militia ... uk_Vagabond:
-        return new TVynUnitWarrior(AID, AOwner, X, Y, Kind);
+        return new TVynUnitWarrior(std::forward<TArgs>(Args)...);
     default:
-        return new TVynUnit(AID, AOwner, X, Y, Kind);
+        return new TVynUnit(std::forward<TArgs>(Args)...);
     }
+}
+} // namespace
+
+TVynUnit* CreateUnitOfKind(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
+    return NewUnitOfKind(Kind, AID, AOwner, X, Y, Kind);
 }
 
 TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
-    switch (Kind) {
-    case uk_Serf:
-        return new TVynUnitSerf(S);
-    case uk_Worker:
-        return new TVynUnitWorker(S);
-    case uk_Woodcutter:
-    case uk_Miner:
-    case uk_AnimalBreeder:
-    case uk_Farmer:
-    case uk_Carpenter:
-    case uk_Baker:
-    case uk_Butcher:
-    case uk_Fisher:
-    case uk_StoneCutter:
-    case uk_Smith:
-    case uk_Smelter:
-        return new TVynUnitCitizen(S);
-    case uk_Recruit:
-        return new TVynUnitRecruit(S);
-    case uk_Wolf:
-    case uk_Fish:
-    case uk_Watersnake:
-    case uk_Seastar:
-    case uk_Crab:
-    case uk_Waterflower:
-    case uk_Waterleaf:
-    case uk_Duck:
-        return new TVynUnitAnimal(S);
-    case uk_Militia ... uk_Vagabond:
-        return new TVynUnitWarrior(S);
-    default:
-        return new TVynUnit(S);
-    }
+    return NewUnitOfKind(Kind, S);
 }
 
 void TVynUnitsCollection::Clear() {
