@@ -12,6 +12,7 @@
 #include "DemoMenu.h"
 #include "GameFixture.h"
 #include "TestSupport.h"
+#include "Vyn_Alerts.h"
 #include "Vyn_Events.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_MissionLoad.h"
@@ -199,4 +200,20 @@ TEST_F(GameStartTest, EditorStartAndSaveMapLoadsAgain) {
     EXPECT_EQ(HouseCount(), houses);
     RunToTick(100);
     EXPECT_EQ(gGame->GameTick, 100u);
+}
+
+// A finished house reaches the mission's events through the game, and beacons live in its alerts.
+TEST_F(GameStartTest, HouseBuiltEventAndBeaconsReachTheGame) {
+    NewGame(sm_Single).GameStart(Exe.File("Maps/Highlands/Highlands.dat"), "Demo");
+    RunToTick(10);
+    gGame->HandleHouseBuilt(THouseKind(24), 1); // another player's: no message
+    gGame->HandleHouseBuilt(THouseKind(24), 0);
+    TVynGameHost().AddBeacon({20, 20}, 0);
+    ASSERT_EQ(gGame->Alerts->GetCount(), 1);
+    RunToTick(10 + BEACON_LIFETIME);
+    EXPECT_EQ(gGame->Alerts->GetCount(), 0) << "the game's timer expires its alerts";
+    RunToTick(200);
+    ASSERT_FALSE(Host.Messages.empty());
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0].first, 110u);
 }
