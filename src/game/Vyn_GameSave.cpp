@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "Vyn_Alerts.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Events.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameInfo.h"
 #include "Vyn_GameReplay.h"
@@ -196,6 +198,10 @@ void TVynGame::AbandonLoad(TSessionMode StartMode, bool MutexBefore) {
     NewTerrain();
     Projectiles = std::make_unique<TVynProjectiles>();
     gProjectiles = Projectiles.get();
+    // Events read before the failure must not fire in the empty game.
+    Events = std::make_unique<TVynEventsManager>();
+    gEvents = Events.get();
+    Alerts = std::make_unique<TVynAlerts>();
     GameInputProcess.reset();
     GameName.clear();
     SaveFile.clear();

@@ -165,6 +165,15 @@ TEST_F(GameStartTest, TimedEventFiresAtItsTickAcrossASave) {
     delete gGame;
     EXPECT_TRUE(Host.Messages.empty());
 
+    // A save cut short after its events leaves no event behind in the empty game.
+    std::vector<uint8_t> bytes = ReadFileBytes(sav);
+    bytes.pop_back();
+    const std::string cut = Exe.File("cut.sav");
+    WriteFileAtomic(cut, bytes.data(), bytes.size());
+    EXPECT_THROW(NewGame(sm_Single).Load(cut), EGameError);
+    EXPECT_EQ(gEvents->Count(), 0);
+    delete gGame;
+
     NewGame(sm_Single).Load(sav);
     EXPECT_EQ(gEvents->Count(), 2);
     RunToTick(650);
