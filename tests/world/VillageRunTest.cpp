@@ -8,6 +8,7 @@
 #include "Vyn_Random.h"
 #include "WorldFixture.h"
 #include "houses/Vyn_Houses.h"
+#include "units/Vyn_UnitSerf.h"
 
 using worldfix::P;
 using worldfix::TPlayersWorld;
@@ -73,6 +74,16 @@ struct TVillage {
         }
     }
     const TWareStats& Ware(TWareKind K) { return W.Player(0).Stats.WareStats(K); }
+    // What the houses hold and the serfs carry of the ware.
+    int64_t Held(TWareKind K) {
+        int64_t n = 0;
+        const TVynHousesCollection& hs = W.Player(0).Houses;
+        for (int32_t i = 0; i < hs.Count(); i++) n += hs.GetHouse(i)->GetInputCount(K) + hs.GetHouse(i)->GetOutputCount(K);
+        const TVynUnitsCollection& us = W.Player(0).Units;
+        for (int32_t i = 0; i < us.Count(); i++)
+            if (const auto* s = dynamic_cast<const TVynUnitSerf*>(us.Items(i))) n += s->Carry == K;
+        return n;
+    }
     int32_t Living(TUnitKind Kind) {
         const TVynUnitsCollection& us = W.Player(0).Units;
         int32_t n = 0;
@@ -94,14 +105,21 @@ TEST(VillageRun, EveryTradeProducesAndTheCitizensEat) {
     EXPECT_GT(v.Ware(wk_Corn).Consumed, 0u) << "the mill";
     EXPECT_GT(v.Ware(wk_Flour).Consumed, 0u) << "the bakery";
     EXPECT_GT(v.Ware(wk_Bread).Consumed, 0u) << "eaten at the inn";
-    // Nobody starved; each house kept its citizen.
+    // Nothing lost on the way.
+    for (TWareKind k : {wk_Trunk, wk_Timber, wk_Stone, wk_Corn, wk_Flour, wk_Bread})
+        EXPECT_EQ(v.Held(k), int64_t(v.Ware(k).Produced) - int64_t(v.Ware(k).Consumed)) << int(k);
+    // Nobody starved (nobody lasts the run unfed); each house kept its citizen.
+    EXPECT_EQ(v.Living(uk_Serf), 3);
+    EXPECT_EQ(v.Living(uk_Worker), 1);
     for (TUnitKind k : {uk_Woodcutter, uk_StoneCutter, uk_Carpenter, uk_Farmer})
         EXPECT_EQ(v.Living(k), 1) << int(k);
     EXPECT_EQ(v.Living(uk_Baker), 2);
     const TVynHousesCollection& hs = v.W.Player(0).Houses;
     for (int32_t i = 0; i < hs.Count(); i++) {
         const TVynHouse* h = hs.GetHouse(i);
-        if (HouseDatOf(h->HouseKind).WorkerKind() != uk_None) EXPECT_TRUE(h->HasWorker) << int(h->HouseKind);
+        if (HouseDatOf(h->HouseKind).WorkerKind() != uk_None) {
+            EXPECT_TRUE(h->HasWorker) << int(h->HouseKind);
+        }
     }
 }
 
