@@ -84,6 +84,12 @@ struct TVillage {
             if (const auto* s = dynamic_cast<const TVynUnitSerf*>(us.Items(i))) n += s->Carry == K;
         return n;
     }
+    int32_t Running(TTaskKind Task) {
+        const TVynUnitsCollection& us = W.Player(0).Units;
+        int32_t n = 0;
+        for (int32_t i = 0; i < us.Count(); i++) n += us.Items(i)->UnitTask && us.Items(i)->UnitTask->TaskName == Task;
+        return n;
+    }
     int32_t Living(TUnitKind Kind) {
         const TVynUnitsCollection& us = W.Player(0).Units;
         int32_t n = 0;
@@ -137,6 +143,9 @@ TEST(VillageRun, TheSameRunTwiceAndARunResumedFromAHalfwaySaveEndAlike) {
     }
     TVillage v;
     v.Run(RUN / 2);
+    // Saved with wares on the way and citizens at work.
+    ASSERT_GT(v.Running(utk_Deliver), 0);
+    ASSERT_GT(v.Running(utk_Mining), 0);
     const std::vector<uint8_t> half = v.W.State();
     v.W.Restore(half);
     EXPECT_EQ(v.W.State(), half);
