@@ -78,7 +78,8 @@ struct TVillage {
     int64_t Held(TWareKind K) {
         int64_t n = 0;
         const TVynHousesCollection& hs = W.Player(0).Houses;
-        for (int32_t i = 0; i < hs.Count(); i++) n += hs.GetHouse(i)->GetInputCount(K) + hs.GetHouse(i)->GetOutputCount(K);
+        for (int32_t i = 0; i < hs.Count(); i++)
+            n += hs.GetHouse(i)->GetInputCount(K) + hs.GetHouse(i)->GetOutputCount(K);
         const TVynUnitsCollection& us = W.Player(0).Units;
         for (int32_t i = 0; i < us.Count(); i++)
             if (const auto* s = dynamic_cast<const TVynUnitSerf*>(us.Items(i))) n += s->Carry == K;
@@ -87,7 +88,8 @@ struct TVillage {
     int32_t Running(TTaskKind Task) {
         const TVynUnitsCollection& us = W.Player(0).Units;
         int32_t n = 0;
-        for (int32_t i = 0; i < us.Count(); i++) n += us.Items(i)->UnitTask && us.Items(i)->UnitTask->TaskName == Task;
+        for (int32_t i = 0; i < us.Count(); i++)
+            n += us.Items(i)->UnitTask && us.Items(i)->UnitTask->TaskName == Task;
         return n;
     }
     int32_t Living(TUnitKind Kind) {

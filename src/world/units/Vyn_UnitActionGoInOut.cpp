@@ -128,14 +128,16 @@ void TUnitActionGoInOut::WalkOut() {
     gTerrain->UnitAdd(Street, Unit);
     if (House && Unit->Home == House)
         if (auto* barracks = dynamic_cast<TVynHouseBarracks*>(House)) barracks->RecruitsRem(Unit);
-    if (House && House->Action && IsOutToCutTrees()) House->Action->RemoveActivity(HouseActivityBit(ha_FlagShtok));
+    if (House && House->Action && IsOutToCutTrees())
+        House->Action->RemoveActivity(HouseActivityBit(ha_FlagShtok));
     WarriorWalkedOut();
     if (PassesStraight() && House) IncDoorway();
 }
 
 // A woodcutter leaving its own hut to fell a tree: the hut's flag comes down until it is back.
 bool TUnitActionGoInOut::IsOutToCutTrees() const {
-    if (Unit->UnitType != uk_Woodcutter || Unit->Home != House || House->HouseKind != hk_Woodcutters) return false;
+    if (Unit->UnitType != uk_Woodcutter || Unit->Home != House || House->HouseKind != hk_Woodcutters)
+        return false;
     const auto* mining = dynamic_cast<const TTaskMining*>(Unit->UnitTask);
     return mining && mining->WorkPlan && mining->WorkPlan->GatheringScript == ga_WoodcutterCut;
 }
