@@ -154,3 +154,20 @@ TEST(VillageRun, TheSameRunTwiceAndARunResumedFromAHalfwaySaveEndAlike) {
     v.Run(RUN - RUN / 2);
     EXPECT_EQ(v.W.State(), end);
 }
+
+// Loaded again and again (trees falling and growing, fields ripening, wares on the way between
+// saves): the end is the same.
+TEST(VillageRun, ARunReloadedEvery500TicksEndsAlike) {
+    std::vector<uint8_t> end;
+    {
+        TVillage v;
+        v.Run(RUN);
+        end = v.W.State();
+    }
+    TVillage v;
+    for (uint32_t n = 0; n < RUN; n += 500) {
+        v.Run(500);
+        v.W.Restore(v.W.State());
+    }
+    EXPECT_TRUE(v.W.State() == end);
+}
