@@ -2,7 +2,10 @@
 
 #include "Vyn_Errors.h"
 #include "Vyn_Math.h"
+#include "Vyn_RenderHooks.h"
 #include "Vyn_Terrain.h"
+#include "players/Vyn_Player.h"
+#include "players/Vyn_PlayersCollection.h"
 
 uint8_t TileDepositAmount(uint8_t Kind, int32_t X0, int32_t Y0) {
     switch (Kind) {
@@ -116,4 +119,18 @@ TVynMapEditor::TVynMapEditor() : Deposits(std::make_unique<TVynDeposits>()) {}
 
 void TVynMapEditor::UpdateDeposits() {
     Deposits->UpdateAreas({rdStone, rdCoal, rdIron, rdGold});
+}
+
+void TVynMapEditor::PaintDefencePositions() const {
+    if (!ShowDefencePositions || !gPlayers) return;
+    for (int32_t i = 0; i < gPlayers->Count(); i++) {
+        const TVynPlayer& player = gPlayers->GetPlayer(i);
+        if (!player.AI) continue;
+        const TAIDefencePositions& positions = player.AI->DefencePositions;
+        for (int32_t n = 0; n < positions.Count(); n++) {
+            const TAIDefencePosition& d = positions.GetPositionAt(n);
+            gRenderAux->DrawTerrainCircle(float(d.Position.Loc.X), float(d.Position.Loc.Y), float(d.Radius),
+                                          0x20FF8000u, 0xFFFF8000u);
+        }
+    }
 }

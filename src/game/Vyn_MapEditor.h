@@ -55,6 +55,8 @@ public:
 
     // All four kinds, from the terrain as it is now.
     void UpdateDeposits();
+    // The computer players' defence positions as circles on the terrain, while the overlay is on.
+    void PaintDefencePositions() const;
 
     std::unique_ptr<TVynDeposits> Deposits;
     bool ShowDefencePositions = false;

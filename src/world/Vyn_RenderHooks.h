@@ -38,6 +38,8 @@ public:
     virtual void QueueMissile(uint8_t Kind, TVynPointF Drawn, float Fraction, uint8_t Dir, TVynPointF Ground) {}
     // The ware a serf carries, over its body.
     virtual void QueueCarriedWare(TWareKind Ware, uint8_t Dir, int32_t Step, float X, float Y) {}
+    // An alert's picture (a sprite of the GUI set) at a float map position, in the colour.
+    virtual void QueueAlertIcon(TVynPointF Loc, uint16_t Sprite, uint32_t Color) {}
 };
 
 class TRenderAux {
@@ -48,6 +50,8 @@ public:
     // Colour $AABBGGRR.
     virtual void FillTile(int32_t X, int32_t Y, uint32_t Color) {}
     virtual void DrawDisc(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) {}
+    // A loop round the centre that follows the terrain's heights; the fill is not drawn.
+    virtual void DrawTerrainCircle(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) {}
     virtual void DrawShotPath(TVynPointF From, TVynPointF To) {}
 };
 

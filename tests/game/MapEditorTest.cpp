@@ -10,6 +10,10 @@
 #include "AsciiMap.h"
 #include "Vyn_Errors.h"
 #include "Vyn_MapEditor.h"
+#include "Vyn_RenderHooks.h"
+#include "WorldFixture.h"
+#include "players/Vyn_Player.h"
+#include "units/Vyn_Units_Warrior.h"
 #include "Vyn_Terrain.h"
 
 namespace {
@@ -161,4 +165,41 @@ TEST(MapEditorDeposits, StoneOnEveryTileOfTheBiggestMapIsOneArea) {
     EXPECT_EQ(Locations(d, rdStone), std::vector<std::string>{"128.0000,128.0000"});
     EXPECT_EQ(d.Areas(rdStone).AreaID[255][255], 1);
     EXPECT_EQ(d.GetAreaCount(rdCoal), 0);
+}
+
+namespace {
+
+struct TCircle {
+    float X, Y, Radius;
+    uint32_t Fill, Line;
+    bool operator==(const TCircle&) const = default;
+};
+
+class TCircleRecorder : public TRenderAux {
+public:
+    void DrawTerrainCircle(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) override {
+        Circles.push_back({X, Y, Radius, FillColor, LineColor});
+    }
+    std::vector<TCircle> Circles;
+};
+
+} // namespace
+
+TEST(MapEditorDefencePositions, DrawnForEveryPlayerInOrderOnlyWhileTheOverlayIsOn) {
+    worldfix::TPlayersWorld w({"........", "........", "........", "........"}, 3);
+    w.Player(0).AI->DefencePositions.AppendPosition({{3, 2}, dir_S}, TWarriorGroupType::Melee, 4, dr_Hold);
+    w.Player(2).AI->DefencePositions.AppendPosition({{5, 1}, dir_N}, TWarriorGroupType::Ranged, 6, dr_Reserve);
+    w.Player(2).AI->DefencePositions.AppendPosition({{1, 4}, dir_E}, TWarriorGroupType::Mounted, 0, dr_Hold);
+    TCircleRecorder rec;
+    SetRenderAux(&rec);
+    TVynMapEditor editor;
+    editor.PaintDefencePositions(); // off at creation
+    EXPECT_TRUE(rec.Circles.empty());
+    editor.ShowDefencePositions = true;
+    editor.PaintDefencePositions();
+    SetRenderAux(nullptr);
+    const std::vector<TCircle> expected = {{3, 2, 4, 0x20FF8000u, 0xFFFF8000u},
+                                           {5, 1, 6, 0x20FF8000u, 0xFFFF8000u},
+                                           {1, 4, 0, 0x20FF8000u, 0xFFFF8000u}};
+    EXPECT_EQ(rec.Circles, expected);
 }
