@@ -1,0 +1,116 @@
+// The whole world simulation headless: players with their economy and armies at war, ticked as the
+// game ticks them (players, then projectiles). Reports world ticks per second and peak memory.
+//   BM_WorldTicks/2/64:  the determinism gate's war, 64 x 64, two players of 17 units and 4 houses.
+//   BM_WorldTicks/8/256: 256 x 256, eight players of 60 units and 25 houses each.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "BattleScenario.h"
+#include "BenchSupport.h"
+#include "Vyn_GameContext.h"
+#include "Vyn_PlayersContext.h"
+#include "Vyn_Random.h"
+
+namespace {
+
+class TWorldContext : public TVynGameContext {
+public:
+    explicit TWorldContext(const bench::TKindTables& T) : FTables(T) { SetGameContext(this); }
+    ~TWorldContext() override { SetGameContext(nullptr); }
+    bool HasGame() const override { return true; }
+    bool IsExiting() const override { return Exiting; }
+    const TVynUnitDatCollection* UnitDat() const override { return FTables.Units.get(); }
+    const TVynHouseDatCollection* HouseDat() const override { return FTables.Houses.get(); }
+    bool Exiting = false;
+
+private:
+    const bench::TKindTables& FTables;
+};
+
+// Open grass of Size x Size tiles with the war of Count players on it.
+struct TWarWorld {
+    TWarWorld(const bench::TKindTables& Tables, int Size, int Count, const battle::TCampSize& S)
+        : Context(Tables) {
+        Terrain.SetDataTables(Tables.Tiles, TTerrainObjectData());
+        SetRandomSeed(1);
+        Terrain.CreateBlankMap(Size + 1, Size + 1, false);
+        for (int y = 1; y <= Size + 1; y++)
+            for (int x = 1; x <= Size + 1; x++) Terrain.Land(y, x).Height = 30;
+        const TVynRect all = MakeRect(1, 1, int16_t(Size + 1), int16_t(Size + 1));
+        Terrain.UpdatePassability(all);
+        Terrain.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+        gTerrain = &Terrain;
+        gProjectiles = &Projectiles;
+        Players = std::make_unique<TVynPlayersCollection>();
+        gPlayers = Players.get();
+        SetPlayersContext(gPlayers);
+        Players->AddPlayers(Count);
+        battle::Build(*Players, Terrain, S);
+        SetRandomSeed(20260);
+    }
+    ~TWarWorld() {
+        Context.Exiting = true; // references go without counting, as in a game torn down
+        SetPlayersContext(nullptr);
+        gPlayers = nullptr;
+        Players.reset();
+        gTerrain = nullptr;
+        gProjectiles = nullptr;
+    }
+    int32_t CountUnits() const {
+        int32_t n = 0;
+        for (int i = 0; i < Players->Count(); i++) n += Players->GetPlayer(i).Units.Count();
+        return n;
+    }
+    int32_t CountHouses() const {
+        int32_t n = 0;
+        for (int i = 0; i < Players->Count(); i++) n += Players->GetPlayer(i).Houses.Count();
+        return n;
+    }
+
+    TWorldContext Context;
+    TTerrain Terrain;
+    TVynProjectiles Projectiles;
+    std::unique_ptr<TVynPlayersCollection> Players;
+};
+
+battle::TCampSize SizeFor(int Players) {
+    if (Players == 2) return battle::TCampSize{};
+    // 23 houses and 2 plans; 10 serfs, 6 workers and 44 warriors.
+    return battle::TCampSize{5, 5, 10, 6, 18, 12, 14};
+}
+
+// Ticks 1..3000 of the war, the run the determinism gate checks; each iteration is one run.
+void BM_WorldTicks(benchmark::State& State) {
+    static const bench::TKindTables tables;
+    const int players = int(State.range(0)), size = int(State.range(1));
+    constexpr uint32_t TICKS = 3000;
+    uint64_t ticks = 0;
+    int32_t units = 0, houses = 0, alive = 0;
+    double peak = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        bench::ResetPeakRss();
+        auto w = std::make_unique<TWarWorld>(tables, size, players, SizeFor(players));
+        units = w->CountUnits();
+        houses = w->CountHouses();
+        State.ResumeTiming();
+        for (uint32_t t = 1; t <= TICKS; t++) battle::Tick(*w->Players, w->Projectiles, t);
+        ticks += TICKS;
+        State.PauseTiming();
+        peak = std::max(peak, bench::PeakRssMiB());
+        alive = w->CountUnits();
+        w.reset();
+        State.ResumeTiming();
+    }
+    State.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+    State.counters["units_at_start"] = double(units);
+    State.counters["units_at_end"] = double(alive);
+    State.counters["houses_at_start"] = double(houses);
+    State.counters["peak_rss_MiB"] = peak;
+}
+BENCHMARK(BM_WorldTicks)->Args({2, 64})->Args({8, 256})->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
