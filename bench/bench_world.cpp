@@ -34,10 +34,10 @@ struct TWarWorld {
         : Context(Tables) {
         Terrain.SetDataTables(Tables.Tiles, TTerrainObjectData());
         SetRandomSeed(1);
-        Terrain.CreateBlankMap(Size + 1, Size + 1, false);
-        for (int y = 1; y <= Size + 1; y++)
-            for (int x = 1; x <= Size + 1; x++) Terrain.Land(y, x).Height = 30;
-        const TVynRect all = MakeRect(1, 1, int16_t(Size + 1), int16_t(Size + 1));
+        Terrain.CreateBlankMap(Size + 1, Size + 1, false); // the largest map keeps to the vertex limit
+        for (int y = 1; y <= Terrain.MapY; y++)
+            for (int x = 1; x <= Terrain.MapX; x++) Terrain.Land(y, x).Height = 30;
+        const TVynRect all = MakeRect(1, 1, int16_t(Terrain.MapX), int16_t(Terrain.MapY));
         Terrain.UpdatePassability(all);
         Terrain.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
         gTerrain = &Terrain;
@@ -61,6 +61,16 @@ struct TWarWorld {
         int32_t n = 0;
         for (int i = 0; i < Players->Count(); i++) n += Players->GetPlayer(i).Units.Count();
         return n;
+    }
+    // What the war did: warriors killed, houses destroyed, wares built into houses.
+    void CountDeeds(double& Killed, double& Destroyed, double& Used) const {
+        Killed = Destroyed = Used = 0;
+        for (int i = 0; i < Players->Count(); i++) {
+            const TVynPlayer& p = Players->GetPlayer(i);
+            Killed += p.Stats.GetWarriorsKilled();
+            Used += p.Stats.WareStats(wk_Timber).Consumed + p.Stats.WareStats(wk_Stone).Consumed;
+            Destroyed += p.Stats.GetHousesDestroyed();
+        }
     }
     int32_t CountHouses() const {
         int32_t n = 0;
@@ -87,7 +97,7 @@ void BM_WorldTicks(benchmark::State& State) {
     constexpr uint32_t TICKS = 3000;
     uint64_t ticks = 0;
     int32_t units = 0, houses = 0, alive = 0;
-    double peak = 0;
+    double peak = 0, killed = 0, destroyed = 0, used = 0;
     for (auto _ : State) {
         State.PauseTiming();
         bench::ResetPeakRss();
@@ -100,6 +110,7 @@ void BM_WorldTicks(benchmark::State& State) {
         State.PauseTiming();
         peak = std::max(peak, bench::PeakRssMiB());
         alive = w->CountUnits();
+        w->CountDeeds(killed, destroyed, used);
         w.reset();
         State.ResumeTiming();
     }
@@ -108,6 +119,9 @@ void BM_WorldTicks(benchmark::State& State) {
     State.counters["units_at_end"] = double(alive);
     State.counters["houses_at_start"] = double(houses);
     State.counters["peak_rss_MiB"] = peak;
+    State.counters["killed"] = killed;
+    State.counters["houses_destroyed"] = destroyed;
+    State.counters["wares_built_in"] = used;
 }
 BENCHMARK(BM_WorldTicks)->Args({2, 64})->Args({8, 256})->Iterations(3)->Unit(benchmark::kMillisecond);
 
