@@ -1,7 +1,7 @@
 // The whole world simulation headless: players with their economy and armies at war, ticked as the
 // game ticks them (players, then projectiles). Reports world ticks per second and peak memory.
-//   BM_WorldTicks/2/64:  the determinism gate's war, 64 x 64, two players of 17 units and 4 houses.
-//   BM_WorldTicks/8/256: 256 x 256, eight players of 60 units and 25 houses each.
+//   BM_WorldTicks/2/64:  the determinism gate's war, 64 x 64, two players of 22 units and 5 houses.
+//   BM_WorldTicks/8/256: the largest map, eight players of 60 units and 24 houses (and 2 plans) each.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -86,8 +86,9 @@ struct TWarWorld {
 
 battle::TCampSize SizeFor(int Players) {
     if (Players == 2) return battle::TCampSize{};
-    // 23 houses and 2 plans; 10 serfs, 6 workers and 44 warriors.
-    return battle::TCampSize{5, 5, 10, 6, 18, 12, 14};
+    // 23 houses, 2 plans and the outpost; 10 serfs, 6 workers, a carpenter and 43 warriors.
+    return battle::TCampSize{.Cols = 5, .Rows = 5, .Serfs = 10, .Workers = 6, .Carpenters = 1, .Swords = 17,
+                             .Bows = 12, .Raiders = 14};
 }
 
 // Ticks 1..3000 of the war, the run the determinism gate checks; each iteration is one run.

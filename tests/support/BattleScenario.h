@@ -23,8 +23,8 @@
 namespace battle {
 
 struct TCampSize {
-    int Cols = 2, Rows = 2; // house slots; the last two are plans
-    int Serfs = 4, Workers = 3;
+    int Cols = 3, Rows = 2; // house slots: a store, a quarry, a sawmill ..., the last two plans
+    int Serfs = 4, Workers = 3, Carpenters = 1;
     int Swords = 6, Bows = 4, Raiders = 4;
 };
 
@@ -77,6 +77,7 @@ inline TCamp AddCamp(TVynPlayer& Pl, TTerrain& T, int OX, int OY, bool Up, int R
                 c.Store = Pl.AddHouse(hk_Store, x, y, true);
                 c.Store->AddWareToInput(wk_Timber, 20, false);
                 c.Store->AddWareToInput(wk_Stone, 6, false);
+                c.Store->AddWareToInput(wk_Trunk, 6, false); // for the sawmill
             } else if (slot == 1) {
                 Pl.AddHouse(hk_Quarry, x, y, true)->AddWareToOutput(wk_Stone, 5);
             } else {
@@ -87,6 +88,7 @@ inline TCamp AddCamp(TVynPlayer& Pl, TTerrain& T, int OX, int OY, bool Up, int R
     for (int i = 0; i < S.Serfs; i++) Pl.AddUnit(uk_Serf, pt(OX + 2 + i % (CampWidth(S) - 3), roadY), true, false);
     for (int i = 0; i < S.Workers; i++)
         Pl.AddUnit(uk_Worker, pt(OX + 3 + i % (CampWidth(S) - 4), roadY + 1), true, false);
+    for (int i = 0; i < S.Carpenters; i++) Pl.AddUnit(uk_Carpenter, pt(OX + 4 + i, roadY), true, false);
     const int gy = Up ? OY - 3 : OY + CampHeight(S) + 3;
     const TVynDirection face = Up ? dir_N : dir_S;
     const auto group = [&](TUnitKind Kind, int X, int Count) {

@@ -20,6 +20,7 @@ struct TSeen {
     int32_t Shots = 0;         // ticks on which an arrow left
     uint16_t HouseDamage = 0;  // the most damage a house took
     uint32_t Delivered = 0;    // timber and stone consumed by building
+    uint32_t Sawn = 0;         // timber the sawmills made
 };
 
 class TGateRun {
@@ -47,10 +48,12 @@ private:
         S.Shots += Shot;
         S.Deaths = 0;
         S.Delivered = 0;
+        S.Sawn = 0;
         for (int i = 0; i < 2; i++) {
             TVynPlayer& p = W.Player(i);
             S.Deaths += p.Stats.GetWarriorsKilled();
             S.Delivered += p.Stats.WareStats(wk_Timber).Consumed + p.Stats.WareStats(wk_Stone).Consumed;
+            S.Sawn += p.Stats.WareStats(wk_Timber).Produced;
             for (int32_t k = 0; k < p.Units.Count(); k++)
                 if (auto* u = dynamic_cast<TVynUnitWarrior*>(p.Units.GetUnit(k));
                     u && (u->IsDeadOrDying() || u->HitPoints < u->HitPointsMax()))
@@ -79,6 +82,7 @@ TEST(DeterminismGate, AWarRunTwiceAndAWarResumedFromItsHalfwaySaveEndInTheSameBy
     EXPECT_GT(seen.Shots, 0) << "the bowmen shot";
     EXPECT_GT(seen.HouseDamage, 0) << "the raiders struck a house";
     EXPECT_GT(seen.Delivered, 0u) << "serfs carried wares to the plans";
+    EXPECT_GT(seen.Sawn, 0u) << "the sawmills worked";
     EXPECT_NE(half, end);
     {
         TGateRun r;
