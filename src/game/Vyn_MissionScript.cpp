@@ -87,6 +87,23 @@ bool IsScriptTextByte(uint8_t B) {
     return B == 9 || B == 10 || B == 13 || B == ' ' || B == '!' || (B >= '0' && B <= '9');
 }
 
+namespace {
+// Some "!" followed by a command keyword when the bytes are combined with Key.
+bool HasScriptCommand(const std::vector<uint8_t>& Bytes, uint8_t Key) {
+    for (size_t i = 0; i < Bytes.size(); i++) {
+        if ((Bytes[i] ^ Key) != '!') continue;
+        std::string word = "!";
+        for (size_t k = i + 1; k < Bytes.size() && word.size() < 24; k++) {
+            const char c = char(Bytes[k] ^ Key);
+            if (!((c >= 'A' && c <= 'Z') || c == '_')) break;
+            word += c;
+        }
+        if (TMissionParserCommon::FindCommand(word) != ct_Unknown) return true;
+    }
+    return false;
+}
+} // namespace
+
 uint8_t FindScrambleKey(const std::vector<uint8_t>& Bytes) {
     if (Bytes.empty()) return 0;
     size_t histogram[256] = {};
@@ -99,6 +116,9 @@ uint8_t FindScrambleKey(const std::vector<uint8_t>& Bytes) {
     };
     // The fifth as the older reader decides it: plain when readable / size >= 0.2.
     if (double(countUnder(0)) / double(Bytes.size()) >= 0.2) return 0;
+    // Our own byte first when it gives commands: the editor's scripts are mostly keywords, and
+    // another byte can turn more of their letters into digits than ours turns back.
+    if (HasScriptCommand(Bytes, MISSION_SCRAMBLE_KEY)) return MISSION_SCRAMBLE_KEY;
     unsigned best = 1;
     size_t bestCount = countUnder(1);
     for (unsigned key = 2; key < 256; key++) {
@@ -144,9 +164,7 @@ void TMissionParserCommon::AddError(const std::string& Message, bool Fatal) {
     if (!Fatal) fMinorErrors += Message + "|";
 }
 
-namespace {
-// A decimal 32-bit integer with an optional sign, nothing else.
-bool TokenToInt(const std::string& Token, int32_t& Value) {
+bool ScriptTokenToInt(const std::string& Token, int32_t& Value) {
     if (Token.empty() || Token.size() > 12) return false;
     size_t i = (Token[0] == '-' || Token[0] == '+') ? 1 : 0;
     if (i == Token.size()) return false;
@@ -157,7 +175,6 @@ bool TokenToInt(const std::string& Token, int32_t& Value) {
     Value = int32_t(v);
     return true;
 }
-} // namespace
 
 std::string TMissionParserCommon::ReadMissionFile(const std::string& FileName) {
     if (!FileExists(FileName)) {
@@ -210,7 +227,7 @@ bool TMissionParserCommon::CutCommands(const std::string& Text, int MaxParams,
             while (tokenEnd < n && Text[tokenEnd] != ' ' && Text[tokenEnd] != '!') tokenEnd++;
             std::string token = Text.substr(i, tokenEnd - i);
             int32_t v;
-            if (TokenToInt(token, v))
+            if (ScriptTokenToInt(token, v))
                 cmd.P[size_t(p)] = v;
             else if (p == 0)
                 cmd.TextParam = token;

@@ -80,6 +80,9 @@ TUnitKind ScriptGroupKind(int32_t Index);
 // A 0-based script coordinate turned into a map coordinate: false outside -1..65534.
 bool ScriptToMapCoord(int32_t Value, int32_t& MapValue);
 
+// A decimal 32-bit integer with an optional sign and nothing else around it.
+bool ScriptTokenToInt(const std::string& Token, int32_t& Value);
+
 // The most parameters any parser reads.
 constexpr int MISSION_MAX_PARAMS = 8;
 
@@ -105,8 +108,8 @@ struct TScriptCommand {
 bool IsScriptTextByte(uint8_t B);
 
 // The byte a script was scrambled with: 0 when at least a fifth of its bytes are script text
-// bytes (plain), otherwise the value 1..255 under which most bytes become script text bytes
-// (the lowest on a tie).
+// bytes (plain), else MISSION_SCRAMBLE_KEY when under it the bytes hold a command keyword,
+// otherwise the value 1..255 under which most bytes become script text bytes (the lowest on a tie).
 uint8_t FindScrambleKey(const std::vector<uint8_t>& Bytes);
 
 // Every byte combined with Key by exclusive or, in place.

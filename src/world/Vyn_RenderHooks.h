@@ -38,6 +38,8 @@ public:
     virtual void QueueMissile(uint8_t Kind, TVynPointF Drawn, float Fraction, uint8_t Dir, TVynPointF Ground) {}
     // The ware a serf carries, over its body.
     virtual void QueueCarriedWare(TWareKind Ware, uint8_t Dir, int32_t Step, float X, float Y) {}
+    // An alert's picture (a sprite of the GUI set) at a float map position, in the colour.
+    virtual void QueueAlertIcon(TVynPointF Loc, uint16_t Sprite, uint32_t Color) {}
 };
 
 class TRenderAux {

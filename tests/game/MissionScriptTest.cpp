@@ -97,6 +97,14 @@ TEST(MissionScript, ScrambledFormReadsWithAnyKey) {
     }
     EXPECT_EQ(FindScrambleKey(Bytes(plain)), 0);
     EXPECT_EQ(FindScrambleKey({}), 0);
+
+    // Keywords with hardly a digit: under our byte they read back, though another byte would turn
+    // more of their letters into digits.
+    const std::string wordy = "!SET_MAP \"data\\mission\\smaps\\m.map\"\r\n!SET_AI_CHARACTER RECRUTS 9\r\n";
+    std::vector<uint8_t> b = Bytes(wordy);
+    ScrambleBytes(b, MISSION_SCRAMBLE_KEY);
+    EXPECT_EQ(FindScrambleKey(b), MISSION_SCRAMBLE_KEY);
+    EXPECT_EQ(ReadAndCut(b), "SET_MAP [\"data\\mission\\smaps\\m.map\"]; SET_AI_CHARACTER -1,9 [RECRUTS]");
 }
 
 TEST(MissionScript, MissingAndEmptyFilesAreFatal) {

@@ -274,6 +274,7 @@ public:
     std::vector<std::pair<TSoundFX, float>> Played;
     std::vector<std::pair<TUnitKind, TUnitSpeech>> Speech;
     std::vector<TFileSound> FileSounds;
+    std::vector<TAttackNotification> AttackNotices;
     void PlayFileSound(TFileSound Sound, bool, float) override { FileSounds.push_back(Sound); }
     void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override {
         Played.push_back({Sound, Volume});
@@ -284,6 +285,7 @@ public:
     void PlayCitizenSpeechAt(TUnitKind Kind, TUnitSpeech S, TVynPointF) override {
         Speech.push_back({Kind, S});
     }
+    void PlayAttackNotice(TAttackNotification Notice) override { AttackNotices.push_back(Notice); }
 };
 
 // Fish for the terrain's fish searches while it lives: every water area listed in Areas holds the

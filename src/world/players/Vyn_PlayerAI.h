@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "players/Vyn_PlayerAISetup.h"
+
 class TVynHouse;
 class TVynMemoryStream;
 class TVynUnit;
@@ -22,9 +24,13 @@ public:
     uint8_t WonOrLost = 0; // 0 undecided, 1 won, 2 lost
     bool LargeEconomy = false;
     bool PreferLeather = false;
+    // What the mission script set for this player's computer opponent.
+    TVynPlayerAISetup Setup;
+    TAIAttacks Attacks;
+    TAIDefencePositions DefencePositions;
 
     virtual void RunAITick() {}
-    virtual bool IsBuildAllowed() const { return true; }
+    virtual bool IsBuildAllowed() const { return Setup.BuildAllowed; }
     virtual void SetPlayerIndex(int8_t Index) { PlayerIndex = Index; }
     // The town manager marks the tiles the computer must not build on.
     virtual void MarkAvoidBuilding() {}
