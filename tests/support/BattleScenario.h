@@ -1,15 +1,17 @@
 #pragma once
 // A generated war on open land, shared by the determinism gate and the world benchmarks: players
 // in pairs of enemies, one pair per stripe of the map, the first at the top and the second at the
-// bottom. Each camp has a store with timber and stone, a quarry offering stone, finished houses
-// along roads, house plans, serfs and workers, and three warrior groups below (above) it: two that
-// march to the middle of the stripe to meet the enemy's, and raiders: the top camp's are sent
-// against the bottom camp's outpost tower.
+// bottom. Each camp has a store with timber, stone and trunks, a quarry offering stone, a sawmill
+// and a carpenter, more finished houses along roads, two house plans, serfs and workers, an outpost
+// tower at the far side of the stripe, and three warrior groups below (above) the camp: swordmen
+// and bowmen march to the middle of the stripe against the enemy's, and the top camp's raiders go
+// for the bottom camp's outpost.
 //
 //   battle::TBattle b = battle::Build(*w.Players, w.Terrain, battle::TCampSize{});
 //   for (uint32_t t = 1; t <= 100; t++) battle::Tick(*w.Players, w.Projectiles, t);
 //
 // No test framework here: the release benchmarks build it too.
+#include <iterator>
 #include <vector>
 
 #include "Vyn_Projectiles.h"
