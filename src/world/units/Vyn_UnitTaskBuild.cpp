@@ -81,18 +81,24 @@ constexpr const char* REPAIR = "Repair task";
 
 // ---- field works
 
-TTaskBuildFieldBase::TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID)
-    : TUnitTask(AUnit, Kind), Loc(ALoc), BuildID(ABuildID) {}
+TTaskBuildFieldBase::TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID,
+                                         TFlagsRecorded ARecorded)
+    : TUnitTask(AUnit, Kind), Loc(ALoc), BuildID(ABuildID), FRecorded(ARecorded) {}
 
-TTaskBuildFieldBase::TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {
+TTaskBuildFieldBase::TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, TFlagsRecorded ARecorded)
+    : TUnitTask(S, Owner), FRecorded(ARecorded) {
     Loc = ReadTile(S, FIELD);
     BuildID = ReadJob(S, FIELD, -1);
+    if (FRecorded == fr_DemandLock) DemandSet = S.ReadBoolean();
+    if (FRecorded != fr_None) TileLockSet = S.ReadBoolean();
 }
 
 void TTaskBuildFieldBase::Save(TVynMemoryStream& S) const {
     TUnitTask::Save(S);
     S.WritePoint(Loc);
     S.WriteInteger(BuildID);
+    if (FRecorded == fr_DemandLock) S.WriteBoolean(DemandSet);
+    if (FRecorded != fr_None) S.WriteBoolean(TileLockSet);
 }
 
 bool TTaskBuildFieldBase::WalkShouldAbandon() {
@@ -122,24 +128,55 @@ void TTaskBuildFieldBase::WithdrawDemands() {
     TaskOwner(Unit).Deliveries.Queue.RemUnitDemand(Unit);
 }
 
+void TTaskBuildFieldBase::WalkToTile() {
+    WalkTo(Unit, Loc);
+    Unit->Thought = tb_Building;
+}
+
+void TTaskBuildFieldBase::LockTile(TTileLock Lock) {
+    Land().SetTileLock(Loc, Lock);
+    TileLockSet = true;
+}
+
+void TTaskBuildFieldBase::LayField() {
+    Land().SetField(Loc, Unit->Owner, TFieldKind(FieldKind()));
+    Rest(Unit, 5);
+    Land().UnlockTile(Loc);
+    TileLockSet = false;
+}
+
+TTaskOutcome TTaskBuildFieldBase::WaitForWare(TThoughtBubble Thought) {
+    Stand(Unit, 30, ua_Work1);
+    Unit->Thought = Thought;
+    return tr_Running;
+}
+
+void TTaskBuildFieldBase::WareCame(uint8_t NextPhase) {
+    Phase = NextPhase;
+    Unit->SetActionLockedStay(0, ua_Work1);
+}
+
+void TTaskBuildFieldBase::ReleaseHeld() {
+    if (Unit && TaskWorldLive()) {
+        GiveJobBack();
+        if (DemandSet) WithdrawDemands();
+        if (TileLockSet) Land().UnlockTile(Loc);
+    }
+    DemandSet = TileLockSet = false;
+}
+
+void TTaskBuildFieldBase::Retire() {
+    ReleaseHeld();
+    TUnitTask::Retire();
+}
+
 // ---- road
 
 TTaskBuildRoad::TTaskBuildRoad(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildRoad, ALoc, ABuildID) {}
-
-TTaskBuildRoad::TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {
-    DemandSet = S.ReadBoolean();
-    TileLockSet = S.ReadBoolean();
-}
+    : TTaskBuildFieldBase(AUnit, utk_BuildRoad, ALoc, ABuildID, fr_DemandLock) {}
 
 uint8_t TTaskBuildRoad::FieldKind() const {
     return ft_Road;
-}
-
-void TTaskBuildRoad::Save(TVynMemoryStream& S) const {
-    TTaskBuildFieldBase::Save(S);
-    S.WriteBoolean(DemandSet);
-    S.WriteBoolean(TileLockSet);
 }
 
 TTaskOutcome TTaskBuildRoad::Execute() {
@@ -147,13 +184,11 @@ TTaskOutcome TTaskBuildRoad::Execute() {
     TTerrain& t = Land();
     switch (Phase) {
     case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
+        WalkToTile();
         break;
     case 1:
         Unit->Thought = tb_None;
-        t.SetTileLock(Loc, tl_RoadWork);
-        TileLockSet = true;
+        LockTile(tl_RoadWork);
         CloseJob();
         Stay(Unit, 11, ua_Work1);
         break;
@@ -169,10 +204,7 @@ TTaskOutcome TTaskBuildRoad::Execute() {
         DemandSet = true;
         break;
     case 4:
-        // Waits here until the serf brings the stone (AcceptWare).
-        Stand(Unit, 30, ua_Work1);
-        Unit->Thought = tb_WaitStone;
-        return tr_Running;
+        return WaitForWare(tb_WaitStone);
     case 5:
         Stay(Unit, 11, ua_Work2);
         DemandSet = false;
@@ -189,10 +221,7 @@ TTaskOutcome TTaskBuildRoad::Execute() {
         Stay(Unit, 11, ua_Work2);
         break;
     case 8:
-        t.SetField(Loc, Unit->Owner, ft_Road);
-        Rest(Unit, 5);
-        t.UnlockTile(Loc);
-        TileLockSet = false;
+        LayField();
         break;
     default:
         return tr_Finished;
@@ -203,29 +232,16 @@ TTaskOutcome TTaskBuildRoad::Execute() {
 
 bool TTaskBuildRoad::AcceptWare(TWareKind Ware) {
     if (Ware != wk_Stone || !DemandSet || Phase != 4) return false;
-    Phase = 5;
-    Unit->SetActionLockedStay(0, ua_Work1);
+    WareCame(5);
     return true;
-}
-
-void TTaskBuildRoad::Retire() {
-    if (Unit && TaskWorldLive()) {
-        GiveJobBack();
-        if (DemandSet) WithdrawDemands();
-        if (TileLockSet) Land().UnlockTile(Loc);
-    }
-    DemandSet = TileLockSet = false;
-    TTaskBuildFieldBase::Retire();
 }
 
 // ---- vineyard
 
 TTaskBuildWine::TTaskBuildWine(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildWine, ALoc, ABuildID) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildWine, ALoc, ABuildID, fr_DemandLock) {}
 
-TTaskBuildWine::TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {
-    DemandSet = S.ReadBoolean();
-    TileLockSet = S.ReadBoolean();
+TTaskBuildWine::TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_DemandLock) {
     InitialFieldSet = S.ReadBoolean();
 }
 
@@ -235,8 +251,6 @@ uint8_t TTaskBuildWine::FieldKind() const {
 
 void TTaskBuildWine::Save(TVynMemoryStream& S) const {
     TTaskBuildFieldBase::Save(S);
-    S.WriteBoolean(DemandSet);
-    S.WriteBoolean(TileLockSet);
     S.WriteBoolean(InitialFieldSet);
 }
 
@@ -251,15 +265,13 @@ TTaskOutcome TTaskBuildWine::Execute() {
     TTerrain& t = Land();
     switch (Phase) {
     case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
+        WalkToTile();
         break;
     case 1:
         Unit->Thought = tb_None;
-        t.SetTileLock(Loc, tl_FieldWork);
+        LockTile(tl_FieldWork);
         t.ResetDigState(Loc);
         CloseJob();
-        TileLockSet = true;
         Stay(Unit, 48, ua_Work1);
         break;
     case 2:
@@ -277,21 +289,15 @@ TTaskOutcome TTaskBuildWine::Execute() {
         Phase = 5;
         [[fallthrough]];
     case 5:
-        // Waits here until the serf brings the timber (AcceptWare).
-        Stand(Unit, 30, ua_Work1);
-        Unit->Thought = tb_WaitWood;
-        return tr_Running;
+        return WaitForWare(tb_WaitWood);
     case 6:
         DemandSet = false;
         Stay(Unit, 88, ua_Work2);
         Unit->Thought = tb_None;
         break;
     case 7:
-        t.SetField(Loc, Unit->Owner, ft_Wine);
         InitialFieldSet = false;
-        Rest(Unit, 5);
-        t.UnlockTile(Loc);
-        TileLockSet = false;
+        LayField();
         break;
     default:
         return tr_Finished;
@@ -305,38 +311,25 @@ bool TTaskBuildWine::AcceptWare(TWareKind Ware) {
     // Timber that comes while the ground is still being dug: the ground is laid now, so the
     // worker does not go on to wait for timber it already has.
     if (Phase == 4) LayGround();
-    Phase = 6;
-    Unit->SetActionLockedStay(0, ua_Work1);
+    WareCame(6);
     return true;
 }
 
 void TTaskBuildWine::Retire() {
-    if (Unit && TaskWorldLive()) {
-        GiveJobBack();
-        if (DemandSet) WithdrawDemands();
-        if (TileLockSet) Land().UnlockTile(Loc);
-        if (InitialFieldSet) Land().RemoveField(Loc);
-    }
-    DemandSet = TileLockSet = InitialFieldSet = false;
-    TTaskBuildFieldBase::Retire();
+    const bool live = Unit && TaskWorldLive();
+    ReleaseHeld();
+    if (live && InitialFieldSet) Land().RemoveField(Loc);
+    InitialFieldSet = false;
+    TUnitTask::Retire();
 }
 
 // ---- corn field
 
 TTaskBuildField::TTaskBuildField(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildField, ALoc, ABuildID) {}
-
-TTaskBuildField::TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {
-    TileLockSet = S.ReadBoolean();
-}
+    : TTaskBuildFieldBase(AUnit, utk_BuildField, ALoc, ABuildID, fr_Lock) {}
 
 uint8_t TTaskBuildField::FieldKind() const {
     return ft_Corn;
-}
-
-void TTaskBuildField::Save(TVynMemoryStream& S) const {
-    TTaskBuildFieldBase::Save(S);
-    S.WriteBoolean(TileLockSet);
 }
 
 TTaskOutcome TTaskBuildField::Execute() {
@@ -344,12 +337,10 @@ TTaskOutcome TTaskBuildField::Execute() {
     TTerrain& t = Land();
     switch (Phase) {
     case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
+        WalkToTile();
         break;
     case 1:
-        t.SetTileLock(Loc, tl_FieldWork);
-        TileLockSet = true;
+        LockTile(tl_FieldWork);
         CloseJob();
         Stand(Unit, 0, ua_Walk);
         break;
@@ -366,10 +357,7 @@ TTaskOutcome TTaskBuildField::Execute() {
         break;
     case 3:
         Unit->Thought = tb_None;
-        t.SetField(Loc, Unit->Owner, ft_Corn);
-        Rest(Unit, 5);
-        t.UnlockTile(Loc);
-        TileLockSet = false;
+        LayField();
         break;
     default:
         return tr_Finished;
@@ -378,19 +366,10 @@ TTaskOutcome TTaskBuildField::Execute() {
     return tr_Running;
 }
 
-void TTaskBuildField::Retire() {
-    if (Unit && TaskWorldLive()) {
-        GiveJobBack();
-        if (TileLockSet) Land().UnlockTile(Loc);
-    }
-    TileLockSet = false;
-    TTaskBuildFieldBase::Retire();
-}
-
 // ---- wall
 
 TTaskBuildWall::TTaskBuildWall(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildWall, ALoc, ABuildID) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildWall, ALoc, ABuildID, fr_None) {}
 
 uint8_t TTaskBuildWall::FieldKind() const {
     return ft_Wall;
@@ -400,8 +379,7 @@ TTaskOutcome TTaskBuildWall::Execute() {
     TTerrain& t = Land();
     switch (Phase) {
     case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
+        WalkToTile();
         break;
     case 1:
         t.SetTileLock(Loc, tl_FieldWork);
@@ -419,10 +397,7 @@ TTaskOutcome TTaskBuildWall::Execute() {
         Demand(wk_Timber);
         break;
     case 4:
-        // Waits here until the serf brings the timber (AcceptWare).
-        Stand(Unit, 30, ua_Work1);
-        Unit->Thought = tb_WaitWood;
-        return tr_Running;
+        return WaitForWare(tb_WaitWood);
     case 5:
         Unit->Thought = tb_None;
         Stay(Unit, 22, ua_Work2);
@@ -454,8 +429,7 @@ TTaskOutcome TTaskBuildWall::Execute() {
 
 bool TTaskBuildWall::AcceptWare(TWareKind Ware) {
     if (Ware != wk_Timber || Phase != 4) return false;
-    Phase = 5;
-    Unit->SetActionLockedStay(0, ua_Work1);
+    WareCame(5);
     return true;
 }
 
@@ -466,7 +440,7 @@ void TTaskBuildWall::Retire() {
         // From phase 2 on the tile is locked, until the wall stands (phase 9 ran).
         if (Phase >= 2 && Phase <= 9) Land().UnlockTile(Loc);
     }
-    TTaskBuildFieldBase::Retire();
+    TUnitTask::Retire();
 }
 
 // ---- house site

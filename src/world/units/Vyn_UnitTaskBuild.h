@@ -4,19 +4,27 @@
 // asks the delivery queue for the wares the worker needs and gives the job back when it cannot
 // finish. Retiring a task at any phase undoes what it still holds.
 #include "Vyn_Lists.h"
+#include "Vyn_Terrain.h"
 #include "Vyn_Units.h"
 
 // Road, corn, vineyard and wall: a tile of the owner's field works.
 class TTaskBuildFieldBase : public TUnitTask {
 public:
-    TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID);
-    TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner);
+    // Which of the held flags a kind keeps in its record, after the tile and the job.
+    enum TFlagsRecorded : uint8_t { fr_None, fr_Lock, fr_DemandLock };
+
+    TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID, TFlagsRecorded ARecorded);
+    TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, TFlagsRecorded ARecorded);
 
     TVynPoint Loc;
     int32_t BuildID = -1; // the job in the field-works list; -1 once closed
+    // What retiring must undo; the wall keeps these in its phase instead.
+    bool DemandSet = false;
+    bool TileLockSet = false;
 
     void Save(TVynMemoryStream& S) const override;
     bool WalkShouldAbandon() override;
+    void Retire() override;
 
 protected:
     // The kind the field-works list knows the job by.
@@ -27,20 +35,28 @@ protected:
     void GiveJobBack();
     void Demand(TWareKind Ware);
     void WithdrawDemands();
+    // The first phase: off to the tile.
+    void WalkToTile();
+    void LockTile(TTileLock Lock);
+    // Lays the finished field and frees the tile.
+    void LayField();
+    // Stands on a still frame until AcceptWare moves the phase on.
+    TTaskOutcome WaitForWare(TThoughtBubble Thought);
+    void WareCame(uint8_t NextPhase);
+    // Gives back the job, the demand and the lock that the flags say are still held.
+    void ReleaseHeld();
+
+private:
+    TFlagsRecorded FRecorded;
 };
 
 class TTaskBuildRoad : public TTaskBuildFieldBase {
 public:
     TTaskBuildRoad(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
-    TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner);
-
-    bool DemandSet = false;
-    bool TileLockSet = false;
+    TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_DemandLock) {}
 
     TTaskOutcome Execute() override;
-    void Save(TVynMemoryStream& S) const override;
     bool AcceptWare(TWareKind Ware) override;
-    void Retire() override;
 
 protected:
     uint8_t FieldKind() const override;
@@ -51,8 +67,6 @@ public:
     TTaskBuildWine(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
     TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner);
 
-    bool DemandSet = false;
-    bool TileLockSet = false;
     bool InitialFieldSet = false;
 
     TTaskOutcome Execute() override;
@@ -70,13 +84,9 @@ private:
 class TTaskBuildField : public TTaskBuildFieldBase {
 public:
     TTaskBuildField(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
-    TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner);
-
-    bool TileLockSet = false;
+    TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_Lock) {}
 
     TTaskOutcome Execute() override;
-    void Save(TVynMemoryStream& S) const override;
-    void Retire() override;
 
 protected:
     uint8_t FieldKind() const override;
@@ -85,7 +95,7 @@ protected:
 class TTaskBuildWall : public TTaskBuildFieldBase {
 public:
     TTaskBuildWall(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
-    TTaskBuildWall(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {}
+    TTaskBuildWall(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_None) {}
 
     TTaskOutcome Execute() override;
     bool WalkShouldAbandon() override { return false; }
