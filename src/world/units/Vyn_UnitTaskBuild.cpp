@@ -81,12 +81,13 @@ constexpr const char* REPAIR = "Repair task";
 
 // ---- field works
 
-TTaskBuildFieldBase::TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID,
-                                         TFlagsRecorded ARecorded)
-    : TUnitTask(AUnit, Kind), Loc(ALoc), BuildID(ABuildID), FRecorded(ARecorded) {}
+TTaskBuildFieldBase::TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TFieldKind AField,
+                                         TFlagsRecorded ARecorded, TVynPoint ALoc, int32_t ABuildID)
+    : TUnitTask(AUnit, Kind), Loc(ALoc), BuildID(ABuildID), FField(AField), FRecorded(ARecorded) {}
 
-TTaskBuildFieldBase::TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, TFlagsRecorded ARecorded)
-    : TUnitTask(S, Owner), FRecorded(ARecorded) {
+TTaskBuildFieldBase::TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, TFieldKind AField,
+                                         TFlagsRecorded ARecorded)
+    : TUnitTask(S, Owner), FField(AField), FRecorded(ARecorded) {
     Loc = ReadTile(S, FIELD);
     BuildID = ReadJob(S, FIELD, -1);
     if (FRecorded == fr_DemandLock) DemandSet = S.ReadBoolean();
@@ -102,7 +103,7 @@ void TTaskBuildFieldBase::Save(TVynMemoryStream& S) const {
 }
 
 bool TTaskBuildFieldBase::WalkShouldAbandon() {
-    return BuildID != -1 && !Land().CanAddField(Loc.X, Loc.Y, TFieldKind(FieldKind()));
+    return BuildID != -1 && !Land().CanAddField(Loc.X, Loc.Y, FField);
 }
 
 void TTaskBuildFieldBase::CloseJob() {
@@ -113,7 +114,7 @@ void TTaskBuildFieldBase::CloseJob() {
 void TTaskBuildFieldBase::GiveJobBack() {
     if (BuildID == -1) return;
     TVynFieldworksList& f = TaskOwner(Unit).BuildList.FieldworksList;
-    if (Land().CanAddField(Loc.X, Loc.Y, TFieldKind(FieldKind())))
+    if (Land().CanAddField(Loc.X, Loc.Y, FField))
         f.ReOpenField(BuildID);
     else
         f.CloseField(BuildID);
@@ -128,18 +129,13 @@ void TTaskBuildFieldBase::WithdrawDemands() {
     TaskOwner(Unit).Deliveries.Queue.RemUnitDemand(Unit);
 }
 
-void TTaskBuildFieldBase::WalkToTile() {
-    WalkTo(Unit, Loc);
-    Unit->Thought = tb_Building;
-}
-
 void TTaskBuildFieldBase::LockTile(TTileLock Lock) {
     Land().SetTileLock(Loc, Lock);
     TileLockSet = true;
 }
 
 void TTaskBuildFieldBase::LayField() {
-    Land().SetField(Loc, Unit->Owner, TFieldKind(FieldKind()));
+    Land().SetField(Loc, Unit->Owner, FField);
     Rest(Unit, 5);
     Land().UnlockTile(Loc);
     TileLockSet = false;
@@ -165,6 +161,15 @@ void TTaskBuildFieldBase::ReleaseHeld() {
     DemandSet = TileLockSet = false;
 }
 
+TTaskOutcome TTaskBuildFieldBase::Execute() {
+    if (WalkShouldAbandon()) return tr_Finished;
+    if (Phase != 0) return Work(Land());
+    WalkTo(Unit, Loc);
+    Unit->Thought = tb_Building;
+    Phase++;
+    return tr_Running;
+}
+
 void TTaskBuildFieldBase::Retire() {
     ReleaseHeld();
     TUnitTask::Retire();
@@ -173,19 +178,13 @@ void TTaskBuildFieldBase::Retire() {
 // ---- road
 
 TTaskBuildRoad::TTaskBuildRoad(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildRoad, ALoc, ABuildID, fr_DemandLock) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildRoad, ft_Road, fr_DemandLock, ALoc, ABuildID) {}
 
-uint8_t TTaskBuildRoad::FieldKind() const {
-    return ft_Road;
-}
+TTaskBuildRoad::TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Road, fr_DemandLock) {}
 
-TTaskOutcome TTaskBuildRoad::Execute() {
-    if (WalkShouldAbandon()) return tr_Finished;
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildRoad::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkToTile();
-        break;
     case 1:
         Unit->Thought = tb_None;
         LockTile(tl_RoadWork);
@@ -239,14 +238,11 @@ bool TTaskBuildRoad::AcceptWare(TWareKind Ware) {
 // ---- vineyard
 
 TTaskBuildWine::TTaskBuildWine(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildWine, ALoc, ABuildID, fr_DemandLock) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildWine, ft_Wine, fr_DemandLock, ALoc, ABuildID) {}
 
-TTaskBuildWine::TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_DemandLock) {
+TTaskBuildWine::TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Wine, fr_DemandLock) {
     InitialFieldSet = S.ReadBoolean();
-}
-
-uint8_t TTaskBuildWine::FieldKind() const {
-    return ft_Wine;
 }
 
 void TTaskBuildWine::Save(TVynMemoryStream& S) const {
@@ -260,13 +256,8 @@ void TTaskBuildWine::LayGround() {
     InitialFieldSet = true;
 }
 
-TTaskOutcome TTaskBuildWine::Execute() {
-    if (WalkShouldAbandon()) return tr_Finished;
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildWine::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkToTile();
-        break;
     case 1:
         Unit->Thought = tb_None;
         LockTile(tl_FieldWork);
@@ -326,19 +317,13 @@ void TTaskBuildWine::Retire() {
 // ---- corn field
 
 TTaskBuildField::TTaskBuildField(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildField, ALoc, ABuildID, fr_Lock) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildField, ft_Corn, fr_Lock, ALoc, ABuildID) {}
 
-uint8_t TTaskBuildField::FieldKind() const {
-    return ft_Corn;
-}
+TTaskBuildField::TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Corn, fr_Lock) {}
 
-TTaskOutcome TTaskBuildField::Execute() {
-    if (WalkShouldAbandon()) return tr_Finished;
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildField::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkToTile();
-        break;
     case 1:
         LockTile(tl_FieldWork);
         CloseJob();
@@ -369,18 +354,13 @@ TTaskOutcome TTaskBuildField::Execute() {
 // ---- wall
 
 TTaskBuildWall::TTaskBuildWall(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildWall, ALoc, ABuildID, fr_None) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildWall, ft_Wall, fr_None, ALoc, ABuildID) {}
 
-uint8_t TTaskBuildWall::FieldKind() const {
-    return ft_Wall;
-}
+TTaskBuildWall::TTaskBuildWall(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Wall, fr_None) {}
 
-TTaskOutcome TTaskBuildWall::Execute() {
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildWall::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkToTile();
-        break;
     case 1:
         t.SetTileLock(Loc, tl_FieldWork);
         t.ResetDigState(Loc);

@@ -11,10 +11,15 @@
 class TTaskBuildFieldBase : public TUnitTask {
 public:
     // Which of the held flags a kind keeps in its record, after the tile and the job.
-    enum TFlagsRecorded : uint8_t { fr_None, fr_Lock, fr_DemandLock };
+    enum TFlagsRecorded : uint8_t {
+        fr_None,
+        fr_Lock,
+        fr_DemandLock
+    };
 
-    TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID, TFlagsRecorded ARecorded);
-    TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, TFlagsRecorded ARecorded);
+    TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TFieldKind AField, TFlagsRecorded ARecorded,
+                        TVynPoint ALoc, int32_t ABuildID);
+    TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, TFieldKind AField, TFlagsRecorded ARecorded);
 
     TVynPoint Loc;
     int32_t BuildID = -1; // the job in the field-works list; -1 once closed
@@ -22,21 +27,21 @@ public:
     bool DemandSet = false;
     bool TileLockSet = false;
 
+    // Gives up once the field can no longer be laid, then walks to the tile; the kind does the rest.
+    TTaskOutcome Execute() override;
     void Save(TVynMemoryStream& S) const override;
     bool WalkShouldAbandon() override;
     void Retire() override;
 
 protected:
-    // The kind the field-works list knows the job by.
-    virtual uint8_t FieldKind() const = 0;
+    // The phases from 1 on, with the terrain they work on.
+    virtual TTaskOutcome Work(TTerrain& T) = 0;
     // Closes the job once the worker starts on the tile.
     void CloseJob();
     // Re-opens a job not yet started, or closes it when the field can no longer be laid there.
     void GiveJobBack();
     void Demand(TWareKind Ware);
     void WithdrawDemands();
-    // The first phase: off to the tile.
-    void WalkToTile();
     void LockTile(TTileLock Lock);
     // Lays the finished field and frees the tile.
     void LayField();
@@ -47,19 +52,19 @@ protected:
     void ReleaseHeld();
 
 private:
+    TFieldKind FField; // the kind the field-works list knows the job by
     TFlagsRecorded FRecorded;
 };
 
 class TTaskBuildRoad : public TTaskBuildFieldBase {
 public:
     TTaskBuildRoad(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
-    TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_DemandLock) {}
+    TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner);
 
-    TTaskOutcome Execute() override;
     bool AcceptWare(TWareKind Ware) override;
 
 protected:
-    uint8_t FieldKind() const override;
+    TTaskOutcome Work(TTerrain& T) override;
 };
 
 class TTaskBuildWine : public TTaskBuildFieldBase {
@@ -69,13 +74,12 @@ public:
 
     bool InitialFieldSet = false;
 
-    TTaskOutcome Execute() override;
     void Save(TVynMemoryStream& S) const override;
     bool AcceptWare(TWareKind Ware) override;
     void Retire() override;
 
 protected:
-    uint8_t FieldKind() const override;
+    TTaskOutcome Work(TTerrain& T) override;
 
 private:
     void LayGround();
@@ -84,26 +88,23 @@ private:
 class TTaskBuildField : public TTaskBuildFieldBase {
 public:
     TTaskBuildField(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
-    TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_Lock) {}
-
-    TTaskOutcome Execute() override;
+    TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner);
 
 protected:
-    uint8_t FieldKind() const override;
+    TTaskOutcome Work(TTerrain& T) override;
 };
 
 class TTaskBuildWall : public TTaskBuildFieldBase {
 public:
     TTaskBuildWall(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID);
-    TTaskBuildWall(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner, fr_None) {}
+    TTaskBuildWall(TVynMemoryStream& S, TVynUnit* Owner);
 
-    TTaskOutcome Execute() override;
     bool WalkShouldAbandon() override { return false; }
     bool AcceptWare(TWareKind Ware) override;
     void Retire() override;
 
 protected:
-    uint8_t FieldKind() const override;
+    TTaskOutcome Work(TTerrain& T) override;
 };
 
 constexpr int HOUSE_AREA_CELLS = 16;
