@@ -582,34 +582,75 @@ void TTaskBuildHouseArea::Retire() {
     TUnitTask::Retire();
 }
 
-// ---- house
+// ---- building and repairing at a house
 
-TTaskBuildHouse::TTaskBuildHouse(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ABuildID)
-    : TUnitTask(AUnit, utk_BuildHouse), BuildID(ABuildID) {
+TTaskBuildAtHouseBase::TTaskBuildAtHouseBase(TVynUnit* AUnit, TTaskKind Kind, TVynHouse* AHouse,
+                                             const char* AName)
+    : TUnitTask(AUnit, Kind), FName(AName) {
     House = AHouse->GetHousePointer();
     House->GetCellsAround(Cells, Unit->GetDesiredPassability());
 }
 
-TTaskBuildHouse::TTaskBuildHouse(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {
-    FLoadedHouseID = ReadHouseID(S, HOUSE, true);
-    BuildID = ReadJob(S, HOUSE, 0);
+TTaskBuildAtHouseBase::TTaskBuildAtHouseBase(TVynMemoryStream& S, TVynUnit* Owner, const char* AName)
+    : TUnitTask(S, Owner), FName(AName) {
+    FLoadedHouseID = ReadHouseID(S, FName, true);
+}
+
+void TTaskBuildAtHouseBase::LoadSpots(TVynMemoryStream& S) {
     BuildFrom = S.ReadPointDir();
-    if (BuildFrom.Dir > dir_NW) BadRecord(HOUSE, "bad direction");
+    if (BuildFrom.Dir > dir_NW) BadRecord(FName, "bad direction");
     Cells.LoadFromStream(S);
 }
 
-void TTaskBuildHouse::ResolveReferences() {
+void TTaskBuildAtHouseBase::ResolveReferences() {
     TUnitTask::ResolveReferences();
-    House = HouseOfID(FLoadedHouseID, HOUSE);
+    House = HouseOfID(FLoadedHouseID, FName);
     FLoadedHouseID = 0;
 }
 
-void TTaskBuildHouse::Save(TVynMemoryStream& S) const {
+void TTaskBuildAtHouseBase::SaveHouse(TVynMemoryStream& S) const {
     TUnitTask::Save(S);
     S.WriteInteger(House ? House->ID : FLoadedHouseID);
-    S.WriteInteger(BuildID);
+}
+
+void TTaskBuildAtHouseBase::SaveSpots(TVynMemoryStream& S) const {
     S.WritePointDir(BuildFrom);
     Cells.SaveToStream(S);
+}
+
+bool TTaskBuildAtHouseBase::GoToSpot() {
+    if (!Unit->PickRandomSpot(Cells, BuildFrom)) return false;
+    Unit->Thought = tb_Building;
+    WalkTo(Unit, BuildFrom.Loc);
+    return true;
+}
+
+void TTaskBuildAtHouseBase::TakeSpot() {
+    Unit->SetDirection(BuildFrom.Dir);
+    Stand(Unit, 0, ua_Walk);
+}
+
+void TTaskBuildAtHouseBase::Retire() {
+    CleanUpHousePointer(House);
+    Cells.Clear();
+    TUnitTask::Retire();
+}
+
+// ---- house
+
+TTaskBuildHouse::TTaskBuildHouse(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ABuildID)
+    : TTaskBuildAtHouseBase(AUnit, utk_BuildHouse, AHouse, HOUSE), BuildID(ABuildID) {}
+
+TTaskBuildHouse::TTaskBuildHouse(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildAtHouseBase(S, Owner, HOUSE) {
+    BuildID = ReadJob(S, HOUSE, 0);
+    LoadSpots(S);
+}
+
+void TTaskBuildHouse::Save(TVynMemoryStream& S) const {
+    SaveHouse(S);
+    S.WriteInteger(BuildID);
+    SaveSpots(S);
 }
 
 bool TTaskBuildHouse::WalkShouldAbandon() {
@@ -623,13 +664,10 @@ TTaskOutcome TTaskBuildHouse::Execute() {
     }
     switch (Phase) {
     case 0:
-        if (!Unit->PickRandomSpot(Cells, BuildFrom)) return tr_Finished;
-        Unit->Thought = tb_Building;
-        WalkTo(Unit, BuildFrom.Loc);
+        if (!GoToSpot()) return tr_Finished;
         break;
     case 1:
-        Unit->SetDirection(BuildFrom.Dir);
-        Stand(Unit, 0, ua_Walk);
+        TakeSpot();
         break;
     case 2:
         Stay(Unit, 5, ua_Work);
@@ -658,40 +696,25 @@ TTaskOutcome TTaskBuildHouse::Execute() {
 
 void TTaskBuildHouse::Retire() {
     if (Unit && TaskWorldLive()) TaskOwner(Unit).BuildList.HouseList.RemWorker(BuildID);
-    CleanUpHousePointer(House);
-    Cells.Clear();
-    TUnitTask::Retire();
+    TTaskBuildAtHouseBase::Retire();
 }
 
 // ---- repair
 
 TTaskBuildHouseRepair::TTaskBuildHouseRepair(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ARepairID)
-    : TUnitTask(AUnit, utk_BuildHouseRepair), RepairID(ARepairID) {
-    House = AHouse->GetHousePointer();
-    House->GetCellsAround(Cells, Unit->GetDesiredPassability());
-}
+    : TTaskBuildAtHouseBase(AUnit, utk_BuildHouseRepair, AHouse, REPAIR), RepairID(ARepairID) {}
 
-TTaskBuildHouseRepair::TTaskBuildHouseRepair(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {
-    FLoadedHouseID = ReadHouseID(S, REPAIR, true);
+TTaskBuildHouseRepair::TTaskBuildHouseRepair(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildAtHouseBase(S, Owner, REPAIR) {
     RepairID = ReadJob(S, REPAIR, 0);
-    BuildFrom = S.ReadPointDir();
-    if (BuildFrom.Dir > dir_NW) BadRecord(REPAIR, "bad direction");
-    Cells.LoadFromStream(S);
+    LoadSpots(S);
     if (Phase2 >= BLOWS_PER_SPOT) BadRecord(REPAIR, "bad blow count " + std::to_string(Phase2));
 }
 
-void TTaskBuildHouseRepair::ResolveReferences() {
-    TUnitTask::ResolveReferences();
-    House = HouseOfID(FLoadedHouseID, REPAIR);
-    FLoadedHouseID = 0;
-}
-
 void TTaskBuildHouseRepair::Save(TVynMemoryStream& S) const {
-    TUnitTask::Save(S);
-    S.WriteInteger(House ? House->ID : FLoadedHouseID);
+    SaveHouse(S);
     S.WriteInteger(RepairID);
-    S.WritePointDir(BuildFrom);
-    Cells.SaveToStream(S);
+    SaveSpots(S);
 }
 
 bool TTaskBuildHouseRepair::WalkShouldAbandon() {
@@ -702,13 +725,10 @@ TTaskOutcome TTaskBuildHouseRepair::Execute() {
     if (WalkShouldAbandon()) return tr_Finished;
     switch (Phase) {
     case 0:
-        if (!Unit->PickRandomSpot(Cells, BuildFrom)) return tr_Finished;
-        Unit->Thought = tb_Building;
-        WalkTo(Unit, BuildFrom.Loc);
+        if (!GoToSpot()) return tr_Finished;
         break;
     case 1:
-        Unit->SetDirection(BuildFrom.Dir);
-        Stand(Unit, 0, ua_Walk);
+        TakeSpot();
         break;
     case 2:
         Stay(Unit, 5, ua_Work);
@@ -728,7 +748,5 @@ TTaskOutcome TTaskBuildHouseRepair::Execute() {
 
 void TTaskBuildHouseRepair::Retire() {
     if (Unit && TaskWorldLive()) TaskOwner(Unit).BuildList.RepairList.RemWorker(RepairID);
-    CleanUpHousePointer(House);
-    Cells.Clear();
-    TUnitTask::Retire();
+    TTaskBuildAtHouseBase::Retire();
 }

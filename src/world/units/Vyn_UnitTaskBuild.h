@@ -134,44 +134,57 @@ private:
     int32_t FLoadedHouseID = 0;
 };
 
-class TTaskBuildHouse : public TUnitTask {
+// Building and repairing: blows at a house from spots around it.
+class TTaskBuildAtHouseBase : public TUnitTask {
+public:
+    TVynHouse* House = nullptr; // counted
+    TVynPointDir BuildFrom;
+    TVynPointDirList Cells;
+
+    void ResolveReferences() override;
+    void Retire() override;
+
+protected:
+    TTaskBuildAtHouseBase(TVynUnit* AUnit, TTaskKind Kind, TVynHouse* AHouse, const char* AName);
+    // Reads the house; the kind reads its job, then the spots.
+    TTaskBuildAtHouseBase(TVynMemoryStream& S, TVynUnit* Owner, const char* AName);
+    void LoadSpots(TVynMemoryStream& S);
+    void SaveHouse(TVynMemoryStream& S) const;
+    void SaveSpots(TVynMemoryStream& S) const;
+    // Phase 0: off to a free spot around the house; false when there is none.
+    bool GoToSpot();
+    // Phase 1: at the spot, facing the house.
+    void TakeSpot();
+
+private:
+    const char* FName; // for the errors of a damaged record
+    int32_t FLoadedHouseID = 0;
+};
+
+class TTaskBuildHouse : public TTaskBuildAtHouseBase {
 public:
     TTaskBuildHouse(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ABuildID);
     TTaskBuildHouse(TVynMemoryStream& S, TVynUnit* Owner);
 
-    TVynHouse* House = nullptr; // counted
-    int32_t BuildID = 0;        // the slot in the owner's houses under construction
-    TVynPointDir BuildFrom;
-    TVynPointDirList Cells;
+    int32_t BuildID = 0; // the slot in the owner's houses under construction
 
-    void ResolveReferences() override;
     TTaskOutcome Execute() override;
     void Save(TVynMemoryStream& S) const override;
     bool WalkShouldAbandon() override;
     void Retire() override;
-
-private:
-    int32_t FLoadedHouseID = 0;
 };
 
-class TTaskBuildHouseRepair : public TUnitTask {
+class TTaskBuildHouseRepair : public TTaskBuildAtHouseBase {
 public:
     TTaskBuildHouseRepair(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ARepairID);
     TTaskBuildHouseRepair(TVynMemoryStream& S, TVynUnit* Owner);
 
-    TVynHouse* House = nullptr; // counted
-    int32_t RepairID = 0;       // the slot in the owner's repair list
-    TVynPointDir BuildFrom;
-    TVynPointDirList Cells;
+    int32_t RepairID = 0; // the slot in the owner's repair list
 
-    void ResolveReferences() override;
     TTaskOutcome Execute() override;
     void Save(TVynMemoryStream& S) const override;
     bool WalkShouldAbandon() override;
     void Retire() override;
-
-private:
-    int32_t FLoadedHouseID = 0;
 };
 
 // Blows between two spots when building or repairing a house.
