@@ -1,5 +1,6 @@
 #include "Vyn_Projectiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -203,6 +204,10 @@ void TVynProjectiles::UpdateState() {
         }
         RemoveItem(int32_t(i));
     }
+    // Packed after every tick, as a loaded game's are: a game resumed from a save must put its
+    // next shots, and so draw their hits, in the same order as the game that went on.
+    FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [](const TProjectile& P) { return P.FlightSpeed == 0; }),
+                 FItems.end());
 }
 
 bool TVynProjectiles::ProjectileVisible(const TProjectile& P) const {

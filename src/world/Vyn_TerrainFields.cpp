@@ -232,8 +232,8 @@ void TTerrain::SetFieldObject(TVynPoint P, uint8_t Terrain, uint8_t Obj) {
     const bool oldDiag = ObjFlag(t.Obj, of_DiagonalBlocked);
     t.Terrain = Terrain;
     t.Obj = Obj;
-    if (oldDiag != ObjFlag(Obj, of_DiagonalBlocked))
-        UpdateWalkConnect({wc_Walk, wc_Road, wc_Work}, GrowRectTopLeft(TileRect(P), 1), true);
+    // The passability follows at once, as a loaded game computes it from the tiles.
+    UpdateAroundTile(P, {wc_Walk, wc_Road, wc_Work}, false, oldDiag != ObjFlag(Obj, of_DiagonalBlocked));
 }
 
 void TTerrain::CutCorn(TVynPoint P) {
@@ -257,7 +257,10 @@ void TTerrain::FallTree(TVynPoint P) {
     TTerrainTile& t = Land(P);
     for (const auto& kind : TREE_STAGES)
         if (kind[3] == t.Obj) {
+            const bool diag = ObjFlag(t.Obj, of_DiagonalBlocked) != ObjFlag(kind[5], of_DiagonalBlocked);
             t.Obj = kind[5];
+            // The stump stands from now on: the tiles round it see it so, as after a load.
+            UpdateAroundTile(P, {wc_Walk, wc_Road, wc_Work}, false, diag);
             FallingTrees.AddEntry(P, kind[4], AnimStep);
             gSoundLib->PlayEffectAtTile(sfx_TreeDown, P, 1, true);
             return;
@@ -357,9 +360,10 @@ void TTerrain::UpdateState() {
                             if (TREE_STAGES[k][s] == t.Obj) {
                                 const uint8_t oldObj = t.Obj;
                                 t.Obj = TREE_STAGES[k][stage];
-                                if (ObjFlag(oldObj, of_DiagonalBlocked) != ObjFlag(t.Obj, of_DiagonalBlocked))
-                                    UpdateWalkConnect({wc_Walk, wc_Road, wc_Work},
-                                                      GrowRectTopLeft(TileRect(p), 1), true);
+                                // A grown stage may block walking or planting nearby where the last did not.
+                                UpdateAroundTile(p, {wc_Walk, wc_Road, wc_Work}, false,
+                                                 ObjFlag(oldObj, of_DiagonalBlocked) !=
+                                                     ObjFlag(t.Obj, of_DiagonalBlocked));
                                 done = true;
                             }
                 }

@@ -91,22 +91,8 @@ public:
     }
 
     // The players, the terrain and the random seed: the whole state the logistics touch.
-    std::vector<uint8_t> State() const {
-        TVynMemoryStream s;
-        W.Players->Save(s, false);
-        W.Terrain.Save(s);
-        s.WriteInteger(GetRandomSeed());
-        return s.Bytes();
-    }
-    // Replaces the world's players, terrain and seed with a state State gave.
-    void Restore(const std::vector<uint8_t>& Bytes) {
-        TVynMemoryStream s = StreamOf(Bytes, Bytes.size());
-        W.Players->Load(s);
-        W.Terrain.Load(s);
-        W.Terrain.ResolveReferences([&](int32_t ID) { return W.Players->GetUnitByID(ID); });
-        W.Players->ResolveReferences();
-        SetRandomSeed(s.ReadInteger());
-    }
+    std::vector<uint8_t> State() const { return W.State(); }
+    void Restore(const std::vector<uint8_t>& Bytes) { W.Restore(Bytes); }
 
     // Offers with wares left, demands, running deliveries.
     int32_t LiveOffers() {

@@ -549,6 +549,23 @@ public:
         Players->Save(s, Multiplayer);
         return s.Bytes();
     }
+    // The players, the terrain and the random seed: the whole state a headless run changes.
+    std::vector<uint8_t> State() const {
+        TVynMemoryStream s;
+        Players->Save(s, false);
+        Terrain.Save(s);
+        s.WriteInteger(GetRandomSeed());
+        return s.Bytes();
+    }
+    // Replaces the players, terrain and seed with a state State gave.
+    void Restore(const std::vector<uint8_t>& Bytes) {
+        TVynMemoryStream s = StreamOf(Bytes, Bytes.size());
+        Players->Load(s);
+        Terrain.Load(s);
+        Terrain.ResolveReferences([&](int32_t ID) { return Players->GetUnitByID(ID); });
+        Players->ResolveReferences();
+        SetRandomSeed(s.ReadInteger());
+    }
 
     TTestGameContext Game;
     TTerrain Terrain;

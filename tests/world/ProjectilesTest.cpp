@@ -226,6 +226,21 @@ TEST(Projectiles, SectionSavesOnlyShotsInFlightAndDamagedCopiesFail) {
         [&](TVynMemoryStream& S) { loaded.Load(S); }, [&] { return Saved(loaded); });
 }
 
+TEST(Projectiles, AShotAfterALandingGoesWhereItWouldAfterASaveAndLoad) {
+    TTestWorld w(OpenRows(30, 30));
+    w.Projectiles.AddItem(F(5, 5), F(6, 5), 0, pt_Arrow, 10.99f, 1, 0.75f, F(6, 5));
+    w.Projectiles.AddItem(F(5, 5), F(15, 5), 0, pt_Arrow, 10.99f, 1, 0.75f, F(15, 5));
+    for (int t = 0; t < 100 && w.Projectiles.CountInFlight() == 2; t++) w.Projectiles.UpdateState();
+    ASSERT_EQ(w.Projectiles.CountInFlight(), 1);
+    TVynProjectiles loaded;
+    const std::vector<uint8_t> bytes = Saved(w.Projectiles);
+    TVynMemoryStream s = StreamOf(bytes, bytes.size());
+    loaded.Load(s);
+    for (TVynProjectiles* p : {&w.Projectiles, &loaded})
+        p->AddItem(F(5, 5), F(5, 12), 0, pt_Bolt, 10.99f, 1, 0.75f, F(5, 12));
+    EXPECT_EQ(Saved(w.Projectiles), Saved(loaded)); // the old shot first in both
+}
+
 namespace {
 class TMissilePool : public TRenderPool {
 public:

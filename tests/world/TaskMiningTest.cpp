@@ -447,6 +447,28 @@ TEST(TaskMining, WoodcutterFellsATree) {
     EXPECT_EQ(cutter->InHouse, home);
 }
 
+// The hut's flag is down exactly while its woodcutter is out felling, and up again once he is back.
+TEST(TaskMining, WoodcutterHutFlagIsDownWhileHeIsOut) {
+    TTestWorld w(Grass(14, 12));
+    TVynHouse* home = WoodcutterWorld(w);
+    TVynUnit* cutter = CitizenInside(w, uk_Woodcutter, home);
+    SetRandomSeed(21);
+    const uint32_t flag = HouseActivityBit(ha_FlagShtok);
+    ASSERT_TRUE(home->Action->SubAction & flag);
+    TTaskMining* task = StartCycle(cutter);
+    int outside = 0;
+    for (int t = 0; t < 3000 && cutter->UnitTask == task; t++) {
+        w.Tick();
+        if (!cutter->InHouse) {
+            outside++;
+            EXPECT_FALSE(home->Action->SubAction & flag) << t;
+        }
+    }
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(cutter->InHouse, home);
+    EXPECT_TRUE(home->Action->SubAction & flag);
+}
+
 // A tree felled by someone else while the woodcutter walks: another tree; with none left the task ends.
 TEST(TaskMining, WoodcutterTreeGoneOnTheWay) {
     TTestWorld w(Grass(14, 12));

@@ -152,6 +152,47 @@ TEST(TerrainGrowth, TreesGrowFallAndFinish) {
     EXPECT_EQ(t.FallingTrees.Count, 0);
 }
 
+// What a tile's neighbours may do follows every object growth and fall makes at once, so a game
+// loaded from a save (which computes it afresh) goes on as the running game does.
+TEST(TerrainGrowth, PassabilityFollowsGrowthAndFallsAsALoadComputesIt) {
+    TTerrain t;
+    Grass(t, 8, 8);
+    auto derived = [&] {
+        std::vector<uint32_t> d;
+        for (int y = 1; y < t.MapY; y++)
+            for (int x = 1; x < t.MapX; x++) {
+                d.push_back(t.Passability(P(x, y)));
+                for (TWalkConnect w : {wc_Walk, wc_Road, wc_Work}) d.push_back(t.GetConnectID(w, P(x, y)));
+            }
+        return d;
+    };
+    auto expectFresh = [&](const char* What) {
+        const std::vector<uint32_t> now = derived();
+        const TVynRect all = MakeRect(1, 1, int16_t(t.MapX), int16_t(t.MapY));
+        t.UpdatePassability(all);
+        t.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+        EXPECT_EQ(now, derived()) << What;
+    };
+    const TVynPoint p = P(4, 4), c = P(2, 6);
+    t.PlaceTree(p, 88);
+    t.SetField(c, 0, ft_Corn);
+    t.SowCorn(c);
+    Visit(t, p, 11);
+    ASSERT_EQ(t.Land(p).Obj, 89);
+    ASSERT_FALSE(t.CheckPassability(P(5, 4), CanPlantTrees)) << "a young tree blocks planting beside it";
+    expectFresh("stage 2");
+    Visit(t, p, 13);
+    ASSERT_EQ(t.Land(p).Obj, 90);
+    expectFresh("stage 3");
+    t.FallTree(p);
+    ASSERT_EQ(t.Land(p).Obj, 37);
+    expectFresh("felled, still falling");
+    for (int a : {11, 22, 32}) {
+        while (t.Land(c).FieldAge < a) Visit(t, c, 1);
+        expectFresh(("corn at " + std::to_string(a)).c_str());
+    }
+}
+
 TEST(TerrainGrowth, ChooseTreeToPlantByGround) {
     TTerrain t;
     Grass(t, 4, 4);

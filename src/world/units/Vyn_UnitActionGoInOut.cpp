@@ -12,6 +12,7 @@
 #include "Vyn_Units_Warrior.h"
 #include "houses/Vyn_HouseKinds.h"
 #include "houses/Vyn_Houses.h"
+#include "Vyn_UnitTaskMining.h"
 
 TUnitActionGoInOut::TUnitActionGoInOut(TVynUnit* AUnit, TVynHouse* AHouse, int8_t AGoDirection,
                                        TAnimKind AActionType)
@@ -127,8 +128,18 @@ void TUnitActionGoInOut::WalkOut() {
     gTerrain->UnitAdd(Street, Unit);
     if (House && Unit->Home == House)
         if (auto* barracks = dynamic_cast<TVynHouseBarracks*>(House)) barracks->RecruitsRem(Unit);
+    if (House && House->Action && IsOutToCutTrees())
+        House->Action->RemoveActivity(HouseActivityBit(ha_FlagShtok));
     WarriorWalkedOut();
     if (PassesStraight() && House) IncDoorway();
+}
+
+// A woodcutter leaving its own hut to fell a tree: the hut's flag comes down until it is back.
+bool TUnitActionGoInOut::IsOutToCutTrees() const {
+    if (Unit->UnitType != uk_Woodcutter || Unit->Home != House || House->HouseKind != hk_Woodcutters)
+        return false;
+    const auto* mining = dynamic_cast<const TTaskMining*>(Unit->UnitTask);
+    return mining && mining->WorkPlan && mining->WorkPlan->GatheringScript == ga_WoodcutterCut;
 }
 
 // Warriors leaving a barracks join a group or a defence position.

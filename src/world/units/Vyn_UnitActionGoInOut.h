@@ -38,6 +38,7 @@ private:
 
     // The street tile to leave by (0:0 when none is free nor held by a unit that may be pushed).
     TVynPoint FindBestExit(TVynPoint Loc);
+    bool IsOutToCutTrees() const;
     TVynUnit* FindIdleUnit(int32_t X, int32_t Y) const;
     bool PassesStraight() const { return Street.X == Door.X; }
     void WalkIn();
