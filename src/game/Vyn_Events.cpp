@@ -60,40 +60,43 @@ std::vector<std::string> SplitRule(const std::string& Line) {
 }
 } // namespace
 
+namespace {
+// Triggers and actions are the same record: a kind, a player and two parameters.
+template <typename TRecord, typename TKind>
+TRecord MakeRecord(TKind Kind, int32_t Player, int32_t P0, int32_t P1) {
+    TRecord r;
+    r.Kind = Kind;
+    r.Player = Player;
+    r.Params[0] = P0;
+    r.Params[1] = P1;
+    return r;
+}
+
+template <typename TKind, int Count>
+bool ParseKeyword(const std::string& Keyword, const char* const (&Keywords)[Count], TKind& Kind) {
+    for (int k = 0; k < Count; k++)
+        if (Keyword == Keywords[k]) {
+            Kind = TKind(k);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
 TEventTrigger MakeEventTrigger(TEventTriggerKind Kind, int32_t Player, int32_t P0, int32_t P1) {
-    TEventTrigger t;
-    t.Kind = Kind;
-    t.Player = Player;
-    t.Params[0] = P0;
-    t.Params[1] = P1;
-    return t;
+    return MakeRecord<TEventTrigger>(Kind, Player, P0, P1);
 }
 
 TEventAction MakeEventAction(TEventActionKind Kind, int32_t Player, int32_t P0, int32_t P1) {
-    TEventAction a;
-    a.Kind = Kind;
-    a.Player = Player;
-    a.Params[0] = P0;
-    a.Params[1] = P1;
-    return a;
+    return MakeRecord<TEventAction>(Kind, Player, P0, P1);
 }
 
 bool ParseTriggerKind(const std::string& Keyword, TEventTriggerKind& Kind) {
-    for (int k = 0; k < EVENT_TRIGGER_KINDS; k++)
-        if (Keyword == TRIGGER_KEYWORDS[k]) {
-            Kind = TEventTriggerKind(k);
-            return true;
-        }
-    return false;
+    return ParseKeyword(Keyword, TRIGGER_KEYWORDS, Kind);
 }
 
 bool ParseActionKind(const std::string& Keyword, TEventActionKind& Kind) {
-    for (int k = 0; k < EVENT_ACTION_KINDS; k++)
-        if (Keyword == ACTION_KEYWORDS[k]) {
-            Kind = TEventActionKind(k);
-            return true;
-        }
-    return false;
+    return ParseKeyword(Keyword, ACTION_KEYWORDS, Kind);
 }
 
 // --- Event ---

@@ -20,22 +20,12 @@ void Populate(TGameWorld& W) {
 
 // The commands issued after the given tick ran (0: before the first tick).
 void IssueAt(uint32_t Tick, TGameInputProcess& Q) {
+    IssueOpening(Tick, Q);
     const TVynHouse* quarry = gPlayers->GetPlayer(0).Houses.Items(0);
     switch (Tick) {
-    case 0:
-        Q.IssueFieldPlan(pc_ToggleFieldPlan, P(10, 10), 1);
-        Q.IssueFieldPlan(pc_ToggleFieldPlan, P(11, 10), 2);
-        break;
     case 7:
         Q.IssueFieldPlan(pc_ToggleFieldPlan, P(12, 10), 1);
         Q.IssueFieldPlan(pc_ToggleFieldPlan, P(13, 10), 1);
-        break;
-    case 55:
-        Q.IssueHousePlan(pc_AddHousePlan, hk_Sawmill, P(8, 18));
-        break;
-    case 120:
-        Q.IssueWareRatio(pc_WareDistribution, wk_Corn, hk_Mill, 1);
-        Q.IssueHouseOrder(pc_HouseOrderChange, quarry, 1, 4);
         break;
     case 300:
         Q.IssueRemoveAt(pc_RemoveFieldPlan, P(12, 10));

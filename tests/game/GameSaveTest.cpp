@@ -18,19 +18,9 @@ namespace {
 
 // Commands spread over the first 1000 ticks, issued after the tick ran (0: before the first).
 void IssueAt(uint32_t Tick, TGameInputProcess& Q) {
+    IssueOpening(Tick, Q);
     const TVynHouse* quarry = gPlayers->GetPlayer(0).Houses.Items(0);
     switch (Tick) {
-    case 0:
-        Q.IssueFieldPlan(pc_ToggleFieldPlan, P(10, 10), 1);
-        Q.IssueFieldPlan(pc_ToggleFieldPlan, P(11, 10), 2);
-        break;
-    case 55:
-        Q.IssueHousePlan(pc_AddHousePlan, hk_Sawmill, P(8, 18));
-        break;
-    case 120:
-        Q.IssueWareRatio(pc_WareDistribution, wk_Corn, hk_Mill, 1);
-        Q.IssueHouseOrder(pc_HouseOrderChange, quarry, 1, 4);
-        break;
     case 444:
         Q.IssueBeacon(pc_MapBeacon, {5.5f, 6.25f});
         Q.IssueRemoveAt(pc_RemoveFieldPlan, P(11, 10));

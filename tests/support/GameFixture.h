@@ -391,4 +391,23 @@ inline void PopulateTwoTowns(TGameWorld& W) {
     for (int i = 0; i < 2; i++) W.Player(1).AddUnit(uk_Worker, P(uint16_t(18 + 2 * i), 27), false, false);
 }
 
+// The opening that the replay and the save scripts share: two field plans, a sawmill plan, the
+// mill's corn share and the quarry's order, issued after the given tick ran (0: before the first).
+inline void IssueOpening(uint32_t Tick, TGameInputProcess& Q) {
+    const TVynHouse* quarry = gPlayers->GetPlayer(0).Houses.Items(0);
+    switch (Tick) {
+    case 0:
+        Q.IssueFieldPlan(pc_ToggleFieldPlan, P(10, 10), 1);
+        Q.IssueFieldPlan(pc_ToggleFieldPlan, P(11, 10), 2);
+        break;
+    case 55:
+        Q.IssueHousePlan(pc_AddHousePlan, hk_Sawmill, P(8, 18));
+        break;
+    case 120:
+        Q.IssueWareRatio(pc_WareDistribution, wk_Corn, hk_Mill, 1);
+        Q.IssueHouseOrder(pc_HouseOrderChange, quarry, 1, 4);
+        break;
+    }
+}
+
 } // namespace gamefix

@@ -81,22 +81,29 @@ constexpr const char* REPAIR = "Repair task";
 
 // ---- field works
 
-TTaskBuildFieldBase::TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TVynPoint ALoc, int32_t ABuildID)
-    : TUnitTask(AUnit, Kind), Loc(ALoc), BuildID(ABuildID) {}
+TTaskBuildFieldBase::TTaskBuildFieldBase(TVynUnit* AUnit, TTaskKind Kind, TFieldKind AField,
+                                         TFlagsRecorded ARecorded, TVynPoint ALoc, int32_t ABuildID)
+    : TUnitTask(AUnit, Kind), Loc(ALoc), BuildID(ABuildID), FField(AField), FRecorded(ARecorded) {}
 
-TTaskBuildFieldBase::TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {
+TTaskBuildFieldBase::TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, TFieldKind AField,
+                                         TFlagsRecorded ARecorded)
+    : TUnitTask(S, Owner), FField(AField), FRecorded(ARecorded) {
     Loc = ReadTile(S, FIELD);
     BuildID = ReadJob(S, FIELD, -1);
+    if (FRecorded == fr_DemandLock) DemandSet = S.ReadBoolean();
+    if (FRecorded != fr_None) TileLockSet = S.ReadBoolean();
 }
 
 void TTaskBuildFieldBase::Save(TVynMemoryStream& S) const {
     TUnitTask::Save(S);
     S.WritePoint(Loc);
     S.WriteInteger(BuildID);
+    if (FRecorded == fr_DemandLock) S.WriteBoolean(DemandSet);
+    if (FRecorded != fr_None) S.WriteBoolean(TileLockSet);
 }
 
 bool TTaskBuildFieldBase::WalkShouldAbandon() {
-    return BuildID != -1 && !Land().CanAddField(Loc.X, Loc.Y, TFieldKind(FieldKind()));
+    return BuildID != -1 && !Land().CanAddField(Loc.X, Loc.Y, FField);
 }
 
 void TTaskBuildFieldBase::CloseJob() {
@@ -107,7 +114,7 @@ void TTaskBuildFieldBase::CloseJob() {
 void TTaskBuildFieldBase::GiveJobBack() {
     if (BuildID == -1) return;
     TVynFieldworksList& f = TaskOwner(Unit).BuildList.FieldworksList;
-    if (Land().CanAddField(Loc.X, Loc.Y, TFieldKind(FieldKind())))
+    if (Land().CanAddField(Loc.X, Loc.Y, FField))
         f.ReOpenField(BuildID);
     else
         f.CloseField(BuildID);
@@ -122,38 +129,65 @@ void TTaskBuildFieldBase::WithdrawDemands() {
     TaskOwner(Unit).Deliveries.Queue.RemUnitDemand(Unit);
 }
 
+void TTaskBuildFieldBase::LockTile(TTileLock Lock) {
+    Land().SetTileLock(Loc, Lock);
+    TileLockSet = true;
+}
+
+void TTaskBuildFieldBase::LayField() {
+    Land().SetField(Loc, Unit->Owner, FField);
+    Rest(Unit, 5);
+    Land().UnlockTile(Loc);
+    TileLockSet = false;
+}
+
+TTaskOutcome TTaskBuildFieldBase::WaitForWare(TThoughtBubble Thought) {
+    Stand(Unit, 30, ua_Work1);
+    Unit->Thought = Thought;
+    return tr_Running;
+}
+
+void TTaskBuildFieldBase::WareCame(uint8_t NextPhase) {
+    Phase = NextPhase;
+    Unit->SetActionLockedStay(0, ua_Work1);
+}
+
+void TTaskBuildFieldBase::ReleaseHeld() {
+    if (Unit && TaskWorldLive()) {
+        GiveJobBack();
+        if (DemandSet) WithdrawDemands();
+        if (TileLockSet) Land().UnlockTile(Loc);
+    }
+    DemandSet = TileLockSet = false;
+}
+
+TTaskOutcome TTaskBuildFieldBase::Execute() {
+    if (WalkShouldAbandon()) return tr_Finished;
+    if (Phase != 0) return Work(Land());
+    WalkTo(Unit, Loc);
+    Unit->Thought = tb_Building;
+    Phase++;
+    return tr_Running;
+}
+
+void TTaskBuildFieldBase::Retire() {
+    ReleaseHeld();
+    TUnitTask::Retire();
+}
+
 // ---- road
 
 TTaskBuildRoad::TTaskBuildRoad(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildRoad, ALoc, ABuildID) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildRoad, ft_Road, fr_DemandLock, ALoc, ABuildID) {}
 
-TTaskBuildRoad::TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {
-    DemandSet = S.ReadBoolean();
-    TileLockSet = S.ReadBoolean();
-}
+TTaskBuildRoad::TTaskBuildRoad(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Road, fr_DemandLock) {}
 
-uint8_t TTaskBuildRoad::FieldKind() const {
-    return ft_Road;
-}
-
-void TTaskBuildRoad::Save(TVynMemoryStream& S) const {
-    TTaskBuildFieldBase::Save(S);
-    S.WriteBoolean(DemandSet);
-    S.WriteBoolean(TileLockSet);
-}
-
-TTaskOutcome TTaskBuildRoad::Execute() {
-    if (WalkShouldAbandon()) return tr_Finished;
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildRoad::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
-        break;
     case 1:
         Unit->Thought = tb_None;
-        t.SetTileLock(Loc, tl_RoadWork);
-        TileLockSet = true;
+        LockTile(tl_RoadWork);
         CloseJob();
         Stay(Unit, 11, ua_Work1);
         break;
@@ -169,10 +203,7 @@ TTaskOutcome TTaskBuildRoad::Execute() {
         DemandSet = true;
         break;
     case 4:
-        // Waits here until the serf brings the stone (AcceptWare).
-        Stand(Unit, 30, ua_Work1);
-        Unit->Thought = tb_WaitStone;
-        return tr_Running;
+        return WaitForWare(tb_WaitStone);
     case 5:
         Stay(Unit, 11, ua_Work2);
         DemandSet = false;
@@ -189,10 +220,7 @@ TTaskOutcome TTaskBuildRoad::Execute() {
         Stay(Unit, 11, ua_Work2);
         break;
     case 8:
-        t.SetField(Loc, Unit->Owner, ft_Road);
-        Rest(Unit, 5);
-        t.UnlockTile(Loc);
-        TileLockSet = false;
+        LayField();
         break;
     default:
         return tr_Finished;
@@ -203,40 +231,22 @@ TTaskOutcome TTaskBuildRoad::Execute() {
 
 bool TTaskBuildRoad::AcceptWare(TWareKind Ware) {
     if (Ware != wk_Stone || !DemandSet || Phase != 4) return false;
-    Phase = 5;
-    Unit->SetActionLockedStay(0, ua_Work1);
+    WareCame(5);
     return true;
-}
-
-void TTaskBuildRoad::Retire() {
-    if (Unit && TaskWorldLive()) {
-        GiveJobBack();
-        if (DemandSet) WithdrawDemands();
-        if (TileLockSet) Land().UnlockTile(Loc);
-    }
-    DemandSet = TileLockSet = false;
-    TTaskBuildFieldBase::Retire();
 }
 
 // ---- vineyard
 
 TTaskBuildWine::TTaskBuildWine(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildWine, ALoc, ABuildID) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildWine, ft_Wine, fr_DemandLock, ALoc, ABuildID) {}
 
-TTaskBuildWine::TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {
-    DemandSet = S.ReadBoolean();
-    TileLockSet = S.ReadBoolean();
+TTaskBuildWine::TTaskBuildWine(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Wine, fr_DemandLock) {
     InitialFieldSet = S.ReadBoolean();
-}
-
-uint8_t TTaskBuildWine::FieldKind() const {
-    return ft_Wine;
 }
 
 void TTaskBuildWine::Save(TVynMemoryStream& S) const {
     TTaskBuildFieldBase::Save(S);
-    S.WriteBoolean(DemandSet);
-    S.WriteBoolean(TileLockSet);
     S.WriteBoolean(InitialFieldSet);
 }
 
@@ -246,20 +256,13 @@ void TTaskBuildWine::LayGround() {
     InitialFieldSet = true;
 }
 
-TTaskOutcome TTaskBuildWine::Execute() {
-    if (WalkShouldAbandon()) return tr_Finished;
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildWine::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
-        break;
     case 1:
         Unit->Thought = tb_None;
-        t.SetTileLock(Loc, tl_FieldWork);
+        LockTile(tl_FieldWork);
         t.ResetDigState(Loc);
         CloseJob();
-        TileLockSet = true;
         Stay(Unit, 48, ua_Work1);
         break;
     case 2:
@@ -277,21 +280,15 @@ TTaskOutcome TTaskBuildWine::Execute() {
         Phase = 5;
         [[fallthrough]];
     case 5:
-        // Waits here until the serf brings the timber (AcceptWare).
-        Stand(Unit, 30, ua_Work1);
-        Unit->Thought = tb_WaitWood;
-        return tr_Running;
+        return WaitForWare(tb_WaitWood);
     case 6:
         DemandSet = false;
         Stay(Unit, 88, ua_Work2);
         Unit->Thought = tb_None;
         break;
     case 7:
-        t.SetField(Loc, Unit->Owner, ft_Wine);
         InitialFieldSet = false;
-        Rest(Unit, 5);
-        t.UnlockTile(Loc);
-        TileLockSet = false;
+        LayField();
         break;
     default:
         return tr_Finished;
@@ -305,51 +302,30 @@ bool TTaskBuildWine::AcceptWare(TWareKind Ware) {
     // Timber that comes while the ground is still being dug: the ground is laid now, so the
     // worker does not go on to wait for timber it already has.
     if (Phase == 4) LayGround();
-    Phase = 6;
-    Unit->SetActionLockedStay(0, ua_Work1);
+    WareCame(6);
     return true;
 }
 
 void TTaskBuildWine::Retire() {
-    if (Unit && TaskWorldLive()) {
-        GiveJobBack();
-        if (DemandSet) WithdrawDemands();
-        if (TileLockSet) Land().UnlockTile(Loc);
-        if (InitialFieldSet) Land().RemoveField(Loc);
-    }
-    DemandSet = TileLockSet = InitialFieldSet = false;
-    TTaskBuildFieldBase::Retire();
+    const bool live = Unit && TaskWorldLive();
+    ReleaseHeld();
+    if (live && InitialFieldSet) Land().RemoveField(Loc);
+    InitialFieldSet = false;
+    TUnitTask::Retire();
 }
 
 // ---- corn field
 
 TTaskBuildField::TTaskBuildField(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildField, ALoc, ABuildID) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildField, ft_Corn, fr_Lock, ALoc, ABuildID) {}
 
-TTaskBuildField::TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner) : TTaskBuildFieldBase(S, Owner) {
-    TileLockSet = S.ReadBoolean();
-}
+TTaskBuildField::TTaskBuildField(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Corn, fr_Lock) {}
 
-uint8_t TTaskBuildField::FieldKind() const {
-    return ft_Corn;
-}
-
-void TTaskBuildField::Save(TVynMemoryStream& S) const {
-    TTaskBuildFieldBase::Save(S);
-    S.WriteBoolean(TileLockSet);
-}
-
-TTaskOutcome TTaskBuildField::Execute() {
-    if (WalkShouldAbandon()) return tr_Finished;
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildField::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
-        break;
     case 1:
-        t.SetTileLock(Loc, tl_FieldWork);
-        TileLockSet = true;
+        LockTile(tl_FieldWork);
         CloseJob();
         Stand(Unit, 0, ua_Walk);
         break;
@@ -366,10 +342,7 @@ TTaskOutcome TTaskBuildField::Execute() {
         break;
     case 3:
         Unit->Thought = tb_None;
-        t.SetField(Loc, Unit->Owner, ft_Corn);
-        Rest(Unit, 5);
-        t.UnlockTile(Loc);
-        TileLockSet = false;
+        LayField();
         break;
     default:
         return tr_Finished;
@@ -378,31 +351,16 @@ TTaskOutcome TTaskBuildField::Execute() {
     return tr_Running;
 }
 
-void TTaskBuildField::Retire() {
-    if (Unit && TaskWorldLive()) {
-        GiveJobBack();
-        if (TileLockSet) Land().UnlockTile(Loc);
-    }
-    TileLockSet = false;
-    TTaskBuildFieldBase::Retire();
-}
-
 // ---- wall
 
 TTaskBuildWall::TTaskBuildWall(TVynUnit* AUnit, TVynPoint ALoc, int32_t ABuildID)
-    : TTaskBuildFieldBase(AUnit, utk_BuildWall, ALoc, ABuildID) {}
+    : TTaskBuildFieldBase(AUnit, utk_BuildWall, ft_Wall, fr_None, ALoc, ABuildID) {}
 
-uint8_t TTaskBuildWall::FieldKind() const {
-    return ft_Wall;
-}
+TTaskBuildWall::TTaskBuildWall(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildFieldBase(S, Owner, ft_Wall, fr_None) {}
 
-TTaskOutcome TTaskBuildWall::Execute() {
-    TTerrain& t = Land();
+TTaskOutcome TTaskBuildWall::Work(TTerrain& t) {
     switch (Phase) {
-    case 0:
-        WalkTo(Unit, Loc);
-        Unit->Thought = tb_Building;
-        break;
     case 1:
         t.SetTileLock(Loc, tl_FieldWork);
         t.ResetDigState(Loc);
@@ -419,10 +377,7 @@ TTaskOutcome TTaskBuildWall::Execute() {
         Demand(wk_Timber);
         break;
     case 4:
-        // Waits here until the serf brings the timber (AcceptWare).
-        Stand(Unit, 30, ua_Work1);
-        Unit->Thought = tb_WaitWood;
-        return tr_Running;
+        return WaitForWare(tb_WaitWood);
     case 5:
         Unit->Thought = tb_None;
         Stay(Unit, 22, ua_Work2);
@@ -454,8 +409,7 @@ TTaskOutcome TTaskBuildWall::Execute() {
 
 bool TTaskBuildWall::AcceptWare(TWareKind Ware) {
     if (Ware != wk_Timber || Phase != 4) return false;
-    Phase = 5;
-    Unit->SetActionLockedStay(0, ua_Work1);
+    WareCame(5);
     return true;
 }
 
@@ -466,7 +420,7 @@ void TTaskBuildWall::Retire() {
         // From phase 2 on the tile is locked, until the wall stands (phase 9 ran).
         if (Phase >= 2 && Phase <= 9) Land().UnlockTile(Loc);
     }
-    TTaskBuildFieldBase::Retire();
+    TUnitTask::Retire();
 }
 
 // ---- house site
@@ -628,34 +582,75 @@ void TTaskBuildHouseArea::Retire() {
     TUnitTask::Retire();
 }
 
-// ---- house
+// ---- building and repairing at a house
 
-TTaskBuildHouse::TTaskBuildHouse(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ABuildID)
-    : TUnitTask(AUnit, utk_BuildHouse), BuildID(ABuildID) {
+TTaskBuildAtHouseBase::TTaskBuildAtHouseBase(TVynUnit* AUnit, TTaskKind Kind, TVynHouse* AHouse,
+                                             const char* AName)
+    : TUnitTask(AUnit, Kind), FName(AName) {
     House = AHouse->GetHousePointer();
     House->GetCellsAround(Cells, Unit->GetDesiredPassability());
 }
 
-TTaskBuildHouse::TTaskBuildHouse(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {
-    FLoadedHouseID = ReadHouseID(S, HOUSE, true);
-    BuildID = ReadJob(S, HOUSE, 0);
+TTaskBuildAtHouseBase::TTaskBuildAtHouseBase(TVynMemoryStream& S, TVynUnit* Owner, const char* AName)
+    : TUnitTask(S, Owner), FName(AName) {
+    FLoadedHouseID = ReadHouseID(S, FName, true);
+}
+
+void TTaskBuildAtHouseBase::LoadSpots(TVynMemoryStream& S) {
     BuildFrom = S.ReadPointDir();
-    if (BuildFrom.Dir > dir_NW) BadRecord(HOUSE, "bad direction");
+    if (BuildFrom.Dir > dir_NW) BadRecord(FName, "bad direction");
     Cells.LoadFromStream(S);
 }
 
-void TTaskBuildHouse::ResolveReferences() {
+void TTaskBuildAtHouseBase::ResolveReferences() {
     TUnitTask::ResolveReferences();
-    House = HouseOfID(FLoadedHouseID, HOUSE);
+    House = HouseOfID(FLoadedHouseID, FName);
     FLoadedHouseID = 0;
 }
 
-void TTaskBuildHouse::Save(TVynMemoryStream& S) const {
+void TTaskBuildAtHouseBase::SaveHouse(TVynMemoryStream& S) const {
     TUnitTask::Save(S);
     S.WriteInteger(House ? House->ID : FLoadedHouseID);
-    S.WriteInteger(BuildID);
+}
+
+void TTaskBuildAtHouseBase::SaveSpots(TVynMemoryStream& S) const {
     S.WritePointDir(BuildFrom);
     Cells.SaveToStream(S);
+}
+
+bool TTaskBuildAtHouseBase::GoToSpot() {
+    if (!Unit->PickRandomSpot(Cells, BuildFrom)) return false;
+    Unit->Thought = tb_Building;
+    WalkTo(Unit, BuildFrom.Loc);
+    return true;
+}
+
+void TTaskBuildAtHouseBase::TakeSpot() {
+    Unit->SetDirection(BuildFrom.Dir);
+    Stand(Unit, 0, ua_Walk);
+}
+
+void TTaskBuildAtHouseBase::Retire() {
+    CleanUpHousePointer(House);
+    Cells.Clear();
+    TUnitTask::Retire();
+}
+
+// ---- house
+
+TTaskBuildHouse::TTaskBuildHouse(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ABuildID)
+    : TTaskBuildAtHouseBase(AUnit, utk_BuildHouse, AHouse, HOUSE), BuildID(ABuildID) {}
+
+TTaskBuildHouse::TTaskBuildHouse(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildAtHouseBase(S, Owner, HOUSE) {
+    BuildID = ReadJob(S, HOUSE, 0);
+    LoadSpots(S);
+}
+
+void TTaskBuildHouse::Save(TVynMemoryStream& S) const {
+    SaveHouse(S);
+    S.WriteInteger(BuildID);
+    SaveSpots(S);
 }
 
 bool TTaskBuildHouse::WalkShouldAbandon() {
@@ -669,13 +664,10 @@ TTaskOutcome TTaskBuildHouse::Execute() {
     }
     switch (Phase) {
     case 0:
-        if (!Unit->PickRandomSpot(Cells, BuildFrom)) return tr_Finished;
-        Unit->Thought = tb_Building;
-        WalkTo(Unit, BuildFrom.Loc);
+        if (!GoToSpot()) return tr_Finished;
         break;
     case 1:
-        Unit->SetDirection(BuildFrom.Dir);
-        Stand(Unit, 0, ua_Walk);
+        TakeSpot();
         break;
     case 2:
         Stay(Unit, 5, ua_Work);
@@ -704,40 +696,25 @@ TTaskOutcome TTaskBuildHouse::Execute() {
 
 void TTaskBuildHouse::Retire() {
     if (Unit && TaskWorldLive()) TaskOwner(Unit).BuildList.HouseList.RemWorker(BuildID);
-    CleanUpHousePointer(House);
-    Cells.Clear();
-    TUnitTask::Retire();
+    TTaskBuildAtHouseBase::Retire();
 }
 
 // ---- repair
 
 TTaskBuildHouseRepair::TTaskBuildHouseRepair(TVynUnit* AUnit, TVynHouse* AHouse, int32_t ARepairID)
-    : TUnitTask(AUnit, utk_BuildHouseRepair), RepairID(ARepairID) {
-    House = AHouse->GetHousePointer();
-    House->GetCellsAround(Cells, Unit->GetDesiredPassability());
-}
+    : TTaskBuildAtHouseBase(AUnit, utk_BuildHouseRepair, AHouse, REPAIR), RepairID(ARepairID) {}
 
-TTaskBuildHouseRepair::TTaskBuildHouseRepair(TVynMemoryStream& S, TVynUnit* Owner) : TUnitTask(S, Owner) {
-    FLoadedHouseID = ReadHouseID(S, REPAIR, true);
+TTaskBuildHouseRepair::TTaskBuildHouseRepair(TVynMemoryStream& S, TVynUnit* Owner)
+    : TTaskBuildAtHouseBase(S, Owner, REPAIR) {
     RepairID = ReadJob(S, REPAIR, 0);
-    BuildFrom = S.ReadPointDir();
-    if (BuildFrom.Dir > dir_NW) BadRecord(REPAIR, "bad direction");
-    Cells.LoadFromStream(S);
+    LoadSpots(S);
     if (Phase2 >= BLOWS_PER_SPOT) BadRecord(REPAIR, "bad blow count " + std::to_string(Phase2));
 }
 
-void TTaskBuildHouseRepair::ResolveReferences() {
-    TUnitTask::ResolveReferences();
-    House = HouseOfID(FLoadedHouseID, REPAIR);
-    FLoadedHouseID = 0;
-}
-
 void TTaskBuildHouseRepair::Save(TVynMemoryStream& S) const {
-    TUnitTask::Save(S);
-    S.WriteInteger(House ? House->ID : FLoadedHouseID);
+    SaveHouse(S);
     S.WriteInteger(RepairID);
-    S.WritePointDir(BuildFrom);
-    Cells.SaveToStream(S);
+    SaveSpots(S);
 }
 
 bool TTaskBuildHouseRepair::WalkShouldAbandon() {
@@ -748,13 +725,10 @@ TTaskOutcome TTaskBuildHouseRepair::Execute() {
     if (WalkShouldAbandon()) return tr_Finished;
     switch (Phase) {
     case 0:
-        if (!Unit->PickRandomSpot(Cells, BuildFrom)) return tr_Finished;
-        Unit->Thought = tb_Building;
-        WalkTo(Unit, BuildFrom.Loc);
+        if (!GoToSpot()) return tr_Finished;
         break;
     case 1:
-        Unit->SetDirection(BuildFrom.Dir);
-        Stand(Unit, 0, ua_Walk);
+        TakeSpot();
         break;
     case 2:
         Stay(Unit, 5, ua_Work);
@@ -774,7 +748,5 @@ TTaskOutcome TTaskBuildHouseRepair::Execute() {
 
 void TTaskBuildHouseRepair::Retire() {
     if (Unit && TaskWorldLive()) TaskOwner(Unit).BuildList.RepairList.RemWorker(RepairID);
-    CleanUpHousePointer(House);
-    Cells.Clear();
-    TUnitTask::Retire();
+    TTaskBuildAtHouseBase::Retire();
 }

@@ -123,6 +123,14 @@ bool TTaskDeliver::WalkShouldAbandon() {
     return r;
 }
 
+void TTaskDeliver::HandOver(TVynUnitSerf& S) {
+    S.TakeWare();
+    TVynDeliverQueue& q = QueueOf(Unit);
+    q.GaveDemand(DeliverID);
+    q.AbandonDelivery(DeliverID);
+    DeliverID = 0;
+}
+
 TTaskOutcome TTaskDeliver::Execute() {
     if (WalkShouldAbandon() && Unit->Visible) return tr_Finished;
     TVynUnitSerf& serf = Serf();
@@ -163,18 +171,13 @@ TTaskOutcome TTaskDeliver::Execute() {
             case 7:
                 serf.SetActionLockedStay(5, ua_Walk);
                 break;
-            case 8: {
+            case 8:
                 ToHouse->AddWareToInput(Ware, 1, false);
-                serf.TakeWare();
-                TVynDeliverQueue& q = QueueOf(Unit);
-                q.GaveDemand(DeliverID);
-                q.AbandonDelivery(DeliverID);
-                DeliverID = 0;
+                HandOver(serf);
                 // A next job from this house starts in here; this task is then already let go.
                 if (serf.TryDeliverFrom(ToHouse)) return tr_Running;
                 serf.SetActionGoInOut(ua_Walk, GO_OUTSIDE, ToHouse);
                 break;
-            }
             default:
                 return tr_Finished;
             }
@@ -184,17 +187,12 @@ TTaskOutcome TTaskDeliver::Execute() {
             case 5:
                 serf.SetActionWalkToSpot(PointBelow(ToHouse->GetEntrance()), ua_Walk, true);
                 break;
-            case 6: {
+            case 6:
                 ToHouse->AddBuildMaterial(Ware);
                 BookConsumed(Unit, Ware);
-                serf.TakeWare();
-                TVynDeliverQueue& q = QueueOf(Unit);
-                q.GaveDemand(DeliverID);
-                q.AbandonDelivery(DeliverID);
-                DeliverID = 0;
+                HandOver(serf);
                 serf.SetActionStay(1, ua_Walk);
                 break;
-            }
             default:
                 return tr_Finished;
             }
@@ -214,11 +212,7 @@ TTaskOutcome TTaskDeliver::Execute() {
                 // destructor then abandons.
                 if (!ToUnit->TakeDeliveredWare(Ware)) return tr_Finished;
                 BookConsumed(Unit, Ware);
-                serf.TakeWare();
-                TVynDeliverQueue& q = QueueOf(Unit);
-                q.GaveDemand(DeliverID);
-                q.AbandonDelivery(DeliverID);
-                DeliverID = 0;
+                HandOver(serf);
                 serf.SetActionLockedStay(5, ua_Walk);
                 break;
             }

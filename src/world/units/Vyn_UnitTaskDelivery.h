@@ -34,4 +34,6 @@ public:
 private:
     int32_t FLoadedFrom = 0, FLoadedToHouse = 0, FLoadedToUnit = 0;
     TVynUnitSerf& Serf() const;
+    // The serf lets go of the ware and the queue closes the delivery.
+    void HandOver(TVynUnitSerf& S);
 };
