@@ -335,59 +335,53 @@ inline void UseWalkableTrees(TTerrain& T) {
     T.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
 }
 
-// An action's record loaded through its kind byte (throws as the loader does).
-inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
+// A record loaded by Load from a stream over Bytes, which must be read to its end.
+template <typename TRecord, typename TLoad>
+std::unique_ptr<TRecord> LoadRecordBytes(TLoad Load, const std::vector<uint8_t>& Bytes, const char* What) {
     TVynMemoryStream s;
     s.Write(Bytes.data(), Bytes.size());
     s.SetPosition(0);
-    std::unique_ptr<TUnitAction> a(LoadUnitAction(Kind, s, Owner));
-    if (s.BytesLeft() != 0) throw std::runtime_error("action record not read to its end");
-    return a;
+    std::unique_ptr<TRecord> r(Load(s));
+    if (s.BytesLeft() != 0) throw EStreamError(std::string(What) + " record not read to its end");
+    return r;
 }
 
-// Saved, loaded and saved again the action's record keeps its bytes, and every shortened copy fails
-// to load cleanly. Returns the bytes.
-inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Owner) {
+// Saved, loaded and saved again the record keeps its bytes, and every shortened copy fails to load
+// cleanly. Returns the bytes.
+template <typename TRecord, typename TLoadBytes>
+std::vector<uint8_t> CheckRecordBytes(const TRecord& R, TLoadBytes LoadBytes) {
     TVynMemoryStream s;
-    A.Save(s);
+    R.Save(s);
     const std::vector<uint8_t> bytes = s.Bytes();
     TVynMemoryStream again;
-    std::unique_ptr<TUnitAction> loaded = LoadActionBytes(A.ActName(), bytes, Owner);
+    auto loaded = LoadBytes(bytes);
     loaded->ResolveReferences(); // saved IDs back to the world's units and houses, no new references
     loaded->Save(again);
     EXPECT_EQ(again.Bytes(), bytes);
     for (size_t n = 0; n < bytes.size(); n++)
-        EXPECT_THROW(LoadActionBytes(A.ActName(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
-                     EStreamError)
-            << n;
+        EXPECT_THROW(LoadBytes(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n))), EStreamError) << n;
     return bytes;
+}
+
+// An action's record loaded through its kind byte (throws as the loader does).
+inline std::unique_ptr<TUnitAction> LoadActionBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
+    return LoadRecordBytes<TUnitAction>([&](TVynMemoryStream& S) { return LoadUnitAction(Kind, S, Owner); }, Bytes,
+                                        "action");
+}
+
+inline std::vector<uint8_t> CheckActionRecord(const TUnitAction& A, TVynUnit* Owner) {
+    return CheckRecordBytes(A, [&](const std::vector<uint8_t>& B) { return LoadActionBytes(A.ActName(), B, Owner); });
 }
 
 // A task's record loaded through its kind byte (throws as the loader does).
 inline std::unique_ptr<TUnitTask> LoadTaskBytes(uint8_t Kind, const std::vector<uint8_t>& Bytes, TVynUnit* Owner) {
-    TVynMemoryStream s;
-    s.Write(Bytes.data(), Bytes.size());
-    s.SetPosition(0);
-    std::unique_ptr<TUnitTask> t(LoadUnitTask(Kind, s, Owner));
-    if (s.BytesLeft() != 0) throw std::runtime_error("task record not read to its end");
-    return t;
+    return LoadRecordBytes<TUnitTask>([&](TVynMemoryStream& S) { return LoadUnitTask(Kind, S, Owner); }, Bytes,
+                                      "task");
 }
 
-// As CheckActionRecord, for a task: save, load, save keeps the bytes; shortened copies fail.
+// The loaded copy is freed without retiring.
 inline std::vector<uint8_t> CheckTaskRecord(const TUnitTask& T, TVynUnit* Owner) {
-    TVynMemoryStream s;
-    T.Save(s);
-    const std::vector<uint8_t> bytes = s.Bytes();
-    TVynMemoryStream again;
-    std::unique_ptr<TUnitTask> loaded = LoadTaskBytes(T.TaskName, bytes, Owner);
-    loaded->ResolveReferences(); // no new references; the loaded copy is freed without retiring
-    loaded->Save(again);
-    EXPECT_EQ(again.Bytes(), bytes);
-    for (size_t n = 0; n < bytes.size(); n++)
-        EXPECT_THROW(LoadTaskBytes(T.TaskName, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)), Owner),
-                     EStreamError)
-            << n;
-    return bytes;
+    return CheckRecordBytes(T, [&](const std::vector<uint8_t>& B) { return LoadTaskBytes(T.TaskName, B, Owner); });
 }
 
 // Runs the unit's updates until its action is done and let go (at most Limit ticks), calling Each

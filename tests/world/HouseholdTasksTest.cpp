@@ -60,10 +60,7 @@ std::vector<uint8_t> TaskBytes(const TUnitTask& T) {
 }
 
 std::unique_ptr<TUnitTask> LoadTask(const std::vector<uint8_t>& B, TVynUnit* Owner) {
-    TVynMemoryStream s = StreamOf(B, B.size());
-    std::unique_ptr<TUnitTask> t(LoadUnitTask(B.at(0), s, Owner));
-    if (s.BytesLeft() != 0) throw EStreamError("task record not read to its end");
-    return t;
+    return LoadTaskBytes(B.at(0), B, Owner);
 }
 
 } // namespace

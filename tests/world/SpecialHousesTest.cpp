@@ -356,10 +356,8 @@ TEST(SpecialHouses, RecordsSaveLoadSaveAndDamagedCopiesFail) {
         SCOPED_TRACE(int(h->HouseKind));
         const std::vector<uint8_t> bytes = RecordBytes(*h);
         auto load = [&](const std::vector<uint8_t>& B) {
-            TVynMemoryStream s = StreamOf(B, B.size());
-            std::unique_ptr<TVynHouse> back(LoadHouseOfKind(h->HouseKind, s));
-            if (s.BytesLeft() != 0) throw EStreamError("record not read to its end");
-            return back;
+            return LoadRecordBytes<TVynHouse>([&](TVynMemoryStream& S) { return LoadHouseOfKind(h->HouseKind, S); },
+                                              B, "house");
         };
         std::unique_ptr<TVynHouse> back = load(bytes);
         back->ResolveReferences();
