@@ -35,7 +35,7 @@ void TPathFinding::PrepareGrid() {
     // vertex row or column.
     FBlocksX = (int32_t(t.MapX) + 2 + BLOCK_SIZE - 1) >> BLOCK_SHIFT;
     const int32_t blocksY = (int32_t(t.MapY) + 2 + BLOCK_SIZE - 1) >> BLOCK_SHIFT;
-    FGridWidth = FBlocksX * BLOCK_SIZE;
+    static_assert(MAX_MAP_SIZE + 2 <= FGridWidth && FGridWidth % BLOCK_SIZE == 0);
     const size_t tiles = size_t(FGridWidth) * size_t(blocksY * BLOCK_SIZE);
     if (FTileCost.size() < tiles) {
         FTileCost.resize(tiles);

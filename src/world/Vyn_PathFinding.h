@@ -226,7 +226,8 @@ private:
     std::vector<uint8_t> FBlocksRound;
     int32_t FFilledBlocks = 0;
     static constexpr int32_t FILL_ALL_SHARE = 8; // a search that has filled an eighth of the blocks fills all
-    int32_t FGridWidth = 0;                      // of OpenRef and FTileCost, a whole number of blocks
+    // Of OpenRef and FTileCost: fixed, so that the neighbours of a tile lie at constant offsets.
+    static constexpr int32_t FGridWidth = 512;
     int32_t FBlocksX = 0;
     // Per column of the grid, then per row: 10 x the distance to LocB along that axis.
     std::vector<int32_t> FEstim;
