@@ -68,6 +68,7 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
     uint16_t count = 1, best = 1;
     uint32_t bestCost = 0;
     TVynPoint bestPos = LocA;
+    uint32_t bestCostTo = 0; // the chosen node's CostTo, read with its place
     // Manhattan distance to LocB times 10; kept below PATH_CLOSED for points far off the map.
     const int32_t* estimX = FEstim.data();
     const int32_t* estimY = estimX + w;
@@ -91,7 +92,6 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
     auto expand = [&](auto AllFilled) __attribute__((always_inline)) {
         const int32_t bx = bestPos.X, by = bestPos.Y, tb = by * w + bx;
         if constexpr (!decltype(AllFilled)::value) ready(bx, by);
-        const uint32_t bestCostTo = cost[tb] >> SHIFT; // its CostTo, as it is open
         cost[tb] &= BITS; // closed: the tile's word, not the node's Estim, tells the search so
         // The neighbours' words through one pointer, so that each is a constant offset from it.
         uint32_t* const pb = cost + tb;
@@ -153,6 +153,7 @@ template <typename THooks> bool TPathFinding::Search(const THooks& H) {
             bestCost = total;
             best = index;
             bestPos = nodes[index].Pos;
+            bestCostTo = nodes[index].CostTo;
         }
     };
     while (FFilledBlocks < int32_t(FBlockFilled.size()) && !H.Goal(bestPos.X, bestPos.Y) &&
