@@ -11,24 +11,29 @@
 template <typename THooks> void TPathFinding::MakeReady(const THooks& H, int32_t X, int32_t Y) {
     const int32_t mapX = gTerrain->MapX, mapY = gTerrain->MapY;
     const int32_t w = FGridWidth, blocksY = int32_t(FBlockFilled.size()) / FBlocksX;
-    auto fill = [&](int32_t BX, int32_t BY, bool CountRound) {
-        FBlockFilled[size_t(BY * FBlocksX + BX)] = 1;
-        FFilledBlocks++;
-        if (CountRound)
-            for (int32_t ny = std::max(BY - 1, 0); ny <= std::min(BY + 1, blocksY - 1); ny++)
-                for (int32_t nx = std::max(BX - 1, 0); nx <= std::min(BX + 1, FBlocksX - 1); nx++)
-                    FBlocksRound[size_t(ny * FBlocksX + nx)]++;
+    // Fills the blocks BX0..BX1 of block row BY, row of tiles by row, so that the terrain is read
+    // in its order.
+    auto fill = [&](int32_t BX0, int32_t BX1, int32_t BY, bool CountRound) {
+        for (int32_t bx = BX0; bx <= BX1; bx++) {
+            FBlockFilled[size_t(BY * FBlocksX + bx)] = 1;
+            FFilledBlocks++;
+            if (CountRound)
+                for (int32_t ny = std::max(BY - 1, 0); ny <= std::min(BY + 1, blocksY - 1); ny++)
+                    for (int32_t nx = std::max(bx - 1, 0); nx <= std::min(bx + 1, FBlocksX - 1); nx++)
+                        FBlocksRound[size_t(ny * FBlocksX + nx)]++;
+        }
         // Only playable tiles open; the others of the map keep their bits for the diagonal steps of
         // a start among them, and those off the map are closed.
-        const int32_t x0 = BX * BLOCK_SIZE, xa = std::max(x0, 1), xb = std::min(x0 + BLOCK_SIZE - 1, mapX);
+        const int32_t x0 = BX0 * BLOCK_SIZE, x1 = (BX1 + 1) * BLOCK_SIZE;
+        const int32_t xa = std::max(x0, 1), xb = std::min(x1 - 1, mapX);
         for (int32_t y = BY * BLOCK_SIZE; y < (BY + 1) * BLOCK_SIZE; y++) {
             uint32_t* row = &FTileCost[size_t(y * w)];
             if (y < 1 || y > mapY || xa > xb) {
-                std::fill(row + x0, row + x0 + BLOCK_SIZE, 0);
+                std::fill(row + x0, row + x1, 0);
                 continue;
             }
             std::fill(row + x0, row + xa, 0);
-            std::fill(row + xb + 1, row + x0 + BLOCK_SIZE, 0);
+            std::fill(row + xb + 1, row + x1, 0);
             H.Tiles(xa, xb, y, row);
             if (y == mapY)
                 for (int32_t x = xa; x <= xb; x++) row[x] &= PATH_TILE_BITS;
@@ -39,13 +44,18 @@ template <typename THooks> void TPathFinding::MakeReady(const THooks& H, int32_t
     // The blocks that the tile's neighbours lie in.
     for (int32_t by = (Y - 1) >> BLOCK_SHIFT; by <= (Y + 1) >> BLOCK_SHIFT; by++)
         for (int32_t bx = (X - 1) >> BLOCK_SHIFT; bx <= (X + 1) >> BLOCK_SHIFT; bx++)
-            if (!FBlockFilled[size_t(by * FBlocksX + bx)]) fill(bx, by, true);
+            if (!FBlockFilled[size_t(by * FBlocksX + bx)]) fill(bx, bx, by, true);
     // A search that has come this far tends to go on over much of the map: the rest at once costs
     // less than block by block, and then no tile needs this test any more.
     if (FFilledBlocks * FILL_ALL_SHARE >= int32_t(FBlockFilled.size())) {
         for (int32_t by = 0; by < blocksY; by++)
-            for (int32_t bx = 0; bx < FBlocksX; bx++)
-                if (!FBlockFilled[size_t(by * FBlocksX + bx)]) fill(bx, by, false);
+            for (int32_t bx = 0; bx < FBlocksX; bx++) {
+                if (FBlockFilled[size_t(by * FBlocksX + bx)]) continue;
+                int32_t last = bx; // the run of blocks not yet filled
+                while (last + 1 < FBlocksX && !FBlockFilled[size_t(by * FBlocksX + last + 1)]) last++;
+                fill(bx, last, by, false);
+                bx = last;
+            }
         std::fill(FBlocksRound.begin(), FBlocksRound.end(), 9);
     }
 }
