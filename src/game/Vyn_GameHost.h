@@ -90,6 +90,9 @@ public:
     virtual void SetMapName(const std::string& Name) {}
     // The multiplayer chat, allies and ping displays.
     virtual void ChatMessage(const std::string& Text) {}
+    // The lobby's unsent chat line and its history, taken over at a multiplayer start.
+    virtual void SetChatText(const std::string& Text) {}
+    virtual void SetChatMessages(const std::string& Text) {}
     virtual void PlayersSetupChanged() {}
     virtual void PingInfoChanged() {}
 
@@ -174,9 +177,15 @@ public:
     virtual void ScheduleReconnect() {}
     virtual void NotifyGameCreated() {}
     virtual void AnnounceGameInfo(const std::string& GameName, double GameTime) {}
+    // Tells the other side(s) that this side leaves.
+    virtual void AnnounceDisconnect() {}
+    // The application's 100 ms step (reconnection, time-outs) and its per-frame step (the local
+    // server, the server query).
+    virtual void UpdateState(uint32_t GlobalTick) {}
+    virtual void UpdateStateIdle() {}
 
     std::function<void()> OnPlay, OnReadyToPlay, OnPlayersSetup, OnPingInfo, OnHostReassigned,
-        OnJoinSucceeded, OnJoinAssignedHost;
+        OnJoinSucceeded, OnJoinAssignedHost, OnMPGameInfoChanged;
     std::function<void(const std::string&)> OnTextMessage, OnDisconnect, OnJoinFailed, OnCommands;
 };
 
