@@ -24,7 +24,7 @@ class TVynLocales;
 
 // The combined checksum of the data files (houses, units, map elements, tileset) every
 // multiplayer peer must have: the data pack the program ships with, which tools/datagen writes.
-constexpr uint32_t DATA_FILES_CRC = 0x00000000u;
+constexpr uint32_t DATA_FILES_CRC = 0xB4004988u;
 
 // Key codes the application reacts to itself.
 constexpr uint16_t VK_F12 = 123;
