@@ -460,8 +460,9 @@ void TVynGameApp::StartGame(TSessionMode Mode, TVynNetworking* Net, const std::s
     new TVynGame(Mode, &Renderer->Textures(), Net); // installs itself as gGame
     try {
         Start();
-        SetStatus(0, "Map size: " + std::to_string(gGame->GetMapSizeX()) + " x " +
-                         std::to_string(gGame->GetMapSizeY()));
+        if (gGame)
+            SetStatus(0, "Map size: " + std::to_string(gGame->GetMapSizeX()) + " x " +
+                             std::to_string(gGame->GetMapSizeY()));
     } catch (const EGameError& E) {
         const std::string text = CreationErrorText(FileName, E);
         StopGame(gr_Error, text);
