@@ -136,6 +136,8 @@ public:
     void QueueWarriorWithFlag(TUnitKind Kind, uint8_t AnimKind, uint32_t BodyColor, int64_t FlagColor, float X,
                               float Y, uint32_t FlagStep, int32_t Step, uint8_t Dir) override;
     void QueueCarriedWare(TWareKind Ware, uint8_t Dir, int32_t Step, float X, float Y) override;
+    // The game tick the thought bubbles cycle by: the running game's.
+    virtual uint32_t CurrentTick() const;
     // A unit drawn at once where the queue would place it (cursor previews), red when Highlight;
     // with its flag when the kind has one.
     void RenderUnitPreview(TUnitKind Kind, uint8_t AnimKind, uint8_t Dir, int32_t Step, float X, float Y,

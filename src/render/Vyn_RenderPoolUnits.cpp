@@ -77,11 +77,11 @@ constexpr int8_t FlagOffsetY[4][9] = {{0, 28, 30, 30, 26, 25, 24, 25, 27},
                                       {0, 28, 30, 30, 26, 25, 24, 25, 27},
                                       {0, 4, 16, 16, 4, 5, 2, 3, 4}};
 
-uint32_t GameTickNow() {
+} // namespace
+
+uint32_t TRenderPoolGL::CurrentTick() const {
     return gGame ? gGame->GameTick : 0;
 }
-
-} // namespace
 
 // ---- houses
 
@@ -240,7 +240,7 @@ void TRenderPoolGL::QueueThoughtBubble(uint8_t Thought, float X, float Y) {
     if (Thought == 0 || Thought > 7) return;
     const int32_t first = ThoughtFirst[Thought], last = ThoughtLast[Thought];
     // Counts down through the pictures, one per game tick.
-    const uint16_t p = uint16_t(last + 1 - int32_t(GameTickNow() % uint32_t(last - first)));
+    const uint16_t p = uint16_t(last + 1 - int32_t(CurrentTick() % uint32_t(last - first)));
     const TSpriteInfo s = GetSpriteInfo(rx_Units, p);
     RenderList->AppendChild(rx_Units, p, X + s.PivotX / 40.0f, Raise(X, Y) + float(s.PivotY + s.Height) / 40 - 1.5f, 0,
                             -1);

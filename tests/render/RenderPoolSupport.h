@@ -14,24 +14,31 @@
 #include "Vyn_ResourceMapElements.h"
 #include "WorldFixture.h"
 
+// A pool whose game tick the test sets.
+struct TTestRenderPool : TRenderPoolGL {
+    using TRenderPoolGL::TRenderPoolGL;
+    uint32_t Tick = 0;
+    uint32_t CurrentTick() const override { return Tick; }
+};
+
 struct RenderPoolF : ::testing::Test {
     TRecordingGL GL;
     TTestSprites Sprites;
     worldfix::TPlayersWorld W{worldfix::OpenRows(12, 12), 1};
     TNoWindowContext Context;
     TRenderGL Render{&Context, 256, 256, false};
-    std::unique_ptr<TRenderPoolGL> Pool;
+    std::unique_ptr<TTestRenderPool> Pool;
 
     void SetUp() override {
         GL.Enabled.insert(GL_TEXTURE_2D);
         Sprites.FillSet(rx_Trees, 300, 10000, false);
-        Sprites.FillSet(rx_Houses, 2100, 20000, true);
+        Sprites.FillSet(rx_Houses, 6000, 20000, true);
         Sprites.FillSet(rx_Units, 9000, 30000, true);
         Sprites.FillSet(rx_GUI, 500, 40000, false);
         W.Players->SetLocalPlayer(0);
         Me().FogOfWar.RevealWholeMap();
         Me().FlagColor = 0xFF2040C0;
-        Pool = std::make_unique<TRenderPoolGL>(&Render);
+        Pool = std::make_unique<TTestRenderPool>(&Render);
         GL.Clear();
     }
     void TearDown() override {
