@@ -276,6 +276,32 @@ TEST_F(RenderPoolFrame, CursorHighlights) {
     EXPECT_FLOAT_EQ(GL.Prims[0].V[0].Y, 4.5f - v + 0.3f);
     Me().FogOfWar.RevealWholeMap();
 
+    // Erasing: the local player's own plans and houses show the outline, anything else is blocked.
+    GL.Clear();
+    Me().ToggleFakeFieldPlan(P(7, 7), 1);
+    CursorState.Mode = cm_Erase;
+    for (TVynPoint c : {P(7, 7), P(8, 8)}) {
+        CursorState.Cell = c;
+        Pool->RenderCursorHighlights();
+    }
+    ASSERT_EQ(GL.Prims.size(), 2u);
+    EXPECT_EQ(GL.Prims[0].Mode, GLenum(GL_LINE_LOOP));
+    EXPECT_EQ(GL.Prims[1].Texture, 40479u);
+
+    // A house plan: the placement marks, an outline where it fits.
+    GL.Clear();
+    CursorState.Mode = cm_Houses;
+    CursorState.Tag1 = hk_Quarry;
+    CursorState.Cell = P(6, 8);
+    TVynPointTagList marks;
+    Me().GetHouseMarks(P(6, 8), hk_Quarry, marks);
+    ASSERT_GT(marks.Count, 0);
+    Pool->RenderCursorHighlights();
+    ASSERT_EQ(GL.Prims.size(), size_t(marks.Count));
+    for (int32_t i = 0; i < marks.Count; i++)
+        if (marks.Tag[size_t(i)] == 0) EXPECT_EQ(GL.Prims[size_t(i)].Mode, GLenum(GL_LINE_LOOP));
+        else EXPECT_EQ(GL.Prims[size_t(i)].Texture, 40000 + marks.Tag[size_t(i)]);
+
     // The square height brush of size 2: 5 x 5 dots, the outline through five vertices a side.
     GL.Clear();
     W.Game.MapEditor = true;

@@ -28,8 +28,10 @@
 
 static int Usage() {
     std::fprintf(stderr, "usage: qor_shot DIR MAP OUT.png [WIDTH HEIGHT [ZOOM [X Y]]]\n"
-                         "  draws DIR/Maps/MAP/MAP.map with the data pack under DIR into OUT.png\n"
-                         "  (default 1280 x 720, zoom 1, the camera on the middle of the map)\n"
+                         "  draws DIR/Maps/MAP/MAP.map with the data pack under DIR into OUT.png, with\n"
+                         "  the players, houses and units of MAP.dat when it is there (all revealed)\n"
+                         "  (default 1280 x 720, zoom 1, the camera on the local player's start or\n"
+                         "  else on the middle of the map)\n"
                          "       qor_shot DIR --gallery OUT.png [WIDTH HEIGHT]\n"
                          "  draws every interface control in its states with the menu resources\n");
     return 2;
