@@ -172,6 +172,13 @@ TEST_F(RenderPoolUnits, AUnitSortsAtTheFootOfItsStillFrameInItsTeamColour) {
     EXPECT_EQ(GL.Prims[1].V[0].R, 0xC0 * 255 / 256);
     EXPECT_EQ(GL.Prims[1].V[0].G, 0x40 * 255 / 256);
     EXPECT_EQ(GL.Prims[1].V[0].B, 0x20 * 255 / 256);
+    // In the dark the body is black and its mask is not laid.
+    GL.Clear();
+    Me().FogOfWar = TVynFogOfWar(W.Terrain.MapX, W.Terrain.MapY);
+    Pool->QueueUnitSprite(uk_Serf, ua_Walk, dir_E, 5, Me().FlagColor, 4.5f, 6.6f, true);
+    List().Render(LocalFog());
+    ASSERT_EQ(GL.Prims.size(), 1u);
+    EXPECT_EQ(GL.Prims[0].V[0].R, 0);
     // No direction, no picture.
     Pool->QueueUnitSprite(uk_Serf, ua_Walk, dir_NA, 5, 0, 4.5f, 6.6f, true);
     EXPECT_EQ(List().Count, 0);
