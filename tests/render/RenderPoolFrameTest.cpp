@@ -322,3 +322,23 @@ TEST_F(RenderPoolFrame, CursorHighlights) {
         if (std::fabs(q.Y - (4 - v)) < 1e-4f) top.insert(q.X);
     EXPECT_EQ(top, (std::set<float>{4, 5, 6, 7, 8}));
 }
+
+TEST_F(RenderPoolFrame, DebugOverlaysOnlyWhereDebugViewsAreAllowed) {
+    struct TWires {
+        TWires() { SW_SHOW_TERRAIN_WIRES = true; }
+        ~TWires() { SW_SHOW_TERRAIN_WIRES = false; }
+    } wires;
+    const TVynRect r = MakeRect(2, 2, 5, 5);
+    Pool->RenderBackground(r);
+    const size_t single = GL.Prims.size();
+    GL.Clear();
+    W.Game.Multiplayer = true;
+    Pool->RenderBackground(r);
+    const size_t multi = GL.Prims.size();
+    EXPECT_GT(single, multi);
+    GL.Clear();
+    SW_SHOW_TERRAIN_WIRES = false;
+    W.Game.Multiplayer = false;
+    Pool->RenderBackground(r);
+    EXPECT_EQ(GL.Prims.size(), multi);
+}
