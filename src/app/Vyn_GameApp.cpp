@@ -14,6 +14,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameContext.h"
+#include "Vyn_InputTypes.h"
 #include "Vyn_Locales.h"
 #include "Vyn_Log.h"
 #include "Vyn_Math.h"

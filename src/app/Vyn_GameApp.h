@@ -26,9 +26,6 @@ class TVynLocales;
 // multiplayer peer must have: the data pack the program ships with, which tools/datagen writes.
 constexpr uint32_t DATA_FILES_CRC = 0xB4004988u;
 
-// Key codes the application reacts to itself.
-constexpr uint16_t VK_F12 = 123;
-
 class TVynGameApp : public TVynGameHost {
 public:
     using TStatusEvent = std::function<void(int32_t Panel, const std::string& Text)>;

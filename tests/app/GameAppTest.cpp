@@ -12,6 +12,7 @@
 #include "Vyn_CursorState.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_GameContext.h"
+#include "Vyn_InputTypes.h"
 #include "Vyn_Settings.h"
 
 namespace {
