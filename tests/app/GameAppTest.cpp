@@ -644,3 +644,25 @@ TEST_F(GameAppTest, ReplayRestartAndInconsistency) {
     EXPECT_GE(Find("ask " + gTextLibrary->GetText(2709)), 0);
     EXPECT_GE(Find("page msError gr_Error"), 0);
 }
+
+// The resource loader reports to the loading window while the application comes up, and to the
+// menu's loading page once a game is being loaded.
+TEST_F(GameAppTest, LoadingTextsGoToTheWindowThenTheLoadingPage) {
+    App.reset();
+    std::vector<std::string> window;
+    int32_t steps = 0;
+    App = std::make_unique<TVynGameApp>(
+        nullptr, 1024, 768, false, [&] { steps++; }, [&](const std::string& T) { window.push_back(T); },
+        nullptr, &Services);
+    EXPECT_GT(steps, 0);
+    EXPECT_NE(std::find(window.begin(), window.end(), "Reading palettes ..."), window.end());
+    const size_t before = window.size();
+    Services.Clear();
+    StartHighlands();
+    EXPECT_EQ(window.size(), before);
+    const int first = Find("loading " + gTextLibrary->GetText(1904));
+    const int last = Find("loading " + gTextLibrary->GetText(1893));
+    ASSERT_GE(first, 0);
+    // The game sprite sets' own lines come in between.
+    EXPECT_GT(last - first, 1);
+}
