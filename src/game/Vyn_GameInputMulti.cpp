@@ -83,6 +83,8 @@ int32_t TGameInputProcess_Multi::OwnIndex() const {
 }
 
 bool TGameInputProcess_Multi::PlayerInPlay(int32_t PlayerIndex) const {
+    // A session without a lobby (tools, tests) plays the local player alone.
+    if (fNetworking->SlotCount() == 0) return PlayerIndex == OwnIndex();
     const int32_t slot = fNetworking->SlotOfPlayer(PlayerIndex);
     return slot >= 1 && slot <= fNetworking->SlotCount() && !fNetworking->GetSlot(slot).Dropped;
 }
@@ -154,9 +156,10 @@ void TGameInputProcess_Multi::WaitStep(uint32_t Tick) {
 
 void TGameInputProcess_Multi::UpdateStep(uint32_t Tick) {
     const size_t own = size_t(OwnIndex());
+    const bool alone = fNetworking->SlotCount() == 0;
     for (uint32_t t = Tick + 1; t <= Tick + fDelay; t++) {
         const uint32_t s = SlotOf(t);
-        if (fSent[s] || !fNetworking->IsConnected()) continue;
+        if (fSent[s] || (!fNetworking->IsConnected() && !alone)) continue;
         if (!fCommandIssued[s]) fSchedule[s][own].Clear(); // nothing was issued for this tick
         fCommandIssued[s] = false;
         fLastSentTick = t;
