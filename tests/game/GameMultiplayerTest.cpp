@@ -3,6 +3,8 @@
 // the random checks that find a drifted world at its tick, and what a peer may not send.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "GameFixture.h"
 #include "LockstepPeers.h"
 #include "TestSupport.h"
@@ -38,13 +40,27 @@ void IssueScript(int32_t Peer, uint32_t Tick, TGameInputProcess& Q) {
     if (Tick == 130 + uint32_t(Peer) * 7) Q.IssueRemoveAt(pc_RemoveFieldPlan, P(x, y));
 }
 
-// Peers whose players follow the script from the first tick on.
+// Peers whose players follow the script from the first tick on (or from a loaded save on).
+// A game to be saved keeps its units busy with actions and gives no test tasks, which no save holds.
 struct TScripted {
     TRecordingHost Host;
-    TFieldJobs Jobs;
+    std::optional<TFieldJobs> Jobs;
     TPeers Peers;
     std::vector<uint32_t> Issued; // the last tick each peer issued after
-    explicit TScripted(int32_t N) : Peers(N, PondRows32(), [N](int32_t) { Populate(N); }), Issued(size_t(N), 0) {
+    explicit TScripted(int32_t N, bool ToBeSaved = false)
+        : Jobs(Busy(ToBeSaved)), Peers(N, PondRows32(), [N](int32_t) { Populate(N); }), Issued(size_t(N), 0) {
+        Script();
+    }
+    TScripted(int32_t N, const std::string& SaveFile)
+        : Jobs(Busy(true)), Peers(N, SaveFile), Issued(size_t(N), 0) {
+        for (int32_t i = 0; i < N; i++) Issued[size_t(i)] = Peers.Tick(i);
+        Script();
+    }
+    std::optional<TFieldJobs> Busy(bool ToBeSaved) {
+        Host.WanderByActions = ToBeSaved;
+        return ToBeSaved ? std::nullopt : std::optional<TFieldJobs>(std::in_place);
+    }
+    void Script() {
         Peers.AfterEvent = [this](int32_t I) {
             const uint32_t t = gGame->GameTick;
             if (t != Issued[size_t(I)]) IssueScript(I, Issued[size_t(I)] = t, *gGame->GameInputProcess);
@@ -206,7 +222,7 @@ TEST(MultiplayerLockstep, PeersPlayTheSameTicksThroughJitterAndReordering) {
     t.ExpectSameAt(60);
     t.ExpectSameAt(200);
     EXPECT_EQ(t.Peers.Queue(0).Count(), 3 * 5) << "every player's commands ran";
-    EXPECT_GT(t.Jobs.FieldJobs, 0) << "the workers took the field plans";
+    EXPECT_GT(t.Jobs->FieldJobs, 0) << "the workers took the field plans";
     for (int32_t i = 0; i < 3; i++) EXPECT_FALSE(t.Peers.Game(i).WaitingForNetwork);
 }
 
@@ -457,4 +473,30 @@ TEST(MultiplayerReplay, TheRecordingOfAPeerReplaysToItsWorld) {
     gPlayers->Save(s, true);
     EXPECT_TRUE(s.Bytes() == bytes) << "the replay ends elsewhere";
     EXPECT_EQ(QorSeed, seed);
+}
+
+TEST(MultiplayerSave, PeersThatLoadASaveGoOnAsTheGameWouldHave) {
+    TTempExeDir exe;
+    std::vector<uint8_t> bytes;
+    int32_t seed = 0, count = 0;
+    {
+        TScripted t(2, true);
+        t.ExpectSameAt(110);
+        t.Peers.Activate(0);
+        gGame->SaveGame("Mid");
+        t.ExpectSameAt(240);
+        bytes = t.Peers.Bytes(0);
+        seed = t.Peers.Seed(0);
+        count = t.Peers.Queue(0).Count();
+    }
+    TScripted l(2, TVynGame::SavePath("Mid", "sav", true));
+    for (int32_t i = 0; i < 2; i++) {
+        EXPECT_EQ(l.Peers.Tick(i), 110u);
+        EXPECT_EQ(gLocalPlayer->PlayerIndex, i);
+        EXPECT_EQ(l.Peers.Queue(i).Count(), 2 * 4) << "the recording goes on from the save's";
+    }
+    l.ExpectSameAt(240);
+    EXPECT_TRUE(l.Peers.Bytes(0) == bytes) << "the loaded game went elsewhere";
+    EXPECT_EQ(l.Peers.Seed(0), seed);
+    EXPECT_EQ(l.Peers.Queue(0).Count(), count);
 }

@@ -177,29 +177,23 @@ public:
     // slots follow the N human ones.
     TPeers(int32_t N, const std::vector<std::string>& Rows, const std::function<void(int32_t Peer)>& Populate,
            uint16_t Peacetime = 0, int32_t Computers = 0) {
-        std::vector<TVynNetSlot> lobby;
-        for (int32_t i = 0; i < N + Computers; i++) {
-            TVynNetSlot s;
-            s.Nickname = (i < N ? "Peer" : "AI") + std::to_string(i);
-            s.StartLocation = i + 1;
-            s.PlayerType = i < N ? 0 : 1;
-            lobby.push_back(s);
-        }
+        const std::vector<TVynNetSlot> lobby = Lobby(N, Computers);
         for (int32_t i = 0; i < N; i++) {
-            if (FActive >= 0) Peers[size_t(FActive)].Globals = TGameGlobals::Take();
-            Peers.emplace_back();
-            TPeer& p = Peers.back();
-            p.Slot = i + 1;
-            p.Net = std::make_unique<TPeerNet>(Wire);
-            p.Net->Lobby = lobby;
-            p.Net->Me = p.Slot;
-            p.Net->Host = i == 0;
-            p.Net->Peacetime = Peacetime;
-            p.World = std::make_unique<gamefix::TGameWorld>(sm_Multiplayer, Rows, N + Computers, p.Net.get());
+            TPeerNet& net = AddPeer(lobby, Peacetime);
+            Peers.back().World = std::make_unique<gamefix::TGameWorld>(sm_Multiplayer, Rows, N + Computers, &net);
             for (int32_t k = 0; k < N; k++) gPlayers->GetPlayer(k).PlayerType = pct_Human;
-            FActive = i;
             if (Populate) Populate(i);
             gGame->StartFromWorld("Test", i, "", nullptr);
+        }
+    }
+    // N peers that load a multiplayer save together.
+    TPeers(int32_t N, const std::string& SaveFile) {
+        const std::vector<TVynNetSlot> lobby = Lobby(N, 0);
+        for (int32_t i = 0; i < N; i++) {
+            TPeerNet& net = AddPeer(lobby, 0);
+            net.SaveWasChosen = true;
+            Peers.back().World = std::make_unique<gamefix::TGameWorld>(sm_Multiplayer, gamefix::TGameWorld::Empty, &net);
+            gGame->Load(SaveFile);
         }
     }
     ~TPeers() {
@@ -284,6 +278,33 @@ public:
 
 private:
     int32_t FActive = -1;
+
+    static std::vector<TVynNetSlot> Lobby(int32_t N, int32_t Computers) {
+        std::vector<TVynNetSlot> lobby;
+        for (int32_t i = 0; i < N + Computers; i++) {
+            TVynNetSlot s;
+            s.Nickname = (i < N ? "Peer" : "AI") + std::to_string(i);
+            s.StartLocation = i + 1;
+            s.PlayerType = i < N ? 0 : 1;
+            lobby.push_back(s);
+        }
+        return lobby;
+    }
+    // A new peer, active, with its session; its game is still to be made.
+    TPeerNet& AddPeer(const std::vector<TVynNetSlot>& Lobby, uint16_t Peacetime) {
+        if (FActive >= 0) Peers[size_t(FActive)].Globals = TGameGlobals::Take();
+        const int32_t i = Count();
+        Peers.emplace_back();
+        TPeer& p = Peers.back();
+        p.Slot = i + 1;
+        p.Net = std::make_unique<TPeerNet>(Wire);
+        p.Net->Lobby = Lobby;
+        p.Net->Me = p.Slot;
+        p.Net->Host = i == 0;
+        p.Net->Peacetime = Peacetime;
+        FActive = i;
+        return *p.Net;
+    }
 };
 
 } // namespace lockstep
