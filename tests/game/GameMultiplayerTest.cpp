@@ -293,8 +293,11 @@ TEST(MultiplayerLockstep, ALostPackHoldsTheTickUntilTheHostDropsItsPlayerWhosePa
         EXPECT_TRUE(peers.Game(i).WaitingForNetwork);
         EXPECT_EQ(peers.Queue(i).GetWaitedPlayers(23), std::vector<std::string>{"Peer2"});
         EXPECT_TRUE(peers.Queue(i).Received(24, 2));
-        peers.Net(i).Lobby[2].Dropped = true;
     }
+    // The host's drop button names the player waited for; the session then marks the slot.
+    peers.Game(0).DropWaitedPlayers();
+    EXPECT_EQ(peers.Net(0).Log.back(), "drop 1");
+    for (int32_t i = 0; i < 2; i++) peers.Net(i).Lobby[2].Dropped = true;
     ASSERT_TRUE(peers.RunToTick(60));
     EXPECT_EQ(peers.Queue(0).Count(), 0) << "the dropped player's plan did not run";
     EXPECT_FALSE(peers.Game(0).WaitingForNetwork);
