@@ -3,8 +3,6 @@
 // the random checks that find a drifted world at its tick, and what a peer may not send.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "GameFixture.h"
 #include "LockstepPeers.h"
 #include "TestSupport.h"
@@ -41,24 +39,16 @@ void IssueScript(int32_t Peer, uint32_t Tick, TGameInputProcess& Q) {
 }
 
 // Peers whose players follow the script from the first tick on (or from a loaded save on).
-// A game to be saved keeps its units busy with actions and gives no test tasks, which no save holds.
 struct TScripted {
     TRecordingHost Host;
-    std::optional<TFieldJobs> Jobs;
     TPeers Peers;
     std::vector<uint32_t> Issued; // the last tick each peer issued after
-    explicit TScripted(int32_t N, bool ToBeSaved = false)
-        : Jobs(Busy(ToBeSaved)), Peers(N, PondRows32(), [N](int32_t) { Populate(N); }), Issued(size_t(N), 0) {
+    explicit TScripted(int32_t N) : Peers(N, PondRows32(), [N](int32_t) { Populate(N); }), Issued(size_t(N), 0) {
         Script();
     }
-    TScripted(int32_t N, const std::string& SaveFile)
-        : Jobs(Busy(true)), Peers(N, SaveFile), Issued(size_t(N), 0) {
+    TScripted(int32_t N, const std::string& SaveFile) : Peers(N, SaveFile), Issued(size_t(N), 0) {
         for (int32_t i = 0; i < N; i++) Issued[size_t(i)] = Peers.Tick(i);
         Script();
-    }
-    std::optional<TFieldJobs> Busy(bool ToBeSaved) {
-        Host.WanderByActions = ToBeSaved;
-        return ToBeSaved ? std::nullopt : std::optional<TFieldJobs>(std::in_place);
     }
     void Script() {
         Peers.AfterEvent = [this](int32_t I) {
@@ -222,7 +212,10 @@ TEST(MultiplayerLockstep, PeersPlayTheSameTicksThroughJitterAndReordering) {
     t.ExpectSameAt(60);
     t.ExpectSameAt(200);
     EXPECT_EQ(t.Peers.Queue(0).Count(), 3 * 5) << "every player's commands ran";
-    EXPECT_GT(t.Jobs->FieldJobs, 0) << "the workers took the field plans";
+    t.Peers.Activate(0);
+    for (int32_t p = 0; p < 3; p++)
+        EXPECT_TRUE(gTerrain->IsCornFieldAt(P(uint16_t(5 + (p % 2) * 14), uint16_t(9 + (p / 2) * 14))))
+            << "the workers of player " << p << " sowed its corn";
     for (int32_t i = 0; i < 3; i++) EXPECT_FALSE(t.Peers.Game(i).WaitingForNetwork);
 }
 
@@ -461,7 +454,6 @@ TEST(MultiplayerReplay, TheRecordingOfAPeerReplaysToItsWorld) {
         seed = t.Peers.Seed(0);
     }
     TRecordingHost host;
-    TFieldJobs jobs;
     TGameWorld r(sm_SingleReplay, TGameWorld::Empty);
     r.Game().Load(TVynGame::SavePath("Net", "bas", true));
     ASSERT_EQ(r.Game().Mode, sm_MultiplayerReplay);
@@ -483,7 +475,7 @@ TEST(MultiplayerSave, PeersThatLoadASaveGoOnAsTheGameWouldHave) {
     std::vector<uint8_t> bytes;
     int32_t seed = 0, count = 0;
     {
-        TScripted t(2, true);
+        TScripted t(2);
         t.ExpectSameAt(110);
         t.Peers.Activate(0);
         gGame->SaveGame("Mid");
