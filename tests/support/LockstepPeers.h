@@ -4,7 +4,7 @@
 // runs and put aside while another does, so every peer computes as it would on its own computer.
 //
 //   TRecordingHost host;
-//   lockstep::TPeers peers(2, gamefix::OpenRows(24, 24), [](lockstep::TPeers&, int32_t) { ... });
+//   lockstep::TPeers peers(2, gamefix::OpenRows(24, 24), [](int32_t Peer) { /* units of every player */ });
 //   peers.Wire.Latency = 3;
 //   ASSERT_TRUE(peers.RunToTick(100));
 //   EXPECT_EQ(peers.Bytes(0), peers.Bytes(1));
@@ -102,11 +102,9 @@ public:
     bool Reorder = false;
     std::function<bool(TWireMessage&)> Filter;
     std::vector<TWireMessage> InFlight;
-    int32_t Sent = 0;
 
     void Post(int32_t From, int32_t To, std::string Text) {
         TWireMessage m{From, To, std::move(Text), Round + Latency, FSeq++};
-        Sent++;
         if (Filter && !Filter(m)) return;
         if (!Reorder)
             for (const TWireMessage& o : InFlight)
@@ -231,7 +229,6 @@ public:
         TPeerNet& net = Net(I);
         for (TWireMessage& m : Wire.TakeDue(Peers[size_t(I)].Slot)) {
             if (!net.Connected) continue; // lost with the connection
-            if (OnDeliver) OnDeliver(I, m);
             if (net.OnCommands) net.OnCommands(m.From, m.Text);
         }
     }
@@ -273,7 +270,6 @@ public:
 
     TWire Wire;
     std::vector<TPeer> Peers;
-    std::function<void(int32_t Peer, const TWireMessage&)> OnDeliver;
     std::function<void(int32_t Peer)> AfterEvent;
 
 private:
