@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "Vyn_GameContext.h"
+#include "Vyn_NetServer.h"
+#include "Vyn_Networking.h"
+#include "Vyn_Stream.h"
+#include "WorldFixture.h"
+
+namespace {
+
+// One player's program: its networking object over a real client, and what its events said.
+struct TPlayer {
+    std::unique_ptr<TVynNetworkingTCP> Net =
+        std::make_unique<TVynNetworkingTCP>("eng", std::make_unique<TVynNetClientConnection>());
+    std::vector<std::string> Texts, Failures, Lost, Started, Commands;
+    std::vector<std::pair<int32_t, uint32_t>> Resyncs;
+    int32_t Plays = 0, PingInfos = 0, ReadyToPlays = 0, Sounds = 0;
+
+    TPlayer() { Bind(); }
+    void Bind() {
+        Net->OnTextMessage = [this](const std::string& T) { Texts.push_back(T); };
+        Net->OnJoinFailed = [this](const std::string& T) { Failures.push_back(T); };
+        Net->OnDisconnect = [this](const std::string& T) { Lost.push_back(T); };
+        Net->OnStartMap = [this](const std::string& T) { Started.push_back(T); };
+        Net->OnCommands = [this](const std::string& T) { Commands.push_back(T); };
+        Net->OnResyncFromTick = [this](int32_t P, uint32_t T) { Resyncs.push_back({P, T}); };
+        Net->OnPlay = [this] { Plays++; };
+        Net->OnPingInfo = [this] { PingInfos++; };
+        Net->OnReadyToPlay = [this] { ReadyToPlays++; };
+        Net->OnChatSound = [this] { Sounds++; };
+    }
+    bool Heard(const std::string& T) const { return std::find(Texts.begin(), Texts.end(), T) != Texts.end(); }
+    TVynNetworkingTCP* operator->() { return Net.get(); }
+    // A message as if the client had received it.
+    void Receive(int32_t Sender, TVynMessageKind Kind, int32_t Param = 0, const std::string& Text = "") {
+        const std::vector<uint8_t> p = EncodeMessage(Kind, Param, Text);
+        Net->HandleMessage(Sender, p.data(), uint32_t(p.size()));
+    }
+};
+
+// A one-room server on a free port with a host and joiners in its lobby, all on a chosen map.
+class TLobbyGame {
+public:
+    explicit TLobbyGame(const std::vector<std::string>& Joiners) {
+        Server.StartListening("0", "Test server");
+        Port = std::to_string(Server.Port());
+        Host.Net->Join("127.0.0.1", Port, "Ann", 0, false);
+        EXPECT_TRUE(PumpUntil([&] { return Host->NetGameState == lgs_Lobby; }));
+        for (const std::string& n : Joiners) {
+            auto p = std::make_unique<TPlayer>();
+            p->Net->Join("127.0.0.1", Port, n, 0, false);
+            Players.push_back(std::move(p));
+            const int32_t count = int32_t(Players.size()) + 1;
+            EXPECT_TRUE(PumpUntil([&] {
+                for (auto& j : Players)
+                    if (j->Net->NetGameState != lgs_Lobby || j->Net->NetPlayers.Count() != count) return false;
+                return Host->NetPlayers.Count() == count;
+            })) << n;
+        }
+        PumpFor(50);
+        for (TPlayer* p : All()) {
+            p->Net->SelectKind = lskMap;
+            p->Net->MapInfo = std::make_unique<TVynMapInfo>();
+            p->Net->MapInfo->FileName = "Duel";
+        }
+    }
+    TPlayer& J(size_t I) { return *Players.at(I); }
+    std::vector<TPlayer*> All() {
+        std::vector<TPlayer*> r{&Host};
+        for (auto& p : Players) r.push_back(p.get());
+        return r;
+    }
+    // Every joiner ready, the host's start (with the set-up dealt), and each game created in turn.
+    void StartAndLoad(bool CreateGames = true) {
+        for (auto& p : Players) p->Net->SendMessage(ADDR_ROOM_HOST, mk_ReadyToStart);
+        ASSERT_TRUE(PumpUntil([&] { return Host->NetPlayers.AllReady(); }));
+        std::string error;
+        ASSERT_TRUE(Host->NetPlayers.ValidateSetup(4, error)) << error;
+        Host->SendMessage(ADDR_ROOM_OTHERS, mk_Start, 0, Host->NetPlayers.GetAsText());
+        Host->BeginLoading();
+        ASSERT_TRUE(PumpUntil([&] {
+            for (auto& p : Players)
+                if (p->Net->NetGameState != lgs_Loading) return false;
+            return true;
+        }));
+        // Each game binds its players to the slots by start location.
+        for (TPlayer* p : All())
+            for (int32_t i = 1; i <= p->Net->SlotCount(); i++)
+                p->Net->LinkSlot(i, p->Net->GetSlot(i).StartLocation - 1);
+        if (!CreateGames) return;
+        for (TPlayer* p : All()) p->Net->NotifyGameCreated();
+        ASSERT_TRUE(PumpUntil([&] {
+            for (TPlayer* p : All())
+                if (p->Plays != 1) return false;
+            return true;
+        }));
+    }
+    int32_t HandleOf(TPlayer& P) { return P->MyIndexOnServer; }
+
+    TVynNetServer Server{1, 20, "", ""};
+    std::string Port;
+    TPlayer Host;
+    std::vector<std::unique_ptr<TPlayer>> Players;
+};
+
+std::string PingInfo(const std::vector<std::pair<int32_t, uint16_t>>& Pings) {
+    TVynMemoryStream s;
+    s.WriteInteger(int32_t(Pings.size()));
+    for (const auto& p : Pings) {
+        s.WriteInteger(p.first);
+        s.WriteWord(p.second);
+    }
+    return s.ReadAsText();
+}
+
+} // namespace
+
+TEST(Networking, JoinersMeetTheHostInTheLobby) {
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    EXPECT_TRUE(g.Host->IsHost());
+    EXPECT_FALSE(bob->IsHost());
+    EXPECT_EQ(g.Host->MyIndex(), 1);
+    EXPECT_EQ(bob->MyIndex(), 2);
+    EXPECT_TRUE(g.Host->NetPlayers.GetPlayer(1).ReadyToStart) << "the host is ready from the start";
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(2).LangCode, "") << "no locale list knows a code here";
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), g.Host->NetPlayers.GetAsText());
+    EXPECT_EQ(bob->ServerName, "Test server");
+    EXPECT_TRUE(bob.Heard("Bob has joined"));
+    EXPECT_TRUE(g.Host.Heard("Bob has joined"));
+
+    // A second Bob is refused by the host, and his client lets go.
+    TPlayer twin;
+    twin->Join("127.0.0.1", g.Port, "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return !twin.Failures.empty(); }));
+    EXPECT_EQ(twin.Failures[0], "Player with the same name already joined the game");
+    EXPECT_FALSE(twin->IsConnected());
+    EXPECT_EQ(g.Host->NetPlayers.Count(), 2);
+}
+
+TEST(Networking, StartLoadAndPlayTogether) {
+    TLobbyGame g({"Bob", "Cid"});
+    for (auto& p : g.Players) p->Net->SendMessage(ADDR_ROOM_HOST, mk_ReadyToStart);
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetPlayers.AllReady(); }));
+    std::string error;
+    ASSERT_TRUE(g.Host->NetPlayers.ValidateSetup(4, error));
+    g.Host->SendMessage(ADDR_ROOM_OTHERS, mk_Start, 0, g.Host->NetPlayers.GetAsText());
+    g.Host->BeginLoading();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->IsLoading() && g.J(1)->IsLoading(); }));
+    for (TPlayer* p : g.All()) {
+        EXPECT_EQ(p->Started, std::vector<std::string>{"Duel"});
+        EXPECT_EQ(p->Net->IgnorePings, -1);
+        EXPECT_EQ(p->Net->NetPlayers.GetAsText(), g.Host->NetPlayers.GetAsText()) << "one set-up everywhere";
+    }
+    EXPECT_EQ(g.J(1)->MyIndex(), 3);
+
+    // Play begins only when the last program has loaded.
+    g.Host->NotifyGameCreated();
+    g.J(0)->NotifyGameCreated();
+    PumpFor(100);
+    for (TPlayer* p : g.All()) EXPECT_EQ(p->Plays, 0);
+    EXPECT_EQ(g.Host->ListNotReadyToPlay(), std::vector<std::string>{"Cid"});
+    g.J(1)->NotifyGameCreated();
+    ASSERT_TRUE(PumpUntil([&] {
+        for (TPlayer* p : g.All())
+            if (p->Plays != 1) return false;
+        return true;
+    }));
+    for (TPlayer* p : g.All()) {
+        EXPECT_EQ(p->Net->NetGameState, lgs_Game);
+        EXPECT_TRUE(p->Net->IsInGame());
+        EXPECT_EQ(p->Net->IgnorePings, 5);
+    }
+    PumpFor(50);
+    EXPECT_EQ(g.Host.Plays, 1) << "the host starts play once";
+}
+
+TEST(Networking, CommandPacksGoToEveryoneOrToOnePlayer) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad();
+    g.Host->SendCommands("pack-all", 255);
+    const int32_t cidPlayer = g.J(1)->GetSlot(3).StartLocation - 1;
+    g.Host->SendCommands("pack-cid", cidPlayer);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1).Commands.size() == 2; }));
+    EXPECT_EQ(g.J(1).Commands, (std::vector<std::string>{"pack-all", "pack-cid"}));
+    PumpFor(50);
+    EXPECT_EQ(g.J(0).Commands, std::vector<std::string>{"pack-all"});
+    EXPECT_TRUE(g.Host.Commands.empty());
+
+    // A dropped player's packs are no longer taken; its chat still is.
+    g.Host->NetPlayers.DropPlayer(g.HandleOf(g.J(0)));
+    g.Host.Receive(g.HandleOf(g.J(0)), mk_Commands, 0, "late");
+    g.Host.Receive(g.HandleOf(g.J(0)), mk_Text, 0, "bye");
+    EXPECT_TRUE(g.Host.Commands.empty());
+    EXPECT_TRUE(g.Host.Heard("bye"));
+}
+
+TEST(Networking, PingReportsAfterLoadingAreSkippedFiveTimes) {
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    g.StartAndLoad(false);
+    bob.PingInfos = 0; // the server measures once when a client enters the room
+    bob.Receive(ADDR_SERVER, mk_PingInfo, 0, PingInfo({{h, 999}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 0) << "ignored while loading";
+    for (TPlayer* p : g.All()) p->Net->NotifyGameCreated();
+    ASSERT_TRUE(PumpUntil([&] { return bob.Plays == 1; }));
+    for (int i = 1; i <= 5; i++) bob.Receive(ADDR_SERVER, mk_PingInfo, 0, PingInfo({{h, uint16_t(100 * i)}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 0);
+    bob.Receive(ADDR_SERVER, mk_PingInfo, 0, PingInfo({{h, 120}, {-1, 500}, {77, 300}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetInstantPing(), 120) << "the sixth report is the first stored";
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(2).GetMaxPing(), 0);
+    EXPECT_EQ(bob.PingInfos, 7);
+
+    // A report that claims more entries than it holds is damage: nothing is stored.
+    std::string bad = PingInfo({{h, 700}});
+    bad[0] = 2;
+    bob.Receive(ADDR_SERVER, mk_PingInfo, 0, bad);
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 120);
+    // Only the server reports pings.
+    bob.Receive(h, mk_PingInfo, 0, PingInfo({{h, 800}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 120);
+}
+
+TEST(Networking, MessagesOutsideTheirStateOrDamagedChangeNothing) {
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    g.StartAndLoad(false);
+    bob->NetGameOptions.Peacetime = 7;
+    TVynGameOptions other;
+    other.Peacetime = 45;
+    bob.Receive(h, mk_GameOptions, 0, other.GetAsText());
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 7);
+    EXPECT_TRUE(bob.Heard("Error: Received a packet not intended for this state: mk_GameOptions"));
+
+    const std::string before = bob->NetPlayers.GetAsText();
+    bob.Receive(h, mk_PlayersList, 0, before.substr(0, before.size() - 3));
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), before);
+    EXPECT_TRUE(bob.Heard("Error: Received a damaged message: mk_PlayersList"));
+
+    // A peer cannot speak for the server.
+    bob.Receive(h, mk_Kicked, 0, "gotcha");
+    EXPECT_TRUE(bob.Lost.empty());
+    const uint8_t empty[1] = {0};
+    bob->HandleMessage(h, empty, 0);
+    const uint8_t unknown[] = {200};
+    bob->HandleMessage(h, unknown, 1);
+    EXPECT_EQ(bob->NetGameState, lgs_Loading);
+}
+
+TEST(Networking, APlayerLostInTheLobbyIsRemovedEverywhere) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.J(0)->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetPlayers.Count() == 2 && g.J(1)->NetPlayers.Count() == 2; }));
+    EXPECT_EQ(g.Host->NetPlayers.NicknameToLocal("Bob"), -1);
+    EXPECT_EQ(g.J(1)->NetPlayers.NicknameToLocal("Bob"), -1);
+    EXPECT_EQ(g.J(1)->MyIndex(), 2);
+    EXPECT_TRUE(g.J(1).Heard("Bob lost connection"));
+}
+
+TEST(Networking, APlayerLostWhileLoadingIsDroppedAndPlayGoesOn) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad(false);
+    g.Host->NotifyGameCreated();
+    g.J(0)->NotifyGameCreated();
+    PumpFor(50);
+    EXPECT_EQ(g.Host.Plays, 0);
+    g.J(1)->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.Host.Plays == 1 && g.J(0).Plays == 1; }));
+    const int32_t cid = g.Host->NetPlayers.NicknameToLocal("Cid");
+    ASSERT_NE(cid, -1);
+    EXPECT_TRUE(g.Host->NetPlayers.GetPlayer(cid).Dropped);
+    EXPECT_TRUE(g.J(0)->NetPlayers.GetPlayer(cid).Dropped);
+}
+
+TEST(Networking, WhenTheHostQuitsTheFirstJoinerTakesOver) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->NetGameOptions.Peacetime = 0;
+    g.J(0)->NetGameOptions.Peacetime = 20;
+    g.Host->SendMessage(ADDR_ROOM_OTHERS, mk_Disconnect);
+    PumpFor(30);
+    g.Host->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->IsHost() && g.J(1)->NetPlayers.Count() == 2; }));
+    EXPECT_TRUE(g.J(1).Heard(FormatText(GameContext().GetText(1854), "Ann")));
+    EXPECT_EQ(g.J(0)->MyIndex(), 1);
+    EXPECT_TRUE(g.J(0)->NetPlayers.GetPlayer(1).ReadyToStart);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetGameOptions.Peacetime == 20; })) << "the new host's options";
+    EXPECT_TRUE(PumpUntil([&] { return g.J(1).Heard("Hosting rights reassigned to Bob"); }));
+    EXPECT_FALSE(g.J(1)->IsHost());
+}
+
+TEST(Networking, ALostPlayerReconnectsAndBothSidesResync) {
+    TFakeClock clock(1000);
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    g.StartAndLoad();
+    g.Host->SetGameTick(250);
+    bob->SetGameTick(240);
+    const int32_t oldHandle = g.HandleOf(bob);
+
+    // The connection breaks; the host learns it from the server.
+    bob->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !g.Host->NetPlayers.GetPlayer(2).Connected; }));
+    bob->ScheduleReconnect();
+    clock.Advance(3000);
+    bob->UpdateState(1);
+    EXPECT_EQ(bob->NetGameState, lgs_Game) << "not before 3 seconds have passed";
+    clock.Advance(1);
+    bob->UpdateState(2);
+    EXPECT_EQ(bob->NetGameState, lgs_Reconnecting);
+    EXPECT_TRUE(bob.Heard("Attempting to reconnect to the game..."));
+
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Game && !g.Host.Resyncs.empty() && !bob.Resyncs.empty(); }));
+    EXPECT_TRUE(bob.Heard("Successfully reconnected to the game"));
+    EXPECT_EQ(bob->ReconnectRequested, 0u);
+    EXPECT_EQ(bob->MyIndex(), 2) << "the slot is kept";
+    const TVynPlayerInfo& slot = g.Host->NetPlayers.GetPlayer(2);
+    EXPECT_TRUE(slot.Connected);
+    EXPECT_NE(slot.IndexOnServer, oldHandle);
+    EXPECT_EQ(slot.IndexOnServer, g.HandleOf(bob));
+    EXPECT_TRUE(g.Host.Heard("Bob has reconnected"));
+    // Each side resends from the other's last tick.
+    EXPECT_EQ(g.Host.Resyncs[0], std::make_pair(g.Host->GetSlot(2).StartLocation - 1, 240u));
+    EXPECT_EQ(bob.Resyncs[0], std::make_pair(bob->GetSlot(1).StartLocation - 1, 250u));
+}
+
+TEST(Networking, ADroppedPlayerMayNotReconnect) {
+    TFakeClock clock(1000);
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer& bob = g.J(0);
+    g.StartAndLoad();
+    g.Host->DropPlayers({"Bob", "Nobody"});
+    ASSERT_TRUE(PumpUntil([&] { return !bob.Lost.empty(); }));
+    EXPECT_EQ(bob.Lost[0], "You were kicked by the host");
+    EXPECT_TRUE(g.Host.Heard("The host dropped Bob from the game"));
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(2).Dropped; }));
+
+    bob->Connection().Disconnect();
+    bob->ScheduleReconnect();
+    clock.Advance(3001);
+    bob->UpdateState(1);
+    ASSERT_TRUE(PumpUntil([&] { return !bob.Failures.empty(); }));
+    EXPECT_EQ(bob.Failures[0], "The host decided to continue playing without you :(");
+    EXPECT_TRUE(bob.Heard("Reconnection failed: The host decided to continue playing without you :("));
+    EXPECT_THROW(bob->DropPlayers({"Ann"}), EAssertionFailed) << "only the host drops players";
+}
+
+TEST(Networking, AJoinThatIsNeverAnsweredTimesOut) {
+    TFakeClock clock(1000);
+    TVynNetServer server{1, 20, "", ""};
+    server.StartListening("0", "Silent");
+    TPlayer host;
+    host->Join("127.0.0.1", std::to_string(server.Port()), "Ann", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return host->NetGameState == lgs_Lobby; }));
+    // The host's program stops answering: nobody takes the join request.
+    host->Connection().OnReceive = nullptr;
+    TPlayer bob;
+    bob->Join("127.0.0.1", std::to_string(server.Port()), "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Query; }));
+    clock.Advance(8000);
+    bob->UpdateState(1);
+    EXPECT_TRUE(bob.Failures.empty());
+    clock.Advance(1);
+    bob->UpdateState(2);
+    bob->UpdateState(3);
+    EXPECT_EQ(bob.Failures, (std::vector<std::string>{"Query timed out", "Query timed out"}));
+}
+
+TEST(Networking, TeamsMakeAlliancesAndTheHostAnswersLobbyRequests) {
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer& bob = g.J(0);
+    bob->SendMessage(ADDR_ROOM_HOST, mk_SetTeam, 2);
+    bob->SendMessage(ADDR_ROOM_HOST, mk_FlagColorQuery, 5);
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_FlagColorQuery, 5);
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_SetTeam, 9);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(2).FlagColorID == 5; }));
+    PumpFor(50);
+    const TVynPlayersList& l = g.Host->NetPlayers;
+    EXPECT_EQ(l.GetPlayer(2).Team, 2);
+    EXPECT_EQ(l.GetPlayer(3).FlagColorID, 0) << "a taken colour is refused";
+    EXPECT_EQ(l.GetPlayer(3).Team, 0) << "a team out of range is refused";
+    EXPECT_EQ(g.J(1)->NetPlayers.GetAsText(), l.GetAsText());
+
+    worldfix::TPlayersWorld w({"....", "...."}, 3);
+    TVynNetworkingTCP& net = *g.Host.Net;
+    for (int32_t i = 1; i <= 3; i++) net.LinkSlot(i, i - 1);
+    net.SetSlotTeam(1, 2);
+    net.SetAlliancesFromTeams();
+    EXPECT_EQ(w.Player(0).Alliances[1], at_Ally);
+    EXPECT_EQ(w.Player(1).Alliances[0], at_Ally);
+    EXPECT_EQ(w.Player(0).Alliances[2], at_Enemy);
+    EXPECT_EQ(w.Player(2).Alliances[2], at_Enemy) << "without a team a player is its own enemy";
+    EXPECT_EQ(w.Player(0).Alliances[0], at_Ally);
+    EXPECT_EQ(net.SlotOfPlayer(2), 3);
+    EXPECT_EQ(net.SlotOfPlayer(5), 0);
+    EXPECT_THROW(net.SetSlotTeam(1, 5), ERangeError);
+}
