@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "DataGen_Maps.h"
+#include "DataGen_Missions.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
 #include "Vyn_GameContext.h"
@@ -17,7 +19,7 @@ namespace {
 struct TPlayer {
     std::unique_ptr<TVynNetworkingTCP> Net =
         std::make_unique<TVynNetworkingTCP>("eng", std::make_unique<TVynNetClientConnection>());
-    std::vector<std::string> Texts, Failures, Lost, Started, Commands;
+    std::vector<std::string> Texts, Failures, Lost, Started, Commands, MapNames;
     std::vector<std::pair<int32_t, uint32_t>> Resyncs;
     int32_t Plays = 0, PingInfos = 0, ReadyToPlays = 0, Sounds = 0;
 
@@ -33,6 +35,7 @@ struct TPlayer {
         Net->OnPingInfo = [this] { PingInfos++; };
         Net->OnReadyToPlay = [this] { ReadyToPlays++; };
         Net->OnChatSound = [this] { Sounds++; };
+        Net->OnMapName = [this](const std::string& T) { MapNames.push_back(T); };
     }
     bool Heard(const std::string& T) const { return std::find(Texts.begin(), Texts.end(), T) != Texts.end(); }
     TVynNetworkingTCP* operator->() { return Net.get(); }
@@ -116,6 +119,17 @@ std::string PingInfo(const std::vector<std::pair<int32_t, uint16_t>>& Pings) {
         s.WriteWord(p.second);
     }
     return s.ReadAsText();
+}
+
+// Writes MapsMP/<Name>/<Name>.dat and .map below ExeDir.
+void WriteMPMap(const std::string& Name, int32_t Players) {
+    const std::string base = ExeDir + "MapsMP/" + Name + "/" + Name;
+    TDataGenMission m;
+    m.Line("// 0000000000 0000000000 0000000000 0000000000 0000000000");
+    m.SetMap(Name);
+    m.Cmd("SET_MAX_PLAYER", {Players}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+    DataGenWriteMission(base + ".dat", m);
+    DataGenWriteMap(base + ".map", TDataGenMap(32, 32));
 }
 
 } // namespace
@@ -400,4 +414,100 @@ TEST(Networking, TeamsMakeAlliancesAndTheHostAnswersLobbyRequests) {
     EXPECT_EQ(net.SlotOfPlayer(2), 3);
     EXPECT_EQ(net.SlotOfPlayer(5), 0);
     EXPECT_THROW(net.SetSlotTeam(1, 5), ERangeError);
+}
+
+// The host names a map or a save; a joiner that lacks it, or has another version, says so and
+// drops the choice.
+TEST(Networking, AJoinerChecksTheChosenMapOrSave) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    TVynMapInfo here;
+    ASSERT_TRUE(here.Load("Duel", true, true));
+    ASSERT_TRUE(here.IsValid());
+
+    bob->NetPlayers.GetPlayer(2).ReadyToStart = true;
+    bob.Receive(h, mk_MapSelect, 0, "Duel");
+    bob.Receive(h, mk_MapCRC, int32_t(here.CRC));
+    EXPECT_EQ(bob->SelectKind, lskMap);
+    EXPECT_TRUE(bob->MapInfo && bob->MapInfo->IsValid());
+    EXPECT_FALSE(bob->NetPlayers.GetPlayer(2).ReadyToStart) << "a new choice clears the ready flags";
+    EXPECT_EQ(bob.MapNames.back(), "Duel");
+
+    const struct {
+        TVynMessageKind Select, Check;
+        std::string Name;
+        int32_t CRC;
+        std::string Chat;
+        int32_t Reason;
+    } cases[] = {
+        {mk_MapSelect, mk_MapCRC, "Duel", int32_t(here.CRC + 1), "Error: Bob has a different version of the map Duel", 2701},
+        {mk_MapSelect, mk_MapCRC, "Nowhere", 5, "Error: Bob does not have the map Nowhere", 2700},
+        {mk_MapSelect, mk_MapCRC, "../Duel", 5, "Error: Bob does not have the map ../Duel", 2700},
+        {mk_SaveSelect, mk_SaveCRC, "Lost", 5, "Error: Bob does not have the save Lost", 2702},
+        {mk_SaveSelect, mk_SaveCRC, "..", 5, "Error: Bob does not have the save ..", 2702},
+    };
+    for (const auto& c : cases) {
+        bob.Receive(h, c.Select, 0, c.Name);
+        bob->NetPlayers.GetPlayer(2).ReadyToStart = true;
+        bob.Receive(h, c.Check, c.CRC);
+        EXPECT_EQ(bob->SelectKind, lskNone) << c.Name;
+        EXPECT_FALSE(bob->MapInfo || bob->SaveInfo) << c.Name;
+        EXPECT_FALSE(bob->NetPlayers.GetPlayer(2).ReadyToStart) << c.Name;
+        EXPECT_EQ(bob.MapNames.back(), FormatText(GameContext().GetText(c.Reason), c.Name));
+        EXPECT_TRUE(PumpUntil([&] { return g.Host.Heard(c.Chat); })) << c.Chat;
+    }
+
+    bob->NetPlayers.GetPlayer(1).StartLocation = 2;
+    bob.Receive(h, mk_ResetMap);
+    EXPECT_EQ(bob.MapNames.back(), GameContext().GetText(1799));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).StartLocation, 0);
+
+    // A start with nothing chosen here: no loading, the lobby is told why.
+    bob.Receive(h, mk_Start, 0, bob->NetPlayers.GetAsText());
+    EXPECT_EQ(bob->NetGameState, lgs_Lobby);
+    EXPECT_EQ(bob.Lost, std::vector<std::string>{"The game was started without a map or save chosen here"});
+}
+
+TEST(Networking, TheHostGivesFreeStartLocationsOfTheMap) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->MapInfo = std::make_unique<TVynMapInfo>();
+    ASSERT_TRUE(g.Host->MapInfo->Load("Duel", true, true));
+    g.Host->NetPlayers.GetPlayer(1).StartLocation = 1;
+    g.J(1)->NetPlayers.GetPlayer(3).StartLocation = 2;
+    g.J(0)->SendMessage(ADDR_ROOM_HOST, mk_StartingLocQuery, 2);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(2).StartLocation == 2; }));
+    // Taken, beyond the map, or negative: the asker gets the list back, undoing its own change.
+    for (int32_t loc : {1, 3, -1}) {
+        g.J(1)->NetPlayers.GetPlayer(3).StartLocation = loc;
+        g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_StartingLocQuery, loc);
+        ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(3).StartLocation == 0; })) << loc;
+    }
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(3).StartLocation, 0);
+    g.Host->NetPlayers.HostDoesSetup = true;
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_StartingLocQuery, 0);
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_SetTeam, 1);
+    PumpFor(50);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(3).Team, 0) << "the host places everybody";
+}
+
+TEST(Networking, HandshakeMismatches) {
+    TPlayer bob;
+    TVynNetServer server{1, 20, "", ""};
+    server.StartListening("0", "S");
+    bob->Join("127.0.0.1", std::to_string(server.Port()), "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Lobby; })) << "alone in the room, so its host";
+    bob->PlayerKind = nkJoiner;
+    bob->NetGameState = lgs_Query;
+    bob.Receive(20, mk_GameCRC, int32_t(0x12345678));
+    EXPECT_EQ(bob.Failures, std::vector<std::string>{"Your data files do not match the host"});
+    bob->NetGameState = lgs_Connecting;
+    bob.Receive(ADDR_SERVER, mk_GameVersion, 0, "r1");
+    ASSERT_EQ(bob.Failures.size(), 2u);
+    EXPECT_EQ(bob.Failures[1], FormatText(FormatText(GameContext().GetText(1844), NET_PROTOCOL_REVISION), "r1"));
+    EXPECT_FALSE(bob->IsConnected());
 }
