@@ -8,6 +8,7 @@
 #include "NetTestSupport.h"
 #include "TestSupport.h"
 #include "Vyn_GameContext.h"
+#include "Vyn_Log.h"
 #include "Vyn_NetServer.h"
 #include "Vyn_Networking.h"
 #include "Vyn_Stream.h"
@@ -155,6 +156,18 @@ TEST(Networking, JoinersMeetTheHostInTheLobby) {
     EXPECT_EQ(twin.Failures[0], "Player with the same name already joined the game");
     EXPECT_FALSE(twin->IsConnected());
     EXPECT_EQ(g.Host->NetPlayers.Count(), 2);
+
+    // Leaving clears the session and the events of the lobby; the game's start events stay.
+    bob->NetGameOptions.Peacetime = 30;
+    bob->Disconnect();
+    EXPECT_EQ(bob->NetGameState, lgs_None);
+    EXPECT_FALSE(bob->IsConnected());
+    EXPECT_EQ(bob->NetPlayers.Count(), 0);
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 0);
+    EXPECT_EQ(bob->SelectKind, lskNone);
+    EXPECT_FALSE(bob->OnTextMessage || bob->OnPlayersSetup || bob->OnCommands || bob->OnDisconnect);
+    EXPECT_TRUE(bob->OnStartMap && bob->OnPlay);
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetPlayers.Count() == 1; })) << "the host removes the slot";
 }
 
 TEST(Networking, StartLoadAndPlayTogether) {
@@ -249,9 +262,16 @@ TEST(Networking, MessagesOutsideTheirStateOrDamagedChangeNothing) {
     bob->NetGameOptions.Peacetime = 7;
     TVynGameOptions other;
     other.Peacetime = 45;
+    TTempDir dir;
+    gLog = new TVynLog(dir.File("Qor_net.log"));
     bob.Receive(h, mk_GameOptions, 0, other.GetAsText());
+    delete gLog;
+    gLog = nullptr;
     EXPECT_EQ(bob->NetGameOptions.Peacetime, 7);
     EXPECT_TRUE(bob.Heard("Error: Received a packet not intended for this state: mk_GameOptions"));
+    EXPECT_NE(ReadFileText(dir.File("Qor_net.log"))
+                  .find("Received a packet not intended for this state (lgs_Loading): mk_GameOptions"),
+              std::string::npos);
 
     const std::string before = bob->NetPlayers.GetAsText();
     bob.Receive(h, mk_PlayersList, 0, before.substr(0, before.size() - 3));
