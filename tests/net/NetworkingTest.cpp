@@ -5,6 +5,8 @@
 
 #include "DataGen_Maps.h"
 #include "DataGen_Missions.h"
+#include "GameFixture.h"
+#include "Vyn_GameReplay.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
 #include "Vyn_GameContext.h"
@@ -530,4 +532,36 @@ TEST(Networking, HandshakeMismatches) {
     ASSERT_EQ(bob.Failures.size(), 2u);
     EXPECT_EQ(bob.Failures[1], FormatText(FormatText(GameContext().GetText(1844), NET_PROTOCOL_REVISION), "r1"));
     EXPECT_FALSE(bob->IsConnected());
+}
+
+// The running game binds the lobby's slots to its players and starts play through the session.
+TEST(Networking, TheGameTakesItsPlayersFromTheSlots) {
+    TVynNetworkingTCP net("eng");
+    net.PlayerKind = nkHost;
+    net.MyNickname = "Ann";
+    net.NetPlayers.AddAIPlayer();
+    net.NetPlayers.AddPlayer("Ann", 15, "eng");
+    net.NetPlayers.GetPlayer(1).StartLocation = 2;
+    net.NetPlayers.GetPlayer(2).StartLocation = 1;
+    net.NetPlayers.GetPlayer(2).FlagColorID = 9;
+    net.NetPlayers.GetPlayer(1).FlagColorID = 3;
+    net.SendPlayersList(ADDR_ROOM_OTHERS);
+    ASSERT_EQ(net.MyIndex(), 2);
+    net.SelectKind = lskMap;
+    net.NetGameState = lgs_Loading;
+    int32_t plays = 0;
+    net.OnPlay = [&] { plays++; };
+
+    gamefix::TGameWorld w(sm_Multiplayer, {"........", "........", "........"}, 2, &net);
+    w.Start("", std::make_unique<TGameInputProcess_Single>(rs_Recording));
+    EXPECT_EQ(net.NetPlayers.GetPlayer(1).PlayerRef, 1);
+    EXPECT_EQ(net.NetPlayers.GetPlayer(2).PlayerRef, 0);
+    EXPECT_EQ(net.SlotOfPlayer(0), 2);
+    EXPECT_EQ(gLocalPlayer, &w.Player(0));
+    EXPECT_EQ(w.Player(0).PlayerName, "Ann");
+    EXPECT_EQ(w.Player(0).FlagColor, 0xFFFF0000u);
+    EXPECT_EQ(w.Player(1).PlayerType, pct_Computer);
+    EXPECT_TRUE(net.NetPlayers.GetPlayer(2).ReadyToPlay);
+    EXPECT_EQ(net.NetGameState, lgs_Game) << "the computer slot never holds up play";
+    EXPECT_EQ(net.IgnorePings, 5);
 }
