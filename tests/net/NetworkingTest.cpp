@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "DataGen_Maps.h"
@@ -9,6 +10,7 @@
 #include "Vyn_GameReplay.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "Vyn_CommonUtils.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_Log.h"
 #include "Vyn_NetServer.h"
@@ -564,4 +566,51 @@ TEST(Networking, TheGameTakesItsPlayersFromTheSlots) {
     EXPECT_TRUE(net.NetPlayers.GetPlayer(2).ReadyToPlay);
     EXPECT_EQ(net.NetGameState, lgs_Game) << "the computer slot never holds up play";
     EXPECT_EQ(net.IgnorePings, 5);
+}
+
+TEST(Networking, ChatGoesToTheRoomOrToTeamMates) {
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer &ann = g.Host, &bob = g.J(0), &cid = g.J(1);
+    for (TPlayer* p : g.All()) {
+        p->Net->NetPlayers.GetPlayer(2).Team = 1;
+        p->Net->NetPlayers.GetPlayer(3).Team = 1;
+        p->Net->NetPlayers.GetPlayer(2).FlagColorID = 1;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof(hex), "%06X", unsigned(LightenColor(LobbyFlagColors[0]) & 0xFFFFFF));
+    const std::string bobName = "[$" + std::string(hex) + "]Bob[]";
+
+    bob->PostChatMessage("hi team", true, true);
+    ann->PostChatMessage("hi me", true, true);
+    cid->PostChatMessage("hi all", true, false);
+    ASSERT_TRUE(PumpUntil([&] { return cid.Heard(bobName + ": hi team") && ann.Heard("Cid: hi all"); }));
+    PumpFor(50);
+    EXPECT_TRUE(bob.Heard(bobName + ": hi team")) << "the sender sees its own line come back";
+    EXPECT_FALSE(ann.Heard(bobName + ": hi team"));
+    EXPECT_TRUE(ann.Heard("Ann: hi me")) << "without a team, team chat reaches only the sender";
+    EXPECT_FALSE(bob.Heard("Ann: hi me"));
+    EXPECT_TRUE(bob.Heard("Cid: hi all"));
+
+    bob->NetGameState = lgs_Game;
+    bob->PostChatMessage("attack", true, true);
+    bob->PostChatMessage("gg", true, false);
+    ASSERT_TRUE(PumpUntil([&] { return cid.Heard(bobName + " [$66FF66](Team)[]: attack") && ann.Heard(bobName + " (All): gg"); }));
+}
+
+TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
+    TFakeClock clock(1000);
+    TLobbyGame g({});
+    g.Host->NetPlayers.AddAIPlayer();
+    g.StartAndLoad();
+    const int32_t oldHandle = g.HandleOf(g.Host);
+    g.Host->Connection().Disconnect();
+    PumpFor(50);
+    g.Host->ScheduleReconnect();
+    clock.Advance(3001);
+    g.Host->UpdateState(1);
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetGameState == lgs_Game; }));
+    EXPECT_TRUE(g.Host->IsHost());
+    EXPECT_NE(g.HandleOf(g.Host), oldHandle);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).IndexOnServer, g.HandleOf(g.Host));
+    EXPECT_EQ(g.Host->MyIndex(), 1);
 }
