@@ -10,8 +10,9 @@
 #include "Vyn_Stream.h"
 
 const uint32_t LobbyFlagColors[MAX_FLAG_COLOR_ID] = {
-    0xFF0707FF, 0xFF0061FF, 0xFF07FFFF, 0xFF00D4A8, 0xFF00FF00, 0xFF008000, 0xFF61793F, 0xFFE3BB5B, 0xFFFF0000,
-    0xFFBA3468, 0xFF800080, 0xFFFF67FF, 0xFF000080, 0xFF518FCF, 0xFF004F7D, 0xFFFFFFFF, 0xFF808080, 0xFF000000,
+    0xFF0707FF, 0xFF0061FF, 0xFF07FFFF, 0xFF00D4A8, 0xFF00FF00, 0xFF008000,
+    0xFF61793F, 0xFFE3BB5B, 0xFFFF0000, 0xFFBA3468, 0xFF800080, 0xFFFF67FF,
+    0xFF000080, 0xFF518FCF, 0xFF004F7D, 0xFFFFFFFF, 0xFF808080, 0xFF000000,
 };
 
 namespace {
@@ -46,7 +47,8 @@ bool IsValidNickname(const std::string& Nickname) {
 // TVynPlayerInfo
 
 uint32_t TVynPlayerInfo::GetFlagColor() const {
-    return FlagColorID >= 1 && FlagColorID <= MAX_FLAG_COLOR_ID ? LobbyFlagColors[FlagColorID - 1] : 0xFF000000;
+    return FlagColorID >= 1 && FlagColorID <= MAX_FLAG_COLOR_ID ? LobbyFlagColors[FlagColorID - 1]
+                                                                : 0xFF000000;
 }
 
 void TVynPlayerInfo::SetPing(uint16_t Ms) {
@@ -122,17 +124,21 @@ void TVynPlayerInfo::Load(TVynMemoryStream& S) {
     const bool connected = S.ReadBoolean();
     const bool dropped = S.ReadBoolean();
 
-    CheckField(IsValidNickname(nick), "the nickname of " + std::to_string(nick.size()) + " bytes is not a valid one");
-    CheckField(code.size() <= MAX_LANG_CODE_LENGTH, "a locale code of " + std::to_string(code.size()) + " bytes");
+    CheckField(IsValidNickname(nick),
+               "the nickname of " + std::to_string(nick.size()) + " bytes is not a valid one");
+    CheckField(code.size() <= MAX_LANG_CODE_LENGTH,
+               "a locale code of " + std::to_string(code.size()) + " bytes");
     CheckField(type <= nptClosed, "slot type " + std::to_string(type) + " is not one of 0..2");
     // Only people have connections; a computer slot with a handle would answer for one.
     if (type == nptHuman)
         CheckField(handle >= FIRST_CLIENT_HANDLE, "a player's server handle " + std::to_string(handle));
     else
         CheckField(handle == -1, "a computer or closed slot has the server handle " + std::to_string(handle));
-    CheckField(color >= 0 && color <= MAX_FLAG_COLOR_ID,
-               "flag colour " + std::to_string(color) + " is not one of 0.." + std::to_string(MAX_FLAG_COLOR_ID));
-    CheckField(loc >= 0 && loc <= MAX_LOBBY_SLOTS, "start location " + std::to_string(loc) + " is not one of 0..8");
+    CheckField(color >= 0 && color <= MAX_FLAG_COLOR_ID, "flag colour " + std::to_string(color) +
+                                                             " is not one of 0.." +
+                                                             std::to_string(MAX_FLAG_COLOR_ID));
+    CheckField(loc >= 0 && loc <= MAX_LOBBY_SLOTS,
+               "start location " + std::to_string(loc) + " is not one of 0..8");
     CheckField(team >= 0 && team <= MAX_LOBBY_TEAM,
                "team " + std::to_string(team) + " is not one of 0.." + std::to_string(MAX_LOBBY_TEAM));
 
@@ -176,7 +182,8 @@ TVynPlayerInfo& TVynPlayersList::NewOrExisting(int32_t Slot, const char* FullTex
         return FPlayers[size_t(FCount++)];
     }
     if (Slot < 1 || Slot > FCount)
-        throw ERangeError("Lobby slot " + std::to_string(Slot) + " is not one of 1.." + std::to_string(FCount));
+        throw ERangeError("Lobby slot " + std::to_string(Slot) + " is not one of 1.." +
+                          std::to_string(FCount));
     return FPlayers[size_t(Slot - 1)];
 }
 
@@ -222,7 +229,8 @@ void TVynPlayersList::DropPlayer(int32_t Handle) {
 
 void TVynPlayersList::RemoveSlot(int32_t Slot) {
     if (Slot < 1 || Slot > FCount)
-        throw ERangeError("Lobby slot " + std::to_string(Slot) + " is not one of 1.." + std::to_string(FCount));
+        throw ERangeError("Lobby slot " + std::to_string(Slot) + " is not one of 1.." +
+                          std::to_string(FCount));
     for (int32_t i = Slot - 1; i < FCount - 1; i++) FPlayers[size_t(i)] = std::move(FPlayers[size_t(i + 1)]);
     FPlayers[size_t(FCount - 1)] = TVynPlayerInfo();
     FCount--;

@@ -36,7 +36,8 @@ constexpr int32_t PINGS_SKIPPED_AFTER_LOADING = 5;
 constexpr int32_t MAX_PING_ENTRIES = 4096;
 
 uint32_t GetNetworkCRC() {
-    return SW_NETWORK_CRC_UNMIXED ? GameContext().GetDATCRC() : GameContext().GetDATCRC() ^ NETWORK_CRC_CONSTANT;
+    return SW_NETWORK_CRC_UNMIXED ? GameContext().GetDATCRC()
+                                  : GameContext().GetDATCRC() ^ NETWORK_CRC_CONSTANT;
 }
 
 } // namespace
@@ -65,8 +66,10 @@ void TVynNetClientConnection::Send(int32_t Sender, int32_t Recipient, const std:
 
 // TVynNetworkingTCP
 
-TVynNetworkingTCP::TVynNetworkingTCP(const std::string& LangCode, std::unique_ptr<TVynNetConnection> Connection)
-    : MyLang(LangCode), FConnection(Connection ? std::move(Connection) : std::make_unique<TVynNetConnection>()) {}
+TVynNetworkingTCP::TVynNetworkingTCP(const std::string& LangCode,
+                                     std::unique_ptr<TVynNetConnection> Connection)
+    : MyLang(LangCode),
+      FConnection(Connection ? std::move(Connection) : std::make_unique<TVynNetConnection>()) {}
 
 TVynNetworkingTCP::~TVynNetworkingTCP() {
     FConnection->OnReceive = nullptr;
@@ -81,12 +84,13 @@ void TVynNetworkingTCP::NetLog(const std::string& Text) const {
 
 void TVynNetworkingTCP::SetGameState(TNetGameState State) {
     NetGameState = State;
-    if ((State == lgs_Lobby || State == lgs_Loading || State == lgs_Game) && IsHost() && MyIndexOnServer != -1 &&
-        OnMPGameInfoChanged)
+    if ((State == lgs_Lobby || State == lgs_Loading || State == lgs_Game) && IsHost() &&
+        MyIndexOnServer != -1 && OnMPGameInfoChanged)
         OnMPGameInfoChanged();
 }
 
-void TVynNetworkingTCP::SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param, const std::string& Text) {
+void TVynNetworkingTCP::SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param,
+                                    const std::string& Text) {
     FConnection->Send(MyIndexOnServer, Recipient, EncodeMessage(Kind, Param, Text));
 }
 
@@ -98,7 +102,8 @@ void TVynNetworkingTCP::PostLocalMessage(const std::string& Text, bool WithSound
 
 void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly) {
     std::string line = Text;
-    const TVynPlayerInfo* own = FMyIndex >= 1 && FMyIndex <= NetPlayers.Count() ? &NetPlayers.GetPlayer(FMyIndex) : nullptr;
+    const TVynPlayerInfo* own =
+        FMyIndex >= 1 && FMyIndex <= NetPlayers.Count() ? &NetPlayers.GetPlayer(FMyIndex) : nullptr;
     if (ShowOwnName) {
         std::string name = MyNickname;
         if (own && own->FlagColorID != 0) {
@@ -254,13 +259,15 @@ void TVynNetworkingTCP::HandleMessage(int32_t Sender, const uint8_t* Data, uint3
         if (NetGameState != lgs_Query && NetGameState != lgs_Reconnecting) {
             NetLog("Received a packet not intended for this state (" + ::NetGameStateName(NetGameState) +
                    "): " + MessageKindName(m.Kind));
-            PostLocalMessage("Error: Received a packet not intended for this state: " + MessageKindName(m.Kind), true);
+            PostLocalMessage(
+                "Error: Received a packet not intended for this state: " + MessageKindName(m.Kind), true);
         }
         return;
     }
     // The server vouches for the sender's handle; only it may speak for itself.
     if (IsServerOnlyKind(m.Kind) && Sender != ADDR_SERVER) {
-        NetLog(MessageKindName(m.Kind) + " from " + std::to_string(Sender) + " dropped: only the server sends it");
+        NetLog(MessageKindName(m.Kind) + " from " + std::to_string(Sender) +
+               " dropped: only the server sends it");
         return;
     }
     try {
@@ -333,8 +340,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
     case mk_GameVersion:
         if (M.Text != NET_PROTOCOL_REVISION) {
             if (OnJoinFailed)
-                OnJoinFailed(
-                    FormatText(FormatText(GameContext().GetText(TEXT_VERSION_MISMATCH), NET_PROTOCOL_REVISION), M.Text));
+                OnJoinFailed(FormatText(
+                    FormatText(GameContext().GetText(TEXT_VERSION_MISMATCH), NET_PROTOCOL_REVISION), M.Text));
             FConnection->Disconnect();
         }
         break;
@@ -359,7 +366,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
     case mk_GameCRC:
         if (uint32_t(M.Int) != GetNetworkCRC()) {
             SendMessage(ADDR_ROOM_OTHERS, mk_Text, 0,
-                        "Error: " + MyNickname + " has different data files to the host and so cannot join this game");
+                        "Error: " + MyNickname +
+                            " has different data files to the host and so cannot join this game");
             if (OnJoinFailed) OnJoinFailed("Your data files do not match the host");
         }
         break;
@@ -457,17 +465,22 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         if (have && uint32_t(M.Int) == local) break;
         std::string reason;
         if (have) {
-            SendMessage(ADDR_ROOM_ALL, mk_Text, 0,
-                        "Error: " + MyNickname + (map ? " has a different version of the map " : " has a different version of the save ") + name);
+            SendMessage(
+                ADDR_ROOM_ALL, mk_Text, 0,
+                "Error: " + MyNickname +
+                    (map ? " has a different version of the map " : " has a different version of the save ") +
+                    name);
             reason = FormatText(GameContext().GetText(map ? TEXT_OTHER_MAP : TEXT_OTHER_SAVE), name);
         } else {
             SendMessage(ADDR_ROOM_ALL, mk_Text, 0,
-                        "Error: " + MyNickname + (map ? " does not have the map " : " does not have the save ") + name);
+                        "Error: " + MyNickname +
+                            (map ? " does not have the map " : " does not have the save ") + name);
             reason = FormatText(GameContext().GetText(map ? TEXT_NO_MAP : TEXT_NO_SAVE), name);
         }
         FreeChoice();
         SelectKind = lskNone;
-        if (FMyIndex >= 1 && FMyIndex <= NetPlayers.Count()) NetPlayers.GetPlayer(FMyIndex).ReadyToStart = false;
+        if (FMyIndex >= 1 && FMyIndex <= NetPlayers.Count())
+            NetPlayers.GetPlayer(FMyIndex).ReadyToStart = false;
         if (OnMapName) OnMapName(reason);
         break;
     }
@@ -642,7 +655,8 @@ void TVynNetworkingTCP::HandleDisconnect(int32_t Sender) {
             NetPlayers.RemPlayer(Sender);
         SendPlayersList(ADDR_ROOM_OTHERS);
     } else {
-        PostLocalMessage(FormatText(GameContext().GetText(TEXT_HOST_LEFT), NetPlayers.GetPlayer(slot).Nickname), true);
+        PostLocalMessage(
+            FormatText(GameContext().GetText(TEXT_HOST_LEFT), NetPlayers.GetPlayer(slot).Nickname), true);
         if (inGame)
             NetPlayers.DropPlayer(Sender);
         else
@@ -795,6 +809,7 @@ void TVynNetworkingTCP::LinkSlot(int32_t Slot, int32_t PlayerIndex) {
 }
 
 void TVynNetworkingTCP::SetSlotStartLocation(int32_t Slot, int32_t Location) {
-    if (Location < 0 || Location > MAX_LOBBY_SLOTS) throw ERangeError("Start location " + std::to_string(Location));
+    if (Location < 0 || Location > MAX_LOBBY_SLOTS)
+        throw ERangeError("Start location " + std::to_string(Location));
     NetPlayers.GetPlayer(Slot).StartLocation = Location;
 }

@@ -64,7 +64,8 @@ private:
 class TVynNetworkingTCP : public TVynNetworking {
 public:
     // A null connection when none is given.
-    explicit TVynNetworkingTCP(const std::string& LangCode, std::unique_ptr<TVynNetConnection> Connection = nullptr);
+    explicit TVynNetworkingTCP(const std::string& LangCode,
+                               std::unique_ptr<TVynNetConnection> Connection = nullptr);
     ~TVynNetworkingTCP() override;
     TVynNetworkingTCP(const TVynNetworkingTCP&) = delete;
     TVynNetworkingTCP& operator=(const TVynNetworkingTCP&) = delete;
@@ -98,7 +99,8 @@ public:
 
     TVynNetConnection& Connection() { return *FConnection; }
     void SetGameState(TNetGameState State);
-    void SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param = 0, const std::string& Text = "");
+    void SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param = 0,
+                     const std::string& Text = "");
     // Connects to a server and enters its room; the greeting and the room's answer arrive as
     // messages.
     void Join(const std::string& Address, const std::string& Port, const std::string& Nickname, int32_t Room,

@@ -242,7 +242,8 @@ TEST(NetPlayersList, SumOfTheTwoHighestPeakPings) {
         std::vector<uint16_t> Peaks;
         uint16_t Sum;
     } cases[] = {
-        {{}, 0}, {{100, 200}, 300}, {{200, 100}, 300}, {{150}, 150}, {{100, 300, 200}, 500}, {{60000, 60000}, 65535},
+        {{}, 0},      {{100, 200}, 300},      {{200, 100}, 300},
+        {{150}, 150}, {{100, 300, 200}, 500}, {{60000, 60000}, 65535},
     };
     for (const auto& c : cases) {
         TVynPlayersList l;
@@ -264,7 +265,7 @@ TEST(NetPlayersList, FlagColorsAndFreeChoices) {
     const struct {
         int32_t ID;
         uint32_t Color;
-    } colors[] = {{0, 0xFF000000}, {1, 0xFF0707FF},  {7, 0xFF61793F},  {9, 0xFFFF0000},
+    } colors[] = {{0, 0xFF000000},  {1, 0xFF0707FF},  {7, 0xFF61793F},  {9, 0xFFFF0000},
                   {16, 0xFFFFFFFF}, {18, 0xFF000000}, {19, 0xFF000000}, {-3, 0xFF000000}};
     for (const auto& c : colors) {
         p.FlagColorID = c.ID;
@@ -292,7 +293,8 @@ TEST(NetPlayersList, NamesAndLanguage) {
     EXPECT_EQ(l.GetSimpleAsText(), "Ann|Bob|AI Player 1|Closed") << "the separator cannot be forged";
 
     TTempDir dir;
-    WriteFileText(dir.Path() + "locales.txt", "eng, English, 1252, 1, , \nger, Deutsch, 1252, 2, eng, Someone\n");
+    WriteFileText(dir.Path() + "locales.txt",
+                  "eng, English, 1252, 1, , \nger, Deutsch, 1252, 2, eng, Someone\n");
     TVynLocales locales(dir.Path() + "locales.txt");
     TScopedSwitch<TVynLocales*> installed(gLocales, &locales);
     TVynPlayerInfo& bob = l.GetPlayer(2);

@@ -66,7 +66,8 @@ public:
             const int32_t count = int32_t(Players.size()) + 1;
             EXPECT_TRUE(PumpUntil([&] {
                 for (auto& j : Players)
-                    if (j->Net->NetGameState != lgs_Lobby || j->Net->NetPlayers.Count() != count) return false;
+                    if (j->Net->NetGameState != lgs_Lobby || j->Net->NetPlayers.Count() != count)
+                        return false;
                 return Host->NetPlayers.Count() == count;
             })) << n;
         }
@@ -295,7 +296,8 @@ TEST(Networking, MessagesOutsideTheirStateOrDamagedChangeNothing) {
 TEST(Networking, APlayerLostInTheLobbyIsRemovedEverywhere) {
     TLobbyGame g({"Bob", "Cid"});
     g.J(0)->Connection().Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetPlayers.Count() == 2 && g.J(1)->NetPlayers.Count() == 2; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return g.Host->NetPlayers.Count() == 2 && g.J(1)->NetPlayers.Count() == 2; }));
     EXPECT_EQ(g.Host->NetPlayers.NicknameToLocal("Bob"), -1);
     EXPECT_EQ(g.J(1)->NetPlayers.NicknameToLocal("Bob"), -1);
     EXPECT_EQ(g.J(1)->MyIndex(), 2);
@@ -328,7 +330,8 @@ TEST(Networking, WhenTheHostQuitsTheFirstJoinerTakesOver) {
     EXPECT_TRUE(g.J(1).Heard(FormatText(GameContext().GetText(1854), "Ann")));
     EXPECT_EQ(g.J(0)->MyIndex(), 1);
     EXPECT_TRUE(g.J(0)->NetPlayers.GetPlayer(1).ReadyToStart);
-    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetGameOptions.Peacetime == 20; })) << "the new host's options";
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetGameOptions.Peacetime == 20; }))
+        << "the new host's options";
     EXPECT_TRUE(PumpUntil([&] { return g.J(1).Heard("Hosting rights reassigned to Bob"); }));
     EXPECT_FALSE(g.J(1)->IsHost());
 }
@@ -354,7 +357,8 @@ TEST(Networking, ALostPlayerReconnectsAndBothSidesResync) {
     EXPECT_EQ(bob->NetGameState, lgs_Reconnecting);
     EXPECT_TRUE(bob.Heard("Attempting to reconnect to the game..."));
 
-    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Game && !g.Host.Resyncs.empty() && !bob.Resyncs.empty(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return bob->NetGameState == lgs_Game && !g.Host.Resyncs.empty() && !bob.Resyncs.empty(); }));
     EXPECT_TRUE(bob.Heard("Successfully reconnected to the game"));
     EXPECT_EQ(bob->ReconnectRequested, 0u);
     EXPECT_EQ(bob->MyIndex(), 2) << "the slot is kept";
@@ -467,7 +471,8 @@ TEST(Networking, AJoinerChecksTheChosenMapOrSave) {
         std::string Chat;
         int32_t Reason;
     } cases[] = {
-        {mk_MapSelect, mk_MapCRC, "Duel", int32_t(here.CRC + 1), "Error: Bob has a different version of the map Duel", 2701},
+        {mk_MapSelect, mk_MapCRC, "Duel", int32_t(here.CRC + 1),
+         "Error: Bob has a different version of the map Duel", 2701},
         {mk_MapSelect, mk_MapCRC, "Nowhere", 5, "Error: Bob does not have the map Nowhere", 2700},
         {mk_MapSelect, mk_MapCRC, "../Duel", 5, "Error: Bob does not have the map ../Duel", 2700},
         {mk_SaveSelect, mk_SaveCRC, "Lost", 5, "Error: Bob does not have the save Lost", 2702},
@@ -524,7 +529,8 @@ TEST(Networking, HandshakeMismatches) {
     TVynNetServer server{1, 20, "", ""};
     server.StartListening("0", "S");
     bob->Join("127.0.0.1", std::to_string(server.Port()), "Bob", 0, false);
-    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Lobby; })) << "alone in the room, so its host";
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Lobby; }))
+        << "alone in the room, so its host";
     bob->PlayerKind = nkJoiner;
     bob->NetGameState = lgs_Query;
     bob.Receive(20, mk_GameCRC, int32_t(0x12345678));
@@ -532,7 +538,8 @@ TEST(Networking, HandshakeMismatches) {
     bob->NetGameState = lgs_Connecting;
     bob.Receive(ADDR_SERVER, mk_GameVersion, 0, "r1");
     ASSERT_EQ(bob.Failures.size(), 2u);
-    EXPECT_EQ(bob.Failures[1], FormatText(FormatText(GameContext().GetText(1844), NET_PROTOCOL_REVISION), "r1"));
+    EXPECT_EQ(bob.Failures[1],
+              FormatText(FormatText(GameContext().GetText(1844), NET_PROTOCOL_REVISION), "r1"));
     EXPECT_FALSE(bob->IsConnected());
 }
 
@@ -594,7 +601,9 @@ TEST(Networking, ChatGoesToTheRoomOrToTeamMates) {
     bob->NetGameState = lgs_Game;
     bob->PostChatMessage("attack", true, true);
     bob->PostChatMessage("gg", true, false);
-    ASSERT_TRUE(PumpUntil([&] { return cid.Heard(bobName + " [$66FF66](Team)[]: attack") && ann.Heard(bobName + " (All): gg"); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return cid.Heard(bobName + " [$66FF66](Team)[]: attack") && ann.Heard(bobName + " (All): gg");
+    }));
 }
 
 TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
