@@ -13,6 +13,7 @@
 #include "Vyn_CommonUtils.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_Log.h"
+#include "Vyn_Paths.h"
 #include "Vyn_NetServer.h"
 #include "Vyn_Networking.h"
 #include "Vyn_Stream.h"
@@ -622,4 +623,46 @@ TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
     EXPECT_NE(g.HandleOf(g.Host), oldHandle);
     EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).IndexOnServer, g.HandleOf(g.Host));
     EXPECT_EQ(g.Host->MyIndex(), 1);
+}
+
+// A joiner of a lobby on a save takes the location of the player of its name, with that player's
+// colour and team; its own copy of the save matches the host's.
+TEST(Networking, AJoinerOfASaveTakesItsOldPlace) {
+    TTempExeDir exe;
+    TVynGameInfo info;
+    info.Title = "Old game";
+    info.PlayerCount = 3;
+    const char* names[] = {"Ann", "AI Player 1", "Bob"};
+    for (int i = 0; i < 3; i++) {
+        info.LocationName[size_t(i)] = names[i];
+        info.PlayerTypes[size_t(i)] = i == 1 ? 1 : 0;
+        info.ColorID[size_t(i)] = 3 + 2 * i;
+        info.Team[size_t(i)] = i == 1 ? 0 : 1;
+    }
+    TVynMemoryStream s;
+    info.Save(s);
+    TVynGameOptions().Save(s);
+    ASSERT_TRUE(ForceDirectories(ExeDir + "SavesMP"));
+    s.SaveToFile(ExeDir + "SavesMP/Old.sav");
+
+    TLobbyGame g({});
+    g.Host->SaveInfo = std::make_unique<TVynSaveInfo>(ExeDir + "SavesMP/", "Old");
+    ASSERT_TRUE(g.Host->SaveInfo->IsValid()) << g.Host->SaveInfo->SaveError;
+    g.Host->MapInfo.reset();
+    g.Host->SelectKind = lskSave;
+    g.Host->NetPlayers.GetPlayer(1).StartLocation = 1;
+
+    TPlayer bob;
+    bob->Join("127.0.0.1", g.Port, "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetPlayers.Count() == 2 && bob->SelectKind == lskSave; }));
+    PumpFor(50);
+    const TVynPlayerInfo& slot = g.Host->NetPlayers.GetPlayer(2);
+    EXPECT_EQ(slot.StartLocation, 3);
+    EXPECT_EQ(slot.FlagColorID, 7);
+    EXPECT_EQ(slot.Team, 1);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).FlagColorID, 3);
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), g.Host->NetPlayers.GetAsText());
+    ASSERT_TRUE(bob->SaveInfo);
+    EXPECT_TRUE(bob->SaveInfo->IsValid()) << "the same file here: the check values agree";
+    EXPECT_EQ(bob.MapNames.back(), "Old");
 }
