@@ -112,7 +112,7 @@ public:
     }
     int32_t HandleOf(TPlayer& P) { return P->MyIndexOnServer; }
 
-    TVynNetServer Server{1, 20, "", ""};
+    TVynNetServer Server{1, 20, "", "Hello from the server"};
     std::string Port;
     TPlayer Host;
     std::vector<std::unique_ptr<TPlayer>> Players;
@@ -154,6 +154,11 @@ TEST(Networking, JoinersMeetTheHostInTheLobby) {
     EXPECT_EQ(bob->ServerName, "Test server");
     EXPECT_TRUE(bob.Heard("Bob has joined"));
     EXPECT_TRUE(g.Host.Heard("Bob has joined"));
+    EXPECT_TRUE(g.Host.Heard(GameContext().GetText(1845))) << "the first in the room is told it hosts";
+    EXPECT_FALSE(bob.Heard(GameContext().GetText(1845)));
+    EXPECT_TRUE(bob.Heard("Hello from the server"));
+    EXPECT_EQ(bob->WelcomeMessage, "Hello from the server");
+    EXPECT_GE(bob.Sounds, 1) << "entering the lobby";
 
     // A second Bob is refused by the host, and his client lets go.
     TPlayer twin;
@@ -221,6 +226,7 @@ TEST(Networking, CommandPacksGoToEveryoneOrToOnePlayer) {
     g.Host->SendCommands("pack-cid", cidPlayer);
     ASSERT_TRUE(PumpUntil([&] { return g.J(1).Commands.size() == 2; }));
     EXPECT_EQ(g.J(1).Commands, (std::vector<std::string>{"pack-all", "pack-cid"}));
+    ASSERT_TRUE(PumpUntil([&] { return !g.J(0).Commands.empty(); }));
     PumpFor(50);
     EXPECT_EQ(g.J(0).Commands, std::vector<std::string>{"pack-all"});
     EXPECT_TRUE(g.Host.Commands.empty());
@@ -325,10 +331,10 @@ TEST(Networking, WhenTheHostQuitsTheFirstJoinerTakesOver) {
     g.Host->NetGameOptions.Peacetime = 0;
     g.J(0)->NetGameOptions.Peacetime = 20;
     g.Host->SendMessage(ADDR_ROOM_OTHERS, mk_Disconnect);
-    PumpFor(30);
+    const std::string left = FormatText(GameContext().GetText(1854), "Ann");
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1).Heard(left) && g.J(0)->NetPlayers.Count() == 2; }));
     g.Host->Connection().Disconnect();
     ASSERT_TRUE(PumpUntil([&] { return g.J(0)->IsHost() && g.J(1)->NetPlayers.Count() == 2; }));
-    EXPECT_TRUE(g.J(1).Heard(FormatText(GameContext().GetText(1854), "Ann")));
     EXPECT_EQ(g.J(0)->MyIndex(), 1);
     EXPECT_TRUE(g.J(0)->NetPlayers.GetPlayer(1).ReadyToStart);
     ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetGameOptions.Peacetime == 20; }))
@@ -428,7 +434,7 @@ TEST(Networking, TeamsMakeAlliancesAndTheHostAnswersLobbyRequests) {
     EXPECT_EQ(l.GetPlayer(2).Team, 2);
     EXPECT_EQ(l.GetPlayer(3).FlagColorID, 0) << "a taken colour is refused";
     EXPECT_EQ(l.GetPlayer(3).Team, 0) << "a team out of range is refused";
-    EXPECT_EQ(g.J(1)->NetPlayers.GetAsText(), l.GetAsText());
+    EXPECT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetAsText() == l.GetAsText(); }));
 
     worldfix::TPlayersWorld w({"....", "...."}, 3);
     TVynNetworkingTCP& net = *g.Host.Net;
@@ -591,7 +597,10 @@ TEST(Networking, ChatGoesToTheRoomOrToTeamMates) {
     bob->PostChatMessage("hi team", true, true);
     ann->PostChatMessage("hi me", true, true);
     cid->PostChatMessage("hi all", true, false);
-    ASSERT_TRUE(PumpUntil([&] { return cid.Heard(bobName + ": hi team") && ann.Heard("Cid: hi all"); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return cid.Heard(bobName + ": hi team") && bob.Heard(bobName + ": hi team") &&
+               ann.Heard("Ann: hi me") && ann.Heard("Cid: hi all") && bob.Heard("Cid: hi all");
+    }));
     PumpFor(50);
     EXPECT_TRUE(bob.Heard(bobName + ": hi team")) << "the sender sees its own line come back";
     EXPECT_FALSE(ann.Heard(bobName + ": hi team"));
@@ -614,7 +623,7 @@ TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
     g.StartAndLoad();
     const int32_t oldHandle = g.HandleOf(g.Host);
     g.Host->Connection().Disconnect();
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([&] { return g.Server.RoomHost(0) == 0; })) << "the server has seen the room empty";
     g.Host->ScheduleReconnect();
     clock.Advance(3001);
     g.Host->UpdateState(1);
