@@ -675,3 +675,19 @@ TEST(Networking, AJoinerOfASaveTakesItsOldPlace) {
     EXPECT_TRUE(bob->SaveInfo->IsValid()) << "the same file here: the check values agree";
     EXPECT_EQ(bob.MapNames.back(), "Old");
 }
+
+// The host leaves while the others have loaded: the new host starts play at once.
+TEST(Networking, ANewHostDuringLoadingStartsPlay) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad(false);
+    g.J(0)->NotifyGameCreated();
+    g.J(1)->NotifyGameCreated();
+    PumpFor(50);
+    EXPECT_EQ(g.J(0).Plays + g.J(1).Plays, 0) << "the host has not loaded";
+    g.Host->SendMessage(ADDR_ROOM_OTHERS, mk_Disconnect);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->NetPlayers.GetPlayer(1).Dropped; }));
+    g.Host->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0).Plays == 1 && g.J(1).Plays == 1; }));
+    EXPECT_TRUE(g.J(0)->IsHost());
+    EXPECT_TRUE(g.J(1)->NetPlayers.GetPlayer(1).Dropped) << "the old host's slot stays, dropped";
+}
