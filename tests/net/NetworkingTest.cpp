@@ -691,3 +691,20 @@ TEST(Networking, ANewHostDuringLoadingStartsPlay) {
     EXPECT_TRUE(g.J(0)->IsHost());
     EXPECT_TRUE(g.J(1)->NetPlayers.GetPlayer(1).Dropped) << "the old host's slot stays, dropped";
 }
+
+// Somebody asks for a slot whose player is still connected, or for a name the game never had.
+TEST(Networking, ReconnectionRefusals) {
+    TLobbyGame g({"Bob"});
+    g.StartAndLoad();
+    TTestPeer stranger;
+    ASSERT_TRUE(stranger.ConnectAndJoin(g.Server.Port(), 0));
+    const std::string before = g.Host->NetPlayers.GetAsText();
+    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob");
+    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Nobody");
+    ASSERT_TRUE(PumpUntil([&] { return stranger.Of(mk_RefuseReconnect).size() == 2; }));
+    EXPECT_EQ(stranger.Of(mk_RefuseReconnect)[0].Msg.Text,
+              "Your previous connection has not yet been dropped, please try again in a moment");
+    EXPECT_EQ(stranger.Of(mk_RefuseReconnect)[1].Msg.Text, "Unknown nickname");
+    EXPECT_FALSE(stranger.Has(mk_ReconnectionAccepted));
+    EXPECT_EQ(g.Host->NetPlayers.GetAsText(), before);
+}
