@@ -5,6 +5,7 @@
 #include "Vyn_GL.h"
 #include "Vyn_GameCommands.h"
 #include "Vyn_Music.h"
+#include "Vyn_Networking.h"
 #include "Vyn_RenderGL.h"
 #include "Vyn_Sound.h"
 #include "Vyn_Utils.h"
@@ -98,8 +99,12 @@ std::unique_ptr<TVynMainMenu> TVynAppServices::CreateMainMenu(uint16_t, uint16_t
 }
 
 std::unique_ptr<TVynNetworking> TVynAppServices::CreateNetworking(const std::string&, uint16_t, uint16_t,
-                                                                  uint16_t, const std::string&) {
-    return std::make_unique<TVynNetworking>();
+                                                                  uint16_t, const std::string& Locale) {
+    return std::make_unique<TVynNetworkingTCP>(Locale, std::make_unique<TVynNetClientConnection>());
+}
+
+void TVynAppServices::BindGameInfoChanged(TVynNetworking& Net, std::function<void()> Handler) {
+    if (auto* tcp = dynamic_cast<TVynNetworkingTCP*>(&Net)) tcp->OnMPGameInfoChanged = std::move(Handler);
 }
 
 std::unique_ptr<TVynGamePlayInterface> TVynAppServices::CreateGameInterface(bool, bool, bool) {

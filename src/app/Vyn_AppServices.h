@@ -128,6 +128,8 @@ public:
                                                              uint16_t PingInterval,
                                                              uint16_t AnnounceInterval,
                                                              const std::string& Locale);
+    // Binds the session's event of a changed room (players, map, options) to the handler.
+    virtual void BindGameInfoChanged(TVynNetworking& Net, std::function<void()> Handler);
     // The running game's screens, minimap, world frame and multiplayer command queue.
     virtual std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer,
                                                                        bool Replay);

@@ -481,7 +481,7 @@ void TVynGameApp::InitNetworking() {
             GameSettings->MasterServerAddress(), CheckedCast<uint16_t>(GameSettings->AutoKickTimeout()),
             CheckedCast<uint16_t>(GameSettings->PingMeasurementInterval()),
             CheckedCast<uint16_t>(GameSettings->MasterAnnounceInterval()), GameSettings->Locale());
-    Networking->OnMPGameInfoChanged = [this] { AnnounceGameInfo(); };
+    FServices.BindGameInfoChanged(*Networking, [this] { AnnounceGameInfo(); });
 }
 
 void TVynGameApp::AnnounceGameInfo() {

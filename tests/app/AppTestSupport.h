@@ -221,6 +221,10 @@ public:
         Net = n.get();
         return n;
     }
+    void BindGameInfoChanged(TVynNetworking&, std::function<void()> Handler) override {
+        GameInfoChanged = std::move(Handler);
+    }
+    std::function<void()> GameInfoChanged;
     std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool, bool, bool) override {
         Log.push_back("screen");
         return std::make_unique<TFakeScreen>(Log);

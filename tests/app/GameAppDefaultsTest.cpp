@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "Vyn_Networking.h"
 
 // With the default services (no window, the null audio driver, the null menu and network) the
 // whole application runs headless: a mission starts, ticks, ends and everything is freed.
@@ -17,6 +18,12 @@ TEST(GameAppDefaults, RunsHeadless) {
         EXPECT_TRUE(app.Renderer->IsInert());
         EXPECT_EQ(app.Campaigns->GetCount(), 1);
         EXPECT_TRUE(app.DataChecksumValid());
+        // The lobby's networking object, with the room's changes announced by the application.
+        app.InitNetworking();
+        auto* net = dynamic_cast<TVynNetworkingTCP*>(app.Networking.get());
+        ASSERT_NE(net, nullptr);
+        EXPECT_TRUE(bool(net->OnMPGameInfoChanged));
+        EXPECT_EQ(net->MyLang, "eng");
         app.MouseMove(0, 5, 5);
         app.Render(); // draws nothing without a window
         app.StartSingleMap(program.Exe.File("Maps/Highlands/Highlands.dat"), "High");

@@ -620,7 +620,8 @@ TEST_F(GameAppTest, ScreenshotBriefingAndDebugViews) {
                             [](const std::string& L) { return L.rfind("net [", 0) == 0; }),
               1);
     Services.Clear();
-    net->OnMPGameInfoChanged();
+    ASSERT_TRUE(Services.GameInfoChanged);
+    Services.GameInfoChanged();
     EXPECT_TRUE(Services.Has("net game info [] -1.000000"));
 }
 
