@@ -258,7 +258,7 @@ void TVynGameApp::MouseDown(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y)
 }
 
 void TVynGameApp::MouseMove(uint8_t Shift, int32_t X, int32_t Y) {
-    // The outermost pixels are left out: the edge scrolling reads the pointer there.
+    // A move on the first pixel row or column, or beyond the screen size, is not passed on.
     if (X < 1 || X > int32_t(Renderer->ScreenX()) - 1 || Y < 1 || Y > int32_t(Renderer->ScreenY()) - 1) return;
     if (gGame)
         gGame->MouseMove(Shift, X, Y);
