@@ -390,7 +390,8 @@ TEST_F(GameAppTest, CanClose) {
     EXPECT_TRUE(App->CanClose());
 }
 
-// A move on the outermost pixel row or column reaches neither the game nor the menu.
+// A move on the first pixel row or column, or outside the screen, reaches neither the game nor the
+// menu; the last row and column inside the screen pass.
 TEST_F(GameAppTest, MouseMoveBorderRule) {
     CursorState.Float = {12.3f, 4.6f};
     CursorState.Cell = {13, 5};
