@@ -43,9 +43,11 @@ void BuildWarriorStrengthTable() {
         for (int b = WARRIOR_MIN; b <= WARRIOR_MAX; b++) {
             const TUnitDatStats& sa = UnitDatOf(TUnitKind(a)).Stats;
             const TUnitDatStats& sb = UnitDatOf(TUnitKind(b)).Stats;
-            const float offence = AttackAgainst(sa, TUnitKind(b)) / float(std::max<int16_t>(sb.Defence, 1));
-            const float counter = AttackAgainst(sb, TUnitKind(a)) / float(std::max<int16_t>(sa.Defence, 1));
-            const float hp = float(sa.HitPoints) / float(std::max<int16_t>(sb.HitPoints, 1));
+            // Copies: the stats are packed.
+            const int16_t defA = sa.Defence, defB = sb.Defence, hpA = sa.HitPoints, hpB = sb.HitPoints;
+            const float offence = AttackAgainst(sa, TUnitKind(b)) / float(std::max<int16_t>(defB, 1));
+            const float counter = AttackAgainst(sb, TUnitKind(a)) / float(std::max<int16_t>(defA, 1));
+            const float hp = float(hpA) / float(std::max<int16_t>(hpB, 1));
             float v;
             // A defender that cannot strike back: the attacker is as strong as a float gets, and
             // two harmless kinds are even.
