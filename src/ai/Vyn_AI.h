@@ -9,6 +9,7 @@
 class TVynArmyEvaluation;
 class TVynGeneral;
 class TVynMayor;
+class TVynPlayer;
 class TVynUnitWarrior;
 struct TGoalEntry;
 
@@ -46,6 +47,7 @@ protected:
 
 private:
     std::unique_ptr<TVynArmyEvaluation> FArmyEvaluation;
+    TVynPlayer& Player() const;
 };
 
 // Whether a goal's condition holds for its player now.
