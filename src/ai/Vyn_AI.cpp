@@ -6,6 +6,7 @@
 #include "Vyn_AIMayor.h"
 #include "Vyn_ArmyEvaluation.h"
 #include "Vyn_Errors.h"
+#include "Vyn_GameContext.h"
 #include "Vyn_GameSession.h"
 #include "Vyn_Random.h"
 #include "Vyn_Terrain.h"
@@ -326,6 +327,8 @@ namespace {
 class TFullAIFactory : public TVynPlayerAIFactory {
 public:
     std::unique_ptr<TVynPlayerAI> CreatePlayerAI(int8_t PlayerIndex) override {
+        // A game makes its players first thing, player 0 first: the table follows the game's kinds.
+        if (PlayerIndex == 0 && GameContext().UnitDat()) BuildWarriorStrengthTable();
         return std::make_unique<TVynPlayerAIFull>(PlayerIndex);
     }
 };

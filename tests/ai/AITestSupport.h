@@ -7,6 +7,7 @@
 
 #include "Vyn_AI.h"
 #include "WorldFixture.h"
+#include "houses/Vyn_HouseKinds.h"
 #include "units/Vyn_Units_Warrior.h"
 
 namespace aifix {
@@ -18,6 +19,20 @@ struct TFullAIInstalled {
     TFullAIInstalled() { InstallComputerPlayers(); }
     ~TFullAIInstalled() { UninstallComputerPlayers(); }
 };
+
+// Count recruits of the player waiting inside the barracks, as those that walked in.
+inline void AddRecruits(TVynPlayer& Pl, TVynHouseBarracks* B, int32_t Count) {
+    for (int32_t i = 0; i < Count; i++) {
+        TVynUnit* r = Pl.AddUnit(uk_Recruit, MakePoint(uint16_t(2 + i), 2), true, false);
+        gTerrain->UnitRem(r->CurrPosition);
+        r->CurrPosition = r->PrevPosition = r->NextPosition = B->GetEntrance();
+        r->PositionF = PointToPointF(B->GetEntrance());
+        r->Visible = false;
+        r->SetInHouse(B);
+        r->Home = B->GetHousePointer();
+        B->RecruitsAdd(r);
+    }
+}
 
 class TAIWorld {
 public:

@@ -42,8 +42,8 @@ TEST(ArmyEvaluation, EightPlayersRegisterSevenEnemiesEachAndEvaluationsAreByInde
 }
 
 TEST(WarriorStrengthTable, EvenAgainstItsOwnKindAndReciprocalBothWays) {
-    TAIWorld w;
-    BuildWarriorStrengthTable();
+    std::fill(&WarriorStrength[0][0], &WarriorStrength[0][0] + WARRIOR_KIND_COUNT * WARRIOR_KIND_COUNT, 0.0f);
+    TAIWorld w; // making the game's players fills the table
     for (int a = WARRIOR_MIN; a <= WARRIOR_MAX; a++) {
         if (UnitDatOf(TUnitKind(a)).Stats.Attack == 0) continue;
         EXPECT_FLOAT_EQ(Strength(TUnitKind(a), TUnitKind(a)), 1.0f) << a;

@@ -48,14 +48,7 @@ struct TArmy {
     }
     TVynHouseBarracks* Barracks(uint16_t X, uint16_t Y, int32_t Recruits) {
         auto* b = static_cast<TVynHouseBarracks*>(Me.AddHouse(hk_Barracks, X, Y, true));
-        for (int32_t i = 0; i < Recruits; i++) {
-            TVynUnit* r = Me.AddUnit(uk_Recruit, P(uint16_t(2 + i), 28), false, false);
-            W.World.Terrain.UnitRem(r->CurrPosition);
-            r->CurrPosition = r->PrevPosition = r->NextPosition = b->GetEntrance();
-            r->Visible = false;
-            r->SetInHouse(b);
-            b->RecruitsAdd(r);
-        }
+        aifix::AddRecruits(Me, b, Recruits);
         return b;
     }
 };
