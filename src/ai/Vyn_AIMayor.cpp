@@ -11,6 +11,7 @@
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
+#include "players/Vyn_PlayerAI.h"
 #include "houses/Vyn_HouseKinds.h"
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
@@ -62,13 +63,12 @@ void TVynMayor::Save(TVynMemoryStream& S) const {
 void TVynMayor::Load(TVynMemoryStream& S) {
     const int8_t index = ReadAIPlayerIndex(S, "Mayor");
     const bool done = S.ReadBoolean();
-    TVynCityPlanner planner(index);
-    planner.Load(S);
+    const int8_t planner = ReadAIPlayerIndex(S, "City planner");
     TPathFindingRoad road(index);
     road.Load(S);
     PlayerIndex = index;
     StoreRoadsDone = done;
-    CityPlanner->SetPlayerIndex(planner.PlayerIndex);
+    CityPlanner->SetPlayerIndex(planner);
     RoadFinder->SetOwner(road.Owner);
 }
 

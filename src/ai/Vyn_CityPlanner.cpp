@@ -4,12 +4,18 @@
 #include <functional>
 #include <vector>
 
+#include "Vyn_Clock.h"
+#include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Images.h"
+#include "Vyn_Log.h"
+#include "Vyn_Paths.h"
 #include "Vyn_Lists.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
 #include "Vyn_Terrain.h"
 #include "houses/Vyn_Houses.h"
+#include "players/Vyn_PlayerAI.h"
 #include "players/Vyn_PlayersCollection.h"
 
 namespace {
@@ -74,12 +80,28 @@ const TNearRule NearRules[] = {
 
 } // namespace
 
+TVynCityPlanner::TVynCityPlanner(int8_t APlayerIndex) : PlayerIndex(APlayerIndex) {
+    if (SW_PERF_LOGS) PerfLog = std::make_unique<TVynPerfLog>();
+}
+
+TVynCityPlanner::~TVynCityPlanner() {
+    if (PerfLog) PerfLog->SaveToFile(ExePath("Logs\\PerfLogCity" + std::to_string(PlayerIndex) + ".txt"));
+}
+
 TVynPlayer& TVynCityPlanner::Player() const {
     VYN_ASSERT(gPlayers != nullptr, "The city planner needs the players");
     return gPlayers->GetPlayer(PlayerIndex);
 }
 
 bool TVynCityPlanner::FindHouseSite(THouseKind Kind, TVynPoint& Site) const {
+    if (!PerfLog) return FindSite(Kind, Site);
+    const uint32_t start = GetTimeMs();
+    const bool found = FindSite(Kind, Site);
+    PerfLog->AddSample(GetTimeMs() - start);
+    return found;
+}
+
+bool TVynCityPlanner::FindSite(THouseKind Kind, TVynPoint& Site) const {
     for (const TNearRule& r : NearRules)
         if (r.Kind == Kind) return FindNearHouseSite(Kind, r.Near, r.Count, Site);
     switch (Kind) {
@@ -246,6 +268,26 @@ void TVynCityPlanner::MarkAvoidBuilding() const {
             for (int32_t x = std::max<int32_t>(e.X - 3, 1); x <= std::min<int32_t>(e.X + 3, w - 1); x++)
                 t.Land(y, x).AvoidBuilding = 255;
     }
+    if (SW_EXPORT_CITY_PLAN) ExportMarks();
+}
+
+void TVynCityPlanner::ExportMarks() const {
+    const TTerrain& t = Terrain();
+    TVynBitmap b;
+    b.Width = t.MapX;
+    b.Height = t.MapY;
+    b.Pixels.resize(size_t(b.Width * b.Height));
+    for (int32_t y = 1; y <= t.MapY; y++)
+        for (int32_t x = 1; x <= t.MapX; x++) {
+            const uint32_t v = t.Land(y, x).AvoidBuilding;
+            b.Pixels[size_t((y - 1) * b.Width + x - 1)] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
+    // A debug picture: a failed write is logged and the game goes on.
+    try {
+        SaveBMP(ExePath("Influence.bmp"), b);
+    } catch (const EGameError& e) {
+        LogLine(std::string("City plan export failed: ") + e.what());
+    }
 }
 
 void TVynCityPlanner::Save(TVynMemoryStream& S) const {
@@ -253,7 +295,5 @@ void TVynCityPlanner::Save(TVynMemoryStream& S) const {
 }
 
 void TVynCityPlanner::Load(TVynMemoryStream& S) {
-    const int8_t index = S.ReadSignedByte();
-    if (index < 0 || index > 7) throw EStreamError("City planner: bad player index " + std::to_string(index));
-    PlayerIndex = index;
+    PlayerIndex = ReadAIPlayerIndex(S, "City planner");
 }

@@ -3,11 +3,13 @@
 // trees close to the store, or where its fields fit; every score mixes distance with a seeded draw.
 // It also marks once per mission the tiles ordinary houses must keep clear of.
 #include <cstdint>
+#include <memory>
 
 #include "Vyn_Kinds.h"
 #include "Vyn_Points.h"
 
 class TVynMemoryStream;
+class TVynPerfLog;
 class TVynPlayer;
 
 enum TOreKind : uint8_t {
@@ -18,9 +20,15 @@ enum TOreKind : uint8_t {
 
 class TVynCityPlanner {
 public:
-    explicit TVynCityPlanner(int8_t APlayerIndex) : PlayerIndex(APlayerIndex) {}
+    explicit TVynCityPlanner(int8_t APlayerIndex);
+    // With the performance log on, writes it to "Logs/PerfLogCity<index>.txt".
+    ~TVynCityPlanner();
+    TVynCityPlanner(const TVynCityPlanner&) = delete;
+    TVynCityPlanner& operator=(const TVynCityPlanner&) = delete;
 
     int8_t PlayerIndex;
+    // The milliseconds of every site search; made only with the performance logs switched on.
+    std::unique_ptr<TVynPerfLog> PerfLog;
 
     // The entrance tile for a new house of the kind; false when there is no site.
     bool FindHouseSite(THouseKind Kind, TVynPoint& Site) const;
@@ -40,4 +48,7 @@ public:
 
 private:
     TVynPlayer& Player() const;
+    bool FindSite(THouseKind Kind, TVynPoint& Site) const;
+    // The marks as a grey picture in the program folder.
+    void ExportMarks() const;
 };

@@ -2,6 +2,10 @@
 
 #include "AITestSupport.h"
 #include "Vyn_CityPlanner.h"
+#include "Vyn_Defaults.h"
+#include "Vyn_Images.h"
+#include "Vyn_Log.h"
+#include "TestSupport.h"
 #include "Vyn_Random.h"
 #include "houses/Vyn_Houses.h"
 
@@ -186,4 +190,34 @@ TEST(CityPlanner, ReservedTilesAroundOreCoalAndTheFirstStore) {
     EXPECT_FALSE(marked(e.X + 4, e.Y));
     EXPECT_FALSE(marked(e.X, e.Y + 4));
     EXPECT_FALSE(marked(e.X, e.Y - 5));
+}
+
+TEST(CityPlanner, TheMarksCanBeExportedAsAGreyPicture) {
+    TTempExeDir dir;
+    SW_EXPORT_CITY_PLAN = true;
+    TPlannerWorld w(Land(20, 10));
+    SetGround(w.World, {P(5, 5)}, COAL_ORE);
+    w.Planner.MarkAvoidBuilding();
+    SW_EXPORT_CITY_PLAN = false;
+    const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("Influence.bmp"));
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[18], 21); // the map's width, one vertex more than the tiles given
+}
+
+TEST(CityPlanner, WithPerformanceLogsEverySearchIsTimedAndWrittenAtTheEnd) {
+    TTempExeDir dir;
+    TPlannerWorld w(Land(20, 10));
+    SW_PERF_LOGS = true;
+    {
+        TVynCityPlanner logged(0);
+        SW_PERF_LOGS = false;
+        TVynPoint site{};
+        logged.FindHouseSite(hk_Market, site);
+        logged.FindHouseSite(hk_Inn, site);
+        ASSERT_NE(logged.PerfLog, nullptr);
+        EXPECT_EQ(logged.PerfLog->Count(), 2);
+    }
+    EXPECT_FALSE(ReadFileText(dir.File("Logs/PerfLogCity0.txt")).empty());
+    EXPECT_EQ(w.Planner.PerfLog, nullptr);
 }
