@@ -28,7 +28,7 @@ run: release
 	  echo "Demo data pack: $(RELEASE_DIR)/data and $(RELEASE_DIR)/Maps ($(RELEASE_DIR)/qor_data dump FILE shows what the game reads)"; \
 	  if [ -x $(RELEASE_DIR)/qor_shot ]; then \
 	    mkdir -p $(RELEASE_DIR)/shots; \
-	    LP_NUM_THREADS=0 $(RELEASE_DIR)/qor_shot $(RELEASE_DIR) Highlands $(RELEASE_DIR)/shots/highlands.png 1280 720 0.5 85 40 || true; \
+	    LP_NUM_THREADS=0 $(RELEASE_DIR)/qor_shot $(RELEASE_DIR) Highlands $(RELEASE_DIR)/shots/highlands.png 1280 720 0.5 || true; \
 	    LP_NUM_THREADS=0 $(RELEASE_DIR)/qor_shot $(RELEASE_DIR) --gallery $(RELEASE_DIR)/shots/controls.png 1024 768 || true; \
 	  fi; \
 	fi

@@ -7,9 +7,11 @@
 #include "BenchSupport.h"
 #include "DataGen_Demo.h"
 #include "Vyn_Game.h"
+#include "Vyn_GameInputMulti.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_Locales.h"
 #include "Vyn_Random.h"
+#include "Vyn_Stream.h"
 #include "Vyn_Render.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceHouse.h"
@@ -124,6 +126,59 @@ void BM_GameStartDemoMission(benchmark::State& State) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GameStartDemoMission)->Unit(benchmark::kMillisecond);
+
+// Two lobby slots bound to players 0 and 1; what is sent goes nowhere.
+class TBenchNetwork : public TVynNetworking {
+public:
+    int32_t SlotCount() const override { return 2; }
+    TVynNetSlot GetSlot(int32_t Slot) const override {
+        TVynNetSlot s;
+        s.Nickname = Slot == 1 ? "Ann" : "Bob";
+        s.StartLocation = Slot;
+        return s;
+    }
+    int32_t SlotOfPlayer(int32_t PlayerIndex) const override { return PlayerIndex + 1; }
+    int32_t MyIndex() const override { return 1; }
+    bool IsConnected() const override { return true; }
+    bool IsInGame() const override { return true; }
+};
+
+// A peer's command pack of N field plans as it arrives: decoded, every command checked, taken into
+// its tick's slot. Reports packs per second.
+void BM_MultiplayerReceivePack(benchmark::State& State) {
+    static const bench::TKindTables tables;
+    bench::TTempExeDir exe("qor_bench_mppack");
+    TBenchNetwork net;
+    new TVynGame(sm_Multiplayer, nullptr, &net);
+    gGame->SetKindTables(tables.Units.get(), tables.Houses.get());
+    gTerrain->SetDataTables(tables.Tiles, TTerrainObjectData{});
+    gTerrain->CreateBlankMap(65, 65, false);
+    gPlayers = new TVynPlayersCollection();
+    SetPlayersContext(gPlayers);
+    gPlayers->AddPlayers(2);
+    for (int32_t p = 0; p < 2; p++) gPlayers->GetPlayer(p).PlayerType = pct_Human;
+    gGame->StartFromWorld("Bench", 0);
+    auto& queue = dynamic_cast<TGameInputProcess_Multi&>(*gGame->GameInputProcess);
+
+    TVynMemoryStream s;
+    s.WriteByte(MP_MSG_COMMANDS);
+    s.WriteCardinal(5);
+    s.WriteSignedByte(1);
+    TCommandsPack pack;
+    for (int32_t i = 0; i < State.range(0); i++) {
+        TGameInputCommand c = TGameInputProcess::MakeCommand(pc_ToggleFieldPlan, {3 + i % 60, 3 + i / 60, 1});
+        c.PlayerIndex = 1;
+        pack.Add(c);
+    }
+    pack.Save(s);
+    const std::string text(reinterpret_cast<const char*>(s.Memory()), size_t(s.Size()));
+    for (auto _ : State) queue.ReceivePacket(2, text);
+    State.counters["packs_per_s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["taken"] = queue.Received(5, 1) ? double(queue.Pack(5, 1).Count()) : 0;
+    delete gGame;
+}
+// 500 commands of 20 bytes fill the largest message payload.
+BENCHMARK(BM_MultiplayerReceivePack)->Arg(1)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The GL renderer on Mesa's software rasteriser: a 1920 x 1080 frame of the 128 x 128 demo map's
-// terrain zoomed in and fully out against a bare clear-and-present frame, and loading the whole
+// terrain zoomed in and fully out against a bare clear-and-present frame, the whole map frame
+// (terrain and depth-sorted map objects) at both zooms, and loading the whole
 // demo pack into the GL renderer (time and peak resident memory).
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,8 @@ std::string DemoDir() {
 using bench::PeakRssMiB;
 using bench::ResetPeakRss;
 
-// One window, renderer and loaded demo pack for the frame benchmarks.
+// One window, renderer and loaded demo pack for the frame benchmarks. The map frames draw the whole
+// render pool frame: terrain, overlays, map objects depth-sorted and the cursor.
 struct TScene {
     TVynLocales Locales;
     TVynWindow Window;
@@ -67,6 +69,11 @@ struct TScene {
         Terrain->LoadMapFile(ExeDir + "bench.map", false);
         Pool = std::make_unique<TRenderPoolGL>(Render.get());
         View.SetMapSize(Terrain->MapX, Terrain->MapY);
+    }
+    void MapFrame() {
+        Render->StartFrame();
+        Pool->DrawFrame(View);
+        Render->PresentFrame();
     }
     void Frame(bool WithTerrain) {
         Render->StartFrame();
@@ -124,6 +131,27 @@ void BM_TerrainZoomedOut(benchmark::State& State) {
     TerrainFrame(State, 0.01f); // the zoom rules raise it to the whole map's width
 }
 
+void MapFrame(benchmark::State& State, float Zoom) {
+    TScene& s = Scene();
+    s.View.SetZoom(Zoom);
+    s.View.SetPosition({64, 64});
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : State) s.MapFrame();
+    const double per =
+        SecondsPerFrame(State, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    State.counters["sprites"] = s.Pool->RenderList->StatRendered;
+    State.counters["zoom"] = s.View.Zoom;
+    if (gBareSeconds > 0) State.counters["x_bare_frame"] = per / gBareSeconds;
+}
+
+void BM_MapFrameZoomedIn(benchmark::State& State) {
+    MapFrame(State, 1);
+}
+
+void BM_MapFrameZoomedOut(benchmark::State& State) {
+    MapFrame(State, 0.01f);
+}
+
 void BM_LoadDemoPackIntoGL(benchmark::State& State) {
     const std::string dir = DemoDir();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -179,5 +207,7 @@ BENCHMARK(BM_LoadDemoPackIntoGL)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerrainZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerrainZoomedOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrameZoomedIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrameZoomedOut)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Events.h"
+#include "Vyn_GameInputMulti.h"
 #include "Vyn_GameReplay.h"
 #include "Vyn_Log.h"
 #include "Vyn_MapEditor.h"
@@ -147,11 +148,15 @@ void TVynGame::SetKindTables(const TVynUnitDatCollection* Units, const TVynHouse
 }
 
 void TVynGame::CreateQueue(std::unique_ptr<TGameInputProcess> Queue) {
-    if (!Queue && Mode == sm_Multiplayer) Queue = GameHost().CreateMultiplayerQueue(Networking);
+    if (!Queue && Mode == sm_Multiplayer) {
+        Queue = GameHost().CreateMultiplayerQueue(Networking);
+        if (!Queue) {
+            if (!Networking) throw EGameError("A multiplayer game needs its network session");
+            Queue = std::make_unique<TGameInputProcess_Multi>(Networking);
+        }
+    }
     if (Queue)
         GameInputProcess = std::move(Queue);
-    else if (Mode == sm_Multiplayer)
-        throw EGameError("A multiplayer game needs its multiplayer command queue");
     else
         GameInputProcess =
             std::make_unique<TGameInputProcess_Single>(IsReplayMode() ? rs_Replaying : rs_Recording);

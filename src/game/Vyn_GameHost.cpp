@@ -104,6 +104,13 @@ void TVynGameHost::MakeAutosave() {
     if (gGame) gGame->MakeAutosave();
 }
 
+int32_t TVynNetworking::PlayerOfSlot(int32_t Slot) const {
+    if (Slot < 1) return -1;
+    for (int32_t p = 0; p < MAX_PLAYERS; p++)
+        if (SlotOfPlayer(p) == Slot) return p;
+    return -1;
+}
+
 std::unique_ptr<TGameInputProcess> TVynGameHost::CreateMultiplayerQueue(TVynNetworking*) {
     return nullptr;
 }

@@ -123,6 +123,8 @@ struct TVynNetSlot {
     int32_t Team = 0;          // 0 none
     int32_t Color = 0;         // the lobby colour number
     uint32_t FlagColor = 0;
+    bool Dropped = false;      // the host went on without the slot's player
+    bool IsHuman() const { return PlayerType == 0; }
 };
 
 // What the running game asks of the multiplayer command queue besides the queue's own steps.
@@ -131,8 +133,10 @@ public:
     virtual ~TVynMultiplayerQueue() = default;
     // The players whose commands for the tick have not arrived.
     virtual std::vector<std::string> GetWaitedPlayers(uint32_t Tick) const = 0;
-    // A command pack as the network delivered it.
-    virtual void ReceivePacket(const std::string& Text) = 0;
+    // A command pack or random check as the network delivered it, with the lobby slot that sent it.
+    virtual void ReceivePacket(int32_t SenderSlot, const std::string& Text) = 0;
+    // A reconnected player asks for the own packs from the tick on.
+    virtual void ResendCommands(int32_t PlayerIndex, uint32_t FirstTick) = 0;
 };
 
 // The multiplayer session the running game plays in, as the game sees it; the networking library
@@ -149,6 +153,8 @@ public:
     virtual int32_t CountConnected() const { return 0; }
     // The lobby slot 1..8 bound to the game player, 0 when none is.
     virtual int32_t SlotOfPlayer(int32_t PlayerIndex) const { return 0; }
+    // The game player bound to the slot, -1 when none is.
+    virtual int32_t PlayerOfSlot(int32_t Slot) const;
     virtual void SetSlotTeam(int32_t Slot, uint8_t Team) {}
     virtual void SetAlliancesFromTeams() {}
     virtual void SendPlayersList() {}
@@ -174,10 +180,20 @@ public:
     virtual void ScheduleReconnect() {}
     virtual void NotifyGameCreated() {}
     virtual void AnnounceGameInfo(const std::string& GameName, double GameTime) {}
+    // The stream's bytes as one commands message: Player -1 to every other computer of the room,
+    // else to the computers of the slots bound to that game player.
+    virtual void SendCommands(const TVynMemoryStream& S, int8_t Player) {}
+    // The two highest peak pings of the connected human slots, in ms, at most 65535.
+    virtual uint16_t SumTwoHighestPings() const { return 0; }
 
     std::function<void()> OnPlay, OnReadyToPlay, OnPlayersSetup, OnPingInfo, OnHostReassigned,
         OnJoinSucceeded, OnJoinAssignedHost;
-    std::function<void(const std::string&)> OnTextMessage, OnDisconnect, OnJoinFailed, OnCommands;
+    std::function<void(const std::string&)> OnTextMessage, OnDisconnect, OnJoinFailed;
+    // A commands message with the lobby slot of the computer that sent it (the networking object
+    // knows it from the packet's sender), so the queue can check who speaks for which player.
+    std::function<void(int32_t SenderSlot, const std::string& Text)> OnCommands;
+    // A reconnected player's request: the game player index and the first tick it lacks.
+    std::function<void(int32_t PlayerIndex, uint32_t FirstTick)> OnResyncFromTick;
 };
 
 // The game application and the parts of a game that other libraries build.
@@ -205,7 +221,8 @@ public:
     virtual std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) {
         return std::make_unique<TVynGameMinimap>();
     }
-    // The command queue of a live multiplayer game; none until networking provides one.
+    // The command queue of a live multiplayer game when the host has its own; none lets the game
+    // make the multiplayer queue on its session.
     virtual std::unique_ptr<TGameInputProcess> CreateMultiplayerQueue(TVynNetworking* Net);
     // The single-instance mutex a multiplayer save needs outside a multiplayer game.
     virtual bool AcquireInstanceMutex() { return true; }

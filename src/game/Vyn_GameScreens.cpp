@@ -7,6 +7,7 @@
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Game.h"
+#include "Vyn_GameInputMulti.h"
 #include "Vyn_Log.h"
 #include "Vyn_MapEditor.h"
 #include "Vyn_Math.h"
@@ -176,11 +177,7 @@ void TVynGame::MultiplayerInit() {
     net.OnReadyToPlay = [] {
         if (gGame) gGame->NetReadyToPlay();
     };
-    net.OnCommands = [](const std::string& Text) {
-        if (!gGame) return;
-        if (auto* q = dynamic_cast<TVynMultiplayerQueue*>(gGame->GameInputProcess.get()))
-            q->ReceivePacket(Text);
-    };
+    BindCommandEvents(net);
     net.OnTextMessage = [](const std::string& Text) {
         if (gGame) gGame->ActiveInterface->ChatMessage(Text);
     };

@@ -124,7 +124,7 @@ class ReplayGame : public testing::Test {
 protected:
     TTempDir Dir;
     TRecordingHost Host;
-    TFieldJobs Jobs;
+    bool CornSown = false; // the real build task made the corn field of the opening
 
     TRun Record() {
         TGameWorld w(sm_Single, Rows32(), 2);
@@ -140,6 +140,7 @@ protected:
             IssueAt(t, w.Queue());
         }
         EXPECT_NE(w.Player(0).Units.Items(0)->CurrPosition, start) << "the serfs walk";
+        CornSown = gTerrain->IsCornFieldAt(P(11, 10));
         w.Queue().SaveToFile(Dir.File("game.rpl"));
         r.Seed = GetRandomSeed();
         r.Bytes = TGameWorld::WorldBytes();
@@ -172,7 +173,7 @@ protected:
 
 TEST_F(ReplayGame, ReplayReachesTheRecordedWorldAndSeed) {
     const TRun rec = Record();
-    EXPECT_GT(Jobs.FieldJobs, 0) << "the workers work";
+    EXPECT_TRUE(CornSown) << "the workers work";
     EXPECT_NE(std::find(Host.Log.begin(), Host.Log.end(), "save Late"), Host.Log.end());
     Host.Log.clear();
     const TRun rep = Replay(Dir.File("game.rpl"));

@@ -70,7 +70,6 @@ protected:
     TRecordingHost Host;
     GameSave() {
         Host.RealSaves = true;
-        Host.WanderByActions = true;
     }
 
     // A small game of two players on the pond map, started.

@@ -228,7 +228,10 @@ TEST(GameLobby, CommandPacksReachTheQueueWhichNamesThePlayersWaitedFor) {
         std::vector<std::string> GetWaitedPlayers(uint32_t Tick) const override {
             return {"Bob at " + std::to_string(Tick)};
         }
-        void ReceivePacket(const std::string& Text) override { Packets.push_back(Text); }
+        void ReceivePacket(int32_t Slot, const std::string& Text) override {
+            Packets.push_back(std::to_string(Slot) + " " + Text);
+        }
+        void ResendCommands(int32_t, uint32_t) override {}
         std::vector<std::string> Packets;
     };
     TRecordingHost host;
@@ -238,8 +241,8 @@ TEST(GameLobby, CommandPacksReachTheQueueWhichNamesThePlayersWaitedFor) {
     auto queue = std::make_unique<TWaitQueue>();
     TWaitQueue& q = *queue;
     w.Start("", std::move(queue));
-    net.OnCommands("pack");
-    EXPECT_EQ(q.Packets, (std::vector<std::string>{"pack"}));
+    net.OnCommands(2, "pack");
+    EXPECT_EQ(q.Packets, (std::vector<std::string>{"2 pack"}));
     w.Run(6);
     EXPECT_TRUE(w.Game().WaitingForNetwork);
     EXPECT_EQ(w.Game().GameTick, 0u);

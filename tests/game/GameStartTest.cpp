@@ -148,7 +148,6 @@ TEST_F(GameStartTest, FatalAndMinorErrors) {
 
 // The building mission's timed message comes at its tick, in one run and across a save and load.
 TEST_F(GameStartTest, TimedEventFiresAtItsTickAcrossASave) {
-    Host.WanderByActions = true; // what a save holds of idle units
     NewGame(sm_Single).GameStart(Exe.File("Maps/Highlands/Highlands.dat"), "Demo");
     ASSERT_EQ(gEvents->Count(), 2);
     RunToTick(650);

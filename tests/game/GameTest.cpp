@@ -228,7 +228,9 @@ TEST(GamePeacetime, SoundsAtOneTickLeftOnlyInMultiplayerAndItsReplay) {
         } else
             EXPECT_TRUE(sound.FileSounds.empty());
         EXPECT_EQ(net.Log.size(), c.Mode == sm_Multiplayer ? 1u : 0u); // text 1878, without the chat sound
-        if (!net.Log.empty()) EXPECT_EQ(net.Log[0].find(" sound"), std::string::npos);
+        if (!net.Log.empty()) {
+            EXPECT_EQ(net.Log[0].find(" sound"), std::string::npos);
+        }
         EXPECT_FALSE(w.Game().IsPeacetime());
     }
 }

@@ -82,7 +82,6 @@ TEST(GameCursorViewport, DrawnTilesComeBackAsTheCursorsTilesAtThreeZooms) {
 TEST(GameCursorViewport, ASavesPreviewIsItsGamesMinimap) {
     TTempExeDir exe;
     TRenderHost host;
-    host.WanderByActions = true;
     std::vector<uint32_t> colors;
     {
         TGameWorld w(sm_Single, PondRows32(), 2);

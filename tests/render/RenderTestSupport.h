@@ -3,6 +3,7 @@
 // driver GL layer and the renderer, shared by the tests of one suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -74,6 +75,25 @@ struct TTestSprites {
         t[ID].Alt = {Mask, 0, 0, 1, 1};
         t[ID].PxWidth = W;
         t[ID].PxHeight = H;
+        TRXData& d = Sprites.GetSpritePack(RX).RXData();
+        if (d.Size.size() <= ID) d.Size.resize(size_t(ID) + 1);
+        if (d.Pivot.size() <= ID) d.Pivot.resize(size_t(ID) + 1);
+        d.Size[ID] = {W, H};
+        d.Count = std::max<int32_t>(d.Count, ID + 1);
+    }
+    void SetPivot(TRXType RX, uint16_t ID, int32_t X, int32_t Y) {
+        TRXData& d = Sprites.GetSpritePack(RX).RXData();
+        if (d.Pivot.size() <= ID) d.Pivot.resize(size_t(ID) + 1);
+        d.Pivot[ID] = {X, Y};
+    }
+    // Sprites 1..Count of a set, each on texture TexBase + its number (its mask on that
+    // number + 50000 when Masks), W x H pixels with the pivot (PX, PY).
+    void FillSet(TRXType RX, uint16_t Count, int32_t TexBase, bool Masks, uint16_t W = 40, uint16_t H = 40,
+                 int32_t PX = -20, int32_t PY = -40) {
+        for (uint16_t i = 1; i <= Count; i++) {
+            Set(RX, i, TexBase + i, Masks ? TexBase + 50000 + i : 0, W, H);
+            SetPivot(RX, i, PX, PY);
+        }
     }
 };
 

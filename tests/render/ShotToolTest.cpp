@@ -45,6 +45,31 @@ TEST(ShotTool, DrawsADemoMapIntoAPicture) {
     EXPECT_EQ(at(100, 300), 0u);
     EXPECT_NE(at(430, 180), 0u);
     EXPECT_NE(at(100, 100), 0u);
+    // With its mission the map shows the players' houses, units and animals over the bare ground.
+    auto shoot = [&](const std::string& Out, std::string& Log) {
+        const std::string c = "SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0 '" + tool + "' '" + dir.Path() +
+                              "' Highlands '" + Out + "' 640 360 1 80 92 > '" + dir.File("log.txt") + "' 2>&1";
+        const int rc = std::system(c.c_str());
+        Log = ReadFileText(dir.File("log.txt"));
+        return rc;
+    };
+    std::string withLog, bareLog;
+    ASSERT_EQ(shoot(dir.File("town.png"), withLog), 0) << withLog;
+    std::filesystem::rename(dir.File("Maps/Highlands/Highlands.dat"), dir.File("Highlands.dat"));
+    ASSERT_EQ(shoot(dir.File("bare.png"), bareLog), 0) << bareLog;
+    TVynBitmap town, bare;
+    ASSERT_TRUE(LoadPNG(dir.File("town.png"), town, err)) << err;
+    ASSERT_TRUE(LoadPNG(dir.File("bare.png"), bare, err)) << err;
+    ASSERT_EQ(town.Pixels.size(), bare.Pixels.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < town.Pixels.size(); i++) changed += town.Pixels[i] != bare.Pixels[i];
+    EXPECT_GT(changed, 5000u); // three houses, a dozen people, fields
+    auto sprites = [](const std::string& Log) {
+        const size_t at = Log.find(", ");
+        return at == std::string::npos ? -1 : std::atoi(Log.c_str() + at + 2);
+    };
+    EXPECT_GT(sprites(withLog), sprites(bareLog) + 20) << withLog << bareLog;
+
     // A map that is not there is a clear error, not a picture.
     const std::string bad = "SDL_VIDEODRIVER=offscreen '" + tool + "' '" + dir.Path() + "' Nowhere '" +
                             dir.File("x.png") + "' > /dev/null 2>&1";

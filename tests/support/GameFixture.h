@@ -73,73 +73,9 @@ public:
     TCallLog& Log;
 };
 
-// A unit that walks to random walkable tiles of the map and works a while at each, for Cycles
-// rounds, then stands idle (an open stay) so that the build list may hand it a job.
-class TWanderTask : public TUnitTask {
-public:
-    TWanderTask(TVynUnit* U, int32_t ACycles) : TUnitTask(U, utk_BuildRoad), Cycles(ACycles) {}
-    int32_t Cycles;
-    TTaskOutcome Execute() override {
-        if (Phase / 2 >= Cycles) {
-            Unit->SetActionStay(20, ua_Walk);
-            return tr_Finished;
-        }
-        if (Phase % 2 == 0) {
-            const TVynPoint to = MakePoint(uint16_t(2 + SeededRandom(gTerrain->MapX - 3)),
-                                           uint16_t(2 + SeededRandom(gTerrain->MapY - 3)));
-            if (gTerrain->CheckPassability(to, CanWalk) &&
-                gTerrain->Route_CanBeMade(Unit->CurrPosition, to, 0, CanWalk))
-                Unit->SetActionWalk(to, ua_Walk);
-            else
-                Unit->SetActionStay(3, ua_Walk);
-        } else
-            Unit->SetActionStay(5 + SeededRandom(10), WorkAnim(Unit));
-        Phase++;
-        return tr_Running;
-    }
-};
-
-// A worker's field job: walk there and work three rounds.
-class TFieldWorkTask : public TUnitTask {
-public:
-    TFieldWorkTask(TVynUnit* U, TVynPoint ALoc) : TUnitTask(U, utk_BuildField), Loc(ALoc) {}
-    TVynPoint Loc;
-    TTaskOutcome Execute() override {
-        switch (Phase++) {
-        case 0:
-            if (gTerrain->Route_CanBeMade(Unit->CurrPosition, Loc, 0, CanWalk)) {
-                Unit->SetActionWalk(Loc, ua_Walk);
-                return tr_Running;
-            }
-            Unit->SetActionStay(20, ua_Walk);
-            return tr_Finished;
-        case 1:
-        case 2:
-        case 3:
-            Unit->SetActionStay(8, WorkAnim(Unit));
-            return tr_Running;
-        default:
-            Unit->SetActionStay(20, ua_Walk);
-            return tr_Finished;
-        }
-    }
-};
-
-class TFieldJobs : public TVynUnitJobs {
-public:
-    TFieldJobs() { SetUnitJobs(this); }
-    ~TFieldJobs() override { SetUnitJobs(nullptr); }
-    TFieldJobs(const TFieldJobs&) = delete;
-    TFieldJobs& operator=(const TFieldJobs&) = delete;
-    int32_t FieldJobs = 0;
-    void BuildField(TVynUnit* Worker, uint8_t, TVynPoint Loc, int32_t) override {
-        FieldJobs++;
-        Worker->SetUnitTask(new TFieldWorkTask(Worker, Loc));
-    }
-};
-
 // What the game asks of the application, the screens and the parts built elsewhere, in one log.
-// Units of the players that stand with nothing to do get a wander task before the players update.
+// Units of the players that stand with nothing to do walk or stay a while, before and after the
+// players update, so that a save between ticks finds every unit with an action the load can read.
 class TRecordingHost : public TVynGameHost {
 public:
     TRecordingHost() { SetGameHost(this); }
@@ -155,8 +91,6 @@ public:
     bool FreeOnStop = true; // StopGame frees the game, as the application does
     bool KeepUnitsBusy = true;
     bool RealSaves = false; // saves and autosaves are written, below ExeDir
-    // Idle units get walk and stay actions instead of tasks: what a save can hold of them now.
-    bool WanderByActions = false;
     bool MutexFree = true;
     std::function<std::unique_ptr<TGameInputProcess>()> MultiQueue;
     std::function<void(uint32_t)> DuringPlayers; // runs inside the players' update
@@ -190,10 +124,9 @@ public:
     }
     void UpdatePlayers(uint32_t Tick) override {
         Tick_("players " + std::to_string(Tick));
-        if (KeepUnitsBusy) WanderByActions ? GiveIdleUnitsActions() : GiveIdleUnitsTasks();
+        if (KeepUnitsBusy) GiveIdleUnitsActions();
         TVynGameHost::UpdatePlayers(Tick);
-        // So a save between ticks finds every unit with an action, as the unit kinds will leave them.
-        if (KeepUnitsBusy && WanderByActions) GiveIdleUnitsActions();
+        if (KeepUnitsBusy) GiveIdleUnitsActions();
         if (DuringPlayers) DuringPlayers(Tick);
     }
     void UpdateProjectiles() override {
@@ -214,7 +147,9 @@ public:
                       std::to_string(Owner));
     }
 
-    static void GiveIdleUnitsTasks() {
+    // Units with neither task nor action, and serfs idling, walk to a random reachable tile or stay
+    // a while.
+    static void GiveIdleUnitsActions() {
         if (!gPlayers) return;
         for (int32_t i = 0; i < gPlayers->Count(); i++) {
             TVynUnitsCollection& units = gPlayers->GetPlayer(i).Units;
@@ -222,19 +157,7 @@ public:
                 TVynUnit* u = units.Items(j);
                 // Serfs stand in open stays of their own between jobs.
                 const bool idle = !u->UnitAction || (u->UnitType == uk_Serf && u->IsIdle());
-                if (!u->IsDead && !u->UnitTask && idle) u->SetUnitTask(new TWanderTask(u, 3));
-            }
-        }
-    }
-
-    // Units with neither task nor action walk to a random reachable tile or stay a while.
-    static void GiveIdleUnitsActions() {
-        if (!gPlayers) return;
-        for (int32_t i = 0; i < gPlayers->Count(); i++) {
-            TVynUnitsCollection& units = gPlayers->GetPlayer(i).Units;
-            for (int32_t j = 0; j < units.Count(); j++) {
-                TVynUnit* u = units.Items(j);
-                if (u->IsDead || u->UnitTask || u->UnitAction) continue;
+                if (u->IsDead || u->UnitTask || !idle) continue;
                 const TVynPoint to = MakePoint(uint16_t(2 + SeededRandom(gTerrain->MapX - 3)),
                                                uint16_t(2 + SeededRandom(gTerrain->MapY - 3)));
                 if (gTerrain->CheckPassability(to, CanWalk) &&

@@ -1,11 +1,15 @@
-// qor_shot: draws a map of a data pack off-screen (terrain, map objects, minimap) into a PNG.
+// qor_shot: draws a map of a data pack off-screen into a PNG: with its mission (houses, units and
+// animals, the whole map revealed) when MAP.dat is there, else the bare map; and the minimap.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Defaults.h"
+#include "Vyn_Paths.h"
+#include "Vyn_Game.h"
 #include "Vyn_GL.h"
 #include "Vyn_Images.h"
 #include "Vyn_Locales.h"
@@ -20,34 +24,17 @@
 #include "Vyn_ResourceSprites.h"
 #include "Vyn_Terrain.h"
 #include "Vyn_Viewport.h"
+#include "players/Vyn_PlayersCollection.h"
 
 static int Usage() {
     std::fprintf(stderr, "usage: qor_shot DIR MAP OUT.png [WIDTH HEIGHT [ZOOM [X Y]]]\n"
-                         "  draws DIR/Maps/MAP/MAP.map with the data pack under DIR into OUT.png\n"
-                         "  (default 1280 x 720, zoom 1, the camera on the middle of the map)\n"
+                         "  draws DIR/Maps/MAP/MAP.map with the data pack under DIR into OUT.png, with\n"
+                         "  the players, houses and units of MAP.dat when it is there (all revealed)\n"
+                         "  (default 1280 x 720, zoom 1, the camera on the local player's start or\n"
+                         "  else on the middle of the map)\n"
                          "       qor_shot DIR --gallery OUT.png [WIDTH HEIGHT]\n"
                          "  draws every interface control in its states with the menu resources\n");
     return 2;
-}
-
-// The map objects of the visible tiles, each at its first animation frame, depth-sorted.
-static void QueueMapObjects(TRenderList& List, const TTerrain& T, const TVynRect& R) {
-    const TRXData& rx = gResource->Sprites()->GetSpritePack(rx_Trees).RXData();
-    for (int32_t y = R.Top; y <= R.Bottom; y++)
-        for (int32_t x = R.Left; x <= R.Right; x++) {
-            const uint8_t obj = T.Land(y, x).Obj;
-            if (obj == TILE_NO_OBJ || obj == 61) continue; // 61 is the invisible blocker
-            const TVynAnimation& a = gMapElem[obj].Anim;
-            if (a.Count <= 0 || a.Step[0] < 0) continue;
-            const int32_t s = a.Step[0] + 1;
-            if (s >= rx.Count) continue;
-            const TSpritePivot pv = rx.Pivot[size_t(s)];
-            const TSpriteSize sz = rx.Size[size_t(s)];
-            const float bx = x - 1 + (pv.X + sz.X / 2.0f) / 40, by = y - 1 + (pv.Y + sz.Y) / 40.0f;
-            const float h = T.InterpolateHeight(bx, by);
-            List.AppendParent(rx_Trees, uint16_t(s), x - 1 + pv.X / 40.0f, y - 1 - h + (pv.Y + sz.Y) / 40.0f,
-                              bx, by, 0, -1);
-        }
 }
 
 // The toolbar column with the minimap, outlined where the view is. The column covers the margin
@@ -124,14 +111,29 @@ int main(int argc, char** argv) {
         }
         res.LoadGameResources(false);
 
-        TTerrain terrain;
-        gTerrain = &terrain;
-        terrain.LoadMapFile(MapFilePath(map, "map", false), false);
+        // The mission when there is one: its players' houses and units come with it.
+        const std::string mission = MapFilePath(map, "dat", false);
+        std::unique_ptr<TVynGame> game;
+        std::unique_ptr<TTerrain> bare;
+        if (FileExists(mission)) {
+            game = std::make_unique<TVynGame>(sm_Single, &render, nullptr);
+            game->GameStart(mission, map);
+            if (gLocalPlayer) gLocalPlayer->FogOfWar.RevealWholeMap();
+        } else {
+            bare = std::make_unique<TTerrain>();
+            gTerrain = bare.get();
+            gTerrain->LoadMapFile(MapFilePath(map, "map", false), false);
+        }
+        const TTerrain& terrain = *gTerrain;
         TViewport view(width, height);
         view.SetMapSize(terrain.MapX, terrain.MapY);
         view.SetZoom(zoom);
-        view.SetPosition(argc == 9 ? TVynPointF{float(std::atof(argv[7])), float(std::atof(argv[8]))}
-                                   : TVynPointF{terrain.MapX / 2.0f, terrain.MapY / 2.0f});
+        TVynPointF centre{terrain.MapX / 2.0f, terrain.MapY / 2.0f};
+        if (argc == 9)
+            centre = {float(std::atof(argv[7])), float(std::atof(argv[8]))};
+        else if (gLocalPlayer && gLocalPlayer->CenterScreen.X > 0)
+            centre = {float(gLocalPlayer->CenterScreen.X), float(gLocalPlayer->CenterScreen.Y)};
+        view.SetPosition(centre);
 
         TVynMinimap minimap(nullptr, false, false, &render);
         minimap.AttachToTerrain(nullptr);
@@ -139,17 +141,14 @@ int main(int argc, char** argv) {
 
         TRenderPoolGL pool(&render);
         render.StartFrame();
-        TRenderPoolGL::ApplyMapCamera(view);
-        const TVynRect r = view.GetVisibleTiles();
-        pool.RenderTerrain->Render(r, terrain.AnimStep, nullptr);
-        QueueMapObjects(*pool.RenderList, terrain, r);
-        pool.RenderList->Render(nullptr);
+        pool.DrawFrame(view);
         render.SetProjection(rp_2D);
         DrawToolbar(minimap, view);
         SavePNG(out, TVynBitmap{render.ScreenX, render.ScreenY, render.ReadFrame()});
         std::printf("wrote %s (%d x %d, %d sprites)\n", out.c_str(), render.ScreenX, render.ScreenY,
                     pool.RenderList->StatRendered);
-        gTerrain = nullptr;
+        game.reset();
+        if (bare) gTerrain = nullptr;
         gResource = nullptr;
         gLocales = nullptr;
         SetGL(nullptr);

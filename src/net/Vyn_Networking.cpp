@@ -1,0 +1,815 @@
+#include "Vyn_Networking.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Vyn_Clock.h"
+#include "Vyn_CommonUtils.h"
+#include "Vyn_Defaults.h"
+#include "Vyn_Errors.h"
+#include "Vyn_GameContext.h"
+#include "Vyn_Log.h"
+#include "Vyn_Paths.h"
+#include "Vyn_Stream.h"
+#include "players/Vyn_PlayersCollection.h"
+
+namespace {
+
+constexpr int32_t TEXT_NO_MAP_CHOSEN = 1799;
+constexpr int32_t TEXT_VERSION_MISMATCH = 1844;
+constexpr int32_t TEXT_NOW_HOST = 1845;
+constexpr int32_t TEXT_HOST_LEFT = 1854;
+constexpr int32_t TEXT_LOADING = 1872;
+constexpr int32_t TEXT_NO_MAP = 2700;
+constexpr int32_t TEXT_OTHER_MAP = 2701;
+constexpr int32_t TEXT_NO_SAVE = 2702;
+constexpr int32_t TEXT_OTHER_SAVE = 2703;
+
+// Mixed into the data check value: programs that play together must share it.
+constexpr uint32_t NETWORK_CRC_CONSTANT = 0x5A17C3E9;
+
+constexpr uint32_t RECONNECT_DELAY_MS = 3000;
+constexpr uint32_t JOIN_TIMEOUT_MS = 8000;
+// Ping reports skipped after play begins, so the pauses of loading do not count.
+constexpr int32_t PINGS_SKIPPED_AFTER_LOADING = 5;
+// More entries than any server holds (its clients), but a bound on what a peer may claim.
+constexpr int32_t MAX_PING_ENTRIES = 4096;
+
+uint32_t GetNetworkCRC() {
+    return SW_NETWORK_CRC_UNMIXED ? GameContext().GetDATCRC()
+                                  : GameContext().GetDATCRC() ^ NETWORK_CRC_CONSTANT;
+}
+
+} // namespace
+
+// TVynNetClientConnection
+
+TVynNetClientConnection::TVynNetClientConnection() {
+    FClient.OnReceiveData = [this](TVynNetClient*, int32_t Sender, const uint8_t* Data, uint32_t Length) {
+        if (OnReceive) OnReceive(Sender, Data, Length);
+    };
+    FClient.OnConnectFailed = [this](const std::string& Text) {
+        if (OnConnectFailed) OnConnectFailed(Text);
+    };
+    FClient.OnForcedDisconnect = [this](const std::string& Text) {
+        if (OnLost) OnLost(Text);
+    };
+}
+
+void TVynNetClientConnection::Connect(const std::string& Address, const std::string& Port) {
+    FClient.ConnectTo(Address, Port);
+}
+
+void TVynNetClientConnection::Send(int32_t Sender, int32_t Recipient, const std::vector<uint8_t>& Payload) {
+    FClient.SendData(Sender, Recipient, Payload.data(), uint32_t(Payload.size()));
+}
+
+// TVynNetworkingTCP
+
+TVynNetworkingTCP::TVynNetworkingTCP(const std::string& LangCode,
+                                     std::unique_ptr<TVynNetConnection> Connection)
+    : MyLang(LangCode),
+      FConnection(Connection ? std::move(Connection) : std::make_unique<TVynNetConnection>()) {}
+
+TVynNetworkingTCP::~TVynNetworkingTCP() {
+    FConnection->OnReceive = nullptr;
+    FConnection->OnConnectFailed = nullptr;
+    FConnection->OnLost = nullptr;
+    FConnection->Disconnect();
+}
+
+void TVynNetworkingTCP::NetLog(const std::string& Text) const {
+    if (SW_LOG_NETWORK) LogLine(Text);
+}
+
+void TVynNetworkingTCP::SetGameState(TNetGameState State) {
+    NetGameState = State;
+    if ((State == lgs_Lobby || State == lgs_Loading || State == lgs_Game) && IsHost() &&
+        MyIndexOnServer != -1 && OnMPGameInfoChanged)
+        OnMPGameInfoChanged();
+}
+
+void TVynNetworkingTCP::SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param,
+                                    const std::string& Text) {
+    FConnection->Send(MyIndexOnServer, Recipient, EncodeMessage(Kind, Param, Text));
+}
+
+void TVynNetworkingTCP::PostLocalMessage(const std::string& Text, bool WithSound) {
+    if (!OnTextMessage) return;
+    OnTextMessage(Text);
+    if (WithSound && OnChatSound) OnChatSound();
+}
+
+void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly) {
+    std::string line = Text;
+    const TVynPlayerInfo* own =
+        FMyIndex >= 1 && FMyIndex <= NetPlayers.Count() ? &NetPlayers.GetPlayer(FMyIndex) : nullptr;
+    if (ShowOwnName) {
+        std::string name = MyNickname;
+        if (own && own->FlagColorID != 0) {
+            char hex[7];
+            std::snprintf(hex, sizeof(hex), "%06X", unsigned(LightenColor(own->GetFlagColor()) & 0xFFFFFF));
+            name = "[$" + std::string(hex) + "]" + name + "[]";
+        }
+        if (NetGameState != lgs_Game)
+            line = name + ": " + Text;
+        else
+            line = name + (TeamOnly ? " [$66FF66](Team)[]: " : " (All): ") + Text;
+    }
+    if (!TeamOnly)
+        SendMessage(ADDR_ROOM_ALL, mk_Text, 0, line);
+    else if (own && own->Team != 0) {
+        for (int32_t i = 1; i <= NetPlayers.Count(); i++) {
+            const TVynPlayerInfo& p = NetPlayers.GetPlayer(i);
+            if (p.IsHuman() && p.Team == own->Team && p.IndexOnServer != -1)
+                SendMessage(p.IndexOnServer, mk_Text, 0, line);
+        }
+    } else
+        SendMessage(MyIndexOnServer, mk_Text, 0, line);
+}
+
+const TVynGameInfo* TVynNetworkingTCP::ChosenGameInfo() const {
+    if (SelectKind == lskMap && MapInfo) return &MapInfo->GameInfo;
+    if (SelectKind == lskSave && SaveInfo) return SaveInfo->GameInfo.get();
+    return nullptr;
+}
+
+void TVynNetworkingTCP::FreeChoice() {
+    MapInfo.reset();
+    SaveInfo.reset();
+}
+
+void TVynNetworkingTCP::SendPlayersList(int32_t Recipient) {
+    VYN_ASSERT(IsHost(), "Only host can send player list");
+    const TVynGameInfo* save = SelectKind == lskSave ? ChosenGameInfo() : nullptr;
+    if (NetGameState == lgs_Lobby && save)
+        for (int32_t i = 1; i <= NetPlayers.Count(); i++) {
+            TVynPlayerInfo& p = NetPlayers.GetPlayer(i);
+            const int32_t loc = p.StartLocation;
+            // The save's header is outside data: only its values in range are taken.
+            if (loc < 1 || loc > GAMEINFO_MAX_PLAYERS) {
+                p.FlagColorID = 0;
+                p.Team = 0;
+                continue;
+            }
+            const int32_t color = save->ColorID[size_t(loc - 1)], team = save->Team[size_t(loc - 1)];
+            p.FlagColorID = color >= 0 && color <= MAX_FLAG_COLOR_ID ? color : 0;
+            p.Team = team >= 0 && team <= MAX_LOBBY_TEAM ? team : 0;
+        }
+    FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
+    if (OnMPGameInfoChanged) OnMPGameInfoChanged();
+    SendMessage(Recipient, mk_PlayersList, 0, NetPlayers.GetAsText());
+    if (OnPlayersSetup) OnPlayersSetup();
+}
+
+void TVynNetworkingTCP::SendGameOptions() {
+    VYN_ASSERT(IsHost(), "Only host can send game options");
+    SendMessage(ADDR_ROOM_OTHERS, mk_GameOptions, 0, NetGameOptions.GetAsText());
+}
+
+void TVynNetworkingTCP::Join(const std::string& Address, const std::string& Port, const std::string& Nickname,
+                             int32_t Room, bool Reconnect) {
+    VYN_ASSERT(!FConnection->IsConnected(), "Cannot connect: We are already connected");
+    WelcomeMessage.clear();
+    IgnorePings = 0;
+    JoinTimeout = GetTimeMs();
+    MyIndexOnServer = -1;
+    // A reconnection keeps its slot number: the game plays on with it.
+    if (!Reconnect) FMyIndex = -1;
+    RoomToJoin = Room;
+    SetGameState(Reconnect ? lgs_Reconnecting : lgs_Connecting);
+    ServerAddress = Address;
+    ServerPort = Port;
+    MyNickname = Nickname;
+    PlayerKind = nkJoiner;
+    ServerName.clear();
+    FConnection->OnReceive = [this](int32_t Sender, const uint8_t* Data, uint32_t Length) {
+        HandleMessage(Sender, Data, Length);
+    };
+    FConnection->OnConnectFailed = [this](const std::string& Text) {
+        FConnection->Disconnect();
+        if (OnJoinFailed) OnJoinFailed(Text);
+    };
+    FConnection->OnLost = [this](const std::string& Text) {
+        if (OnDisconnect) OnDisconnect(Text);
+    };
+    FConnection->Connect(Address, Port);
+}
+
+void TVynNetworkingTCP::Disconnect() {
+    IgnorePings = 0;
+    ReconnectRequested = 0;
+    SetGameState(lgs_None);
+    OnJoinSucceeded = nullptr;
+    OnJoinFailed = nullptr;
+    OnJoinAssignedHost = nullptr;
+    OnHostReassigned = nullptr;
+    OnTextMessage = nullptr;
+    OnPlayersSetup = nullptr;
+    OnMapName = nullptr;
+    OnDisconnect = nullptr;
+    OnPingInfo = nullptr;
+    OnCommands = nullptr;
+    OnResyncFromTick = nullptr;
+    WelcomeMessage.clear();
+    NetPlayers.Clear();
+    NetGameOptions.Reset();
+    FConnection->Disconnect();
+    FreeChoice();
+    SelectKind = lskNone;
+}
+
+void TVynNetworkingTCP::EnterLobby() {
+    SetGameState(lgs_Lobby);
+    if (OnChatSound) OnChatSound();
+    if (!WelcomeMessage.empty()) PostLocalMessage(WelcomeMessage, false);
+}
+
+void TVynNetworkingTCP::UpdateState(uint32_t Tick) {
+    const uint32_t now = GetTimeMs();
+    if (ReconnectRequested != 0 && now - ReconnectRequested > RECONNECT_DELAY_MS) DoReconnection();
+    if ((NetGameState == lgs_Connecting || NetGameState == lgs_Query || NetGameState == lgs_Reconnecting) &&
+        now - JoinTimeout > JOIN_TIMEOUT_MS && ReconnectRequested == 0 && OnJoinFailed)
+        OnJoinFailed("Query timed out");
+}
+
+void TVynNetworkingTCP::ScheduleReconnect() {
+    if (ReconnectRequested == 0) ReconnectRequested = GetTimeMs();
+    // The clock reads 0 once every 49 days; 0 means none is scheduled.
+    if (ReconnectRequested == 0) ReconnectRequested = 1;
+}
+
+void TVynNetworkingTCP::DoReconnection() {
+    NetLog("DoReconnection: " + MyNickname);
+    ReconnectRequested = 0;
+    PostLocalMessage("Attempting to reconnect to the game...", true);
+    FConnection->Disconnect();
+    Join(ServerAddress, ServerPort, MyNickname, RoomToJoin, true);
+}
+
+void TVynNetworkingTCP::HandleMessage(int32_t Sender, const uint8_t* Data, uint32_t Length) {
+    if (!FConnection->IsConnected()) return;
+    TVynNetMessage m;
+    std::string error;
+    if (!DecodeMessage(Data, Length, m, error)) {
+        NetLog("Damaged message from " + std::to_string(Sender) + " dropped: " + error);
+        return;
+    }
+    if (!IsPacketAllowed(NetGameState, m.Kind)) {
+        if (NetGameState != lgs_Query && NetGameState != lgs_Reconnecting) {
+            NetLog("Received a packet not intended for this state (" + ::NetGameStateName(NetGameState) +
+                   "): " + MessageKindName(m.Kind));
+            PostLocalMessage(
+                "Error: Received a packet not intended for this state: " + MessageKindName(m.Kind), true);
+        }
+        return;
+    }
+    // The server vouches for the sender's handle; only it may speak for itself.
+    if (IsServerOnlyKind(m.Kind) && Sender != ADDR_SERVER) {
+        NetLog(MessageKindName(m.Kind) + " from " + std::to_string(Sender) +
+               " dropped: only the server sends it");
+        return;
+    }
+    try {
+        Dispatch(Sender, m);
+    } catch (const EStreamError& E) {
+        // A damaged list, info or options from a peer: nothing of it was taken.
+        NetLog("Damaged " + MessageKindName(m.Kind) + " from " + std::to_string(Sender) + ": " + E.Message());
+        PostLocalMessage("Error: Received a damaged message: " + MessageKindName(m.Kind), true);
+    }
+}
+
+void TVynNetworkingTCP::ReadPlayersList(const std::string& Text) {
+    NetPlayers.SetAsText(Text);
+    FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
+}
+
+void TVynNetworkingTCP::ReadPingInfo(const std::string& Text) {
+    if (IgnorePings > 0) {
+        IgnorePings--;
+        return;
+    }
+    if (IgnorePings < 0) return;
+    TVynMemoryStream s;
+    s.LoadFromBytes(Text.data(), Text.size());
+    const int32_t n = s.ReadCount(6, MAX_PING_ENTRIES);
+    std::vector<std::pair<int32_t, uint16_t>> pings(static_cast<size_t>(n));
+    for (auto& p : pings) {
+        p.first = s.ReadInteger();
+        p.second = s.ReadWord();
+    }
+    for (const auto& p : pings) {
+        const int32_t slot = NetPlayers.ServerToLocal(p.first);
+        // Only people have handles; -1 would name a computer slot.
+        if (p.first != -1 && slot != -1) NetPlayers.GetPlayer(slot).SetPing(p.second);
+    }
+}
+
+void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
+    const int32_t slot = Sender >= FIRST_CLIENT_HANDLE ? NetPlayers.ServerToLocal(Sender) : -1;
+    // Host-only kinds that reach a host would undo its own decisions.
+    if (IsHostOnlyKind(M.Kind) && IsHost()) return;
+    switch (M.Kind) {
+    case mk_AskToJoin:
+        if (IsHost()) HandleAskToJoin(Sender, M.Text);
+        break;
+    case mk_AllowToJoin:
+        if (OnJoinSucceeded) OnJoinSucceeded();
+        EnterLobby();
+        SendMessage(ADDR_ROOM_HOST, mk_LangCode, 0, MyLang);
+        break;
+    case mk_RefuseToJoin:
+        FConnection->Disconnect();
+        if (OnJoinFailed) OnJoinFailed(M.Text);
+        break;
+    case mk_HostingRights:
+        PlayerKind = nkHost;
+        if (OnJoinAssignedHost) OnJoinAssignedHost();
+        PostLocalMessage(GameContext().GetText(TEXT_NOW_HOST), false);
+        break;
+    case mk_IndexOnServer:
+        MyIndexOnServer = M.Int;
+        SendMessage(ADDR_SERVER, mk_JoinRoom, RoomToJoin);
+        break;
+    case mk_ClientLost:
+        HandleClientLost(M.Int);
+        break;
+    case mk_ReassignHost:
+        HandleReassignHost(M.Int);
+        break;
+    case mk_GameVersion:
+        if (M.Text != NET_PROTOCOL_REVISION) {
+            if (OnJoinFailed)
+                OnJoinFailed(FormatText(
+                    FormatText(GameContext().GetText(TEXT_VERSION_MISMATCH), NET_PROTOCOL_REVISION), M.Text));
+            FConnection->Disconnect();
+        }
+        break;
+    case mk_WelcomeMessage:
+        WelcomeMessage = M.Text;
+        break;
+    case mk_ServerName:
+        ServerName = M.Text;
+        break;
+    case mk_ConnectedToRoom:
+        HandleConnectedToRoom();
+        break;
+    case mk_Kicked:
+        if (OnDisconnect) OnDisconnect(M.Text);
+        break;
+    case mk_LangCode:
+        if (IsHost() && slot != -1) {
+            NetPlayers.GetPlayer(slot).SetLanguage(M.Text);
+            SendPlayersList(ADDR_ROOM_OTHERS);
+        }
+        break;
+    case mk_GameCRC:
+        if (uint32_t(M.Int) != GetNetworkCRC()) {
+            SendMessage(ADDR_ROOM_OTHERS, mk_Text, 0,
+                        "Error: " + MyNickname +
+                            " has different data files to the host and so cannot join this game");
+            if (OnJoinFailed) OnJoinFailed("Your data files do not match the host");
+        }
+        break;
+    case mk_Disconnect:
+        HandleDisconnect(Sender);
+        break;
+    case mk_Ping:
+        SendMessage(Sender, mk_Pong);
+        break;
+    case mk_PingInfo:
+        ReadPingInfo(M.Text);
+        if (OnPingInfo) OnPingInfo();
+        break;
+    case mk_PlayersList:
+        ReadPlayersList(M.Text);
+        if (OnPlayersSetup) OnPlayersSetup();
+        break;
+    case mk_GameOptions: {
+        TVynGameOptions options;
+        options.SetAsText(M.Text);
+        NetGameOptions = options;
+        if (OnGameOptions) OnGameOptions();
+        break;
+    }
+    case mk_StartingLocQuery:
+        HandleStartingLocQuery(Sender, M.Int);
+        break;
+    case mk_SetTeam:
+        if (IsHost() && !NetPlayers.HostDoesSetup && slot != -1) {
+            if (M.Int >= 0 && M.Int <= MAX_LOBBY_TEAM) NetPlayers.GetPlayer(slot).Team = M.Int;
+            SendPlayersList(ADDR_ROOM_OTHERS);
+        }
+        break;
+    case mk_FlagColorQuery:
+        if (IsHost() && slot != -1) {
+            if (M.Int >= 0 && M.Int <= MAX_FLAG_COLOR_ID && NetPlayers.ColorAvailable(M.Int)) {
+                NetPlayers.GetPlayer(slot).FlagColorID = M.Int;
+                SendPlayersList(ADDR_ROOM_OTHERS);
+            } else
+                SendPlayersList(Sender);
+        }
+        break;
+    case mk_ReadyToStart:
+        if (IsHost() && slot != -1) {
+            TVynPlayerInfo& p = NetPlayers.GetPlayer(slot);
+            p.ReadyToStart = !p.ReadyToStart;
+            SendPlayersList(ADDR_ROOM_OTHERS);
+        }
+        break;
+    case mk_ResetMap:
+        SelectKind = lskNone;
+        FreeChoice();
+        NetPlayers.ResetLocAndReady();
+        if (OnMapName) OnMapName(GameContext().GetText(TEXT_NO_MAP_CHOSEN));
+        break;
+    case mk_MapSelect:
+        SelectKind = lskMap;
+        FreeChoice();
+        FChosenName = M.Text;
+        MapInfo = std::make_unique<TVynMapInfo>();
+        try {
+            MapInfo->Load(M.Text, true, true);
+        } catch (const EGameError& E) {
+            // A name that is no safe folder name: this side does not have such a map.
+            NetLog("Map \"" + M.Text + "\" not loaded: " + E.Message());
+            MapInfo = std::make_unique<TVynMapInfo>();
+            MapInfo->FileName = M.Text;
+        }
+        NetPlayers.ResetLocAndReady();
+        if (OnMapName) OnMapName(M.Text);
+        if (OnPlayersSetup) OnPlayersSetup();
+        break;
+    case mk_SaveSelect:
+        SelectKind = lskSave;
+        FreeChoice();
+        FChosenName = M.Text;
+        // The name becomes a path: an unsafe one, or a damaged header, is a save this side lacks.
+        try {
+            if (!IsSafeName(M.Text)) throw EGameError("not a safe file name");
+            SaveInfo = std::make_unique<TVynSaveInfo>(ExeDir + "SavesMP/", M.Text);
+        } catch (const EGameError& E) {
+            NetLog("Save \"" + M.Text + "\" not read: " + E.Message());
+            SaveInfo.reset();
+        }
+        NetPlayers.ResetLocAndReady();
+        if (OnMapName) OnMapName(M.Text);
+        if (OnPlayersSetup) OnPlayersSetup();
+        break;
+    case mk_MapCRC:
+    case mk_SaveCRC: {
+        const bool map = M.Kind == mk_MapCRC;
+        const std::string& name = FChosenName;
+        const bool have = map ? MapInfo && MapInfo->IsValid() : SaveInfo && SaveInfo->IsValid();
+        const uint32_t local = map ? (MapInfo ? MapInfo->CRC : 0) : (SaveInfo ? SaveInfo->CRC : 0);
+        if (have && uint32_t(M.Int) == local) break;
+        std::string reason;
+        if (have) {
+            SendMessage(
+                ADDR_ROOM_ALL, mk_Text, 0,
+                "Error: " + MyNickname +
+                    (map ? " has a different version of the map " : " has a different version of the save ") +
+                    name);
+            reason = FormatText(GameContext().GetText(map ? TEXT_OTHER_MAP : TEXT_OTHER_SAVE), name);
+        } else {
+            SendMessage(ADDR_ROOM_ALL, mk_Text, 0,
+                        "Error: " + MyNickname +
+                            (map ? " does not have the map " : " does not have the save ") + name);
+            reason = FormatText(GameContext().GetText(map ? TEXT_NO_MAP : TEXT_NO_SAVE), name);
+        }
+        FreeChoice();
+        SelectKind = lskNone;
+        if (FMyIndex >= 1 && FMyIndex <= NetPlayers.Count())
+            NetPlayers.GetPlayer(FMyIndex).ReadyToStart = false;
+        if (OnMapName) OnMapName(reason);
+        break;
+    }
+    case mk_Start:
+        ReadPlayersList(M.Text);
+        // The host's word against this side's choice: loading nothing would be a broken invariant.
+        if (!(SelectKind == lskMap && MapInfo) && !(SelectKind == lskSave && SaveInfo)) {
+            NetLog("Start without a map or save chosen");
+            if (OnDisconnect) OnDisconnect("The game was started without a map or save chosen here");
+            break;
+        }
+        BeginLoading();
+        break;
+    case mk_ReadyToPlay:
+        if (slot != -1) NetPlayers.GetPlayer(slot).ReadyToPlay = true;
+        if (OnReadyToPlay) OnReadyToPlay();
+        if (IsHost()) TryPlayGame();
+        break;
+    case mk_Play:
+        PlayGame();
+        break;
+    case mk_AskToReconnect:
+        if (IsHost()) HandleAskToReconnect(Sender, M.Text);
+        break;
+    case mk_RefuseReconnect:
+        PostLocalMessage("Reconnection failed: " + M.Text, true);
+        if (OnJoinFailed) OnJoinFailed(M.Text);
+        break;
+    case mk_ResyncFromTick:
+        NetLog("Asked to resync from tick " + std::to_string(M.Int));
+        if (slot != -1 && NetPlayers.GetPlayer(slot).PlayerRef >= 0 && OnResyncFromTick) {
+            NetLog("Resyncing player " + NetPlayers.GetPlayer(slot).Nickname);
+            OnResyncFromTick(NetPlayers.GetPlayer(slot).PlayerRef, uint32_t(M.Int));
+        }
+        break;
+    case mk_ReconnectionAccepted:
+        NetLog("Reconnection Accepted");
+        PostLocalMessage("Successfully reconnected to the game", true);
+        SetGameState(lgs_Game);
+        ReconnectRequested = 0;
+        SendMessage(ADDR_ROOM_OTHERS, mk_ResyncFromTick, int32_t(GameTick));
+        break;
+    case mk_ClientReconnected:
+        if (M.Int != MyIndexOnServer && M.Int >= FIRST_CLIENT_HANDLE) {
+            NetLog("Requesting resync for reconnected client");
+            SendMessage(M.Int, mk_ResyncFromTick, int32_t(GameTick));
+        }
+        break;
+    case mk_Commands:
+        if (slot != -1 && !NetPlayers.GetPlayer(slot).Dropped && OnCommands) OnCommands(M.Text);
+        break;
+    case mk_Text:
+        PostLocalMessage(M.Text, true);
+        break;
+    default:
+        // The join request, and the kinds that go to the server or to query connections only.
+        break;
+    }
+}
+
+void TVynNetworkingTCP::HandleConnectedToRoom() {
+    if (NetGameState == lgs_Reconnecting) {
+        if (IsHost()) {
+            NetLog("Hosting reconnection");
+            SetGameState(lgs_Game);
+            NetPlayers.DisconnectAllClients(MyNickname);
+            const int32_t own = NetPlayers.NicknameToLocal(MyNickname);
+            if (own != -1) NetPlayers.GetPlayer(own).IndexOnServer = MyIndexOnServer;
+        } else {
+            SendMessage(ADDR_ROOM_HOST, mk_AskToReconnect, 0, MyNickname);
+            JoinTimeout = GetTimeMs();
+            NetLog("Asking to reconnect");
+        }
+        return;
+    }
+    if (IsHost()) {
+        NetPlayers.AddPlayer(MyNickname, MyIndexOnServer, MyLang);
+        FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
+        NetPlayers.GetPlayer(FMyIndex).ReadyToStart = true;
+        if (OnPlayersSetup) OnPlayersSetup();
+        EnterLobby();
+    } else {
+        SetGameState(lgs_Query);
+        JoinTimeout = GetTimeMs();
+        SendMessage(ADDR_ROOM_HOST, mk_AskToJoin, 0, MyNickname);
+    }
+}
+
+void TVynNetworkingTCP::HandleAskToJoin(int32_t Sender, const std::string& Nickname) {
+    std::string refusal = NetPlayers.CheckCanJoin(Nickname, Sender);
+    if (refusal.empty() && NetGameState != lgs_Lobby) refusal = "Cannot join while the game is in progress";
+    if (!refusal.empty()) {
+        SendMessage(Sender, mk_RefuseToJoin, 0, refusal);
+        return;
+    }
+    SendMessage(Sender, mk_GameCRC, int32_t(GetNetworkCRC()));
+    NetPlayers.AddPlayer(Nickname, Sender, "");
+    SendMessage(Sender, mk_AllowToJoin);
+    if (SelectKind == lskMap && MapInfo) {
+        SendMessage(ADDR_ROOM_OTHERS, mk_MapSelect, 0, MapInfo->FileName);
+        SendMessage(ADDR_ROOM_OTHERS, mk_MapCRC, int32_t(MapInfo->CRC));
+    } else if (SelectKind == lskSave && SaveInfo) {
+        SendMessage(ADDR_ROOM_OTHERS, mk_SaveSelect, 0, SaveInfo->FileName);
+        SendMessage(ADDR_ROOM_OTHERS, mk_SaveCRC, int32_t(SaveInfo->CRC));
+        MatchSlotToSave(NetPlayers.Count());
+    } else
+        SendMessage(ADDR_ROOM_OTHERS, mk_ResetMap);
+    SendPlayersList(ADDR_ROOM_OTHERS);
+    SendGameOptions();
+    PostChatMessage(Nickname + " has joined", false, false);
+}
+
+void TVynNetworkingTCP::MatchSlotToSave(int32_t Slot) {
+    const TVynGameInfo* info = SaveInfo ? SaveInfo->GameInfo.get() : nullptr;
+    if (!info) return;
+    TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    const int32_t n = std::min<int32_t>(info->PlayerCount, MAX_LOBBY_SLOTS);
+    for (int32_t j = 1; j <= n; j++)
+        if (NetPlayers.LocAvailable(j) && ((p.IsComputer() && info->PlayerTypes[size_t(j - 1)] == 1) ||
+                                           p.Nickname == info->LocationName[size_t(j - 1)]))
+            p.StartLocation = j;
+}
+
+void TVynNetworkingTCP::HandleStartingLocQuery(int32_t Sender, int32_t Location) {
+    if (!IsHost() || NetPlayers.HostDoesSetup) return;
+    const int32_t slot = NetPlayers.ServerToLocal(Sender);
+    if (slot == -1) return;
+    const TVynGameInfo* info = ChosenGameInfo();
+    if (info && info->IsValid(false) && Location >= 0 && Location <= info->PlayerCount &&
+        Location <= MAX_LOBBY_SLOTS && NetPlayers.LocAvailable(Location)) {
+        NetPlayers.GetPlayer(slot).StartLocation = Location;
+        SendPlayersList(ADDR_ROOM_OTHERS);
+    } else
+        // Undoes the sender's own change.
+        SendPlayersList(Sender);
+}
+
+void TVynNetworkingTCP::HandleClientLost(int32_t Handle) {
+    const int32_t slot = Handle >= FIRST_CLIENT_HANDLE ? NetPlayers.ServerToLocal(Handle) : -1;
+    if (slot == -1) return;
+    if (IsHost() && !NetPlayers.GetPlayer(slot).Dropped) {
+        const std::string line = NetPlayers.GetPlayer(slot).Nickname + " lost connection";
+        PostChatMessage(line, false, false);
+        NetLog(line);
+    }
+    switch (NetGameState) {
+    case lgs_Game:
+        NetPlayers.DisconnectPlayer(Handle);
+        break;
+    case lgs_Loading:
+        NetPlayers.DropPlayer(Handle);
+        if (IsHost()) TryPlayGame();
+        break;
+    case lgs_Lobby:
+        NetPlayers.RemPlayer(Handle);
+        break;
+    default:
+        break;
+    }
+    if (IsHost()) SendPlayersList(ADDR_ROOM_OTHERS);
+}
+
+void TVynNetworkingTCP::HandleDisconnect(int32_t Sender) {
+    const int32_t slot = Sender >= FIRST_CLIENT_HANDLE ? NetPlayers.ServerToLocal(Sender) : -1;
+    if (slot == -1) return;
+    const bool inGame = NetGameState == lgs_Loading || NetGameState == lgs_Game;
+    if (IsHost()) {
+        PostChatMessage(NetPlayers.GetPlayer(slot).Nickname + " has quit", false, false);
+        if (inGame)
+            NetPlayers.DropPlayer(Sender);
+        else
+            NetPlayers.RemPlayer(Sender);
+        SendPlayersList(ADDR_ROOM_OTHERS);
+    } else {
+        PostLocalMessage(
+            FormatText(GameContext().GetText(TEXT_HOST_LEFT), NetPlayers.GetPlayer(slot).Nickname), true);
+        if (inGame)
+            NetPlayers.DropPlayer(Sender);
+        else
+            NetPlayers.RemPlayer(Sender);
+    }
+}
+
+void TVynNetworkingTCP::HandleReassignHost(int32_t Handle) {
+    if (Handle != MyIndexOnServer) return;
+    PlayerKind = nkHost;
+    FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
+    if (OnHostReassigned) OnHostReassigned();
+    if (NetGameState == lgs_Lobby) {
+        if (FMyIndex != -1) NetPlayers.GetPlayer(FMyIndex).ReadyToStart = true;
+        NetPlayers.SetAIReady();
+        SendGameOptions();
+    } else if (NetGameState == lgs_Loading) {
+        if (OnReadyToPlay) OnReadyToPlay();
+        TryPlayGame();
+    }
+    SendPlayersList(ADDR_ROOM_OTHERS);
+    PostChatMessage("Hosting rights reassigned to " + MyNickname, false, false);
+    NetLog("Hosting rights reassigned to us (" + MyNickname + ")");
+}
+
+void TVynNetworkingTCP::HandleAskToReconnect(int32_t Sender, const std::string& Nickname) {
+    const int32_t slot = NetPlayers.NicknameToLocal(Nickname);
+    const std::string refusal = NetPlayers.CheckCanReconnect(slot);
+    NetLog(Nickname + " asked to reconnect: " + refusal);
+    if (!refusal.empty()) {
+        SendMessage(Sender, mk_RefuseReconnect, 0, refusal);
+        return;
+    }
+    PostChatMessage(Nickname + " has reconnected", false, false);
+    TVynPlayerInfo& p = NetPlayers.GetPlayer(slot);
+    p.IndexOnServer = Sender;
+    p.Connected = true;
+    SendPlayersList(ADDR_ROOM_OTHERS);
+    SendMessage(Sender, mk_ReconnectionAccepted);
+    SendMessage(ADDR_ROOM_OTHERS, mk_ClientReconnected, Sender);
+    SendMessage(Sender, mk_ResyncFromTick, int32_t(GameTick));
+}
+
+void TVynNetworkingTCP::BeginLoading() {
+    PostLocalMessage(GameContext().GetText(TEXT_LOADING), false);
+    SetGameState(lgs_Loading);
+    IgnorePings = -1;
+    if (SelectKind == lskMap && MapInfo) {
+        if (OnStartMap) OnStartMap(MapInfo->FileName);
+    } else if (SelectKind == lskSave && SaveInfo) {
+        if (OnStartSave) OnStartSave(SaveInfo->FileName);
+    } else
+        VYN_ASSERT(false, "Assertion failure");
+}
+
+void TVynNetworkingTCP::NotifyGameCreated() {
+    if (FMyIndex >= 1 && FMyIndex <= NetPlayers.Count()) NetPlayers.GetPlayer(FMyIndex).ReadyToPlay = true;
+    SendMessage(ADDR_ROOM_OTHERS, mk_ReadyToPlay);
+    if (IsHost()) {
+        SendPlayersList(ADDR_ROOM_OTHERS);
+        TryPlayGame();
+    }
+}
+
+void TVynNetworkingTCP::TryPlayGame() {
+    // Loading players may be lost after play began: the host tries only while loading.
+    if (NetGameState != lgs_Loading || !NetPlayers.AllReadyToPlay()) return;
+    SendMessage(ADDR_ROOM_OTHERS, mk_Play);
+    PlayGame();
+}
+
+void TVynNetworkingTCP::PlayGame() {
+    IgnorePings = PINGS_SKIPPED_AFTER_LOADING;
+    SetGameState(lgs_Game);
+    if (OnPlay) OnPlay();
+}
+
+void TVynNetworkingTCP::SendCommands(const std::string& Stream, int32_t PlayerIndex) {
+    if (PlayerIndex == -1 || PlayerIndex == 255) {
+        SendMessage(ADDR_ROOM_OTHERS, mk_Commands, 0, Stream);
+        return;
+    }
+    for (int32_t i = 1; i <= NetPlayers.Count(); i++) {
+        const TVynPlayerInfo& p = NetPlayers.GetPlayer(i);
+        if (p.PlayerRef == PlayerIndex && p.IndexOnServer >= FIRST_CLIENT_HANDLE)
+            SendMessage(p.IndexOnServer, mk_Commands, 0, Stream);
+    }
+}
+
+void TVynNetworkingTCP::DropPlayers(const std::vector<std::string>& Nicknames) {
+    VYN_ASSERT(IsHost(), "Only the host is allowed to drop players");
+    for (const std::string& name : Nicknames) {
+        const int32_t slot = NetPlayers.NicknameToLocal(name);
+        // The waited list comes from this side's own list; a name that left meanwhile is skipped.
+        if (slot == -1 || !NetPlayers.GetPlayer(slot).IsHuman()) continue;
+        const int32_t handle = NetPlayers.GetPlayer(slot).IndexOnServer;
+        SendMessage(ADDR_SERVER, mk_KickPlayer, handle);
+        NetPlayers.DropPlayer(handle);
+        PostChatMessage("The host dropped " + name + " from the game", false, false);
+    }
+    SendPlayersList(ADDR_ROOM_OTHERS);
+}
+
+std::vector<std::string> TVynNetworkingTCP::ListNotReadyToPlay() const {
+    std::vector<std::string> r;
+    NetPlayers.ListNotReadyToPlay(r);
+    return r;
+}
+
+int32_t TVynNetworkingTCP::SlotOfPlayer(int32_t PlayerIndex) const {
+    const int32_t slot = PlayerIndex >= 0 ? NetPlayers.FindByPlayerIndex(PlayerIndex) : -1;
+    return slot == -1 ? 0 : slot;
+}
+
+void TVynNetworkingTCP::SetSlotTeam(int32_t Slot, uint8_t Team) {
+    if (Slot < 1 || Slot > NetPlayers.Count() || Team > MAX_LOBBY_TEAM)
+        throw ERangeError("Team " + std::to_string(Team) + " for lobby slot " + std::to_string(Slot));
+    NetPlayers.GetPlayer(Slot).Team = Team;
+}
+
+void TVynNetworkingTCP::SetAlliancesFromTeams() {
+    if (!gPlayers) return;
+    const int32_t players = gPlayers->Count();
+    for (int32_t i = 1; i <= NetPlayers.Count(); i++) {
+        const TVynPlayerInfo& a = NetPlayers.GetPlayer(i);
+        if (a.PlayerRef < 0 || a.PlayerRef >= players) continue;
+        for (int32_t j = 1; j <= NetPlayers.Count(); j++) {
+            const TVynPlayerInfo& b = NetPlayers.GetPlayer(j);
+            if (b.PlayerRef < 0 || b.PlayerRef >= players) continue;
+            gPlayers->GetPlayer(a.PlayerRef)
+                .SetAlliance(b.PlayerRef, a.Team != 0 && a.Team == b.Team ? at_Ally : at_Enemy);
+        }
+    }
+}
+
+TVynNetSlot TVynNetworkingTCP::GetSlot(int32_t Slot) const {
+    const TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    TVynNetSlot s;
+    s.Nickname = p.Nickname;
+    s.StartLocation = p.StartLocation;
+    s.PlayerType = p.GetPlayerType() == pct_Human ? 0 : 1;
+    s.Team = p.Team;
+    s.Color = p.FlagColorID;
+    s.FlagColor = p.GetFlagColor();
+    return s;
+}
+
+void TVynNetworkingTCP::LinkSlot(int32_t Slot, int32_t PlayerIndex) {
+    NetPlayers.GetPlayer(Slot).PlayerRef = PlayerIndex;
+}
+
+void TVynNetworkingTCP::SetSlotStartLocation(int32_t Slot, int32_t Location) {
+    if (Location < 0 || Location > MAX_LOBBY_SLOTS)
+        throw ERangeError("Start location " + std::to_string(Location));
+    NetPlayers.GetPlayer(Slot).StartLocation = Location;
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The multiplayer side of one player's program, its receiving half: every message that arrives is
+// tested against the state and acted on, the started game is loaded and set going on every
+// computer at once, command packs, chat and pings flow during the game, players leave, are dropped
+// or lose their connection, hosting rights pass, and a player whose connection broke rejoins the
+// running game and gets the commands it missed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vyn_GameHost.h"
+#include "Vyn_GameOptions.h"
+#include "Vyn_Maps.h"
+#include "Vyn_NetClient.h"
+#include "Vyn_NetPlayersList.h"
+#include "Vyn_NetworkTypes.h"
+#include "Vyn_Saves.h"
+
+class TVynMemoryStream;
+
+enum TNetPlayerKind : uint8_t {
+    nkHost,
+    nkJoiner
+};
+
+enum TLobbySelectKind : uint8_t {
+    lskNone,
+    lskMap,
+    lskSave
+};
+
+// The connection the networking object talks through. The null one is never connected, so every
+// message is ignored and nothing is sent; the real one is a network client.
+class TVynNetConnection {
+public:
+    virtual ~TVynNetConnection() = default;
+    virtual bool IsConnected() const { return false; }
+    virtual void Connect(const std::string& Address, const std::string& Port) {}
+    // Raises no event, now or later.
+    virtual void Disconnect() {}
+    virtual void Send(int32_t Sender, int32_t Recipient, const std::vector<uint8_t>& Payload) {}
+
+    // Bound by the networking object.
+    std::function<void(int32_t Sender, const uint8_t* Data, uint32_t Length)> OnReceive;
+    std::function<void(const std::string&)> OnConnectFailed;
+    std::function<void(const std::string&)> OnLost;
+};
+
+// The network client as the connection.
+class TVynNetClientConnection : public TVynNetConnection {
+public:
+    TVynNetClientConnection();
+    bool IsConnected() const override { return FClient.Connected; }
+    void Connect(const std::string& Address, const std::string& Port) override;
+    void Disconnect() override { FClient.Disconnect(); }
+    void Send(int32_t Sender, int32_t Recipient, const std::vector<uint8_t>& Payload) override;
+
+private:
+    TVynNetClient FClient;
+};
+
+class TVynNetworkingTCP : public TVynNetworking {
+public:
+    // A null connection when none is given.
+    explicit TVynNetworkingTCP(const std::string& LangCode,
+                               std::unique_ptr<TVynNetConnection> Connection = nullptr);
+    ~TVynNetworkingTCP() override;
+    TVynNetworkingTCP(const TVynNetworkingTCP&) = delete;
+    TVynNetworkingTCP& operator=(const TVynNetworkingTCP&) = delete;
+
+    TNetPlayerKind PlayerKind = nkJoiner;
+    TNetGameState NetGameState = lgs_None;
+    std::string ServerAddress;
+    std::string ServerPort;
+    int32_t RoomToJoin = 0;
+    uint32_t GameTick = 0;
+    uint32_t ReconnectRequested = 0; // the clock when a reconnection was scheduled; 0 for none
+    std::string MyLang;
+    std::string MyNickname;
+    std::string WelcomeMessage;
+    std::string ServerName;
+    int32_t MyIndexOnServer = -1;
+    int32_t IgnorePings = 0; // -1: reports are ignored; n > 0: the next n are skipped
+    uint32_t JoinTimeout = 0;
+    TVynPlayersList NetPlayers;
+    std::unique_ptr<TVynMapInfo> MapInfo;
+    std::unique_ptr<TVynSaveInfo> SaveInfo;
+    TLobbySelectKind SelectKind = lskNone;
+    TVynGameOptions NetGameOptions;
+
+    // The events of the lobby and the game beyond those the running game knows.
+    std::function<void()> OnGameOptions, OnMPGameInfoChanged;
+    std::function<void(const std::string&)> OnMapName, OnStartMap, OnStartSave;
+    std::function<void(int32_t PlayerIndex, uint32_t Tick)> OnResyncFromTick;
+    // The chat-arrive sound; silent while unbound.
+    std::function<void()> OnChatSound;
+
+    TVynNetConnection& Connection() { return *FConnection; }
+    void SetGameState(TNetGameState State);
+    void SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param = 0,
+                     const std::string& Text = "");
+    // Connects to a server and enters its room; the greeting and the room's answer arrive as
+    // messages.
+    void Join(const std::string& Address, const std::string& Port, const std::string& Nickname, int32_t Room,
+              bool Reconnect);
+    void HandleMessage(int32_t Sender, const uint8_t* Data, uint32_t Length);
+    // The 100 ms step: the reconnection timer and the join time-out.
+    void UpdateState(uint32_t Tick);
+
+    void SendPlayersList(int32_t Recipient);
+    void SendGameOptions();
+    void PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly);
+    void BeginLoading();
+    void TryPlayGame();
+    void PlayGame();
+    // Player 255 (-1) is everybody else; any other index the slots of that game player.
+    void SendCommands(const std::string& Stream, int32_t PlayerIndex);
+    void DoReconnection();
+
+    // The running game's view.
+    bool IsHost() const override { return PlayerKind == nkHost; }
+    bool IsLoading() const override { return NetGameState == lgs_Loading; }
+    void SetGameTick(uint32_t Tick) override { GameTick = Tick; }
+    void PostLocalMessage(const std::string& Text, bool WithSound) override;
+    int32_t CountConnected() const override { return NetPlayers.CountConnected(); }
+    int32_t SlotOfPlayer(int32_t PlayerIndex) const override;
+    void SetSlotTeam(int32_t Slot, uint8_t Team) override;
+    void SetAlliancesFromTeams() override;
+    void SendPlayersList() override { SendPlayersList(ADDR_ROOM_OTHERS); }
+    int32_t SlotCount() const override { return NetPlayers.Count(); }
+    TVynNetSlot GetSlot(int32_t Slot) const override;
+    void LinkSlot(int32_t Slot, int32_t PlayerIndex) override;
+    void SetSlotStartLocation(int32_t Slot, int32_t Location) override;
+    int32_t MyIndex() const override { return FMyIndex; }
+    bool SaveChosen() const override { return SelectKind == lskSave; }
+    uint16_t NetPeacetime() const override { return NetGameOptions.Peacetime; }
+    bool IsConnected() const override { return FConnection->IsConnected(); }
+    bool IsInGame() const override { return NetGameState == lgs_Game || NetGameState == lgs_Reconnecting; }
+    std::string NetGameStateName() const override { return ::NetGameStateName(NetGameState); }
+    std::vector<std::string> ListNotReadyToPlay() const override;
+    void DropPlayers(const std::vector<std::string>& Nicknames) override;
+    void Disconnect() override;
+    void ScheduleReconnect() override;
+    void NotifyGameCreated() override;
+
+private:
+    std::unique_ptr<TVynNetConnection> FConnection;
+    int32_t FMyIndex = -1;
+    std::string FChosenName; // the map or save the host named, for the mismatch texts
+
+    const TVynGameInfo* ChosenGameInfo() const;
+    void FreeChoice();
+    void EnterLobby();
+    void NetLog(const std::string& Text) const;
+    void Dispatch(int32_t Sender, const TVynNetMessage& M);
+    void ReadPlayersList(const std::string& Text);
+    void ReadPingInfo(const std::string& Text);
+    void HandleConnectedToRoom();
+    void HandleClientLost(int32_t Handle);
+    void HandleDisconnect(int32_t Sender);
+    void HandleReassignHost(int32_t Handle);
+    void HandleAskToReconnect(int32_t Sender, const std::string& Nickname);
+    void HandleAskToJoin(int32_t Sender, const std::string& Nickname);
+    // Gives the slot the location of the save whose player it was (by nickname, or as a computer).
+    void MatchSlotToSave(int32_t Slot);
+    void HandleStartingLocQuery(int32_t Sender, int32_t Location);
+};

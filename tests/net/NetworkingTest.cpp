@@ -1,0 +1,710 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "DataGen_Maps.h"
+#include "DataGen_Missions.h"
+#include "GameFixture.h"
+#include "Vyn_GameReplay.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "Vyn_CommonUtils.h"
+#include "Vyn_GameContext.h"
+#include "Vyn_Log.h"
+#include "Vyn_Paths.h"
+#include "Vyn_NetServer.h"
+#include "Vyn_Networking.h"
+#include "Vyn_Stream.h"
+#include "WorldFixture.h"
+
+namespace {
+
+// One player's program: its networking object over a real client, and what its events said.
+struct TPlayer {
+    std::unique_ptr<TVynNetworkingTCP> Net =
+        std::make_unique<TVynNetworkingTCP>("eng", std::make_unique<TVynNetClientConnection>());
+    std::vector<std::string> Texts, Failures, Lost, Started, Commands, MapNames;
+    std::vector<std::pair<int32_t, uint32_t>> Resyncs;
+    int32_t Plays = 0, PingInfos = 0, ReadyToPlays = 0, Sounds = 0;
+
+    TPlayer() { Bind(); }
+    void Bind() {
+        Net->OnTextMessage = [this](const std::string& T) { Texts.push_back(T); };
+        Net->OnJoinFailed = [this](const std::string& T) { Failures.push_back(T); };
+        Net->OnDisconnect = [this](const std::string& T) { Lost.push_back(T); };
+        Net->OnStartMap = [this](const std::string& T) { Started.push_back(T); };
+        Net->OnCommands = [this](const std::string& T) { Commands.push_back(T); };
+        Net->OnResyncFromTick = [this](int32_t P, uint32_t T) { Resyncs.push_back({P, T}); };
+        Net->OnPlay = [this] { Plays++; };
+        Net->OnPingInfo = [this] { PingInfos++; };
+        Net->OnReadyToPlay = [this] { ReadyToPlays++; };
+        Net->OnChatSound = [this] { Sounds++; };
+        Net->OnMapName = [this](const std::string& T) { MapNames.push_back(T); };
+    }
+    bool Heard(const std::string& T) const { return std::find(Texts.begin(), Texts.end(), T) != Texts.end(); }
+    TVynNetworkingTCP* operator->() { return Net.get(); }
+    // A message as if the client had received it.
+    void Receive(int32_t Sender, TVynMessageKind Kind, int32_t Param = 0, const std::string& Text = "") {
+        const std::vector<uint8_t> p = EncodeMessage(Kind, Param, Text);
+        Net->HandleMessage(Sender, p.data(), uint32_t(p.size()));
+    }
+};
+
+// A one-room server on a free port with a host and joiners in its lobby, all on a chosen map.
+class TLobbyGame {
+public:
+    explicit TLobbyGame(const std::vector<std::string>& Joiners) {
+        Server.StartListening("0", "Test server");
+        Port = std::to_string(Server.Port());
+        Host.Net->Join("127.0.0.1", Port, "Ann", 0, false);
+        EXPECT_TRUE(PumpUntil([&] { return Host->NetGameState == lgs_Lobby; }));
+        for (const std::string& n : Joiners) {
+            auto p = std::make_unique<TPlayer>();
+            p->Net->Join("127.0.0.1", Port, n, 0, false);
+            Players.push_back(std::move(p));
+            const int32_t count = int32_t(Players.size()) + 1;
+            EXPECT_TRUE(PumpUntil([&] {
+                for (auto& j : Players)
+                    if (j->Net->NetGameState != lgs_Lobby || j->Net->NetPlayers.Count() != count)
+                        return false;
+                return Host->NetPlayers.Count() == count;
+            })) << n;
+        }
+        PumpFor(50);
+        for (TPlayer* p : All()) {
+            p->Net->SelectKind = lskMap;
+            p->Net->MapInfo = std::make_unique<TVynMapInfo>();
+            p->Net->MapInfo->FileName = "Duel";
+        }
+    }
+    TPlayer& J(size_t I) { return *Players.at(I); }
+    std::vector<TPlayer*> All() {
+        std::vector<TPlayer*> r{&Host};
+        for (auto& p : Players) r.push_back(p.get());
+        return r;
+    }
+    // Every joiner ready, the host's start (with the set-up dealt), and each game created in turn.
+    void StartAndLoad(bool CreateGames = true) {
+        for (auto& p : Players) p->Net->SendMessage(ADDR_ROOM_HOST, mk_ReadyToStart);
+        ASSERT_TRUE(PumpUntil([&] { return Host->NetPlayers.AllReady(); }));
+        std::string error;
+        ASSERT_TRUE(Host->NetPlayers.ValidateSetup(4, error)) << error;
+        Host->SendMessage(ADDR_ROOM_OTHERS, mk_Start, 0, Host->NetPlayers.GetAsText());
+        Host->BeginLoading();
+        ASSERT_TRUE(PumpUntil([&] {
+            for (auto& p : Players)
+                if (p->Net->NetGameState != lgs_Loading) return false;
+            return true;
+        }));
+        // Each game binds its players to the slots by start location.
+        for (TPlayer* p : All())
+            for (int32_t i = 1; i <= p->Net->SlotCount(); i++)
+                p->Net->LinkSlot(i, p->Net->GetSlot(i).StartLocation - 1);
+        if (!CreateGames) return;
+        for (TPlayer* p : All()) p->Net->NotifyGameCreated();
+        ASSERT_TRUE(PumpUntil([&] {
+            for (TPlayer* p : All())
+                if (p->Plays != 1) return false;
+            return true;
+        }));
+    }
+    int32_t HandleOf(TPlayer& P) { return P->MyIndexOnServer; }
+
+    TVynNetServer Server{1, 20, "", "Hello from the server"};
+    std::string Port;
+    TPlayer Host;
+    std::vector<std::unique_ptr<TPlayer>> Players;
+};
+
+std::string PingInfo(const std::vector<std::pair<int32_t, uint16_t>>& Pings) {
+    TVynMemoryStream s;
+    s.WriteInteger(int32_t(Pings.size()));
+    for (const auto& p : Pings) {
+        s.WriteInteger(p.first);
+        s.WriteWord(p.second);
+    }
+    return s.ReadAsText();
+}
+
+// Writes MapsMP/<Name>/<Name>.dat and .map below ExeDir.
+void WriteMPMap(const std::string& Name, int32_t Players) {
+    const std::string base = ExeDir + "MapsMP/" + Name + "/" + Name;
+    TDataGenMission m;
+    m.Line("// 0000000000 0000000000 0000000000 0000000000 0000000000");
+    m.SetMap(Name);
+    m.Cmd("SET_MAX_PLAYER", {Players}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+    DataGenWriteMission(base + ".dat", m);
+    DataGenWriteMap(base + ".map", TDataGenMap(32, 32));
+}
+
+} // namespace
+
+TEST(Networking, JoinersMeetTheHostInTheLobby) {
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    EXPECT_TRUE(g.Host->IsHost());
+    EXPECT_FALSE(bob->IsHost());
+    EXPECT_EQ(g.Host->MyIndex(), 1);
+    EXPECT_EQ(bob->MyIndex(), 2);
+    EXPECT_TRUE(g.Host->NetPlayers.GetPlayer(1).ReadyToStart) << "the host is ready from the start";
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(2).LangCode, "") << "no locale list knows a code here";
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), g.Host->NetPlayers.GetAsText());
+    EXPECT_EQ(bob->ServerName, "Test server");
+    EXPECT_TRUE(bob.Heard("Bob has joined"));
+    EXPECT_TRUE(g.Host.Heard("Bob has joined"));
+    EXPECT_TRUE(g.Host.Heard(GameContext().GetText(1845))) << "the first in the room is told it hosts";
+    EXPECT_FALSE(bob.Heard(GameContext().GetText(1845)));
+    EXPECT_TRUE(bob.Heard("Hello from the server"));
+    EXPECT_EQ(bob->WelcomeMessage, "Hello from the server");
+    EXPECT_GE(bob.Sounds, 1) << "entering the lobby";
+
+    // A second Bob is refused by the host, and his client lets go.
+    TPlayer twin;
+    twin->Join("127.0.0.1", g.Port, "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return !twin.Failures.empty(); }));
+    EXPECT_EQ(twin.Failures[0], "Player with the same name already joined the game");
+    EXPECT_FALSE(twin->IsConnected());
+    EXPECT_EQ(g.Host->NetPlayers.Count(), 2);
+
+    // Leaving clears the session and the events of the lobby; the game's start events stay.
+    bob->NetGameOptions.Peacetime = 30;
+    bob->Disconnect();
+    EXPECT_EQ(bob->NetGameState, lgs_None);
+    EXPECT_FALSE(bob->IsConnected());
+    EXPECT_EQ(bob->NetPlayers.Count(), 0);
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 0);
+    EXPECT_EQ(bob->SelectKind, lskNone);
+    EXPECT_FALSE(bob->OnTextMessage || bob->OnPlayersSetup || bob->OnCommands || bob->OnDisconnect);
+    EXPECT_TRUE(bob->OnStartMap && bob->OnPlay);
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetPlayers.Count() == 1; })) << "the host removes the slot";
+}
+
+TEST(Networking, StartLoadAndPlayTogether) {
+    TLobbyGame g({"Bob", "Cid"});
+    for (auto& p : g.Players) p->Net->SendMessage(ADDR_ROOM_HOST, mk_ReadyToStart);
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetPlayers.AllReady(); }));
+    std::string error;
+    ASSERT_TRUE(g.Host->NetPlayers.ValidateSetup(4, error));
+    g.Host->SendMessage(ADDR_ROOM_OTHERS, mk_Start, 0, g.Host->NetPlayers.GetAsText());
+    g.Host->BeginLoading();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->IsLoading() && g.J(1)->IsLoading(); }));
+    for (TPlayer* p : g.All()) {
+        EXPECT_EQ(p->Started, std::vector<std::string>{"Duel"});
+        EXPECT_EQ(p->Net->IgnorePings, -1);
+        EXPECT_EQ(p->Net->NetPlayers.GetAsText(), g.Host->NetPlayers.GetAsText()) << "one set-up everywhere";
+    }
+    EXPECT_EQ(g.J(1)->MyIndex(), 3);
+
+    // Play begins only when the last program has loaded.
+    g.Host->NotifyGameCreated();
+    g.J(0)->NotifyGameCreated();
+    PumpFor(100);
+    for (TPlayer* p : g.All()) EXPECT_EQ(p->Plays, 0);
+    EXPECT_EQ(g.Host->ListNotReadyToPlay(), std::vector<std::string>{"Cid"});
+    g.J(1)->NotifyGameCreated();
+    ASSERT_TRUE(PumpUntil([&] {
+        for (TPlayer* p : g.All())
+            if (p->Plays != 1) return false;
+        return true;
+    }));
+    for (TPlayer* p : g.All()) {
+        EXPECT_EQ(p->Net->NetGameState, lgs_Game);
+        EXPECT_TRUE(p->Net->IsInGame());
+        EXPECT_EQ(p->Net->IgnorePings, 5);
+    }
+    PumpFor(50);
+    EXPECT_EQ(g.Host.Plays, 1) << "the host starts play once";
+}
+
+TEST(Networking, CommandPacksGoToEveryoneOrToOnePlayer) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad();
+    g.Host->SendCommands("pack-all", 255);
+    const int32_t cidPlayer = g.J(1)->GetSlot(3).StartLocation - 1;
+    g.Host->SendCommands("pack-cid", cidPlayer);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1).Commands.size() == 2; }));
+    EXPECT_EQ(g.J(1).Commands, (std::vector<std::string>{"pack-all", "pack-cid"}));
+    ASSERT_TRUE(PumpUntil([&] { return !g.J(0).Commands.empty(); }));
+    PumpFor(50);
+    EXPECT_EQ(g.J(0).Commands, std::vector<std::string>{"pack-all"});
+    EXPECT_TRUE(g.Host.Commands.empty());
+
+    // A dropped player's packs are no longer taken; its chat still is.
+    g.Host->NetPlayers.DropPlayer(g.HandleOf(g.J(0)));
+    g.Host.Receive(g.HandleOf(g.J(0)), mk_Commands, 0, "late");
+    g.Host.Receive(g.HandleOf(g.J(0)), mk_Text, 0, "bye");
+    EXPECT_TRUE(g.Host.Commands.empty());
+    EXPECT_TRUE(g.Host.Heard("bye"));
+}
+
+TEST(Networking, PingReportsAfterLoadingAreSkippedFiveTimes) {
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    g.StartAndLoad(false);
+    bob.PingInfos = 0; // the server measures once when a client enters the room
+    bob.Receive(ADDR_SERVER, mk_PingInfo, 0, PingInfo({{h, 999}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 0) << "ignored while loading";
+    for (TPlayer* p : g.All()) p->Net->NotifyGameCreated();
+    ASSERT_TRUE(PumpUntil([&] { return bob.Plays == 1; }));
+    for (int i = 1; i <= 5; i++) bob.Receive(ADDR_SERVER, mk_PingInfo, 0, PingInfo({{h, uint16_t(100 * i)}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 0);
+    bob.Receive(ADDR_SERVER, mk_PingInfo, 0, PingInfo({{h, 120}, {-1, 500}, {77, 300}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetInstantPing(), 120) << "the sixth report is the first stored";
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(2).GetMaxPing(), 0);
+    EXPECT_EQ(bob.PingInfos, 7);
+
+    // A report that claims more entries than it holds is damage: nothing is stored.
+    std::string bad = PingInfo({{h, 700}});
+    bad[0] = 2;
+    bob.Receive(ADDR_SERVER, mk_PingInfo, 0, bad);
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 120);
+    // Only the server reports pings.
+    bob.Receive(h, mk_PingInfo, 0, PingInfo({{h, 800}}));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).GetMaxPing(), 120);
+}
+
+TEST(Networking, MessagesOutsideTheirStateOrDamagedChangeNothing) {
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    g.StartAndLoad(false);
+    bob->NetGameOptions.Peacetime = 7;
+    TVynGameOptions other;
+    other.Peacetime = 45;
+    TTempDir dir;
+    gLog = new TVynLog(dir.File("Qor_net.log"));
+    bob.Receive(h, mk_GameOptions, 0, other.GetAsText());
+    delete gLog;
+    gLog = nullptr;
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 7);
+    EXPECT_TRUE(bob.Heard("Error: Received a packet not intended for this state: mk_GameOptions"));
+    EXPECT_NE(ReadFileText(dir.File("Qor_net.log"))
+                  .find("Received a packet not intended for this state (lgs_Loading): mk_GameOptions"),
+              std::string::npos);
+
+    const std::string before = bob->NetPlayers.GetAsText();
+    bob.Receive(h, mk_PlayersList, 0, before.substr(0, before.size() - 3));
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), before);
+    EXPECT_TRUE(bob.Heard("Error: Received a damaged message: mk_PlayersList"));
+
+    // A peer cannot speak for the server.
+    bob.Receive(h, mk_Kicked, 0, "gotcha");
+    EXPECT_TRUE(bob.Lost.empty());
+    const uint8_t empty[1] = {0};
+    bob->HandleMessage(h, empty, 0);
+    const uint8_t unknown[] = {200};
+    bob->HandleMessage(h, unknown, 1);
+    EXPECT_EQ(bob->NetGameState, lgs_Loading);
+}
+
+TEST(Networking, APlayerLostInTheLobbyIsRemovedEverywhere) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.J(0)->Connection().Disconnect();
+    ASSERT_TRUE(
+        PumpUntil([&] { return g.Host->NetPlayers.Count() == 2 && g.J(1)->NetPlayers.Count() == 2; }));
+    EXPECT_EQ(g.Host->NetPlayers.NicknameToLocal("Bob"), -1);
+    EXPECT_EQ(g.J(1)->NetPlayers.NicknameToLocal("Bob"), -1);
+    EXPECT_EQ(g.J(1)->MyIndex(), 2);
+    EXPECT_TRUE(g.J(1).Heard("Bob lost connection"));
+}
+
+TEST(Networking, APlayerLostWhileLoadingIsDroppedAndPlayGoesOn) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad(false);
+    g.Host->NotifyGameCreated();
+    g.J(0)->NotifyGameCreated();
+    PumpFor(50);
+    EXPECT_EQ(g.Host.Plays, 0);
+    g.J(1)->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.Host.Plays == 1 && g.J(0).Plays == 1; }));
+    const int32_t cid = g.Host->NetPlayers.NicknameToLocal("Cid");
+    ASSERT_NE(cid, -1);
+    EXPECT_TRUE(g.Host->NetPlayers.GetPlayer(cid).Dropped);
+    EXPECT_TRUE(g.J(0)->NetPlayers.GetPlayer(cid).Dropped);
+}
+
+TEST(Networking, WhenTheHostQuitsTheFirstJoinerTakesOver) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->NetGameOptions.Peacetime = 0;
+    g.J(0)->NetGameOptions.Peacetime = 20;
+    g.Host->SendMessage(ADDR_ROOM_OTHERS, mk_Disconnect);
+    const std::string left = FormatText(GameContext().GetText(1854), "Ann");
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1).Heard(left) && g.J(0)->NetPlayers.Count() == 2; }));
+    g.Host->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->IsHost() && g.J(1)->NetPlayers.Count() == 2; }));
+    EXPECT_EQ(g.J(0)->MyIndex(), 1);
+    EXPECT_TRUE(g.J(0)->NetPlayers.GetPlayer(1).ReadyToStart);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetGameOptions.Peacetime == 20; }))
+        << "the new host's options";
+    EXPECT_TRUE(PumpUntil([&] { return g.J(1).Heard("Hosting rights reassigned to Bob"); }));
+    EXPECT_FALSE(g.J(1)->IsHost());
+}
+
+TEST(Networking, ALostPlayerReconnectsAndBothSidesResync) {
+    TFakeClock clock(1000);
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    g.StartAndLoad();
+    g.Host->SetGameTick(250);
+    bob->SetGameTick(240);
+    const int32_t oldHandle = g.HandleOf(bob);
+
+    // The connection breaks; the host learns it from the server.
+    bob->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !g.Host->NetPlayers.GetPlayer(2).Connected; }));
+    bob->ScheduleReconnect();
+    clock.Advance(3000);
+    bob->UpdateState(1);
+    EXPECT_EQ(bob->NetGameState, lgs_Game) << "not before 3 seconds have passed";
+    clock.Advance(1);
+    bob->UpdateState(2);
+    EXPECT_EQ(bob->NetGameState, lgs_Reconnecting);
+    EXPECT_TRUE(bob.Heard("Attempting to reconnect to the game..."));
+
+    ASSERT_TRUE(PumpUntil(
+        [&] { return bob->NetGameState == lgs_Game && !g.Host.Resyncs.empty() && !bob.Resyncs.empty(); }));
+    EXPECT_TRUE(bob.Heard("Successfully reconnected to the game"));
+    EXPECT_EQ(bob->ReconnectRequested, 0u);
+    EXPECT_EQ(bob->MyIndex(), 2) << "the slot is kept";
+    const TVynPlayerInfo& slot = g.Host->NetPlayers.GetPlayer(2);
+    EXPECT_TRUE(slot.Connected);
+    EXPECT_NE(slot.IndexOnServer, oldHandle);
+    EXPECT_EQ(slot.IndexOnServer, g.HandleOf(bob));
+    EXPECT_TRUE(g.Host.Heard("Bob has reconnected"));
+    // Each side resends from the other's last tick.
+    EXPECT_EQ(g.Host.Resyncs[0], std::make_pair(g.Host->GetSlot(2).StartLocation - 1, 240u));
+    EXPECT_EQ(bob.Resyncs[0], std::make_pair(bob->GetSlot(1).StartLocation - 1, 250u));
+}
+
+TEST(Networking, ADroppedPlayerMayNotReconnect) {
+    TFakeClock clock(1000);
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer& bob = g.J(0);
+    g.StartAndLoad();
+    g.Host->DropPlayers({"Bob", "Nobody"});
+    ASSERT_TRUE(PumpUntil([&] { return !bob.Lost.empty(); }));
+    EXPECT_EQ(bob.Lost[0], "You were kicked by the host");
+    EXPECT_TRUE(g.Host.Heard("The host dropped Bob from the game"));
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(2).Dropped; }));
+
+    bob->Connection().Disconnect();
+    bob->ScheduleReconnect();
+    clock.Advance(3001);
+    bob->UpdateState(1);
+    ASSERT_TRUE(PumpUntil([&] { return !bob.Failures.empty(); }));
+    EXPECT_EQ(bob.Failures[0], "The host decided to continue playing without you :(");
+    EXPECT_TRUE(bob.Heard("Reconnection failed: The host decided to continue playing without you :("));
+    EXPECT_THROW(bob->DropPlayers({"Ann"}), EAssertionFailed) << "only the host drops players";
+}
+
+TEST(Networking, AJoinThatIsNeverAnsweredTimesOut) {
+    TFakeClock clock(1000);
+    TVynNetServer server{1, 20, "", ""};
+    server.StartListening("0", "Silent");
+    TPlayer host;
+    host->Join("127.0.0.1", std::to_string(server.Port()), "Ann", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return host->NetGameState == lgs_Lobby; }));
+    // The host's program stops answering: nobody takes the join request.
+    host->Connection().OnReceive = nullptr;
+    TPlayer bob;
+    bob->Join("127.0.0.1", std::to_string(server.Port()), "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Query; }));
+    clock.Advance(8000);
+    bob->UpdateState(1);
+    EXPECT_TRUE(bob.Failures.empty());
+    clock.Advance(1);
+    bob->UpdateState(2);
+    bob->UpdateState(3);
+    EXPECT_EQ(bob.Failures, (std::vector<std::string>{"Query timed out", "Query timed out"}));
+}
+
+TEST(Networking, TeamsMakeAlliancesAndTheHostAnswersLobbyRequests) {
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer& bob = g.J(0);
+    bob->SendMessage(ADDR_ROOM_HOST, mk_SetTeam, 2);
+    bob->SendMessage(ADDR_ROOM_HOST, mk_FlagColorQuery, 5);
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_FlagColorQuery, 5);
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_SetTeam, 9);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(2).FlagColorID == 5; }));
+    PumpFor(50);
+    const TVynPlayersList& l = g.Host->NetPlayers;
+    EXPECT_EQ(l.GetPlayer(2).Team, 2);
+    EXPECT_EQ(l.GetPlayer(3).FlagColorID, 0) << "a taken colour is refused";
+    EXPECT_EQ(l.GetPlayer(3).Team, 0) << "a team out of range is refused";
+    EXPECT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetAsText() == l.GetAsText(); }));
+
+    worldfix::TPlayersWorld w({"....", "...."}, 3);
+    TVynNetworkingTCP& net = *g.Host.Net;
+    for (int32_t i = 1; i <= 3; i++) net.LinkSlot(i, i - 1);
+    net.SetSlotTeam(1, 2);
+    net.SetAlliancesFromTeams();
+    EXPECT_EQ(w.Player(0).Alliances[1], at_Ally);
+    EXPECT_EQ(w.Player(1).Alliances[0], at_Ally);
+    EXPECT_EQ(w.Player(0).Alliances[2], at_Enemy);
+    EXPECT_EQ(w.Player(2).Alliances[2], at_Enemy) << "without a team a player is its own enemy";
+    EXPECT_EQ(w.Player(0).Alliances[0], at_Ally);
+    EXPECT_EQ(net.SlotOfPlayer(2), 3);
+    EXPECT_EQ(net.SlotOfPlayer(5), 0);
+    EXPECT_THROW(net.SetSlotTeam(1, 5), ERangeError);
+}
+
+// The host names a map or a save; a joiner that lacks it, or has another version, says so and
+// drops the choice.
+TEST(Networking, AJoinerChecksTheChosenMapOrSave) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    TVynMapInfo here;
+    ASSERT_TRUE(here.Load("Duel", true, true));
+    ASSERT_TRUE(here.IsValid());
+
+    bob->NetPlayers.GetPlayer(2).ReadyToStart = true;
+    bob.Receive(h, mk_MapSelect, 0, "Duel");
+    bob.Receive(h, mk_MapCRC, int32_t(here.CRC));
+    EXPECT_EQ(bob->SelectKind, lskMap);
+    EXPECT_TRUE(bob->MapInfo && bob->MapInfo->IsValid());
+    EXPECT_FALSE(bob->NetPlayers.GetPlayer(2).ReadyToStart) << "a new choice clears the ready flags";
+    EXPECT_EQ(bob.MapNames.back(), "Duel");
+
+    const struct {
+        TVynMessageKind Select, Check;
+        std::string Name;
+        int32_t CRC;
+        std::string Chat;
+        int32_t Reason;
+    } cases[] = {
+        {mk_MapSelect, mk_MapCRC, "Duel", int32_t(here.CRC + 1),
+         "Error: Bob has a different version of the map Duel", 2701},
+        {mk_MapSelect, mk_MapCRC, "Nowhere", 5, "Error: Bob does not have the map Nowhere", 2700},
+        {mk_MapSelect, mk_MapCRC, "../Duel", 5, "Error: Bob does not have the map ../Duel", 2700},
+        {mk_SaveSelect, mk_SaveCRC, "Lost", 5, "Error: Bob does not have the save Lost", 2702},
+        {mk_SaveSelect, mk_SaveCRC, "..", 5, "Error: Bob does not have the save ..", 2702},
+    };
+    for (const auto& c : cases) {
+        bob.Receive(h, c.Select, 0, c.Name);
+        bob->NetPlayers.GetPlayer(2).ReadyToStart = true;
+        bob.Receive(h, c.Check, c.CRC);
+        EXPECT_EQ(bob->SelectKind, lskNone) << c.Name;
+        EXPECT_FALSE(bob->MapInfo || bob->SaveInfo) << c.Name;
+        EXPECT_FALSE(bob->NetPlayers.GetPlayer(2).ReadyToStart) << c.Name;
+        EXPECT_EQ(bob.MapNames.back(), FormatText(GameContext().GetText(c.Reason), c.Name));
+        EXPECT_TRUE(PumpUntil([&] { return g.Host.Heard(c.Chat); })) << c.Chat;
+    }
+
+    bob->NetPlayers.GetPlayer(1).StartLocation = 2;
+    bob.Receive(h, mk_ResetMap);
+    EXPECT_EQ(bob.MapNames.back(), GameContext().GetText(1799));
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(1).StartLocation, 0);
+
+    // A start with nothing chosen here: no loading, the lobby is told why.
+    bob.Receive(h, mk_Start, 0, bob->NetPlayers.GetAsText());
+    EXPECT_EQ(bob->NetGameState, lgs_Lobby);
+    EXPECT_EQ(bob.Lost, std::vector<std::string>{"The game was started without a map or save chosen here"});
+}
+
+TEST(Networking, TheHostGivesFreeStartLocationsOfTheMap) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->MapInfo = std::make_unique<TVynMapInfo>();
+    ASSERT_TRUE(g.Host->MapInfo->Load("Duel", true, true));
+    g.Host->NetPlayers.GetPlayer(1).StartLocation = 1;
+    g.J(1)->NetPlayers.GetPlayer(3).StartLocation = 2;
+    g.J(0)->SendMessage(ADDR_ROOM_HOST, mk_StartingLocQuery, 2);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(2).StartLocation == 2; }));
+    // Taken, beyond the map, or negative: the asker gets the list back, undoing its own change.
+    for (int32_t loc : {1, 3, -1}) {
+        g.J(1)->NetPlayers.GetPlayer(3).StartLocation = loc;
+        g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_StartingLocQuery, loc);
+        ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(3).StartLocation == 0; })) << loc;
+    }
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(3).StartLocation, 0);
+    g.Host->NetPlayers.HostDoesSetup = true;
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_StartingLocQuery, 0);
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_SetTeam, 1);
+    PumpFor(50);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(3).Team, 0) << "the host places everybody";
+}
+
+TEST(Networking, HandshakeMismatches) {
+    TPlayer bob;
+    TVynNetServer server{1, 20, "", ""};
+    server.StartListening("0", "S");
+    bob->Join("127.0.0.1", std::to_string(server.Port()), "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Lobby; }))
+        << "alone in the room, so its host";
+    bob->PlayerKind = nkJoiner;
+    bob->NetGameState = lgs_Query;
+    bob.Receive(20, mk_GameCRC, int32_t(0x12345678));
+    EXPECT_EQ(bob.Failures, std::vector<std::string>{"Your data files do not match the host"});
+    bob->NetGameState = lgs_Connecting;
+    bob.Receive(ADDR_SERVER, mk_GameVersion, 0, "r1");
+    ASSERT_EQ(bob.Failures.size(), 2u);
+    EXPECT_EQ(bob.Failures[1],
+              FormatText(FormatText(GameContext().GetText(1844), NET_PROTOCOL_REVISION), "r1"));
+    EXPECT_FALSE(bob->IsConnected());
+}
+
+// The running game binds the lobby's slots to its players and starts play through the session.
+TEST(Networking, TheGameTakesItsPlayersFromTheSlots) {
+    TVynNetworkingTCP net("eng");
+    net.PlayerKind = nkHost;
+    net.MyNickname = "Ann";
+    net.NetPlayers.AddAIPlayer();
+    net.NetPlayers.AddPlayer("Ann", 15, "eng");
+    net.NetPlayers.GetPlayer(1).StartLocation = 2;
+    net.NetPlayers.GetPlayer(2).StartLocation = 1;
+    net.NetPlayers.GetPlayer(2).FlagColorID = 9;
+    net.NetPlayers.GetPlayer(1).FlagColorID = 3;
+    net.SendPlayersList(ADDR_ROOM_OTHERS);
+    ASSERT_EQ(net.MyIndex(), 2);
+    net.SelectKind = lskMap;
+    net.NetGameState = lgs_Loading;
+    int32_t plays = 0;
+    net.OnPlay = [&] { plays++; };
+
+    gamefix::TGameWorld w(sm_Multiplayer, {"........", "........", "........"}, 2, &net);
+    w.Start("", std::make_unique<TGameInputProcess_Single>(rs_Recording));
+    EXPECT_EQ(net.NetPlayers.GetPlayer(1).PlayerRef, 1);
+    EXPECT_EQ(net.NetPlayers.GetPlayer(2).PlayerRef, 0);
+    EXPECT_EQ(net.SlotOfPlayer(0), 2);
+    EXPECT_EQ(gLocalPlayer, &w.Player(0));
+    EXPECT_EQ(w.Player(0).PlayerName, "Ann");
+    EXPECT_EQ(w.Player(0).FlagColor, 0xFFFF0000u);
+    EXPECT_EQ(w.Player(1).PlayerType, pct_Computer);
+    EXPECT_TRUE(net.NetPlayers.GetPlayer(2).ReadyToPlay);
+    EXPECT_EQ(net.NetGameState, lgs_Game) << "the computer slot never holds up play";
+    EXPECT_EQ(net.IgnorePings, 5);
+}
+
+TEST(Networking, ChatGoesToTheRoomOrToTeamMates) {
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer &ann = g.Host, &bob = g.J(0), &cid = g.J(1);
+    for (TPlayer* p : g.All()) {
+        p->Net->NetPlayers.GetPlayer(2).Team = 1;
+        p->Net->NetPlayers.GetPlayer(3).Team = 1;
+        p->Net->NetPlayers.GetPlayer(2).FlagColorID = 1;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof(hex), "%06X", unsigned(LightenColor(LobbyFlagColors[0]) & 0xFFFFFF));
+    const std::string bobName = "[$" + std::string(hex) + "]Bob[]";
+
+    bob->PostChatMessage("hi team", true, true);
+    ann->PostChatMessage("hi me", true, true);
+    cid->PostChatMessage("hi all", true, false);
+    ASSERT_TRUE(PumpUntil([&] {
+        return cid.Heard(bobName + ": hi team") && bob.Heard(bobName + ": hi team") &&
+               ann.Heard("Ann: hi me") && ann.Heard("Cid: hi all") && bob.Heard("Cid: hi all");
+    }));
+    PumpFor(50);
+    EXPECT_TRUE(bob.Heard(bobName + ": hi team")) << "the sender sees its own line come back";
+    EXPECT_FALSE(ann.Heard(bobName + ": hi team"));
+    EXPECT_TRUE(ann.Heard("Ann: hi me")) << "without a team, team chat reaches only the sender";
+    EXPECT_FALSE(bob.Heard("Ann: hi me"));
+    EXPECT_TRUE(bob.Heard("Cid: hi all"));
+
+    bob->NetGameState = lgs_Game;
+    bob->PostChatMessage("attack", true, true);
+    bob->PostChatMessage("gg", true, false);
+    ASSERT_TRUE(PumpUntil([&] {
+        return cid.Heard(bobName + " [$66FF66](Team)[]: attack") && ann.Heard(bobName + " (All): gg");
+    }));
+}
+
+TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
+    TFakeClock clock(1000);
+    TLobbyGame g({});
+    g.Host->NetPlayers.AddAIPlayer();
+    g.StartAndLoad();
+    const int32_t oldHandle = g.HandleOf(g.Host);
+    g.Host->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.Server.RoomHost(0) == 0; })) << "the server has seen the room empty";
+    g.Host->ScheduleReconnect();
+    clock.Advance(3001);
+    g.Host->UpdateState(1);
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetGameState == lgs_Game; }));
+    EXPECT_TRUE(g.Host->IsHost());
+    EXPECT_NE(g.HandleOf(g.Host), oldHandle);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).IndexOnServer, g.HandleOf(g.Host));
+    EXPECT_EQ(g.Host->MyIndex(), 1);
+}
+
+// A joiner of a lobby on a save takes the location of the player of its name, with that player's
+// colour and team; its own copy of the save matches the host's.
+TEST(Networking, AJoinerOfASaveTakesItsOldPlace) {
+    TTempExeDir exe;
+    TVynGameInfo info;
+    info.Title = "Old game";
+    info.PlayerCount = 3;
+    const char* names[] = {"Ann", "AI Player 1", "Bob"};
+    for (int i = 0; i < 3; i++) {
+        info.LocationName[size_t(i)] = names[i];
+        info.PlayerTypes[size_t(i)] = i == 1 ? 1 : 0;
+        info.ColorID[size_t(i)] = 3 + 2 * i;
+        info.Team[size_t(i)] = i == 1 ? 0 : 1;
+    }
+    TVynMemoryStream s;
+    info.Save(s);
+    TVynGameOptions().Save(s);
+    ASSERT_TRUE(ForceDirectories(ExeDir + "SavesMP"));
+    s.SaveToFile(ExeDir + "SavesMP/Old.sav");
+
+    TLobbyGame g({});
+    g.Host->SaveInfo = std::make_unique<TVynSaveInfo>(ExeDir + "SavesMP/", "Old");
+    ASSERT_TRUE(g.Host->SaveInfo->IsValid()) << g.Host->SaveInfo->SaveError;
+    g.Host->MapInfo.reset();
+    g.Host->SelectKind = lskSave;
+    g.Host->NetPlayers.GetPlayer(1).StartLocation = 1;
+
+    TPlayer bob;
+    bob->Join("127.0.0.1", g.Port, "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetPlayers.Count() == 2 && bob->SelectKind == lskSave; }));
+    PumpFor(50);
+    const TVynPlayerInfo& slot = g.Host->NetPlayers.GetPlayer(2);
+    EXPECT_EQ(slot.StartLocation, 3);
+    EXPECT_EQ(slot.FlagColorID, 7);
+    EXPECT_EQ(slot.Team, 1);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).FlagColorID, 3);
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), g.Host->NetPlayers.GetAsText());
+    ASSERT_TRUE(bob->SaveInfo);
+    EXPECT_TRUE(bob->SaveInfo->IsValid()) << "the same file here: the check values agree";
+    EXPECT_EQ(bob.MapNames.back(), "Old");
+}
+
+// The host leaves while the others have loaded: the new host starts play at once.
+TEST(Networking, ANewHostDuringLoadingStartsPlay) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad(false);
+    g.J(0)->NotifyGameCreated();
+    g.J(1)->NotifyGameCreated();
+    PumpFor(50);
+    EXPECT_EQ(g.J(0).Plays + g.J(1).Plays, 0) << "the host has not loaded";
+    g.Host->SendMessage(ADDR_ROOM_OTHERS, mk_Disconnect);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->NetPlayers.GetPlayer(1).Dropped; }));
+    g.Host->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0).Plays == 1 && g.J(1).Plays == 1; }));
+    EXPECT_TRUE(g.J(0)->IsHost());
+    EXPECT_TRUE(g.J(1)->NetPlayers.GetPlayer(1).Dropped) << "the old host's slot stays, dropped";
+}
+
+// Somebody asks for a slot whose player is still connected, or for a name the game never had.
+TEST(Networking, ReconnectionRefusals) {
+    TLobbyGame g({"Bob"});
+    g.StartAndLoad();
+    TTestPeer stranger;
+    ASSERT_TRUE(stranger.ConnectAndJoin(g.Server.Port(), 0));
+    const std::string before = g.Host->NetPlayers.GetAsText();
+    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob");
+    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Nobody");
+    ASSERT_TRUE(PumpUntil([&] { return stranger.Of(mk_RefuseReconnect).size() == 2; }));
+    EXPECT_EQ(stranger.Of(mk_RefuseReconnect)[0].Msg.Text,
+              "Your previous connection has not yet been dropped, please try again in a moment");
+    EXPECT_EQ(stranger.Of(mk_RefuseReconnect)[1].Msg.Text, "Unknown nickname");
+    EXPECT_FALSE(stranger.Has(mk_ReconnectionAccepted));
+    EXPECT_EQ(g.Host->NetPlayers.GetAsText(), before);
+}
