@@ -530,7 +530,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         }
         break;
     case mk_Commands:
-        if (slot != -1 && !NetPlayers.GetPlayer(slot).Dropped && OnCommands) OnCommands(M.Text);
+        if (slot != -1 && !NetPlayers.GetPlayer(slot).Dropped && OnCommands) OnCommands(slot, M.Text);
         break;
     case mk_Text:
         PostLocalMessage(M.Text, true);
@@ -801,6 +801,7 @@ TVynNetSlot TVynNetworkingTCP::GetSlot(int32_t Slot) const {
     s.Team = p.Team;
     s.Color = p.FlagColorID;
     s.FlagColor = p.GetFlagColor();
+    s.Dropped = p.Dropped;
     return s;
 }
 

@@ -15,6 +15,7 @@
 #include "Vyn_Maps.h"
 #include "Vyn_NetClient.h"
 #include "Vyn_NetPlayersList.h"
+#include "Vyn_Stream.h"
 #include "Vyn_NetworkTypes.h"
 #include "Vyn_Saves.h"
 
@@ -93,7 +94,6 @@ public:
     // The events of the lobby and the game beyond those the running game knows.
     std::function<void()> OnGameOptions, OnMPGameInfoChanged;
     std::function<void(const std::string&)> OnMapName, OnStartMap, OnStartSave;
-    std::function<void(int32_t PlayerIndex, uint32_t Tick)> OnResyncFromTick;
     // The chat-arrive sound; silent while unbound.
     std::function<void()> OnChatSound;
 
@@ -117,6 +117,12 @@ public:
     void PlayGame();
     // Player 255 (-1) is everybody else; any other index the slots of that game player.
     void SendCommands(const std::string& Stream, int32_t PlayerIndex);
+    // The running game's command queue sends and weighs its packs through these.
+    void SendCommands(const TVynMemoryStream& S, int8_t Player) override {
+        const std::vector<uint8_t> b = S.Bytes();
+        SendCommands(std::string(b.begin(), b.end()), Player);
+    }
+    uint16_t SumTwoHighestPings() const override { return NetPlayers.SumTwoHighestPings(); }
     void DoReconnection();
 
     // The running game's view.

@@ -27,6 +27,7 @@ struct TPlayer {
         std::make_unique<TVynNetworkingTCP>("eng", std::make_unique<TVynNetClientConnection>());
     std::vector<std::string> Texts, Failures, Lost, Started, Commands, MapNames;
     std::vector<std::pair<int32_t, uint32_t>> Resyncs;
+    std::vector<int32_t> CommandSlots; // the lobby slot each pack came from
     int32_t Plays = 0, PingInfos = 0, ReadyToPlays = 0, Sounds = 0;
 
     TPlayer() { Bind(); }
@@ -35,7 +36,10 @@ struct TPlayer {
         Net->OnJoinFailed = [this](const std::string& T) { Failures.push_back(T); };
         Net->OnDisconnect = [this](const std::string& T) { Lost.push_back(T); };
         Net->OnStartMap = [this](const std::string& T) { Started.push_back(T); };
-        Net->OnCommands = [this](const std::string& T) { Commands.push_back(T); };
+        Net->OnCommands = [this](int32_t Slot, const std::string& T) {
+            CommandSlots.push_back(Slot);
+            Commands.push_back(T);
+        };
         Net->OnResyncFromTick = [this](int32_t P, uint32_t T) { Resyncs.push_back({P, T}); };
         Net->OnPlay = [this] { Plays++; };
         Net->OnPingInfo = [this] { PingInfos++; };
@@ -230,6 +234,13 @@ TEST(Networking, CommandPacksGoToEveryoneOrToOnePlayer) {
     PumpFor(50);
     EXPECT_EQ(g.J(0).Commands, std::vector<std::string>{"pack-all"});
     EXPECT_TRUE(g.Host.Commands.empty());
+    // The running game's queue sends through the seam, and learns the sending slot.
+    TVynMemoryStream pack;
+    pack.Write("pack-seam", 9);
+    static_cast<TVynNetworking&>(*g.Host.Net).SendCommands(pack, -1);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1).Commands.size() == 3; }));
+    EXPECT_EQ(g.J(1).Commands[2], "pack-seam");
+    EXPECT_EQ(g.J(1).CommandSlots[2], 1) << "the host's slot";
 
     // A dropped player's packs are no longer taken; its chat still is.
     g.Host->NetPlayers.DropPlayer(g.HandleOf(g.J(0)));
