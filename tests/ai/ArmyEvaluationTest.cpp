@@ -47,10 +47,11 @@ TEST(WarriorStrengthTable, EvenAgainstItsOwnKindAndReciprocalBothWays) {
     for (int a = WARRIOR_MIN; a <= WARRIOR_MAX; a++) {
         if (UnitDatOf(TUnitKind(a)).Stats.Attack == 0) continue;
         EXPECT_FLOAT_EQ(Strength(TUnitKind(a), TUnitKind(a)), 1.0f) << a;
-        for (int b = WARRIOR_MIN; b <= WARRIOR_MAX; b++)
-            if (UnitDatOf(TUnitKind(b)).Stats.Attack != 0)
-                EXPECT_NEAR(Strength(TUnitKind(a), TUnitKind(b)) * Strength(TUnitKind(b), TUnitKind(a)), 1.0f, 1e-5)
-                    << a << " " << b;
+        for (int b = WARRIOR_MIN; b <= WARRIOR_MAX; b++) {
+            if (UnitDatOf(TUnitKind(b)).Stats.Attack == 0) continue;
+            EXPECT_NEAR(Strength(TUnitKind(a), TUnitKind(b)) * Strength(TUnitKind(b), TUnitKind(a)), 1.0f, 1e-5)
+                << a << " " << b;
+        }
     }
 }
 
