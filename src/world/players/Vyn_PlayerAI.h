@@ -2,7 +2,8 @@
 // What a player asks of its computer player: the per-player AI with its goal checks, the army
 // evaluation and the town manager's marks. The computer players install a factory; without one
 // every player gets the null AI, which draws the same two random values at set-up as the real
-// one, so the seed does not depend on which is installed.
+// one, so the seed does not depend on which is installed. Both keep the mission's records and
+// write the same save section.
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,12 @@
 class TVynHouse;
 class TVynMemoryStream;
 class TVynUnit;
+
+enum TWonOrLost : uint8_t {
+    wol_None,
+    wol_Won,
+    wol_Lost
+};
 
 class TVynPlayerAI {
 public:
@@ -21,7 +28,8 @@ public:
     TVynPlayerAI& operator=(const TVynPlayerAI&) = delete;
 
     int8_t PlayerIndex;
-    uint8_t WonOrLost = 0; // 0 undecided, 1 won, 2 lost
+    uint8_t WonOrLost = wol_None;
+    uint32_t LastEquippedTick = 0; // the tick the last soldier was equipped
     bool LargeEconomy = false;
     bool PreferLeather = false;
     // What the mission script set for this player's computer opponent.
@@ -36,17 +44,25 @@ public:
     virtual void MarkAvoidBuilding() {}
     // The army evaluation learns of another player.
     virtual void RegisterEnemy(int8_t Index) {}
-    virtual void Save(TVynMemoryStream& S) const;
-    virtual void Load(TVynMemoryStream& S);
-    virtual void ResolveSavedRefs() {}
+    // The "PlayerAI" section. A damaged one raises EStreamError.
+    void Save(TVynMemoryStream& S) const;
+    void Load(TVynMemoryStream& S);
+    // The defence posts' saved commanders become units again.
+    virtual void ResolveSavedRefs();
 
     // What the warriors tell the computer player.
     // A dying commander hands its group over (New is none when the group dies with it).
     virtual void ReplaceCommander(TVynUnit* Old, TVynUnit* New) {}
     virtual void NotifyUnitAttacked(TVynUnit* Unit, TVynUnit* Attacker) {}
     virtual void NotifyHouseAttacked(TVynHouse* House, TVynUnit* Attacker) {}
-    // A warrior that has just walked out of a barracks takes a defence position.
-    virtual void PlaceEquippedWarrior(TVynUnit* Warrior) {}
+    // A warrior that has just walked out of a barracks takes a defence position; whether one was found.
+    virtual bool PlaceEquippedWarrior(TVynUnit* Warrior) { return false; }
+
+protected:
+    // The town manager's part at the end of the section: its player index, whether the store roads
+    // were laid, then its planner's and its road finder's player indexes.
+    virtual void SaveMayor(TVynMemoryStream& S) const;
+    virtual void LoadMayor(TVynMemoryStream& S);
 };
 
 class TVynPlayerAIFactory {
@@ -59,3 +75,5 @@ public:
 std::unique_ptr<TVynPlayerAI> CreatePlayerAI(int8_t PlayerIndex);
 // Installs a factory (not owned); nullptr installs the null AI again.
 void SetPlayerAIFactory(TVynPlayerAIFactory* Factory);
+// A signed player index byte of a saved section, 0..7.
+int8_t ReadAIPlayerIndex(TVynMemoryStream& S, const char* What);

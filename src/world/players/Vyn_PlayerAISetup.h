@@ -1,11 +1,17 @@
 #pragma once
 // What a mission script tells a computer player: its character, its scripted attacks and its
 // defence posts with the formations of their groups. The mission loader fills these records and
-// the map editor writes them back; the computer players read them.
+// the map editor writes them back; the computer players read them and the player's save keeps them.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Vyn_Points.h"
+
+class TVynMemoryStream;
+class TVynUnit;
+class TVynUnitWarrior;
 
 struct TVynPlayerAISetup {
     int32_t AttackFactor = 100;
@@ -20,6 +26,9 @@ struct TVynPlayerAISetup {
     TVynPoint StartPosition = {1, 1};
     int32_t TownDefence = 100;
     uint8_t WorkerCount = 6;
+
+    // The iron kinds (18, 20, 22, 24) have a rate of their own.
+    uint16_t GetEquipRate(uint8_t WarriorKind) const;
 };
 
 // The warriors' group types (melee, anti-horse, ranged, mounted), declared with the warriors.
@@ -39,6 +48,7 @@ enum TAIAttackGoal : uint8_t {
 };
 constexpr int AI_ATTACK_GOAL_COUNT = 4;
 
+// Saved as 24 packed bytes in field order.
 struct TAIAttackRec {
     TAIAttackKind AttackKind = aak_Once;
     bool HasOccurred = false;
@@ -50,6 +60,7 @@ struct TAIAttackRec {
     int32_t Range = 0;
     TVynPoint CustomPosition = {0, 0};
 };
+constexpr int AI_ATTACK_REC_SIZE = 24;
 
 class TAIAttacks {
 public:
@@ -57,6 +68,13 @@ public:
     void AppendAttack(const TAIAttackRec& Attack) { FAttacks.push_back(Attack); }
     // A copy of attack Index, 0..Count - 1.
     TAIAttackRec GetAttackAt(int32_t Index) const;
+    // The attack may start now with Men soldiers and Groups[type] groups available.
+    bool CanOccur(int32_t Index, int32_t Men, uint32_t Tick, const int32_t Groups[GROUP_TYPE_COUNT]) const;
+    void SetOccurred(int32_t Index);
+    void Save(TVynMemoryStream& S) const;
+    // Replaces the list; a damaged section raises EStreamError and leaves the list as it was.
+    void Load(TVynMemoryStream& S);
+    std::string FormatAsText() const;
 
 private:
     std::vector<TAIAttackRec> FAttacks;
@@ -67,12 +85,34 @@ enum TDefenceRole : uint8_t {
     dr_Reserve // may be taken for attacks
 };
 
-// The packed point first, so that its point stays aligned.
-struct TAIDefencePosition {
+// One post. Its commander is a counted reference.
+class TAIDefencePosition {
+public:
+    TAIDefencePosition() = default;
+    ~TAIDefencePosition();
+    TAIDefencePosition(const TAIDefencePosition&) = delete;
+    TAIDefencePosition& operator=(const TAIDefencePosition&) = delete;
+
     TVynPointDir Position;
     TWarriorGroupType GroupType{};
     int32_t Radius = 0;
     TDefenceRole DefenceRole = dr_Hold;
+
+    TVynUnitWarrior* Commander() const { return FCommander; }
+    void SetCommander(TVynUnitWarrior* Warrior);
+    // Held by a group of at least Size men, commander included.
+    bool IsFull(int32_t Size) const;
+    std::string GetGroupTypeName() const;
+    void Save(TVynMemoryStream& S) const;
+    // A post as saved: its commander stays an ID until ResolveReferences.
+    static std::unique_ptr<TAIDefencePosition> Load(TVynMemoryStream& S);
+    void ResolveReferences();
+    // The post dies with its player, whose units are gone by then: nothing is given back.
+    void DropCommander() { FCommander = nullptr; }
+
+private:
+    TVynUnitWarrior* FCommander = nullptr;
+    int32_t FLoadedCommanderID = 0;
 };
 
 struct TAITroopFormation {
@@ -82,6 +122,11 @@ struct TAITroopFormation {
 
 class TAIDefencePositions {
 public:
+    TAIDefencePositions() = default;
+    ~TAIDefencePositions();
+    TAIDefencePositions(const TAIDefencePositions&) = delete;
+    TAIDefencePositions& operator=(const TAIDefencePositions&) = delete;
+
     TAITroopFormation TroopFormations[GROUP_TYPE_COUNT];
 
     int32_t Count() const { return int32_t(FPositions.size()); }
@@ -89,7 +134,17 @@ public:
                         TDefenceRole Role);
     // Position Index, 0..Count - 1.
     const TAIDefencePosition& GetPositionAt(int32_t Index) const;
+    TAIDefencePosition& GetPositionAt(int32_t Index);
+    // The first post this unit commands; none when it holds none.
+    TAIDefencePosition* FindPositionOf(const TVynUnit* Unit) const;
+    // The post of Old, if any, passes to New (none when the group died with its commander).
+    void ReplaceCommander(const TVynUnit* Old, TVynUnitWarrior* New);
+    void Save(TVynMemoryStream& S) const;
+    // Replaces the formations and posts; a damaged section raises EStreamError and leaves them.
+    void Load(TVynMemoryStream& S);
+    // The saved commander IDs become units again; the saved reference counts already hold them.
+    void ResolveReferences();
 
 private:
-    std::vector<TAIDefencePosition> FPositions;
+    std::vector<std::unique_ptr<TAIDefencePosition>> FPositions;
 };
