@@ -82,7 +82,9 @@ TEST(HouseholdTasks, EatingCapsTheSatietyAndSkipsWhatIsNotNeeded) {
         const auto* task = static_cast<const TTaskGoEat*>(u->UnitTask);
         const bool eating = task->Eating();
         u->UpdateState();
-        if (eating) EXPECT_GE(u->Satiety, satiety) << t; // no hunger while in the inn
+        if (eating) {
+            EXPECT_GE(u->Satiety, satiety) << t; // no hunger while in the inn
+        }
         satiety = u->Satiety;
         if (Stay(u) && u->UnitAction->ActionType == ua_Eat) eatTicks++;
     }
@@ -181,7 +183,9 @@ TEST(HouseholdTasks, GoingHomeAndShowingHungerFollowTheirTiming) {
         u->UpdateState();
         if (u->UnitAction != last && Stay(u) && Stay(u)->TimeToStay > 0 && Holds(u, utk_GoOutShowHungry))
             stays.push_back({Stay(u)->TimeToStay, u->Visible});
-        if (Holds(u, utk_GoOutShowHungry) && u->Visible) EXPECT_EQ(home->GetActionState(), hst_Empty);
+        if (Holds(u, utk_GoOutShowHungry) && u->Visible) {
+            EXPECT_EQ(home->GetActionState(), hst_Empty);
+        }
         last = u->UnitAction;
     }
     EXPECT_EQ(stays, (std::vector<std::pair<int32_t, bool>>{{20, false}, {4, true}, {rest, false}}));
@@ -207,8 +211,12 @@ TEST(HouseholdTasks, APupilStandsFiveTimes29And9TicksThenWalksOutTrained) {
         pupil->UpdateState();
         if (pupil->UnitAction->ActName() == uak_GoInOut) break;
         EXPECT_FALSE(pupil->Visible) << t;
-        if (t > 1 && t < 146) EXPECT_EQ(school->GetActionState(), hst_Work) << t;
-        if (t >= 146) EXPECT_EQ(school->GetActionState(), hst_Idle) << t;
+        if (t > 1 && t < 146) {
+            EXPECT_EQ(school->GetActionState(), hst_Work) << t;
+        }
+        if (t >= 146) {
+            EXPECT_EQ(school->GetActionState(), hst_Idle) << t;
+        }
     }
     EXPECT_EQ(t, 1 + 5 * 29 + 9);
     // The gold is paid and the next pupil starts at once.

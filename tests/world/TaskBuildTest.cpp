@@ -161,8 +161,9 @@ TEST(TaskBuild, AFieldWorkerDyingAtAnyPhaseLeavesTheWorldClean) {
                 EXPECT_EQ(r.L.Tile(FIELD).Terrain,
                           r.L.Tile(FIELD).BaseTerrain); // the half-made vineyard goes
                 EXPECT_EQ(r.L.Tile(FIELD).TileOwner, -1);
-            } else if (!FieldLaid(r.L.W.Terrain, c.Kind))
+            } else if (!FieldLaid(r.L.W.Terrain, c.Kind)) {
                 EXPECT_EQ(r.L.Tile(FIELD).TileOverlay, overlay); // the dig stage stays
+            }
         }
 }
 
@@ -342,8 +343,9 @@ TEST(TaskBuild, ARepairEndsOnceTheHouseIsWhole) {
     uint16_t damage = h->Damage;
     ASSERT_TRUE(L.RunUntil([&] { return h->Damage == 0 && !w->UnitTask; }, 3000,
                            [&] {
-                               if (auto* t = TaskOf<TTaskBuildHouseRepair>(w, utk_BuildHouseRepair))
+                               if (auto* t = TaskOf<TTaskBuildHouseRepair>(w, utk_BuildHouseRepair)) {
                                    EXPECT_LT(t->Phase2, BLOWS_PER_SPOT);
+                               }
                                if (h->Damage != damage) {
                                    blows++;
                                    damage = h->Damage;

@@ -100,8 +100,9 @@ TEST(TaskDeliver, AStoreChainGoesOnInsideTheStore) {
     bool seenInside = false;
     ASSERT_TRUE(L.RunUntil([&] { return s->Carry == wk_Timber; }, 400,
                            [&] {
-                               if (s->UnitTask != first)
+                               if (s->UnitTask != first) {
                                    EXPECT_FALSE(s->Visible); // never out between the two jobs
+                               }
                                seenInside = seenInside || !s->Visible;
                            }));
     EXPECT_TRUE(seenInside);

@@ -108,7 +108,9 @@ TEST(UnitKinds, CitizenDecidesInItsOrder) {
             EXPECT_EQ(u->Home, free);
             EXPECT_TRUE(free->HasWorker);
         }
-        if (c.Home == h_Destroyed) EXPECT_EQ(u->Home, nullptr);
+        if (c.Home == h_Destroyed) {
+            EXPECT_EQ(u->Home, nullptr);
+        }
     }
 }
 

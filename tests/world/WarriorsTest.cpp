@@ -190,7 +190,9 @@ TEST(Warriors, HungerReminderComesForTheLocalGroupAndPauses) {
         if (k.Requested) c->Members[1]->OrderFood();
         w.Tick(10);
         EXPECT_EQ(w.Game.Messages.size(), k.AtFirst);
-        if (k.AtFirst) EXPECT_EQ(w.Game.Messages[0], "2 Hungry");
+        if (k.AtFirst) {
+            EXPECT_EQ(w.Game.Messages[0], "2 Hungry");
+        }
         w.Tick(2399);
         EXPECT_EQ(w.Game.Messages.size(), k.AtFirst);
         w.Tick(1);
