@@ -1,5 +1,7 @@
 #include "Vyn_GameApp.h"
 
+#include "Vyn_AI.h"
+
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -75,11 +77,13 @@ TVynGameApp::TVynGameApp(TVynGLContext* Context, uint16_t ScreenWidth, uint16_t 
       FOnLoadingStep(std::move(OnLoadingStep)), FOnLoadingText(std::move(OnLoadingText)) {
     gGameApp = this;
     SetGameHost(this);
+    InstallComputerPlayers(); // the players of every game from now on get the full AI
     try {
         Create(Context, ScreenWidth, ScreenHeight, VSync);
     } catch (...) {
         // What was made is freed again, so no global is left pointing into a dead application.
         FreeServices();
+        UninstallComputerPlayers();
         SetGameHost(nullptr);
         gGameApp = nullptr;
         throw;
@@ -123,6 +127,7 @@ void TVynGameApp::Create(TVynGLContext* Context, uint16_t ScreenWidth, uint16_t 
 
 TVynGameApp::~TVynGameApp() {
     FreeServices();
+    UninstallComputerPlayers();
     SetGameHost(nullptr);
     if (gGameApp == this) gGameApp = nullptr;
 }

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "Vyn_AI.h"
 #include "Vyn_CursorState.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_GameContext.h"
+#include "players/Vyn_PlayersCollection.h"
 #include "Vyn_InputTypes.h"
 #include "Vyn_Settings.h"
 
@@ -127,6 +129,9 @@ TEST_F(GameAppTest, StartsEveryKindOfGame) {
     EXPECT_EQ(gGame->Mode, sm_Single);
     EXPECT_EQ(gGame->GameName, "High");
     EXPECT_EQ(gGame->MissionFile, "Maps/Highlands/Highlands.dat");
+    for (int32_t i = 0; i < gPlayers->Count(); i++)
+        EXPECT_NE(dynamic_cast<TVynPlayerAIFull*>(gPlayers->GetPlayer(i).AI.get()), nullptr)
+            << "the application's games have the computer players";
     EXPECT_LT(Find("page msLoading gr_Silent"), Find("loading " + gTextLibrary->GetText(1904)));
     EXPECT_LT(Find("loading " + gTextLibrary->GetText(1893)), Find("loading " + gTextLibrary->GetText(1895)));
     EXPECT_EQ(StatusOf(0), "Map size: " + std::to_string(gGame->GetMapSizeX()) + " x " +
