@@ -1,13 +1,9 @@
 #include "Vyn_GameApp.h"
 
-#include "Vyn_AI.h"
-
-#include <cxxabi.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <typeinfo>
 
+#include "Vyn_AI.h"
 #include "Vyn_Campaigns.h"
 #include "Vyn_CommonUtils.h"
 #include "Vyn_CursorState.h"
@@ -33,14 +29,6 @@
 TVynGameApp* gGameApp = nullptr;
 
 namespace {
-
-std::string ErrorClassName(const std::exception& E) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(E).name(), nullptr, nullptr, &status);
-    std::string s = status == 0 && name ? name : typeid(E).name();
-    std::free(name);
-    return s;
-}
 
 // The extension of the file's name (not of a folder with a dot) replaced.
 std::string ChangeFileExt(const std::string& FileName, const std::string& Ext) {

@@ -41,6 +41,9 @@ public:
 
 [[noreturn]] void VynAssertFail(const std::string& Msg, const char* File, int Line);
 
+// The exception's class name as the log and the error page show it, for instance "EGameError".
+std::string ErrorClassName(const std::exception& E);
+
 // The one assertion macro: raises EAssertionFailed with the message, file and line.
 #define VYN_ASSERT(Cond, Msg)                                                                                \
     do {                                                                                                     \

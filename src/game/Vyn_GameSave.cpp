@@ -1,11 +1,8 @@
 // Saved games of the running game: the .sav/.bas stream, the named triple with its base and
 // replay, the rotating autosaves and loading.
-#include <cxxabi.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <typeinfo>
 
 #include "Vyn_Alerts.h"
 #include "Vyn_Errors.h"
@@ -54,14 +51,6 @@ void RenameIfExists(const std::string& From, const std::string& To) {
 }
 
 const char* const SAVE_EXTS[] = {"sav", "rpl", "bas"};
-
-std::string ClassNameOf(const std::exception& E) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(E).name(), nullptr, nullptr, &status);
-    std::string s = status == 0 && name ? name : typeid(E).name();
-    std::free(name);
-    return s;
-}
 
 void AttachFileIfExists(TVynCrashReport& Report, const std::string& Path, const std::string& ZipName) {
     if (!Path.empty() && FileExists(Path)) Report.AttachFile(Path, ZipName);
@@ -171,7 +160,7 @@ void TVynGame::AttachCrashReport(TVynCrashReport& Report, const std::string& Zip
             for (const char* ext : {"sav", "bas", "rpl"})
                 AttachFileIfExists(Report, SavePath("crashreport", ext, mp), ZipName);
         } catch (const std::exception& E) {
-            LogLine("Exception while trying to save game for crash report: " + ClassNameOf(E) + ": " +
+            LogLine("Exception while trying to save game for crash report: " + ErrorClassName(E) + ": " +
                     E.what());
         }
     }
