@@ -77,3 +77,11 @@ foreach(t qor_asio CURL::libcurl)
     list(APPEND QOR_NET_DEPS ${t})
   endif()
 endforeach()
+
+# The program's crash reports: the zip and the naming of stack frames.
+set(QOR_PROGRAM_DEPS "")
+foreach(t PkgConfig::LIBZIP PkgConfig::LIBDW)
+  if(TARGET ${t})
+    list(APPEND QOR_PROGRAM_DEPS ${t})
+  endif()
+endforeach()
