@@ -108,7 +108,7 @@ void TGameInputProcess_Multi::UpdateDelay() {
 void TGameInputProcess_Multi::AcceptCommand(const TGameInputCommand& C) {
     VYN_ASSERT(fDelay < MAX_SCHEDULE, "Error, fDelay >= MAX_SCHEDULE");
     std::string why;
-    // What would not run anywhere is not sent: the others would refuse the whole pack.
+    // What would not run anywhere is not sent: the others would only skip it.
     if (!CommandIsValid(C, &why)) {
         LogLine("Command dropped: " + why);
         return;
@@ -269,18 +269,24 @@ void TGameInputProcess_Multi::ReceivePack(int32_t Sender, uint32_t Tick, TVynMem
     if (S.BytesLeft() != 0)
         return Drop("the pack of player " + std::to_string(Sender) + " for tick " + std::to_string(Tick) +
                     " has " + std::to_string(S.BytesLeft()) + " bytes past its last command");
+    // A bad command is skipped alone: the pack still stands for its tick, which would otherwise
+    // wait for a pack that has already come.
+    TCommandsPack kept;
     for (int32_t i = 1; i <= pack.Count(); i++) {
         const TGameInputCommand c = pack.GetItem(i);
         std::string why;
-        if (c.PlayerIndex != Sender) why = "a command of player " + std::to_string(c.PlayerIndex);
+        if (c.PlayerIndex != Sender) why = "it is a command of player " + std::to_string(c.PlayerIndex);
         else
             CommandIsValid(c, &why);
-        if (!why.empty())
-            return Drop("the pack of player " + std::to_string(Sender) + " for tick " + std::to_string(Tick) +
-                        " holds " + why);
+        if (why.empty()) {
+            kept.Add(c);
+            continue;
+        }
+        LogLine("Command " + std::to_string(i) + " in the pack of player " + std::to_string(Sender) +
+                " for tick " + std::to_string(Tick) + " skipped: " + why);
     }
     const uint32_t s = SlotOf(Tick);
-    fSchedule[s][size_t(Sender)] = std::move(pack);
+    fSchedule[s][size_t(Sender)] = std::move(kept);
     fReceived[s][size_t(Sender)] = true;
 }
 

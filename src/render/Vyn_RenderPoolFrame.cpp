@@ -169,7 +169,10 @@ void TRenderPoolGL::RenderBackground(const TVynRect& R) {
         if (SW_SHOW_PASSABILITY != 0) gRenderAuxGL->DrawPassability(R, SW_SHOW_PASSABILITY);
         if (SW_SHOW_UNIT_OCCUPANCY) gRenderAuxGL->DrawUnitOccupancy(R);
         if (SW_SHOW_PLANNER_MARKS != 0)
-            gRenderAuxGL->DrawTileFlags(R, true, [](int32_t, int32_t) { return uint8_t(0); });
+            gRenderAuxGL->DrawTileFlags(R, true, [](int32_t X, int32_t Y) {
+                // The city planner keeps its marks in the tiles it reserves.
+                return gTerrain ? gTerrain->Land(Y, X).AvoidBuilding : uint8_t(0);
+            });
     }
 }
 

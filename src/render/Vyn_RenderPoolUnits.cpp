@@ -187,6 +187,8 @@ void TRenderPoolGL::QueueStableAnimal(THouseKind Kind, TVynPoint Loc, int32_t Be
 void TRenderPoolGL::QueueInnGuest(TVynPoint Loc, TUnitKind Kind, uint32_t FlagColor, float OffX, float OffY,
                                   uint32_t Step, int32_t Dir, TAnimKind Anim) {
     if (!Units() || Dir < 1 || Dir > 8) return;
+    // The guest's frames come from the same 0-based unit table as every other unit picture, so
+    // they too are one above the table value.
     const int32_t p = AnimSprite(Units()->GetUnitDat(Kind).ActionAnimation(Anim, Dir), Step);
     if (p <= 0) return;
     const TSpriteInfo s = GetSpriteInfo(rx_Units, uint16_t(p));

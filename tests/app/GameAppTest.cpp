@@ -634,14 +634,28 @@ TEST_F(GameAppTest, ScreenshotBriefingAndDebugViews) {
 // The running game's replay restart comes back through the application.
 TEST_F(GameAppTest, ReplayRestartAndInconsistency) {
     StartHighlands();
+    // Commands at two later ticks, so that the replay has moved on when it restarts.
+    for (uint32_t t = 1; t <= 12; t++) {
+        if (t == 3 || t == 8) gGame->GameInputProcess->IssueWareRatio(pc_WareDistribution, wk_Corn, hk_Mill, 2);
+        gGame->GameTimerTick();
+    }
+    ASSERT_EQ(gGame->GameTick, 12u);
     gGame->SaveGame("p1");
     App->StartReplay(TVynGameApp::SavePath("p1", "bas", false));
     ASSERT_NE(gGame, nullptr);
-    TVynGame* first = gGame;
+    const int32_t recorded = gGame->GameInputProcess->Count();
+    const int32_t start = gGame->GameInputProcess->ReplayCursor();
+    ASSERT_EQ(recorded, 2);
+    for (int i = 0; i < 5; i++) gGame->GameTimerTick();
+    ASSERT_EQ(gGame->GameTick, 5u);
+    ASSERT_GT(gGame->GameInputProcess->ReplayCursor(), start) << "the first command was replayed";
+
     gGame->RestartReplay();
     ASSERT_NE(gGame, nullptr);
-    EXPECT_NE(gGame, first);
     EXPECT_EQ(gGame->Mode, sm_SingleReplay);
+    EXPECT_EQ(gGame->GameTick, 0u);
+    EXPECT_EQ(gGame->GameInputProcess->Count(), recorded) << "the recording is read afresh";
+    EXPECT_EQ(gGame->GameInputProcess->ReplayCursor(), start) << "the replay starts from its first command";
 
     // Declining to watch on ends on the error page.
     Services.ContinueReplay = false;

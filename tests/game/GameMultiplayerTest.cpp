@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "Vyn_GameInputMulti.h"
 #include "Vyn_GameReplay.h"
+#include "Vyn_Log.h"
 
 using namespace gamefix;
 using lockstep::TPeers;
@@ -95,6 +96,32 @@ TGameInputCommand FieldPlan(int8_t Player, uint16_t X, uint16_t Y, int32_t Kind 
     c.PlayerIndex = Player;
     return c;
 }
+
+// The commands of a pack message (after its head).
+std::vector<TGameInputCommand> PackCommands(const std::string& Text) {
+    TVynMemoryStream s;
+    s.LoadFromBytes(Text.data(), Text.size());
+    s.ReadByte();
+    s.ReadCardinal();
+    s.ReadSignedByte();
+    TCommandsPack pack;
+    pack.Load(s);
+    std::vector<TGameInputCommand> out;
+    for (int32_t i = 1; i <= pack.Count(); i++) out.push_back(pack.GetItem(i));
+    return out;
+}
+
+// A log of the test's own, read back as text.
+struct TTestLog {
+    TTempDir Dir;
+    TVynLog* Old = gLog;
+    TTestLog() { gLog = new TVynLog(Dir.File("test.log")); }
+    ~TTestLog() {
+        delete gLog;
+        gLog = Old;
+    }
+    std::string Text() const { return ReadFileText(Dir.File("test.log")); }
+};
 
 // The random-check message's value flipped in one bit.
 void FlipCheck(TWireMessage& M) {
@@ -326,7 +353,8 @@ TEST(MultiplayerRandomCheck, ATamperedCheckIsReportedAtItsTick) {
         const std::string want = "Random check mismatch for tick 60 from player 1 processed at tick " +
                                  std::to_string(gGame->GameTick);
         EXPECT_EQ(E.Message(), want);
-        EXPECT_EQ(gGame, &t.Peers.Game(0));
+        TVynGame* const thrower = gGame; // before Game(0) would install peer 0's globals
+        EXPECT_EQ(thrower, &t.Peers.Game(0));
         EXPECT_GE(gGame->GameTick, 60u);
         EXPECT_LE(gGame->GameTick, 60u + 2 * 2 + 2);
     }
@@ -375,13 +403,6 @@ TEST(MultiplayerReceive, WhatAPeerMayNotSendIsDroppedAndChangesNothing) {
         {"a count far beyond the bytes", 2, huge},
         {"a cut pack", 2, cut},
         {"bytes past the last command", 2, trailing},
-        {"another player's command inside", 2, PackMessage(5, 1, {FieldPlan(0, 6, 9)})},
-        {"an unknown command kind", 2, [] {
-             TGameInputCommand c = FieldPlan(1, 20, 9);
-             c.Kind = 40;
-             return PackMessage(5, 1, {c});
-         }()},
-        {"a parameter outside its range", 2, PackMessage(5, 1, {FieldPlan(1, 20, 9, 3)})},
         {"an unknown message kind", 2, std::string("\x07") + good.substr(1)},
         {"an empty message", 2, ""},
         {"a random check for tick 0", 2, CheckMessage(0, 1, 1)},
@@ -403,6 +424,73 @@ TEST(MultiplayerReceive, WhatAPeerMayNotSendIsDroppedAndChangesNothing) {
     EXPECT_EQ(q.Pack(5, 1).GetItem(1), FieldPlan(1, 20, 9));
     // A check for a tick not yet run waits for it.
     EXPECT_NO_THROW(q.ReceivePacket(2, CheckMessage(3, 1, 12345)));
+}
+
+TEST(MultiplayerReceive, ABadCommandIsSkippedAloneAndItsPackStillCounts) {
+    TTestLog log;
+    TRecordingHost host;
+    TPeers peers(3, PondRows32(), [](int32_t) { Populate(3); });
+    peers.Activate(0);
+    TGameInputProcess_Multi& q = peers.Queue(0);
+    TGameInputCommand unknownKind = FieldPlan(1, 20, 9);
+    unknownKind.Kind = 40;
+    struct TCase {
+        const char* What;
+        TGameInputCommand Bad;
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {"another player's command", FieldPlan(0, 6, 9), "it is a command of player 0"},
+        {"an unknown command kind", unknownKind, "unknown command kind 40"},
+        {"a parameter outside its range", FieldPlan(1, 20, 9, 3), "outside their range"},
+    };
+    uint32_t tick = 5;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        q.ReceivePacket(2, PackMessage(tick, 1, {FieldPlan(1, 20, 9), c.Bad, FieldPlan(1, 21, 9, 2)}));
+        EXPECT_TRUE(q.Received(tick, 1)) << "the tick would wait for a pack that came";
+        ASSERT_EQ(q.Pack(tick, 1).Count(), 2);
+        EXPECT_EQ(q.Pack(tick, 1).GetItem(1), FieldPlan(1, 20, 9));
+        EXPECT_EQ(q.Pack(tick, 1).GetItem(2), FieldPlan(1, 21, 9, 2));
+        const std::string line = "Command 2 in the pack of player 1 for tick " + std::to_string(tick) + " skipped: ";
+        EXPECT_NE(log.Text().find(line), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find(c.Logged), std::string::npos) << log.Text();
+        tick++;
+    }
+}
+
+TEST(MultiplayerLockstep, AForeignCommandSlippedIntoAPackRunsNowhereAndHoldsNoTick) {
+    TRecordingHost host;
+    TPeers peers(2, PondRows32(), [](int32_t) { Populate(2); });
+    ASSERT_TRUE(peers.RunToTick(20));
+    peers.Queue(1).AcceptCommand(FieldPlan(1, 20, 9));
+    peers.Queue(1).AcceptCommand(FieldPlan(1, 21, 9, 2));
+    // On the way to peer 0 the pack of player 1 gains a command of player 0 between its own two.
+    int32_t slipped = 0;
+    uint32_t due = 0;
+    peers.Wire.Filter = [&](TWireMessage& M) {
+        const lockstep::TMessageHead h = lockstep::HeadOf(M.Text);
+        if (M.From != 2 || h.Kind != MP_MSG_COMMANDS) return true;
+        std::vector<TGameInputCommand> c = PackCommands(M.Text);
+        if (c.empty()) return true;
+        c.insert(c.begin() + 1, FieldPlan(0, 6, 9));
+        M.Text = PackMessage(h.Tick, h.Player, c);
+        due = h.Tick;
+        slipped++;
+        return true;
+    };
+    ASSERT_TRUE(peers.RunToTick(40)) << "a tick waits for a pack that came";
+    ASSERT_EQ(slipped, 1);
+    for (int32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        TGameInputProcess& q = peers.Queue(i);
+        ASSERT_EQ(q.Count(), 2);
+        EXPECT_EQ(q.Stored(1).Command, FieldPlan(1, 20, 9));
+        EXPECT_EQ(q.Stored(2).Command, FieldPlan(1, 21, 9, 2));
+        EXPECT_EQ(q.Stored(2).Tick, due);
+    }
+    EXPECT_EQ(peers.Bytes(0), peers.Bytes(1));
+    EXPECT_EQ(peers.Seed(0), peers.Seed(1));
 }
 
 TEST(MultiplayerIssue, PeacetimeAndDefeatRefuseAtOnceAndNothingIsSent) {

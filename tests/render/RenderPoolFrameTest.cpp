@@ -342,3 +342,45 @@ TEST_F(RenderPoolFrame, DebugOverlaysOnlyWhereDebugViewsAreAllowed) {
     Pool->RenderBackground(r);
     EXPECT_EQ(GL.Prims.size(), multi);
 }
+
+TEST_F(RenderPoolFrame, PlannerMarksFillTheTilesTheCityPlannerKeepsFree) {
+    const TVynRect r = MakeRect(1, 1, 12, 12);
+    TScopedSwitch<uint8_t> marks(SW_SHOW_PLANNER_MARKS, 1);
+    Pool->RenderBackground(r);
+    const size_t plain = GL.Prims.size();
+    GL.Clear();
+    W.Terrain.Land(4, 5).AvoidBuilding = 255; // tile (5, 4)
+    W.Terrain.Land(7, 2).AvoidBuilding = 255; // tile (2, 7)
+    W.Terrain.Land(2, 3).Height = 0;          // the top left vertex of tile (3, 2) lies low
+    W.Terrain.Land(2, 3).AvoidBuilding = 255;
+    Pool->RenderBackground(r);
+    ASSERT_EQ(GL.Prims.size(), plain + 3);
+    const float v = 30 / 33.333f;
+    const struct {
+        float X, Y, TopLeft;
+    } want[] = {{3, 2, 0}, {5, 4, v}, {2, 7, v}}; // in row order
+    for (size_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const TGLPrim& q = GL.Prims[plain + i];
+        EXPECT_EQ(q.Mode, GLenum(GL_QUADS));
+        ASSERT_EQ(q.V.size(), 4u);
+        EXPECT_EQ(q.Texture, 0u);
+        EXPECT_EQ(q.V[0].R, 0);
+        EXPECT_EQ(q.V[0].G, 255);
+        EXPECT_EQ(q.V[0].B, 0);
+        EXPECT_EQ(q.V[0].A, 64);
+        EXPECT_FLOAT_EQ(q.V[0].X, want[i].X - 1);
+        EXPECT_FLOAT_EQ(q.V[0].Y, want[i].Y - 1 - want[i].TopLeft);
+        EXPECT_FLOAT_EQ(q.V[2].X, want[i].X);
+        EXPECT_FLOAT_EQ(q.V[2].Y, want[i].Y - v);
+    }
+    // Off, or where debug views are not allowed, the marks show nothing.
+    for (const bool multiplayer : {false, true}) {
+        GL.Clear();
+        TScopedSwitch<uint8_t> off(SW_SHOW_PLANNER_MARKS, multiplayer ? 1 : 0);
+        W.Game.Multiplayer = multiplayer;
+        Pool->RenderBackground(r);
+        EXPECT_EQ(GL.Prims.size(), plain) << multiplayer;
+    }
+    W.Game.Multiplayer = false;
+}

@@ -149,6 +149,26 @@ TEST_F(RenderPoolHouses, TheMarketShowsAtMostTwoHorsesAndItsLargestPile) {
     EXPECT_FLOAT_EQ(List().Items[0].DrawPoint.Y, 7 + (-40 - 88 + 40) / 40.0f - V);
 }
 
+TEST_F(RenderPoolHouses, AnInnGuestShowsThePicturesOfItsOwnEatingAnimation) {
+    const TVynAnimation a = UnitDatOf(uk_Serf).ActionAnimation(ua_Eat, dir_E);
+    ASSERT_GT(a.Count, 1);
+    for (uint32_t step = 0; step <= uint32_t(a.Count); step++) {
+        SCOPED_TRACE(step);
+        Pool->QueueInnGuest(P(6, 8), uk_Serf, 0xFF0000FF, 0.5f, 0.05f, step, dir_E, ua_Eat);
+        Pool->QueueUnitSprite(uk_Serf, ua_Eat, dir_E, int32_t(step), 0xFF0000FF, 3.5f, 3.5f, true);
+        ASSERT_EQ(List().Count, 2);
+        const TRenderSpriteEntry& guest = List().Items[0];
+        // Table values are 0-based picture numbers for a guest as for any unit.
+        EXPECT_EQ(guest.SpriteIndex, a.Step[step % uint32_t(a.Count)] + 1);
+        EXPECT_EQ(guest.SpriteIndex, List().Items[1].SpriteIndex);
+        EXPECT_FALSE(guest.IsParent);
+        EXPECT_EQ(guest.TeamColor, 0xFF0000FFu);
+        EXPECT_FLOAT_EQ(guest.DrawPoint.X, 6 + 0.5f - 1 - 0.5f);
+        EXPECT_FLOAT_EQ(guest.DrawPoint.Y, 8 + 0.05f - 1 - V);
+        List().Count = 0;
+    }
+}
+
 TEST_F(RenderPoolUnits, AUnitSortsAtTheFootOfItsStillFrameInItsTeamColour) {
     const TVynAnimation a = UnitDatOf(uk_Serf).ActionAnimation(ua_Walk, dir_E);
     ASSERT_GT(a.Count, 1);
