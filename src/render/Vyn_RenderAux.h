@@ -37,7 +37,7 @@ public:
     void DrawRefCountDots(int32_t Count, float X, float Y) override;
     void DrawWalkRoute(const TVynPointList& Route, int32_t Current, uint8_t UnitKind);
     void DrawPassability(const TVynRect& R, uint8_t Kind);
-    // The terrain keeps no planner marks of its own yet: the caller tells the mark of each tile.
+    // Fills the tiles whose mark the caller reads (the planner marks are the tiles' AvoidBuilding bytes).
     void DrawTileFlags(const TVynRect& R, bool On, const std::function<uint8_t(int32_t, int32_t)>& Mark);
     void DrawUnitOccupancy(const TVynRect& R);
     void DrawTerrainWires(const TVynRect& R);
