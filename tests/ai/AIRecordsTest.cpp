@@ -172,6 +172,27 @@ TEST(PlayerAISection, FullAISaveLoadSaveAndDamagedCopies) {
         [&](TVynMemoryStream& S) { target.Load(S); }, [&] { return Saved(target); });
 }
 
+TEST(PlayerAISection, APostCommandedByAnotherPlayersWarriorIsRefused) {
+    TAIWorld w(2, 20, 20);
+    TVynPlayerAIFull& ai = w.AI(0);
+    ai.DefencePositions.AppendPosition({P(5, 6), dir_S}, TWarriorGroupType::Ranged, 4, dr_Hold);
+    ai.DefencePositions.AppendPosition({P(9, 6), dir_S}, TWarriorGroupType::Melee, 4, dr_Hold);
+    TVynUnitWarrior* mine = w.Group(0, uk_Bowman, 5, 5, 1);
+    TVynUnitWarrior* theirs = w.Group(1, uk_Militia, 9, 5, 1);
+    ai.DefencePositions.GetPositionAt(0).SetCommander(mine);
+    ai.DefencePositions.GetPositionAt(1).SetCommander(theirs);
+    const int32_t refs = mine->ReferenceCount;
+    const std::vector<uint8_t> bytes = Saved(ai);
+
+    TVynPlayerAIFull back(0);
+    TVynMemoryStream s = worldfix::StreamOf(bytes, bytes.size());
+    back.Load(s);
+    EXPECT_THROW(back.ResolveSavedRefs(), EStreamError);
+    // Refused as a whole: the good post is not left half resolved either.
+    EXPECT_EQ(back.DefencePositions.GetPositionAt(0).Commander(), nullptr);
+    EXPECT_EQ(mine->ReferenceCount, refs);
+}
+
 TEST(PlayerAISetup, TwoTraitsDrawnInOrderAndEquipRates) {
     TAIWorld w(0);
     SetRandomSeed(5);

@@ -80,7 +80,7 @@ void TVynPlayerAI::Load(TVynMemoryStream& S) {
 }
 
 void TVynPlayerAI::ResolveSavedRefs() {
-    DefencePositions.ResolveReferences();
+    DefencePositions.ResolveReferences(PlayerIndex);
 }
 
 void TVynPlayerAI::SaveMayor(TVynMemoryStream& S) const {
