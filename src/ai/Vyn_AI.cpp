@@ -262,7 +262,9 @@ void TVynPlayerAIFull::DefendersRespond(TVynUnit* Attacker) {
         const TAIDefencePosition& p = DefencePositions.GetPositionAt(i);
         TVynUnitWarrior* c = p.Commander();
         if (!c || c->IsDeadOrDying() || !c->IsCommander() || c->IsGroupFighting() || c->GetOrderTargetUnit()) continue;
-        if (OctileDistance(p.Position.Loc, Attacker->CurrPosition) <= float(p.Radius)) c->OrderAttackUnit(Attacker, false);
+        // Measured from where the group stands, so a group on its way to or from its post answers too.
+        if (OctileDistance(c->CurrPosition, Attacker->CurrPosition) <= float(p.Radius))
+            c->OrderAttackUnit(Attacker, false);
     }
 }
 

@@ -13,10 +13,15 @@ TVynPointDir At(uint16_t X, uint16_t Y, TVynDirection D = dir_S) {
     return {P(X, Y), D};
 }
 
-std::unique_ptr<TAIDefencePositions> LoadPositions(const std::vector<uint8_t>& B) {
-    return worldfix::LoadRecordBytes<TAIDefencePositions>(
+// Player 0's posts, resolved against player 0's warriors.
+struct TOwnPosts : TAIDefencePositions {
+    void ResolveReferences() { TAIDefencePositions::ResolveReferences(0); }
+};
+
+std::unique_ptr<TOwnPosts> LoadPositions(const std::vector<uint8_t>& B) {
+    return worldfix::LoadRecordBytes<TOwnPosts>(
         [](TVynMemoryStream& S) {
-            auto p = new TAIDefencePositions();
+            auto p = new TOwnPosts();
             try {
                 p->Load(S);
             } catch (...) {
@@ -126,7 +131,7 @@ TEST(AIDefencePositions, PostsSaveLoadSaveKeepTheirCommandersAndCounts) {
 
     const std::vector<uint8_t> bytes = worldfix::CheckRecordBytes(d, LoadPositions);
     ASSERT_EQ(bytes.size(), 10u + 32 + 4 + 2 * 15);
-    std::unique_ptr<TAIDefencePositions> back = LoadPositions(bytes);
+    std::unique_ptr<TOwnPosts> back = LoadPositions(bytes);
     back->ResolveReferences();
     EXPECT_EQ(back->GetPositionAt(0).Commander(), horse);
     EXPECT_EQ(back->GetPositionAt(1).Commander(), nullptr);
@@ -148,7 +153,7 @@ TEST(AIDefencePositions, PostsSaveLoadSaveKeepTheirCommandersAndCounts) {
     // An ID that names no warrior of the game fails on resolving.
     std::vector<uint8_t> foreign = bytes;
     foreign[post + 11] = 0x7F;
-    std::unique_ptr<TAIDefencePositions> lost = LoadPositions(foreign);
+    std::unique_ptr<TOwnPosts> lost = LoadPositions(foreign);
     EXPECT_THROW(lost->ResolveReferences(), EStreamError);
 }
 

@@ -122,15 +122,26 @@ TEST(PlayerAISection, TheSameBytesWithOrWithoutTheComputerPlayers) {
         TAIWorld w(2, 20, 20);
         fill(*w.Player(1).AI);
         full = Saved(*w.Player(1).AI);
-        // Loaded by the null AI and saved again, nothing of it is lost.
+        // Loaded by the null AI and saved again, nothing of it is lost: not the town manager's
+        // store roads flag, nor player indexes of its parts that differ from the AI's.
+        w.AI(1).Mayor->StoreRoadsDone = true;
+        std::vector<uint8_t> roads = Saved(*w.Player(1).AI);
+        ASSERT_EQ(roads.size(), full.size());
+        std::vector<uint8_t> indexes = roads;
+        const size_t mayor = indexes.size() - 4;
+        indexes[mayor] = 3;
+        indexes[mayor + 2] = 4;
+        indexes[mayor + 3] = 5;
         UninstallComputerPlayers();
-        TVynPlayerAI back(0);
-        TVynMemoryStream s = worldfix::StreamOf(full, full.size());
-        back.Load(s);
-        EXPECT_EQ(s.BytesLeft(), 0);
-        EXPECT_EQ(Saved(back), full);
-        EXPECT_EQ(back.Setup.MaxSoldiers, 40);
-        EXPECT_EQ(back.LastEquippedTick, 1234u);
+        for (const std::vector<uint8_t>* bytes : {&full, &roads, &indexes}) {
+            TVynPlayerAI back(0);
+            TVynMemoryStream s = worldfix::StreamOf(*bytes, bytes->size());
+            back.Load(s);
+            EXPECT_EQ(s.BytesLeft(), 0);
+            EXPECT_EQ(Saved(back), *bytes);
+            EXPECT_EQ(back.Setup.MaxSoldiers, 40);
+            EXPECT_EQ(back.LastEquippedTick, 1234u);
+        }
     }
     EXPECT_EQ(null, full);
     EXPECT_EQ(full.size(), 10u + 6 + 31 + 15 + 24 + 46 + 15 + 4);
@@ -170,6 +181,27 @@ TEST(PlayerAISection, FullAISaveLoadSaveAndDamagedCopies) {
         {{10, {8}, "player index"}, {11, {3}, "won or lost"}, {setup + 19, {0}, "serf factor"},
          {mayor, {9}, "mayor"}, {mayor + 2, {0xFF}, "planner"}, {mayor + 3, {8}, "road finder"}},
         [&](TVynMemoryStream& S) { target.Load(S); }, [&] { return Saved(target); });
+}
+
+TEST(PlayerAISection, APostCommandedByAnotherPlayersWarriorIsRefused) {
+    TAIWorld w(2, 20, 20);
+    TVynPlayerAIFull& ai = w.AI(0);
+    ai.DefencePositions.AppendPosition({P(5, 6), dir_S}, TWarriorGroupType::Ranged, 4, dr_Hold);
+    ai.DefencePositions.AppendPosition({P(9, 6), dir_S}, TWarriorGroupType::Melee, 4, dr_Hold);
+    TVynUnitWarrior* mine = w.Group(0, uk_Bowman, 5, 5, 1);
+    TVynUnitWarrior* theirs = w.Group(1, uk_Militia, 9, 5, 1);
+    ai.DefencePositions.GetPositionAt(0).SetCommander(mine);
+    ai.DefencePositions.GetPositionAt(1).SetCommander(theirs);
+    const int32_t refs = mine->ReferenceCount;
+    const std::vector<uint8_t> bytes = Saved(ai);
+
+    TVynPlayerAIFull back(0);
+    TVynMemoryStream s = worldfix::StreamOf(bytes, bytes.size());
+    back.Load(s);
+    EXPECT_THROW(back.ResolveSavedRefs(), EStreamError);
+    // Refused as a whole: the good post is not left half resolved either.
+    EXPECT_EQ(back.DefencePositions.GetPositionAt(0).Commander(), nullptr);
+    EXPECT_EQ(mine->ReferenceCount, refs);
 }
 
 TEST(PlayerAISetup, TwoTraitsDrawnInOrderAndEquipRates) {

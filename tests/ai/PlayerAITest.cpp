@@ -329,6 +329,29 @@ TEST(PlayerAI, AttackedGroupsStrikeBackWithTheDefendersInRange) {
     EXPECT_EQ(t.Game.Alerts, (std::vector<A>{{1, an_Troops}, {1, an_Citizens}, {1, an_Town}}));
 }
 
+TEST(PlayerAI, DefendersAnswerAttackersNearWhereTheyStandNotNearTheirPost) {
+    // The post lies at (10, 10); its group stands at (30, 20), on its way to or from it.
+    struct TCase {
+        uint16_t X, Y;
+        bool Answers;
+        const char* What;
+    } cases[] = {
+        {32, 21, true, "next to the group, far from the post"},
+        {34, 20, true, "at the radius from the group"},
+        {35, 20, false, "just beyond the radius from the group"},
+        {11, 11, false, "next to the post, far from the group"},
+    };
+    for (const TCase& c : cases) {
+        TArmy t;
+        t.Posts.AppendPosition({P(10, 10), dir_S}, TWarriorGroupType::Melee, 4, dr_Hold);
+        TVynUnitWarrior* g = t.Group(uk_Swordman, 30, 20, 1);
+        t.Posts.GetPositionAt(0).SetCommander(g);
+        TVynUnitWarrior* enemy = t.Group(uk_Militia, c.X, c.Y, 1, 1);
+        t.AI.DefendersRespond(enemy);
+        EXPECT_EQ(g->GetOrderTargetUnit(), c.Answers ? enemy : nullptr) << c.What;
+    }
+}
+
 TEST(PlayerAI, ANewSoldierTakesAPostThatHasRoom) {
     TArmy t;
     t.Posts.AppendPosition({P(10, 20), dir_S}, TWarriorGroupType::Melee, 3, dr_Hold);

@@ -8,7 +8,9 @@ namespace {
 TVynPlayerAIFactory* gAIFactory = nullptr;
 }
 
-TVynPlayerAI::TVynPlayerAI(int8_t APlayerIndex) : PlayerIndex(APlayerIndex) {
+TVynPlayerAI::TVynPlayerAI(int8_t APlayerIndex)
+    : PlayerIndex(APlayerIndex), FMayorIndex(APlayerIndex), FPlannerIndex(APlayerIndex),
+      FRoadFinderIndex(APlayerIndex) {
     LargeEconomy = SeededRandomFloat() > 0.5;
     PreferLeather = SeededRandomFloat() > 0.5;
 }
@@ -80,21 +82,30 @@ void TVynPlayerAI::Load(TVynMemoryStream& S) {
 }
 
 void TVynPlayerAI::ResolveSavedRefs() {
-    DefencePositions.ResolveReferences();
+    DefencePositions.ResolveReferences(PlayerIndex);
+}
+
+void TVynPlayerAI::SetPlayerIndex(int8_t Index) {
+    PlayerIndex = Index;
+    FMayorIndex = FPlannerIndex = FRoadFinderIndex = Index;
 }
 
 void TVynPlayerAI::SaveMayor(TVynMemoryStream& S) const {
-    S.WriteSignedByte(PlayerIndex);
-    S.WriteBoolean(false);
-    S.WriteSignedByte(PlayerIndex);
-    S.WriteSignedByte(PlayerIndex);
+    S.WriteSignedByte(FMayorIndex);
+    S.WriteBoolean(FStoreRoadsDone);
+    S.WriteSignedByte(FPlannerIndex);
+    S.WriteSignedByte(FRoadFinderIndex);
 }
 
 void TVynPlayerAI::LoadMayor(TVynMemoryStream& S) {
-    ReadAIPlayerIndex(S, "Mayor");
-    S.ReadBoolean();
-    ReadAIPlayerIndex(S, "City planner");
-    ReadAIPlayerIndex(S, "Road finder");
+    const int8_t mayor = ReadAIPlayerIndex(S, "Mayor");
+    const bool done = S.ReadBoolean();
+    const int8_t planner = ReadAIPlayerIndex(S, "City planner");
+    const int8_t road = ReadAIPlayerIndex(S, "Road finder");
+    FMayorIndex = mayor;
+    FStoreRoadsDone = done;
+    FPlannerIndex = planner;
+    FRoadFinderIndex = road;
 }
 
 std::unique_ptr<TVynPlayerAI> CreatePlayerAI(int8_t PlayerIndex) {

@@ -39,7 +39,7 @@ public:
 
     virtual void RunAITick() {}
     virtual bool IsBuildAllowed() const { return Setup.BuildAllowed; }
-    virtual void SetPlayerIndex(int8_t Index) { PlayerIndex = Index; }
+    virtual void SetPlayerIndex(int8_t Index);
     // The town manager marks the tiles the computer must not build on.
     virtual void MarkAvoidBuilding() {}
     // The army evaluation learns of another player.
@@ -63,6 +63,11 @@ protected:
     // were laid, then its planner's and its road finder's player indexes.
     virtual void SaveMayor(TVynMemoryStream& S) const;
     virtual void LoadMayor(TVynMemoryStream& S);
+
+private:
+    // The town manager's part as read, kept by the null AI so that its save loses nothing.
+    int8_t FMayorIndex, FPlannerIndex, FRoadFinderIndex;
+    bool FStoreRoadsDone = false;
 };
 
 class TVynPlayerAIFactory {

@@ -133,14 +133,24 @@ std::unique_ptr<TAIDefencePosition> TAIDefencePosition::Load(TVynMemoryStream& S
     return p;
 }
 
-void TAIDefencePosition::ResolveReferences() {
-    if (FLoadedCommanderID == 0) return;
+TVynUnitWarrior* TAIDefencePosition::FindSavedCommander(int8_t Owner) const {
+    if (FLoadedCommanderID == 0) return nullptr;
     TVynUnit* u = PlayersContext().GetUnitByID(FLoadedCommanderID);
     auto* w = dynamic_cast<TVynUnitWarrior*>(u);
     if (!w)
         throw EStreamError("AI defence position: commander " + std::to_string(FLoadedCommanderID) +
                            " is no warrior of the game");
-    FCommander = w;
+    // The computer player orders and feeds its posts' groups: never another player's.
+    if (w->Owner != Owner)
+        throw EStreamError("AI defence position: commander " + std::to_string(FLoadedCommanderID) +
+                           " belongs to player " + std::to_string(w->Owner) + ", not " +
+                           std::to_string(Owner));
+    return w;
+}
+
+void TAIDefencePosition::ResolveReferences(int8_t Owner) {
+    if (FLoadedCommanderID == 0) return;
+    FCommander = FindSavedCommander(Owner);
     FLoadedCommanderID = 0;
 }
 
@@ -204,6 +214,8 @@ void TAIDefencePositions::Load(TVynMemoryStream& S) {
     for (int g = 0; g < GROUP_TYPE_COUNT; g++) TroopFormations[g] = formations[g];
 }
 
-void TAIDefencePositions::ResolveReferences() {
-    for (auto& p : FPositions) p->ResolveReferences();
+void TAIDefencePositions::ResolveReferences(int8_t Owner) {
+    // Every post is checked before any takes its commander.
+    for (const auto& p : FPositions) p->FindSavedCommander(Owner);
+    for (auto& p : FPositions) p->ResolveReferences(Owner);
 }

@@ -106,7 +106,10 @@ public:
     void Save(TVynMemoryStream& S) const;
     // A post as saved: its commander stays an ID until ResolveReferences.
     static std::unique_ptr<TAIDefencePosition> Load(TVynMemoryStream& S);
-    void ResolveReferences();
+    // The saved commander, a warrior of player Owner; none when the post was saved free. One that is
+    // missing or belongs to another player raises EStreamError.
+    TVynUnitWarrior* FindSavedCommander(int8_t Owner) const;
+    void ResolveReferences(int8_t Owner);
     // The post dies with its player, whose units are gone by then: nothing is given back.
     void DropCommander() { FCommander = nullptr; }
 
@@ -142,8 +145,9 @@ public:
     void Save(TVynMemoryStream& S) const;
     // Replaces the formations and posts; a damaged section raises EStreamError and leaves them.
     void Load(TVynMemoryStream& S);
-    // The saved commander IDs become units again; the saved reference counts already hold them.
-    void ResolveReferences();
+    // The saved commander IDs become units of player Owner again; the saved reference counts already
+    // hold them. A bad one raises EStreamError and leaves every post unresolved.
+    void ResolveReferences(int8_t Owner);
 
 private:
     std::vector<std::unique_ptr<TAIDefencePosition>> FPositions;
