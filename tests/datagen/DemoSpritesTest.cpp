@@ -120,6 +120,7 @@ TEST(DemoSprites, InterfaceArrowsPointTheirWay) {
     struct TCase {
         int Sprite, Direction;
     };
-    for (const TCase& c : {TCase{591, 0}, TCase{590, 2}, TCase{2, 3}, TCase{3, 1}, TCase{59, 0}, TCase{60, 2}})
+    for (const TCase& c :
+         {TCase{591, 0}, TCase{590, 2}, TCase{2, 3}, TCase{3, 1}, TCase{59, 0}, TCase{60, 2}})
         EXPECT_EQ(ArrowDirection(s.GUI, c.Sprite), c.Direction) << "sprite " << c.Sprite;
 }

@@ -73,6 +73,7 @@ enum : int32_t {
     sw_Trunk = 0,
     sw_Stone = 1,
     sw_Timber = 2,
+    sw_Gold = 7,
     sw_Wine = 8,
     sw_Bread = 10,
     sw_Sausages = 13,
@@ -114,7 +115,7 @@ void ComputerSettings(TDataGenMission& M, int32_t X, int32_t Y) {
     M.Cmd("SET_AI_START_POSITION", {X, Y});
     M.CmdKey("SET_AI_CHARACTER", "RECRUTS", {6});
     M.CmdKey("SET_AI_CHARACTER", "WORKER_FACTOR", {10});
-    M.CmdKey("SET_AI_CHARACTER", "CONSTRUCTORS", {4});
+    M.CmdKey("SET_AI_CHARACTER", "CONSTRUCTORS", {6});
     M.CmdKey("SET_AI_CHARACTER", "TOWN_DEFENSE", {40});
     M.CmdKey("SET_AI_CHARACTER", "EQUIP_RATE", {1000});
     M.CmdKey("SET_AI_CHARACTER", "ATTACK_FACTOR", {8});
@@ -190,6 +191,9 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
         m.Cmd("ADD_LOST_GOAL", {gc_StoreSchoolBarracks, gs_True, 0, p});
         m.Cmd("SET_STOCK", {x, y});
         StarterWares(m, 3);
+        // Gold for the school's fees of the first citizens, and stone and timber for the roads
+        // the town lays before its own quarries and sawmills keep up.
+        m.Cmd("ADD_WARE", {sw_Gold, 60}).Cmd("ADD_WARE", {sw_Stone, 60}).Cmd("ADD_WARE", {sw_Timber, 20});
         m.Cmd("ADD_WEAPON", {sw_Axe, 6});
         Row(m, "SET_STREET", x - 5, x - 3, y + 1); // on from the store's own road tiles
         StarterPeople(m, x - 4, y + 3, 6, 4);
