@@ -102,6 +102,7 @@ void StarterWares(TDataGenMission& M, int32_t Scale) {
     M.Cmd("ADD_WARE", {sw_Sausages, 5 * Scale});
     M.Cmd("ADD_WARE", {sw_Wine, 5 * Scale});
     M.Cmd("ADD_WARE", {sw_Fish, 5 * Scale});
+    M.Cmd("ADD_WARE", {sw_Gold, 10 * Scale}); // the school's fees for the first citizens
 }
 
 // Serfs, then workers, in rows of 8 from (X, Y) eastwards.
@@ -191,9 +192,9 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
         m.Cmd("ADD_LOST_GOAL", {gc_StoreSchoolBarracks, gs_True, 0, p});
         m.Cmd("SET_STOCK", {x, y});
         StarterWares(m, 3);
-        // Gold for the school's fees of the first citizens, and stone and timber for the roads
-        // the town lays before its own quarries and sawmills keep up.
-        m.Cmd("ADD_WARE", {sw_Gold, 60}).Cmd("ADD_WARE", {sw_Stone, 60}).Cmd("ADD_WARE", {sw_Timber, 20});
+        // More gold, and stone and timber for the roads the town lays before its own quarries
+        // and sawmills keep up.
+        m.Cmd("ADD_WARE", {sw_Gold, 30}).Cmd("ADD_WARE", {sw_Stone, 60}).Cmd("ADD_WARE", {sw_Timber, 20});
         m.Cmd("ADD_WEAPON", {sw_Axe, 6});
         Row(m, "SET_STREET", x - 5, x - 3, y + 1); // on from the store's own road tiles
         StarterPeople(m, x - 4, y + 3, 6, 4);
