@@ -81,6 +81,7 @@ void Meadow(TDataGenMap& M) {
 bool InCircle(int32_t X, int32_t Y, int32_t CX, int32_t CY, int32_t R) {
     return (X - CX) * (X - CX) + (Y - CY) * (Y - CY) <= R * R;
 }
+
 // What a town needs near its store at (SX, SY), laid out as a map maker would for a computer
 // player: a stone outcrop and a grove within a short walk, open meadow for fields, a coal bed,
 // and a ridge with gold and iron seams above mine faces, all within reach of the store.
@@ -173,7 +174,8 @@ TDataGenMap DataGenDemoMapLarge() {
                 if (x >= 72 && x <= 77 && y >= 82 && y <= 85) t.Obj = (x + y) % 2 ? 58 : 59;
             }
         }
-    // Beside the stores of the building mission's two computer players.
+    // Beside the stores of the building mission's two computer players (script points 110, 104
+    // and 110, 62).
     TownSurroundings(m, 111, 105);
     TownSurroundings(m, 111, 63);
     DataGenMapComputeLight(m);

@@ -181,7 +181,8 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
     m.Cmd("SET_UNIT_BY_STOCK", {su_StoneCutter});
     m.Cmd("SET_GROUP", {sg_Militia, 86, 100, 0, 3, 6}).Cmd("SET_GROUP_FOOD").Line().Line();
 
-    // Two allied computer players to the east and the north-east.
+    // Two allied computer players to the east and the north-east; the large map lays stone, trees
+    // and ore round these two stores.
     const int32_t cpu[2][2] = {{110, 104}, {110, 62}};
     for (int p = 1; p <= 2; p++) {
         const int32_t x = cpu[p - 1][0], y = cpu[p - 1][1];
