@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "DataGen_Demo.h"
@@ -77,4 +79,48 @@ TEST(DemoSprites, AreDeterministicAndRecognisable) {
     std::set<std::vector<uint32_t>> wares;
     for (int w = wk_Trunk; w <= wk_Fish; w++) EXPECT_TRUE(wares.insert(Pixels(s.GUI, w + 350)).second) << w;
     for (int k = 0; k < CURSOR_COUNT - 1; k++) EXPECT_FALSE(Pixels(s.GUI, CursorInfo[k].Sprite).empty()) << k;
+}
+
+namespace {
+
+// The side an arrow picture points to (0 up, 1 right, 2 down, 3 left), or -1 when it shows no
+// arrow: its head is the end of the picture where the ink spreads widest across the shaft, the
+// other end being the narrow tail.
+int ArrowDirection(const TVynSpritePack& P, int I) {
+    const TRXData& d = P.RXData();
+    const int w = d.Size[size_t(I)].X, h = d.Size[size_t(I)].Y;
+    const std::vector<uint32_t>& px = d.RGBA[size_t(I)];
+    // The spread of the ink across the axis within the first and the last third along it.
+    auto spread = [&](bool Vertical, bool Far) {
+        const int len = Vertical ? h : w, across = Vertical ? w : h;
+        int lo = across, hi = -1;
+        for (int a = 0; a < len; a++) {
+            if (Far ? a < len - len / 3 : a >= len / 3) continue;
+            for (int c = 0; c < across; c++)
+                if (px[size_t(Vertical ? a * w + c : c * w + a)] >> 24) {
+                    lo = std::min(lo, c);
+                    hi = std::max(hi, c);
+                }
+        }
+        return hi - lo;
+    };
+    const int top = spread(true, false), bottom = spread(true, true);
+    const int left = spread(false, false), right = spread(false, true);
+    const int vertical = std::abs(top - bottom), horizontal = std::abs(left - right);
+    if (vertical == horizontal) return -1;
+    if (vertical > horizontal) return top > bottom ? 0 : 2;
+    return left > right ? 3 : 1;
+}
+
+} // namespace
+
+// The toolkit's arrow buttons and sort marks show arrows that point where they scroll or sort.
+TEST(DemoSprites, InterfaceArrowsPointTheirWay) {
+    TDemoSprites s;
+    struct TCase {
+        int Sprite, Direction;
+    };
+    for (const TCase& c :
+         {TCase{591, 0}, TCase{590, 2}, TCase{2, 3}, TCase{3, 1}, TCase{59, 0}, TCase{60, 2}})
+        EXPECT_EQ(ArrowDirection(s.GUI, c.Sprite), c.Direction) << "sprite " << c.Sprite;
 }

@@ -4,12 +4,17 @@
 #include <utility>
 
 #include "AsciiMap.h"
+#include "DataGen_Fonts.h"
 #include "DataGen_Maps.h"
 #include "DataGen_Missions.h"
+#include "DataGen_Sprites.h"
+#include "DemoMenu.h"
 #include "TestGameContext.h"
 #include "TestSupport.h"
 #include "Vyn_MissionScript.h"
+#include "Vyn_Random.h"
 #include "Vyn_ResourceHouseTable.h"
+#include "Vyn_ResourceMapElements.h"
 #include "Vyn_Terrain.h"
 #include "WorldFixture.h"
 
@@ -93,4 +98,61 @@ TEST(DemoMissions, SitesFitTheirMaps) {
             EXPECT_EQ(houseTiles.count(p), 0u) << d.Name << " unit on a house " << p.first << "," << p.second;
         }
     }
+}
+
+// Around the store of each computer player of the building mission, the demo map, read with the
+// pack's own tables, holds what its town planner looks for: stone to quarry and grown trees to
+// fell within 20 tiles of the store, and ground for a coal, an iron and a gold mine, with a road
+// tile before the entrance, within 40 steps.
+TEST(DemoMissions, ComputerStoresHaveTheirTownsResourcesInReach) {
+    TTempExeDir exe;
+    WriteDemoPack(exe.Path());
+    WriteDemoSprites(exe.Path());
+    WriteDemoFonts(exe.Path());
+    DataGenWriteDemoMaps(exe.Path());
+    {
+        TDemoMenu menu(exe.Path());
+        TTestGameContext context;
+        context.HouseData = &worldfix::TestHouseDat();
+        TTerrain t;
+        t.LoadMapFile(exe.File("Maps/Highlands/Highlands.map"), false);
+        SetRandomSeed(4); // the stone search picks one of its finds
+        std::vector<TVynPoint> stores;
+        bool computer = false;
+        const TDataGenDemoMission d = DataGenDemoMissionBuilding();
+        for (const TScriptCommand& c :
+             TMissionParserCommon::CutAll(NormalizeMissionText(d.Script.Bytes(false)))) {
+            if (c.Kind == ct_SetCurrPlayer) computer = false;
+            if (c.Kind == ct_AIPlayer) computer = true;
+            if (c.Kind == ct_SetStock && computer)
+                stores.push_back(MakePoint(uint16_t(c.P[0] + 1), uint16_t(c.P[1] + 1)));
+        }
+        ASSERT_EQ(stores.size(), 2u);
+        for (const TVynPoint s : stores) {
+            SCOPED_TRACE("store at " + std::to_string(s.X) + "," + std::to_string(s.Y));
+            const TVynPoint below = MakePoint(s.X, uint16_t(s.Y + 1));
+            TVynPointDir stone;
+            EXPECT_TRUE(t.FindStone(below, 20, MakePoint(0, 0), stone));
+            TVynPointDirList trees;
+            TVynPointList free, stumps;
+            t.FindTree(below, 20, MakePoint(0, 0), ta_Cut, trees, free, stumps);
+            EXPECT_GT(trees.Count, 0);
+            for (THouseKind mine : {hk_CoalMine, hk_IronMine, hk_GoldMine}) {
+                bool found = false;
+                for (int32_t y = std::max(s.Y - 40, 2); y <= std::min(s.Y + 40, t.MapY - 2) && !found; y++)
+                    for (int32_t x = std::max(s.X - 40, 2); x <= std::min(s.X + 40, t.MapX - 2) && !found;
+                         x++) {
+                        if (std::abs(x - s.X) + std::abs(y - s.Y) > 40) continue;
+                        const bool ore = mine == hk_CoalMine   ? t.CoalAmountAt(x, y) > 1
+                                         : mine == hk_IronMine ? t.IronAmountAt(x, y - 1) > 0
+                                                               : t.GoldAmountAt(x, y - 1) > 0;
+                        const TVynPoint e = MakePoint(uint16_t(x), uint16_t(y));
+                        found = ore && t.CanPlaceHouse(e, mine) &&
+                                t.CheckPassability(MakePoint(uint16_t(x), uint16_t(y + 1)), CanMakeRoads);
+                    }
+                EXPECT_TRUE(found) << "no site for house kind " << int(mine);
+            }
+        }
+    }
+    ResetMapElements();
 }

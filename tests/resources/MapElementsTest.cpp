@@ -128,8 +128,8 @@ TEST_F(MapElementsTest, DemoSaveLoadSaveIsIdentical) {
     TGenMapElements again;
     std::memcpy(again.Records, gMapElem, sizeof(again.Records));
     EXPECT_EQ(MapElemDatBytes(again), bytes);
-    // Trees, stones and field crops with their flags.
-    EXPECT_TRUE(gMapElem[90].AllBlocked && gMapElem[90].DiagonalBlocked && gMapElem[90].BlocksPlantingNearby);
+    // Trees, stones and field crops with their flags; a tree blocks only steps past its trunk.
+    EXPECT_TRUE(!gMapElem[90].AllBlocked && gMapElem[90].DiagonalBlocked && gMapElem[90].BlocksPlantingNearby);
     EXPECT_NE(int(gMapElem[1].AllBlocked), 0);
     EXPECT_TRUE(gMapElem[58].FieldCrop && gMapElem[57].FieldCrop);
     EXPECT_TRUE(gMapElem[37].CanBeRemoved && !gMapElem[37].AllBlocked); // a stump

@@ -221,7 +221,8 @@ TEST(TerrainGrid, CreateTakesTheTablesOfTheLoadedGameData) {
         const TTerrainTileData want = TerrainTileDataFromTileset(*menu.Res->Tileset());
         EXPECT_EQ(std::memcmp(&t.TileData(), &want, sizeof(want)), 0);
         EXPECT_TRUE(t.TileData().Flags[48] & tf_Water);
-        EXPECT_TRUE(t.ObjectData().Flags[90] & of_AllBlocked);
+        EXPECT_EQ(t.ObjectData().Flags[90] & (of_AllBlocked | of_DiagonalBlocked), of_DiagonalBlocked);
+        EXPECT_TRUE(t.ObjectData().Flags[1] & of_AllBlocked);
     }
     ResetMapElements();
 }

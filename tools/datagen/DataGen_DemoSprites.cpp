@@ -1424,6 +1424,11 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
         gui[UnitOldIndex[u] + 520] = Framed(fig, 40, 44, RGBA(180, 160, 120));
     }
     for (int k = 0; k < CURSOR_COUNT - 1; k++) gui[CursorInfo[k].Sprite] = CursorPicture(k);
+    // Arrow buttons: the horizontal scroll bars show the west and east scroll cursors (2 and 3);
+    // the vertical ones, the drop boxes and the list headers' sort marks need up and down arrows
+    // in the same hand.
+    gui[591] = gui[59] = Arrow(1, 9, 2, RGBA(255, 255, 255));
+    gui[590] = gui[60] = Arrow(5, 9, 15, RGBA(255, 255, 255));
     std::vector<TGenSprite> guiList = ToList(gui, 600);
     save("GUI", guiList);
     // The shadow variant: the same pictures with a soft shadow below and right.

@@ -22,7 +22,8 @@ const TDemoTileClass DemoTileClasses[] = {
     // from  to   walk   road   debug
     {128, 137, true, false, 2},  // stone deposits: quarried from beside, no roads on them
     {138, 143, true, false, 2},  // rock
-    {144, 155, true, false, 2},  // gold, iron and coal ore
+    {144, 151, true, false, 2},  // gold and iron ore
+    {152, 155, true, true, 2},   // coal beds: coal mines stand on them
     {156, 175, true, false, 2},  // mountain faces, where mines are built
     {212, 219, false, false, 3}, // cliffs
 };
@@ -105,8 +106,10 @@ const TDemoObjClass DemoObjClasses[] = {
     /* vine    */ {1, false, false, true, false, false},
     /* corn    */ {1, false, false, true, false, false},
     /* sapling */ {6, false, false, false, true, false},
-    /* tree    */ {10, true, true, false, true, false},
-    /* falling */ {12, true, true, false, true, false},
+    // A tree stands on its tile's north-west corner: the tile stays walkable, so a woodcutter
+    // can find and fell it; only steps past the trunk are blocked.
+    /* tree    */ {10, true, false, false, true, false},
+    /* falling */ {12, true, false, false, true, false},
 };
 
 struct TDemoObjIds {

@@ -81,6 +81,55 @@ void Meadow(TDataGenMap& M) {
 bool InCircle(int32_t X, int32_t Y, int32_t CX, int32_t CY, int32_t R) {
     return (X - CX) * (X - CX) + (Y - CY) * (Y - CY) <= R * R;
 }
+
+// What a town needs near its store at (SX, SY), laid out as a map maker would for a computer
+// player: a stone outcrop and a grove within a short walk, open meadow for fields, a coal bed,
+// and a ridge with gold and iron seams above mine faces, all within reach of the store.
+void TownSurroundings(TDataGenMap& M, int32_t SX, int32_t SY) {
+    static constexpr uint8_t TREES[] = {90, 100, 105, 110, 114, 119, 95, 124};
+    // Mine faces, leaving out the two ids the tileset counts as sand.
+    static constexpr uint8_t IRON_FACES[] = {166, 167, 168, 170}, GOLD_FACES[] = {171, 172, 174, 175};
+    const auto salt = uint32_t(SX * 131 + SY);
+    // The corner tiles of a patch stay meadow, so that it does not look cut out.
+    auto corner = [](int32_t DX, int32_t DY, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1) {
+        return (DX == X0 || DX == X1) && (DY == Y0 || DY == Y1);
+    };
+    for (int32_t y = SY - 13; y <= SY + 13; y++)
+        for (int32_t x = SX - 15; x <= SX + 15; x++) {
+            if (x < 2 || y < 2 || x >= M.MapX - 1 || y >= M.MapY - 1) continue;
+            TDataGenMapTile& t = M.At(x, y);
+            const int32_t dx = x - SX, dy = y - SY;
+            if (dx >= 4 && dx <= 10 && dy >= -13 && dy <= -10 && !corner(dx, dy, 4, 10, -13, -10)) {
+                // Stone, quarried from the meadow below it
+                t.Terrain = uint8_t(129 + Hash(x, y, salt + 1) % 4);
+                t.Obj = 255;
+            } else if (dx >= -12 && dx <= -5 && dy >= -10 && dy <= -8 && !corner(dx, dy, -12, -5, -10, -8)) {
+                // A flat coal bed
+                t.Terrain = uint8_t(153 + Hash(x, y, salt + 2) % 3);
+                t.Height = 32;
+                t.Rotation = 0;
+                t.Obj = 255;
+            } else if (dx >= 6 && dx <= 14 && dy >= 5 && dy <= 13) { // grove of grown trees
+                t.Obj = Hash(x, y, salt + 3) % 3 == 0 ? TREES[Hash(x, y, salt + 4) % 8] : uint8_t(255);
+            } else if (dx >= -14 && dx <= -3 && dy >= 9 && dy <= 12 && !corner(dx, dy, -14, -3, 9, 9)) {
+                // The ridge: three rows of ore over a row of mine faces; gold to the west, iron to
+                // the east, the meadow below for the mines' roads.
+                const bool gold = dx <= -9;
+                if (!gold && dx <= -8) {
+                    t.Terrain = uint8_t(138 + Hash(x, y, salt + 5) % 6); // bare rock between them
+                    t.Height = uint8_t(dy == 12 ? 36 : 42);
+                } else if (dy == 12) {
+                    t.Terrain = (gold ? GOLD_FACES : IRON_FACES)[Hash(x, y, salt + 6) % 4];
+                    t.Height = 36;
+                } else {
+                    t.Terrain = uint8_t((gold ? 145 : 149) + Hash(x, y, salt + 7) % 3);
+                    t.Height = 42;
+                }
+                t.Rotation = 0;
+                t.Obj = 255;
+            }
+        }
+}
 } // namespace
 
 TDataGenMap DataGenDemoMapSmall() {
@@ -125,6 +174,10 @@ TDataGenMap DataGenDemoMapLarge() {
                 if (x >= 72 && x <= 77 && y >= 82 && y <= 85) t.Obj = (x + y) % 2 ? 58 : 59;
             }
         }
+    // Beside the stores of the building mission's two computer players (script points 110, 104
+    // and 110, 62).
+    TownSurroundings(m, 111, 105);
+    TownSurroundings(m, 111, 63);
     DataGenMapComputeLight(m);
     return m;
 }

@@ -73,6 +73,7 @@ enum : int32_t {
     sw_Trunk = 0,
     sw_Stone = 1,
     sw_Timber = 2,
+    sw_Gold = 7,
     sw_Wine = 8,
     sw_Bread = 10,
     sw_Sausages = 13,
@@ -101,6 +102,7 @@ void StarterWares(TDataGenMission& M, int32_t Scale) {
     M.Cmd("ADD_WARE", {sw_Sausages, 5 * Scale});
     M.Cmd("ADD_WARE", {sw_Wine, 5 * Scale});
     M.Cmd("ADD_WARE", {sw_Fish, 5 * Scale});
+    M.Cmd("ADD_WARE", {sw_Gold, 10 * Scale}); // the school's fees for the first citizens
 }
 
 // Serfs, then workers, in rows of 8 from (X, Y) eastwards.
@@ -114,7 +116,7 @@ void ComputerSettings(TDataGenMission& M, int32_t X, int32_t Y) {
     M.Cmd("SET_AI_START_POSITION", {X, Y});
     M.CmdKey("SET_AI_CHARACTER", "RECRUTS", {6});
     M.CmdKey("SET_AI_CHARACTER", "WORKER_FACTOR", {10});
-    M.CmdKey("SET_AI_CHARACTER", "CONSTRUCTORS", {4});
+    M.CmdKey("SET_AI_CHARACTER", "CONSTRUCTORS", {6});
     M.CmdKey("SET_AI_CHARACTER", "TOWN_DEFENSE", {40});
     M.CmdKey("SET_AI_CHARACTER", "EQUIP_RATE", {1000});
     M.CmdKey("SET_AI_CHARACTER", "ATTACK_FACTOR", {8});
@@ -179,7 +181,8 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
     m.Cmd("SET_UNIT_BY_STOCK", {su_StoneCutter});
     m.Cmd("SET_GROUP", {sg_Militia, 86, 100, 0, 3, 6}).Cmd("SET_GROUP_FOOD").Line().Line();
 
-    // Two allied computer players to the east and the north-east.
+    // Two allied computer players to the east and the north-east; the large map lays stone, trees
+    // and ore round these two stores.
     const int32_t cpu[2][2] = {{110, 104}, {110, 62}};
     for (int p = 1; p <= 2; p++) {
         const int32_t x = cpu[p - 1][0], y = cpu[p - 1][1];
@@ -190,6 +193,9 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
         m.Cmd("ADD_LOST_GOAL", {gc_StoreSchoolBarracks, gs_True, 0, p});
         m.Cmd("SET_STOCK", {x, y});
         StarterWares(m, 3);
+        // More gold, and stone and timber for the roads the town lays before its own quarries
+        // and sawmills keep up.
+        m.Cmd("ADD_WARE", {sw_Gold, 30}).Cmd("ADD_WARE", {sw_Stone, 60}).Cmd("ADD_WARE", {sw_Timber, 20});
         m.Cmd("ADD_WEAPON", {sw_Axe, 6});
         Row(m, "SET_STREET", x - 5, x - 3, y + 1); // on from the store's own road tiles
         StarterPeople(m, x - 4, y + 3, 6, 4);
