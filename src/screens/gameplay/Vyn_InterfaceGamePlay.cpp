@@ -90,6 +90,9 @@ TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY,
     Label_TeamName = new TVynLabel(Panel_Main, 0, 0, "", fnt_Grey, ta_Center);
     Image_ColumnTop = new TVynImage(Panel_Main, 0, 0, 224, 200, 407);
     Image_ColumnMiddle = new TVynImage(Panel_Main, 0, 200, 224, 168, 554);
+    // The column's pictures fill their places whatever size a data pack gives them.
+    Image_ColumnTop->ImageStretch();
+    Image_ColumnMiddle->ImageStretch();
     MinimapView = new TVynMinimapView(Panel_Main, 10, 10, 176, 176);
     MinimapView->OnChange = [this](TVynControl*, int32_t X, int32_t Y) { Minimap_Update(X, Y); };
     MinimapView->OnClickRight = [this](TVynControl*, int32_t X, int32_t Y) { Minimap_RightClick(X, Y); };
@@ -122,7 +125,7 @@ TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY,
 
 void TVynInterfaceGamePlay::CreateColumn() {
     Panel_Column = new TVynPanel(Panel_Main, 0, 368, 224, 376);
-    for (int32_t k = 0; k < 6; k++) new TVynImage(Panel_Column, 0, 400 * k, 224, 400, 404);
+    for (int32_t k = 0; k < 6; k++) (new TVynImage(Panel_Column, 0, 400 * k, 224, 400, 404))->ImageStretch();
     for (int32_t i = 0; i < 4; i++) {
         Button_Tabs[size_t(i)] =
             new TVynButton(Panel_Column, 8 + 46 * i, 4, 42, 36, uint16_t(439 + i), rx_GUI, bb_Game);
