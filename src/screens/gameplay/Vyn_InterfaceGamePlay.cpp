@@ -247,10 +247,7 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
     else if (Panel_Load->Visible)
         shown = Panel_Load;
     if (shown == Panel_Settings) {
-        if (gGameApp && gGameApp->GameSettings) {
-            gGameApp->GameSettings->SaveSettings(false);
-            SettingsSavedByPage = true;
-        }
+        if (gGameApp && gGameApp->GameSettings) gGameApp->GameSettings->SaveSettings(false);
     } else if (shown) {
         SavesList->TerminateScan();
     }

@@ -131,8 +131,6 @@ public:
     bool IsBeatenInMultiplayer() const;
     // The render pool's map frame through the viewport, then the 2D projection for the controls.
     void DrawWorld();
-    // The game settings file was written by the page switcher (tests look at it).
-    bool SettingsSavedByPage = false;
 
     // The running game's calls.
     void ShowClock(uint16_t Speed) override;
