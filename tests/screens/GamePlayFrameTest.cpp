@@ -168,6 +168,25 @@ TEST_F(GamePlayFrameGame, TabClicksGoThroughTheMasterControl) {
     EXPECT_EQ(S->Label_Hint->Caption, "");
 }
 
+// Without a main object that knows the desktop, the panel's edges stand for the screen's: the keys
+// scroll before the pointer has ever moved, and the pointer at an edge scrolls that way.
+TEST_F(GamePlayFrameGame, CameraScrollsWithoutADesktop) {
+    S->SetViewPosition({40, 40});
+    const float x0 = S->ViewPosition().X;
+    App->KeyDown(VK_LEFT, 0);
+    for (int i = 0; i < 5; i++) App->UpdateIdle(100);
+    App->KeyUp(VK_LEFT, 0);
+    EXPECT_LT(S->ViewPosition().X, x0);
+    const float y0 = S->ViewPosition().Y;
+    App->MouseMove(0, 600, 767);
+    for (int i = 0; i < 5; i++) App->UpdateIdle(100);
+    EXPECT_GT(S->ViewPosition().Y, y0);
+    App->MouseMove(0, 600, 400);
+    const TVynPointF still = S->ViewPosition();
+    for (int i = 0; i < 5; i++) App->UpdateIdle(100);
+    EXPECT_EQ(S->ViewPosition().Y, still.Y);
+}
+
 TEST_F(GamePlayFrameGame, MenuStateByKindOfGame) {
     struct TCase {
         bool Multiplayer, Replay, Tactic, Beaten;

@@ -42,8 +42,7 @@ TVynPlayersCollection* Players() {
 // --- The camera's host ---
 
 bool TGameViewportHost::GetCursorPos(int32_t& X, int32_t& Y) const {
-    if (!HasPointer) return false;
-    const TVynPointI p = MainHost().PanelToScreen(Pointer);
+    const TVynPointI p = MainHost().PanelToScreen(HasPointer ? Pointer : TVynPointI{PanelWidth / 2, PanelHeight / 2});
     X = p.X;
     Y = p.Y;
     return true;
@@ -51,13 +50,19 @@ bool TGameViewportHost::GetCursorPos(int32_t& X, int32_t& Y) const {
 
 bool TGameViewportHost::GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const {
     const TVynRect r = MainHost().GetScreenBounds();
-    // The null main object knows no screen: nothing scrolls by the edges then.
-    if (r.Right <= r.Left || r.Bottom <= r.Top) return false;
     Left = r.Left;
     Top = r.Top;
     Right = r.Right;
     Bottom = r.Bottom;
-    return true;
+    // A main object that knows no screen: the panel's edges stand for the screen's.
+    if (Right <= Left || Bottom <= Top) {
+        const TVynPointI o = MainHost().PanelToScreen({0, 0});
+        Left = o.X;
+        Top = o.Y;
+        Right = o.X + PanelWidth;
+        Bottom = o.Y + PanelHeight;
+    }
+    return Right > Left && Bottom > Top;
 }
 
 bool TGameViewportHost::IsFormActive() const {
@@ -598,6 +603,8 @@ void TVynInterfaceGamePlay::Resize(uint16_t X, uint16_t Y) {
     Image_ColumnMiddle->SetVisible(middle);
     Panel_Column->SetTop(190 + (middle ? 178 : 0));
     Viewport->SetScreenSize(X, Y);
+    ViewportHost.PanelWidth = X;
+    ViewportHost.PanelHeight = Y;
 }
 
 void TVynInterfaceGamePlay::Resize(int32_t Width, int32_t Height) {

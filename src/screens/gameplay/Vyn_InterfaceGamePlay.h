@@ -32,9 +32,11 @@ public:
     uint8_t ScrollSpeed() const override;
     uint8_t GetCursor() const override;
     void SetCursor(uint8_t Kind) override;
-    // The pointer in render-panel coordinates; false until it has moved over the panel.
+    // The pointer in render-panel coordinates: the panel's centre until it has moved.
     bool HasPointer = false;
     TVynPointI Pointer;
+    // The render panel's size, for a main object that knows no screen.
+    int32_t PanelWidth = 0, PanelHeight = 0;
 };
 
 class TVynInterfaceGamePlay : public TVynUserInterface, public TVynGamePlayInterface {
