@@ -187,6 +187,24 @@ TEST_F(GamePlayFrameGame, CameraScrollsWithoutADesktop) {
     EXPECT_EQ(S->ViewPosition().Y, still.Y);
 }
 
+// Menu tab, quit, quit: the game ends from the quit page's own click, after the click has left
+// the screen's controls (the sanitizer sees any touch of the freed screen).
+TEST_F(GamePlayFrameGame, QuitButtonEndsTheGame) {
+    auto click = [&](int32_t X, int32_t Y) {
+        App->MouseMove(0, X, Y);
+        App->MouseDown(mbLeft, 0, X, Y);
+        App->MouseUp(mbLeft, 0, X, Y);
+    };
+    const int32_t page = 368 + 44;
+    click(8 + 46 * 3 + 21, 368 + 4 + 18);
+    ASSERT_EQ(ShownPage(), S->Panel_Menu);
+    click(98, page + 170 + 15);
+    ASSERT_EQ(ShownPage(), S->Panel_Quit);
+    click(98, page + 100 + 15);
+    EXPECT_EQ(gGame, nullptr);
+    EXPECT_NE(Program.LogText().find("Gameplay ended - gr_Cancel"), std::string::npos);
+}
+
 TEST_F(GamePlayFrameGame, MenuStateByKindOfGame) {
     struct TCase {
         bool Multiplayer, Replay, Tactic, Beaten;

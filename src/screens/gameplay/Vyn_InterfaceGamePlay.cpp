@@ -565,19 +565,23 @@ void TVynInterfaceGamePlay::MouseUp(TMouseButton Button, TShiftState Shift, int3
 
 void TVynInterfaceGamePlay::KeyDown(uint16_t Key, uint8_t Shift) {
     KeyDown(Key, TShiftState::FromBits(Shift));
+    RunDeferredActions(this); // last: it may free this screen
 }
 
 void TVynInterfaceGamePlay::KeyUp(uint16_t Key, uint8_t Shift) {
     KeyUp(Key, TShiftState::FromBits(Shift));
+    RunDeferredActions(this); // last: it may free this screen
 }
 
 void TVynInterfaceGamePlay::KeyPress(char Key) {
     TVynUserInterface::KeyPress(Key);
+    RunDeferredActions(this); // last: it may free this screen
 }
 
 void TVynInterfaceGamePlay::MouseDown(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {
     if (Button > mbMiddle) return;
     MouseDown(TMouseButton(Button), TShiftState::FromBits(Shift), X, Y);
+    RunDeferredActions(this); // last: it may free this screen
 }
 
 void TVynInterfaceGamePlay::MouseMove(uint8_t Shift, int32_t X, int32_t Y) {
@@ -587,6 +591,7 @@ void TVynInterfaceGamePlay::MouseMove(uint8_t Shift, int32_t X, int32_t Y) {
 void TVynInterfaceGamePlay::MouseUp(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {
     if (Button > mbMiddle) return;
     MouseUp(TMouseButton(Button), TShiftState::FromBits(Shift), X, Y);
+    RunDeferredActions(this); // last: it may free this screen
 }
 
 void TVynInterfaceGamePlay::MouseWheel(uint8_t Shift, int32_t WheelDelta, int32_t X, int32_t Y) {

@@ -156,7 +156,9 @@ public:
     void SyncMinimap() override;
     bool ControlUnderCursor(int32_t X, int32_t Y) const override;
 
-    // Input from the game (the window's codes) and from the screen base (the toolkit's).
+    // Input from the game (the window's codes) and from the screen base (the toolkit's). What the
+    // handlers deferred (the quit button ends the game, freeing this screen) runs as the last step
+    // of the game's key and button calls, after the event has left the control tree.
     void KeyDown(uint16_t Key, uint8_t Shift) override;
     void KeyUp(uint16_t Key, uint8_t Shift) override;
     void KeyPress(char Key) override;
