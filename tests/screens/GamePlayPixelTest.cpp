@@ -74,7 +74,7 @@ protected:
 TEST_F(GamePlayPixels, DemoMissionShowsMapColumnAndMinimap) {
     const std::vector<uint32_t> f = Frame();
     SaveGamePlayPNG("GamePlayFrame.png", SW, SH, f);
-    EXPECT_NE(Program.LogText().find("Gameplay initialized"), std::string::npos);
+    EXPECT_NE(Program.LogText().find("\tGameplay initialized ... done\r\n"), std::string::npos);
     // The map right of the column: the ground in many shades, not a cleared screen.
     EXPECT_GT(Colours(f, 240, 20, 1000, 740), 40u);
     // The column: its pictures below the minimap, and the minimap showing the map's colours.

@@ -227,8 +227,7 @@ void TVynInterfaceGamePlay::CreateScreenPanels() {
 
 TVynInterfaceGamePlay::~TVynInterfaceGamePlay() {
     ReleaseDirectionSelector();
-    if (SavesList) SavesList->TerminateScan();
-    // The render pool and the minimap view's sources go before the controls that read them.
+    // The minimap view's sources go before the controls that read them.
     MinimapView->SetMinimap(nullptr);
     MinimapView->SetViewport(nullptr);
 }
