@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "GamePlaySupport.h"
+#include "Vyn_GameCommands.h"
+#include "units/Vyn_Units_Warrior.h"
 #include "Vyn_Errors.h"
 #include "Vyn_MessageList.h"
 #include "Vyn_Stream.h"
@@ -203,6 +205,39 @@ TEST_F(GamePlayFrameGame, QuitButtonEndsTheGame) {
     click(98, page + 100 + 15);
     EXPECT_EQ(gGame, nullptr);
     EXPECT_NE(Program.LogText().find("Gameplay ended - gr_Cancel"), std::string::npos);
+}
+
+// The minimap: the left button centres the view on the tile under it; the right button sends a
+// selected warrior there.
+TEST_F(GamePlayFrameGame, MinimapMovesTheViewAndSendsTheWarrior) {
+    // The window's converter puts the held button into the shift state.
+    auto press = [&](uint8_t Button, int32_t X, int32_t Y) {
+        const TShiftState held{Button == mbLeft ? ssLeft : ssRight};
+        App->MouseMove(0, X, Y);
+        App->MouseDown(Button, held.Bits(), X, Y);
+        App->MouseUp(Button, 0, X, Y);
+    };
+    press(mbLeft, 60, 98);
+    const TVynPointF left = S->ViewPosition();
+    press(mbLeft, 140, 98);
+    EXPECT_GT(S->ViewPosition().X, left.X);
+
+    TVynUnitWarrior* w = nullptr;
+    for (int32_t i = 0; i < gLocalPlayer->Units.Count() && !w; i++)
+        w = dynamic_cast<TVynUnitWarrior*>(gLocalPlayer->Units.GetUnit(i));
+    ASSERT_NE(w, nullptr) << "the demo mission has warriors";
+    const TGameInputProcess& q = *gGame->GameInputProcess;
+    const int32_t before = q.Count();
+    press(mbRight, 98, 98);
+    EXPECT_EQ(q.Count(), before) << "nothing selected: no order";
+    gPlayers->SelectedObj = w;
+    press(mbRight, 98, 98);
+    ASSERT_EQ(q.Count(), before + 1);
+    EXPECT_EQ(q.Stored(q.Count()).Command.Kind, pc_ArmyWalk);
+    EXPECT_EQ(q.Stored(q.Count()).Command.Params[3], int32_t(w->Direction)) << "the warrior keeps its facing";
+    S->JoiningGroups = true;
+    press(mbRight, 98, 98);
+    EXPECT_EQ(q.Count(), before + 1) << "not while linking groups";
 }
 
 TEST_F(GamePlayFrameGame, MenuStateByKindOfGame) {
