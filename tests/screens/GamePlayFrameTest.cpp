@@ -2,6 +2,7 @@
 // state by kind of game and its section in saved games.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "GamePlaySupport.h"
@@ -238,6 +239,27 @@ TEST_F(GamePlayFrameGame, MinimapMovesTheViewAndSendsTheWarrior) {
     S->JoiningGroups = true;
     press(mbRight, 98, 98);
     EXPECT_EQ(q.Count(), before + 1) << "not while linking groups";
+}
+
+// The settings page's autosave box: a click flips the setting once, and leaving the page by the
+// return button writes the settings file and opens the menu page.
+TEST_F(GamePlayFrameGame, SettingsPageAutosaveIsWrittenOnReturn) {
+    const std::string file = ExeDir + SETTINGS_FILE;
+    std::remove(file.c_str());
+    const bool before = App->GameSettings->Autosave();
+    S->ShowPage(S->Button_Tabs[3]);
+    S->ShowPage(S->Button_Menu_Settings);
+    EXPECT_EQ(S->CheckBox_Autosave->Checked, before);
+    const int32_t x = S->CheckBox_Autosave->AbsLeft() + 5, y = S->CheckBox_Autosave->AbsTop() + 5;
+    App->MouseMove(0, x, y);
+    App->MouseDown(mbLeft, TShiftState{ssLeft}.Bits(), x, y);
+    App->MouseUp(mbLeft, 0, x, y);
+    EXPECT_EQ(S->CheckBox_Autosave->Checked, !before);
+    EXPECT_EQ(App->GameSettings->Autosave(), !before);
+    EXPECT_FALSE(FileExists(file));
+    S->ShowPage(S->Button_Return);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(S->Panel_Menu->Visible);
 }
 
 TEST_F(GamePlayFrameGame, MenuStateByKindOfGame) {

@@ -162,7 +162,10 @@ void TVynInterfaceGamePlay::CreateColumn() {
     Panel_Load = page();
     Panel_Settings = page();
     CheckBox_Autosave = new TVynCheckBox(Panel_Settings, 18, 15, 180, 20, Txt(167), fnt_Metal);
-    CheckBox_Autosave->OnClick = [this](TVynControl*) { CheckBox_Autosave->Checked = !CheckBox_Autosave->Checked; };
+    // The box ticks itself; the setting follows it and is written when the page is left.
+    CheckBox_Autosave->OnClick = [this](TVynControl*) {
+        if (gGameApp && gGameApp->GameSettings) gGameApp->GameSettings->SetAutosave(CheckBox_Autosave->Checked);
+    };
     Panel_Quit = page();
     new TVynLabel(Panel_Quit, 100, 30, 180, 70, Txt(158), fnt_Outline, ta_Center);
     auto* quit = new TVynButton(Panel_Quit, 8, 100, 180, 30, Txt(159), bb_Game);
