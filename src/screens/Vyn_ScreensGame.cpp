@@ -1,10 +1,33 @@
 #include "Vyn_Screens.h"
 
-// The gameplay screen, its live minimap and the world frame are not built yet.
-std::unique_ptr<TVynGamePlayInterface> CreateGamePlayScreen(bool, bool, bool, uint16_t, uint16_t) {
-    return std::make_unique<TVynGamePlayInterface>();
+#include "Vyn_Game.h"
+#include "Vyn_GameApp.h"
+#include "Vyn_RenderGL.h"
+#include "gameplay/Vyn_GameMinimapLive.h"
+#include "gameplay/Vyn_InterfaceGamePlay.h"
+
+namespace {
+
+// The application's OpenGL renderer, when one draws.
+TRenderGL* AppRenderer() {
+    if (!gGameApp || !gGameApp->Renderer || gGameApp->Renderer->IsInert()) return nullptr;
+    return dynamic_cast<TRenderGL*>(&gGameApp->Renderer->Textures());
 }
 
-std::unique_ptr<TVynGameMinimap> CreateGameMinimap(bool) { return std::make_unique<TVynGameMinimap>(); }
+} // namespace
 
-void DrawGameWorld() {}
+std::unique_ptr<TVynGamePlayInterface> CreateGamePlayScreen(bool MapEditor, bool Multiplayer, bool Replay,
+                                                            uint16_t Width, uint16_t Height) {
+    // The map editor's screen is not built yet: its null form answers the game's calls.
+    if (MapEditor) return std::make_unique<TVynGamePlayInterface>();
+    return std::make_unique<TVynInterfaceGamePlay>(Width, Height, Multiplayer, Replay, AppRenderer());
+}
+
+std::unique_ptr<TVynGameMinimap> CreateGameMinimap(bool MapEditor) {
+    return std::make_unique<TVynGameMinimapLive>(MapEditor, AppRenderer());
+}
+
+void DrawGameWorld() {
+    if (!gGame) return;
+    if (auto* screen = dynamic_cast<TVynInterfaceGamePlay*>(gGame->ActiveInterface.get())) screen->DrawWorld();
+}

@@ -1,6 +1,7 @@
 #pragma once
-// The minimap view's sources over the renderer's minimap and viewport, which the screens hand to
-// the view. Alerts join once the game keeps them.
+// The minimap view's sources over the renderer's minimap (with the running game's alerts, when it
+// keeps them) and viewport, which the screens hand to the view.
+#include "Vyn_Alerts.h"
 #include "Vyn_Controls.h"
 #include "Vyn_Minimap.h"
 #include "Vyn_Viewport.h"
@@ -18,6 +19,22 @@ public:
     }
     TVynPoint PlayerStart(int32_t Player) const override {
         return Player >= 1 && Player <= 8 ? FMinimap.PlayerStarts[Player - 1] : TVynPoint{0, 0};
+    }
+    bool HasAlerts() const override { return FMinimap.Alerts != nullptr; }
+    int32_t AlertCount() const override { return FMinimap.Alerts ? FMinimap.Alerts->GetCount() : 0; }
+    TMinimapAlertIcon GetAlert(int32_t Index) const override {
+        TMinimapAlertIcon icon;
+        const TVynAlert* a = Index >= 0 && Index < AlertCount() ? FMinimap.Alerts->GetAlert(Index) : nullptr;
+        if (!a) {
+            icon.ShownOnMinimap = false;
+            return icon;
+        }
+        icon.ShownOnMinimap = a->IsShownOnMinimap();
+        icon.Loc = a->fLoc;
+        icon.Icon = a->GetMinimapIcon().ID;
+        icon.Color = a->GetColor();
+        icon.Offset = a->GetIconOffset();
+        return icon;
     }
 
 private:

@@ -1,0 +1,680 @@
+#include "Vyn_InterfaceGamePlay.h"
+
+#include <algorithm>
+
+#include "Vyn_CommonUtils.h"
+#include "Vyn_CursorState.h"
+#include "Vyn_Errors.h"
+#include "Vyn_Game.h"
+#include "Vyn_GameApp.h"
+#include "Vyn_GameCommands.h"
+#include "Vyn_GameMinimapLive.h"
+#include "Vyn_GL.h"
+#include "Vyn_Log.h"
+#include "Vyn_MainHost.h"
+#include "Vyn_MessageList.h"
+#include "Vyn_MinimapSources.h"
+#include "Vyn_RenderGL.h"
+#include "Vyn_RenderPool.h"
+#include "Vyn_Resource.h"
+#include "Vyn_ResourceCursors.h"
+#include "Vyn_Saves.h"
+#include "Vyn_Settings.h"
+#include "Vyn_SoundHooks.h"
+#include "Vyn_Stream.h"
+#include "Vyn_Terrain.h"
+#include "Vyn_TextLibrary.h"
+#include "players/Vyn_PlayersCollection.h"
+#include "units/Vyn_Units_Warrior.h"
+
+namespace {
+
+std::string Txt(int32_t Id) {
+    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
+}
+
+TVynPlayersCollection* Players() {
+    return gPlayers;
+}
+
+} // namespace
+
+// --- The camera's host ---
+
+bool TGameViewportHost::GetCursorPos(int32_t& X, int32_t& Y) const {
+    const TVynPointI p = MainHost().PanelToScreen(HasPointer ? Pointer : TVynPointI{PanelWidth / 2, PanelHeight / 2});
+    X = p.X;
+    Y = p.Y;
+    return true;
+}
+
+bool TGameViewportHost::GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const {
+    const TVynRect r = MainHost().GetScreenBounds();
+    Left = r.Left;
+    Top = r.Top;
+    Right = r.Right;
+    Bottom = r.Bottom;
+    // A main object that knows no screen: the panel's edges stand for the screen's.
+    if (Right <= Left || Bottom <= Top) {
+        const TVynPointI o = MainHost().PanelToScreen({0, 0});
+        Left = o.X;
+        Top = o.Y;
+        Right = o.X + PanelWidth;
+        Bottom = o.Y + PanelHeight;
+    }
+    return Right > Left && Bottom > Top;
+}
+
+bool TGameViewportHost::IsFormActive() const {
+    return MainHost().IsFormActive();
+}
+
+uint8_t TGameViewportHost::ScrollSpeed() const {
+    return gGameApp && gGameApp->GameSettings ? gGameApp->GameSettings->ScrollSpeed() : 10;
+}
+
+uint8_t TGameViewportHost::GetCursor() const {
+    return gResource && gResource->Cursors() ? uint8_t(gResource->Cursors()->GetCursor()) : 0;
+}
+
+void TGameViewportHost::SetCursor(uint8_t Kind) {
+    if (gResource && gResource->Cursors()) gResource->Cursors()->SetCursor(TVynCursor(Kind));
+}
+
+// --- Creation ---
+
+TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY, bool Multiplayer, bool Replay,
+                                             TRenderGL* Renderer)
+    : TVynUserInterface(ScreenX, ScreenY), MultiplayerGame(Multiplayer), ReplayGame(Replay),
+      FRenderer(Renderer) {
+    Viewport = std::make_unique<TViewport>(ScreenX, ScreenY);
+    Viewport->SetHost(&ViewportHost);
+    if (FRenderer && !FRenderer->Blind) FRenderPool = std::make_unique<TRenderPoolGL>(FRenderer);
+
+    Panel_Main = new TVynPanel(MasterControl, 0, 0, ScreenX, ScreenY);
+    Label_TeamName = new TVynLabel(Panel_Main, 0, 0, "", fnt_Grey, ta_Center);
+    Image_ColumnTop = new TVynImage(Panel_Main, 0, 0, 224, 200, 407);
+    Image_ColumnMiddle = new TVynImage(Panel_Main, 0, 200, 224, 168, 554);
+    // The column's pictures fill their places whatever size a data pack gives them.
+    Image_ColumnTop->ImageStretch();
+    Image_ColumnMiddle->ImageStretch();
+    MinimapView = new TVynMinimapView(Panel_Main, 10, 10, 176, 176);
+    MinimapView->OnChange = [this](TVynControl*, int32_t X, int32_t Y) { Minimap_Update(X, Y); };
+    MinimapView->OnClickRight = [this](TVynControl*, int32_t X, int32_t Y) { Minimap_RightClick(X, Y); };
+    MinimapView->OnMinimapClick = [this](TVynControl*, int32_t X, int32_t Y) { Minimap_Click(X, Y); };
+
+    Image_Clock = new TVynImage(Panel_Main, 232, 8, 67, 65, 556);
+    Image_Clock->Hide();
+    Label_Clock = new TVynLabel(Panel_Main, 265, 80, "mm:ss", fnt_Outline, ta_Center);
+    Label_Clock->Hide();
+    Label_ClockSpeed = new TVynLabel(Panel_Main, 265, 48, "x1", fnt_Metal, ta_Center);
+    Label_ClockSpeed->Hide();
+    Image_DirectionCursor = new TVynImage(Panel_Main, 0, 0, 35, 36, 519);
+    Image_DirectionCursor->Hide();
+    // The debug labels and the evaluation label show only under debug switches, which this
+    // screen does not offer yet.
+
+    CreateColumn();
+    CreateScreenPanels();
+
+    Label_Hint = new TVynLabel(Panel_Main, 256, ScreenY - 16, "", fnt_Outline, ta_Left);
+    Label_Hint->Anchors = {akLeft, akBottom};
+
+    MessageList = std::make_unique<TVynMessageList>();
+    SavesList = std::make_unique<TVynSavesCollection>(ssByFileNameAsc);
+    MasterControl->OnHint = [this](TVynControl* Sender) { DisplayHint(Sender); };
+
+    ShowPage(nullptr);
+    Resize(int32_t(ScreenX), int32_t(ScreenY));
+}
+
+void TVynInterfaceGamePlay::CreateColumn() {
+    Panel_Column = new TVynPanel(Panel_Main, 0, 368, 224, 376);
+    for (int32_t k = 0; k < 6; k++) (new TVynImage(Panel_Column, 0, 400 * k, 224, 400, 404))->ImageStretch();
+    for (int32_t i = 0; i < 4; i++) {
+        Button_Tabs[size_t(i)] =
+            new TVynButton(Panel_Column, 8 + 46 * i, 4, 42, 36, uint16_t(439 + i), rx_GUI, bb_Game);
+        Button_Tabs[size_t(i)]->Hint = Txt(147 + i);
+        Button_Tabs[size_t(i)]->OnClick = [this](TVynControl* Sender) { ShowPage(Sender); };
+    }
+    Button_Return = new TVynButton(Panel_Column, 8, 4, 42, 36, 443, rx_GUI, bb_Game);
+    Button_Return->Hint = Txt(151);
+    Button_Return->OnClick = [this](TVynControl* Sender) { ShowPage(Sender); };
+    Label_PageCaption = new TVynLabel(Panel_Column, 54, 4, 138, 36, "", fnt_Metal, ta_Left);
+    Label_PageCaption->SetAutoWrap(true);
+
+    auto page = [this] { return new TVynPanel(Panel_Column, 0, 44, 196, 342); };
+    auto pageButton = [this](TVynPanel* P, int32_t Top, int32_t Text) {
+        auto* b = new TVynButton(P, 8, Top, 180, 30, Txt(Text), bb_Game);
+        b->Hint = Txt(Text);
+        b->OnClick = [this](TVynControl* Sender) { ShowPage(Sender); };
+        return b;
+    };
+    Panel_Build = page();
+    Panel_Ratios = page();
+    Panel_Stats = page();
+    Panel_Menu = page();
+    Button_Menu_Load = pageButton(Panel_Menu, 20, 156);
+    Button_Menu_Save = pageButton(Panel_Menu, 60, 157);
+    Button_Menu_Settings = pageButton(Panel_Menu, 100, 161);
+    Button_Menu_Quit = pageButton(Panel_Menu, 170, 159);
+    Panel_Save = page();
+    Panel_Load = page();
+    Panel_Settings = page();
+    CheckBox_Autosave = new TVynCheckBox(Panel_Settings, 18, 15, 180, 20, Txt(167), fnt_Metal);
+    // The box ticks itself; the setting follows it and is written when the page is left.
+    CheckBox_Autosave->OnClick = [this](TVynControl*) {
+        if (gGameApp && gGameApp->GameSettings) gGameApp->GameSettings->SetAutosave(CheckBox_Autosave->Checked);
+    };
+    Panel_Quit = page();
+    new TVynLabel(Panel_Quit, 100, 30, 180, 70, Txt(158), fnt_Outline, ta_Center);
+    auto* quit = new TVynButton(Panel_Quit, 8, 100, 180, 30, Txt(159), bb_Game);
+    quit->Hint = Txt(159);
+    // Ending the game frees this screen: after the click has left the control tree.
+    quit->OnClick = [this](TVynControl*) {
+        MasterControl->Defer([] {
+            if (gGameApp) gGameApp->StopGame(gr_Cancel, "");
+        });
+    };
+    Button_Quit_No = pageButton(Panel_Quit, 140, 160);
+    Panel_Unit = page();
+    Panel_House = page();
+    auto subPage = [this] { return new TVynPanel(Panel_House, 0, 0, 196, 342); };
+    Panel_House_Common = subPage();
+    Panel_HouseMarket = subPage();
+    Panel_HouseStore = subPage();
+    Panel_HouseSchool = subPage();
+    Panel_HouseBarracks = subPage();
+    Panel_HouseWoodcutter = subPage();
+}
+
+void TVynInterfaceGamePlay::CreateScreenPanels() {
+    const int32_t w = Panel_Main->Width, h = Panel_Main->Height;
+    Panel_NetWait = new TVynPanel(Panel_Main, 0, 0, w, h);
+    Panel_NetWait->AnchorsStretch();
+    Panel_NetWait->Hide();
+    Panel_Allies = new TVynPanel(Panel_Main, (w - 800) / 2, h - 520, 800, 400);
+    Panel_Allies->AnchorsCenter();
+    Panel_Allies->Hide();
+    Label_PeacetimeRemaining = new TVynLabel(Panel_Allies, 400, 60, "", fnt_Outline, ta_Center);
+    Panel_Chat = new TVynPanel(Panel_Main, 224, h - 180, 600, 180);
+    Panel_Chat->Anchors = {akLeft, akBottom};
+    Panel_Chat->Hide();
+    Edit_ChatMsg = new TVynEdit(Panel_Chat, 45, 150, 380, 20, fnt_Metal);
+    Edit_ChatMsg->Text = "";
+    Panel_Message = new TVynPanel(Panel_Main, 224, h - 190, 600, 190);
+    Panel_Message->Anchors = {akLeft, akBottom};
+    Panel_Message->Hide();
+    Image_Chat = new TVynImage(Panel_Main, 224, h - 48, 30, 48, 494);
+    Image_Chat->Anchors = {akLeft, akBottom};
+    Label_ChatUnread = new TVynLabel(Panel_Main, 239, h - 30, "", fnt_Outline, ta_Center);
+    Label_ChatUnread->Anchors = {akLeft, akBottom};
+    Image_Allies = new TVynImage(Panel_Main, 224, h - 96, 30, 48, 496);
+    Image_Allies->Anchors = {akLeft, akBottom};
+    Panel_Pause = new TVynPanel(Panel_Main, 0, 0, w, h);
+    Panel_Pause->AnchorsStretch();
+    Panel_Pause->Hide();
+    Panel_ReplayBar = new TVynPanel(Panel_Main, 320, 8, 400, 45);
+    Panel_ReplayBar->Hide();
+    Panel_PlayMore = new TVynPanel(Panel_Main, 0, 0, w, h);
+    Panel_PlayMore->AnchorsStretch();
+    Panel_PlayMore->Hide();
+    Panel_MPPlayMore = new TVynPanel(Panel_Main, (w - 400) / 2, h - 360, 400, 200);
+    Panel_MPPlayMore->AnchorsCenter();
+    Panel_MPPlayMore->Hide();
+    // Shown by the menu state in a multiplayer game.
+    Image_Chat->Hide();
+    Label_ChatUnread->Hide();
+    Image_Allies->Hide();
+}
+
+TVynInterfaceGamePlay::~TVynInterfaceGamePlay() {
+    ReleaseDirectionSelector();
+    // The minimap view's sources go before the controls that read them.
+    MinimapView->SetMinimap(nullptr);
+    MinimapView->SetViewport(nullptr);
+}
+
+// --- Pages ---
+
+void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
+    MasterControl->SetCtrlFocus(nullptr);
+    const bool isTab = std::find(Button_Tabs.begin(), Button_Tabs.end(), Sender) != Button_Tabs.end();
+    if (isTab || Sender == Button_Menu_Settings || Sender == Button_Menu_Quit) {
+        if (Players()) Players()->ClearSelected();
+    }
+    // The build page's handler with nil: the map cursor goes back to select.
+    CursorState.Mode = cm_Select;
+
+    TVynPanel* shown = nullptr;
+    if (Panel_Settings->Visible)
+        shown = Panel_Settings;
+    else if (Panel_Save->Visible)
+        shown = Panel_Save;
+    else if (Panel_Load->Visible)
+        shown = Panel_Load;
+    if (shown == Panel_Settings) {
+        if (gGameApp && gGameApp->GameSettings) gGameApp->GameSettings->SaveSettings(false);
+    } else if (shown) {
+        SavesList->TerminateScan();
+    }
+
+    for (TVynControl* c : Panel_Column->Childs)
+        if (dynamic_cast<TVynPanel*>(c)) c->Hide();
+    for (TVynControl* c : Panel_House->Childs)
+        if (dynamic_cast<TVynPanel*>(c)) c->Hide();
+
+    for (TVynButton* b : Button_Tabs) b->Hide();
+    Button_Return->Show();
+    Label_PageCaption->Show();
+
+    auto showTabs = [this] {
+        for (TVynButton* b : Button_Tabs) b->Show();
+        Button_Return->Hide();
+        Label_PageCaption->Hide();
+    };
+    auto startScan = [this](TVynPanel* Page, int32_t Caption) {
+        LastSaveIndex = -1;
+        SavesList->TerminateScan();
+        SavesList->Refresh(MultiplayerGame, nullptr);
+        Page->Show();
+        Label_PageCaption->SetCaption(Txt(Caption));
+    };
+
+    if (Sender == Button_Tabs[0]) {
+        Panel_Build->Show();
+        Label_PageCaption->SetCaption(Txt(152));
+    } else if (Sender == Button_Tabs[1]) {
+        Panel_Ratios->Show();
+        RatioTab = 1;
+        Label_PageCaption->SetCaption(Txt(153));
+    } else if (Sender == Button_Tabs[2]) {
+        Panel_Stats->Show();
+        Label_PageCaption->SetCaption(Txt(154));
+    } else if (Sender == Button_Tabs[3] || Sender == Button_Quit_No ||
+               (Sender == Button_Return && shown != nullptr)) {
+        Label_PageCaption->SetCaption(Txt(155));
+        Panel_Menu->Show();
+    } else if (Sender == Button_Menu_Save) {
+        startScan(Panel_Save, 157);
+    } else if (Sender == Button_Menu_Load) {
+        startScan(Panel_Load, 156);
+    } else if (Sender == Button_Menu_Settings) {
+        if (gGameApp && gGameApp->GameSettings) CheckBox_Autosave->Checked = gGameApp->GameSettings->Autosave();
+        Panel_Settings->Show();
+        Label_PageCaption->SetCaption(Txt(161));
+    } else if (Sender == Button_Menu_Quit) {
+        Panel_Quit->Show();
+    } else {
+        showTabs();
+    }
+
+    if (Sender == Panel_Unit || Sender == Panel_House || Sender == Panel_House_Common ||
+        Sender == Panel_HouseMarket || Sender == Panel_HouseStore || Sender == Panel_HouseSchool ||
+        Sender == Panel_HouseBarracks || Sender == Panel_HouseWoodcutter)
+        for (TVynControl* c = Sender; c && c != Panel_Main; c = c->Parent) c->Show();
+
+    if (Panel_Chat->Visible && !MasterControl->CtrlFocus) MasterControl->SetCtrlFocus(Edit_ChatMsg);
+}
+
+void TVynInterfaceGamePlay::DisplayHint(TVynControl* Sender) {
+    if (Sender == HintSource) return;
+    Label_Hint->SetCaption(Sender ? Sender->Hint : "");
+    HintSource = Sender;
+}
+
+bool TVynInterfaceGamePlay::IsBeatenInMultiplayer() const {
+    return MultiplayerGame && gLocalPlayer && gLocalPlayer->AI && gLocalPlayer->AI->WonOrLost == wol_Lost;
+}
+
+void TVynInterfaceGamePlay::SetMenuState(bool Tactic) {
+    const bool mayPlan = !Tactic && !ReplayGame && !IsBeatenInMultiplayer();
+    Button_Tabs[0]->SetEnabled(mayPlan);
+    Button_Tabs[1]->SetEnabled(mayPlan);
+    Button_Tabs[2]->SetEnabled(!Tactic);
+    Button_Menu_Load->SetEnabled(!MultiplayerGame && !ReplayGame);
+    Button_Menu_Save->SetEnabled(!ReplayGame);
+    Button_Menu_Quit->SetEnabled(!ReplayGame);
+    CheckBox_Autosave->SetEnabled(!ReplayGame);
+    const bool chat = MultiplayerGame && !ReplayGame;
+    Image_Chat->SetVisible(chat);
+    Label_ChatUnread->SetVisible(chat);
+    Image_Allies->SetVisible(chat);
+    Panel_ReplayBar->SetVisible(ReplayGame);
+}
+
+void TVynInterfaceGamePlay::ReturnToTabs() {
+    ShowPage(Button_Return);
+}
+
+void TVynInterfaceGamePlay::ReleaseDirectionSelector() {
+    if (!SelectingDirection) return;
+    SelectingDirection = false;
+    Image_DirectionCursor->Hide();
+    MainHost().ApplyCursorClip();
+}
+
+void TVynInterfaceGamePlay::IssueMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) {
+    if (Kind > gmk_Warning) return;
+    MessageList->AddEntry(TGameMessageKind(Kind), Text, Loc);
+}
+
+// --- Clock ---
+
+void TVynInterfaceGamePlay::ShowClock(uint16_t Speed) {
+    const bool on = Speed != 1;
+    Image_Clock->SetVisible(on);
+    Label_Clock->SetVisible(on);
+    Label_ClockSpeed->SetVisible(on);
+    Label_ClockSpeed->SetCaption("x" + std::to_string(Speed));
+    if (on) UpdateClockUI();
+}
+
+void TVynInterfaceGamePlay::UpdateClockUI() {
+    if (gGame) Label_Clock->SetCaption(FormatDuration(gGame->GetGameTime()));
+}
+
+// --- The camera ---
+
+void TVynInterfaceGamePlay::SetViewPosition(TVynPointF P) {
+    Viewport->SetPosition(P);
+}
+
+TVynPointF TVynInterfaceGamePlay::ViewPosition() const {
+    return Viewport->Position;
+}
+
+float TVynInterfaceGamePlay::ViewZoom() const {
+    return Viewport->Zoom;
+}
+
+void TVynInterfaceGamePlay::SetViewZoom(float Zoom) {
+    Viewport->SetZoom(Zoom);
+}
+
+void TVynInterfaceGamePlay::ClearScrollKeys() {
+    Viewport->ClearScrollKeys();
+}
+
+TVynPointI TVynInterfaceGamePlay::ViewScreenSize() const {
+    return {Viewport->ScreenWidth, Viewport->ScreenHeight};
+}
+
+void TVynInterfaceGamePlay::SetViewMapSize(int32_t X, int32_t Y) {
+    Viewport->SetMapSize(X, Y);
+}
+
+void TVynInterfaceGamePlay::ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {
+    Viewport->ScrollByEdgeAndKeys(FrameTimeMs);
+}
+
+void TVynInterfaceGamePlay::SaveViewport(TVynMemoryStream& S) const {
+    Viewport->Save(S);
+}
+
+void TVynInterfaceGamePlay::LoadViewport(TVynMemoryStream& S) {
+    Viewport->Load(S);
+}
+
+void TVynInterfaceGamePlay::DrawWorld() {
+    if (!FRenderPool || !FRenderer || FRenderer->Blind) return;
+    FRenderPool->DrawFrame(*Viewport);
+    FRenderer->SetProjection(rp_2D);
+}
+
+// --- Saved state ---
+
+void TVynInterfaceGamePlay::Save(TVynMemoryStream& S) const {
+    S.WriteString(LastSaveName);
+    S.WriteByte(LastSchoolUnit);
+    S.WriteByte(LastBarracksUnit);
+    S.Write(SelectionGroups.data(), sizeof(SelectionGroups));
+    MessageList->Save(S);
+}
+
+void TVynInterfaceGamePlay::Load(TVynMemoryStream& S) {
+    // Everything is read before anything changes; the message list checks its count against the
+    // bytes left before it makes a message.
+    const std::string name = S.ReadString();
+    const uint8_t school = S.ReadByte();
+    const uint8_t barracks = S.ReadByte();
+    std::array<int32_t, 10> groups{};
+    for (int32_t& g : groups) g = int32_t(S.ReadCardinal());
+    auto messages = std::make_unique<TVynMessageList>();
+    messages->Load(S);
+    LastSaveName = name;
+    LastSchoolUnit = school;
+    LastBarracksUnit = barracks;
+    SelectionGroups = groups;
+    MessageList = std::move(messages);
+    ShownMessage = -1;
+    LogLine("Interface loaded");
+}
+
+// --- Minimap ---
+
+void TVynInterfaceGamePlay::SyncMinimap() {
+    MinimapView->SetMinimap(nullptr);
+    FMinimapSource.reset();
+    if (gGame)
+        if (auto* live = dynamic_cast<TVynGameMinimapLive*>(gGame->Minimap.get()))
+            FMinimapSource = std::make_unique<TVynMinimapOfRender>(live->Minimap());
+    if (!FViewportSource) FViewportSource = std::make_unique<TVynViewportFrameOfRender>(*Viewport);
+    MinimapView->SetMinimap(FMinimapSource.get());
+    MinimapView->SetViewport(FViewportSource.get());
+}
+
+void TVynInterfaceGamePlay::Minimap_Update(int32_t X, int32_t Y) {
+    Viewport->SetPosition({float(X), float(Y)});
+}
+
+void TVynInterfaceGamePlay::Minimap_RightClick(int32_t X, int32_t Y) {
+    if (!gTerrain || !gGame || !gGame->GameInputProcess || !Players()) return;
+    if (X < 1 || Y < 1 || X > gTerrain->MapX || Y > gTerrain->MapY) return;
+    auto* w = static_cast<TVynUnitWarrior*>(nullptr);
+    const void* sel = Players()->Selected();
+    for (int32_t p = 0; p < Players()->Count() && !w; p++) {
+        const TVynUnitsCollection& units = Players()->GetPlayer(p).Units;
+        for (int32_t i = 0; i < units.Count(); i++)
+            if (units.GetUnit(i) == sel) w = dynamic_cast<TVynUnitWarrior*>(units.GetUnit(i));
+    }
+    if (!w || JoiningGroups || PlacingBeacon || ReplayGame || IsBeatenInMultiplayer()) return;
+    const TVynPoint to{uint16_t(X), uint16_t(Y)};
+    if (!w->CanWalkTo(to, 0)) return;
+    gGame->GameInputProcess->IssueGroupWalk(pc_ArmyWalk, w, to, w->Direction);
+    if (gSoundLib) gSoundLib->PlayWarriorSpeechAt(w->UnitType, sp_Send, w->PositionF);
+}
+
+void TVynInterfaceGamePlay::Minimap_Click(int32_t X, int32_t Y) {
+    if (!PlacingBeacon) return;
+    if (gGame && gGame->GameInputProcess) gGame->GameInputProcess->IssueBeacon(pc_MapBeacon, {float(X), float(Y)});
+    PlacingBeacon = false;
+    MinimapView->ClickableOnce = false;
+}
+
+bool TVynInterfaceGamePlay::ControlUnderCursor(int32_t X, int32_t Y) const {
+    return MasterControl->HitControl(X, Y) != nullptr;
+}
+
+// --- Input: the camera keys and the wheel; the map's own input comes later ---
+
+void TVynInterfaceGamePlay::KeyDown(uint16_t Key, TShiftState Shift) {
+    if (gGame && gGame->IsPaused && !ReplayGame) return;
+    if (MasterControl->KeyDown(Key, Shift)) {
+        Viewport->ClearScrollKeys();
+        return;
+    }
+    switch (Key) {
+    case VK_LEFT:
+        Viewport->ScrollKeyLeft = true;
+        break;
+    case VK_UP:
+        Viewport->ScrollKeyUp = true;
+        break;
+    case VK_RIGHT:
+        Viewport->ScrollKeyRight = true;
+        break;
+    case VK_DOWN:
+        Viewport->ScrollKeyDown = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TVynInterfaceGamePlay::KeyUp(uint16_t Key, TShiftState Shift) {
+    if (gGame && gGame->IsPaused && !ReplayGame && !MultiplayerGame) return;
+    if (MasterControl->KeyUp(Key, Shift)) return;
+    switch (Key) {
+    case VK_BACK:
+        Viewport->ResetZoom();
+        break;
+    case VK_LEFT:
+        Viewport->ScrollKeyLeft = false;
+        break;
+    case VK_UP:
+        Viewport->ScrollKeyUp = false;
+        break;
+    case VK_RIGHT:
+        Viewport->ScrollKeyRight = false;
+        break;
+    case VK_DOWN:
+        Viewport->ScrollKeyDown = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void TVynInterfaceGamePlay::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    TVynUserInterface::MouseDown(Button, Shift, X, Y);
+}
+
+void TVynInterfaceGamePlay::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    ViewportHost.HasPointer = true;
+    ViewportHost.Pointer = {X, Y};
+    TVynUserInterface::MouseMove(Shift, X, Y);
+    if (ControlUnderCursor(X, Y)) return;
+    DisplayHint(nullptr);
+    if (gGame && gGame->IsPaused && !ReplayGame) return;
+    if (gGame) gGame->UpdateCursor(X, Y, Shift.Bits());
+}
+
+void TVynInterfaceGamePlay::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    TVynUserInterface::MouseUp(Button, Shift, X, Y);
+    MasterControl->MouseUp(X, Y, Shift, Button);
+}
+
+void TVynInterfaceGamePlay::KeyDown(uint16_t Key, uint8_t Shift) {
+    KeyDown(Key, TShiftState::FromBits(Shift));
+    RunDeferredActions(this); // last: it may free this screen
+}
+
+void TVynInterfaceGamePlay::KeyUp(uint16_t Key, uint8_t Shift) {
+    KeyUp(Key, TShiftState::FromBits(Shift));
+    RunDeferredActions(this); // last: it may free this screen
+}
+
+void TVynInterfaceGamePlay::KeyPress(char Key) {
+    TVynUserInterface::KeyPress(Key);
+    RunDeferredActions(this); // last: it may free this screen
+}
+
+void TVynInterfaceGamePlay::MouseDown(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {
+    if (Button > mbMiddle) return;
+    MouseDown(TMouseButton(Button), TShiftState::FromBits(Shift), X, Y);
+    RunDeferredActions(this); // last: it may free this screen
+}
+
+void TVynInterfaceGamePlay::MouseMove(uint8_t Shift, int32_t X, int32_t Y) {
+    MouseMove(TShiftState::FromBits(Shift), X, Y);
+}
+
+void TVynInterfaceGamePlay::MouseUp(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) {
+    if (Button > mbMiddle) return;
+    MouseUp(TMouseButton(Button), TShiftState::FromBits(Shift), X, Y);
+    RunDeferredActions(this); // last: it may free this screen
+}
+
+void TVynInterfaceGamePlay::MouseWheel(uint8_t Shift, int32_t WheelDelta, int32_t X, int32_t Y) {
+    // The controls take the wheel; the game zooms the map when none lies under the pointer.
+    TVynUserInterface::MouseWheel(TShiftState::FromBits(Shift), WheelDelta, X, Y);
+}
+
+// --- Size, ticks and painting ---
+
+void TVynInterfaceGamePlay::Resize(uint16_t X, uint16_t Y) {
+    Panel_Main->SetWidth(X);
+    Panel_Main->SetHeight(Y);
+    const bool middle = Y >= 754;
+    Image_ColumnMiddle->SetVisible(middle);
+    Panel_Column->SetTop(190 + (middle ? 178 : 0));
+    Viewport->SetScreenSize(X, Y);
+    ViewportHost.PanelWidth = X;
+    ViewportHost.PanelHeight = Y;
+}
+
+void TVynInterfaceGamePlay::Resize(int32_t Width, int32_t Height) {
+    Resize(uint16_t(std::clamp(Width, 1, 65535)), uint16_t(std::clamp(Height, 1, 65535)));
+}
+
+void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
+    // The unit and house panels follow the selection; their contents are built with the panels.
+    const void* sel = Players() ? Players()->Selected() : nullptr;
+    bool unitSel = false, houseSel = false;
+    if (sel && Players())
+        for (int32_t p = 0; p < Players()->Count() && !unitSel && !houseSel; p++) {
+            const TVynPlayer& pl = Players()->GetPlayer(p);
+            for (int32_t i = 0; i < pl.Units.Count() && !unitSel; i++) unitSel = pl.Units.GetUnit(i) == sel;
+            for (int32_t i = 0; i < pl.Houses.Count() && !houseSel; i++) houseSel = pl.Houses.GetHouse(i) == sel;
+        }
+    if (unitSel)
+        ShowPage(Panel_Unit);
+    else {
+        JoiningGroups = false;
+        if (houseSel)
+            ShowPage(Panel_House);
+        else if (Panel_Unit->Visible || Panel_House->Visible)
+            ShowPage(nullptr);
+    }
+
+    if (gGame && gGame->Options.Peacetime != 0)
+        Label_PeacetimeRemaining->SetCaption(
+            FormatTextPattern(Txt(1877), FormatDuration(gGame->GetPeacetimeLeft())));
+    else
+        Label_PeacetimeRemaining->SetCaption("");
+
+    if (Image_Clock->Visible) {
+        Image_Clock->TexID = uint16_t(556 + (Image_Clock->TexID - 555) % 16);
+        UpdateClockUI();
+    }
+
+    if (Tick % 3 == 0) {
+        NameUnits.clear();
+        if (gGame && gGame->ShowTeamNames) CollectNameUnits();
+    }
+}
+
+void TVynInterfaceGamePlay::CollectNameUnits() {
+    if (Players()) Players()->GetUnitsInRect(Viewport->GetMinimapFrame(), NameUnits);
+}
+
+void TVynInterfaceGamePlay::Paint() {
+    if (gGame && gGame->ShowTeamNames && gTerrain && Players())
+        for (const TVynUnit* u : NameUnits) {
+            if (u->Owner < 0 || u->Owner >= Players()->Count()) continue;
+            const TVynPlayer& owner = Players()->GetPlayer(u->Owner);
+            Label_TeamName->SetCaption(owner.PlayerName);
+            Label_TeamName->FontColor = LightenColor(owner.FlagColor);
+            const TVynPointF p = gTerrain->RaisePointByHeight({u->PositionF.X - 0.5f, u->PositionF.Y - 1.0f});
+            const TVynPointI s = Viewport->MapPointToScreen(p);
+            if (s.X >= 0 && s.Y >= 0 && s.X <= Panel_Main->Width && s.Y <= Panel_Main->Height) {
+                Label_TeamName->SetLeft(s.X);
+                Label_TeamName->SetTop(s.Y);
+                Label_TeamName->Show();
+                Label_TeamName->Paint();
+            }
+        }
+    Label_TeamName->Hide();
+    TVynUserInterface::Paint();
+}

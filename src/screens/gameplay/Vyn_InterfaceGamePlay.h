@@ -1,0 +1,193 @@
+#pragma once
+// The screen of a running game that is not the map editor: the left column with the minimap and
+// the four tabs, the page switcher every page opens through, the hint line, the clock, the menu's
+// enabling by kind of game, and the screen's section in saved games. It owns the camera
+// (viewport) of the game and the render pool that draws the map through it.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vyn_Controls.h"
+#include "Vyn_GameHost.h"
+#include "Vyn_InterfaceDefaults.h"
+#include "Vyn_Viewport.h"
+
+class TRenderGL;
+class TRenderPoolGL;
+class TVynMessageList;
+class TVynMinimapOfRender;
+class TVynSavesCollection;
+class TVynUnit;
+class TVynViewportFrameOfRender;
+
+// The camera's window, cursor and settings: the main object (MainHost) for the screen rectangle
+// and activity, the pointer the screen saw last, the game settings' scroll speed and the cursors.
+class TGameViewportHost : public TViewportHost {
+public:
+    bool GetCursorPos(int32_t& X, int32_t& Y) const override;
+    bool GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const override;
+    bool IsFormActive() const override;
+    uint8_t ScrollSpeed() const override;
+    uint8_t GetCursor() const override;
+    void SetCursor(uint8_t Kind) override;
+    // The pointer in render-panel coordinates: the panel's centre until it has moved.
+    bool HasPointer = false;
+    TVynPointI Pointer;
+    // The render panel's size, for a main object that knows no screen.
+    int32_t PanelWidth = 0, PanelHeight = 0;
+};
+
+class TVynInterfaceGamePlay : public TVynUserInterface, public TVynGamePlayInterface {
+public:
+    // Renderer may be nullptr (no map is drawn, the screen still lays itself out).
+    TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY, bool Multiplayer, bool Replay,
+                          TRenderGL* Renderer);
+    ~TVynInterfaceGamePlay() override;
+
+    // State of the screen.
+    const bool MultiplayerGame;
+    const bool ReplayGame;
+    int32_t LastSaveIndex = -1;
+    TVynPoint LastDragCell;
+    TVynControl* HintSource = nullptr;
+    int32_t ShownMessage = -1;
+    TGameResultMsg PlayMoreMsg = gr_Win;
+    bool JoiningGroups = false;
+    bool PlacingBeacon = false;
+    bool AskDemolish = false;
+    bool AskDismiss = false;
+    uint32_t NetWaitStart = 0;
+    TVynDirection SelectionDirection = dir_NA;
+    bool SelectingDirection = false;
+    TVynPointI SelectionStart;
+    uint8_t RatioTab = 1;
+    std::unique_ptr<TVynSavesCollection> SavesList;
+    std::vector<TVynUnit*> NameUnits;
+    std::string LastSaveName;
+    uint8_t LastSchoolUnit = 0;
+    uint8_t LastBarracksUnit = 0;
+    std::unique_ptr<TVynMessageList> MessageList;
+    // The object starts zeroed: a fresh game's groups are 0, which no ID uses.
+    std::array<int32_t, 10> SelectionGroups{};
+
+    std::unique_ptr<TViewport> Viewport;
+    TGameViewportHost ViewportHost;
+
+    // Controls (owned by the master control's tree).
+    TVynPanel* Panel_Main;
+    TVynLabel* Label_TeamName;
+    TVynImage* Image_ColumnTop;
+    TVynImage* Image_ColumnMiddle;
+    TVynMinimapView* MinimapView;
+    TVynImage* Image_Clock;
+    TVynLabel* Label_Clock;
+    TVynLabel* Label_ClockSpeed;
+    TVynImage* Image_DirectionCursor;
+    TVynPanel* Panel_Column;
+    std::array<TVynButton*, 4> Button_Tabs{};
+    TVynButton* Button_Return;
+    TVynLabel* Label_PageCaption;
+    TVynPanel* Panel_Build;
+    TVynPanel* Panel_Ratios;
+    TVynPanel* Panel_Stats;
+    TVynPanel* Panel_Menu;
+    TVynButton* Button_Menu_Save;
+    TVynButton* Button_Menu_Load;
+    TVynButton* Button_Menu_Settings;
+    TVynButton* Button_Menu_Quit;
+    TVynCheckBox* CheckBox_Autosave;
+    TVynPanel* Panel_Save;
+    TVynPanel* Panel_Load;
+    TVynPanel* Panel_Settings;
+    TVynPanel* Panel_Quit;
+    TVynButton* Button_Quit_No;
+    TVynPanel* Panel_Unit;
+    TVynPanel* Panel_House;
+    TVynPanel* Panel_House_Common;
+    TVynPanel* Panel_HouseMarket;
+    TVynPanel* Panel_HouseStore;
+    TVynPanel* Panel_HouseSchool;
+    TVynPanel* Panel_HouseBarracks;
+    TVynPanel* Panel_HouseWoodcutter;
+    TVynPanel* Panel_NetWait;
+    TVynPanel* Panel_Allies;
+    TVynLabel* Label_PeacetimeRemaining;
+    TVynPanel* Panel_Chat;
+    TVynEdit* Edit_ChatMsg;
+    TVynPanel* Panel_Message;
+    TVynImage* Image_Chat;
+    TVynLabel* Label_ChatUnread;
+    TVynImage* Image_Allies;
+    TVynPanel* Panel_Pause;
+    TVynPanel* Panel_ReplayBar;
+    TVynPanel* Panel_PlayMore;
+    TVynPanel* Panel_MPPlayMore;
+    TVynLabel* Label_Hint;
+
+    // The page switcher: a tab, a button of the menu or quit pages, the return button, a house or
+    // unit panel, or nullptr for the tabs.
+    void ShowPage(TVynControl* Sender);
+    void DisplayHint(TVynControl* Sender);
+    bool IsBeatenInMultiplayer() const;
+    // The render pool's map frame through the viewport, then the 2D projection for the controls.
+    void DrawWorld();
+
+    // The running game's calls.
+    void ShowClock(uint16_t Speed) override;
+    void SetMenuState(bool Tactic) override;
+    void ReturnToTabs() override;
+    void ReleaseDirectionSelector() override;
+    void IssueMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) override;
+    void SetViewPosition(TVynPointF P) override;
+    TVynPointF ViewPosition() const override;
+    float ViewZoom() const override;
+    void SetViewZoom(float Zoom) override;
+    void ClearScrollKeys() override;
+    TVynPointI ViewScreenSize() const override;
+    void SetViewMapSize(int32_t X, int32_t Y) override;
+    void ScrollByEdgeAndKeys(uint32_t FrameTimeMs) override;
+    void SaveViewport(TVynMemoryStream& S) const override;
+    void LoadViewport(TVynMemoryStream& S) override;
+    void Save(TVynMemoryStream& S) const override;
+    // A damaged section raises EStreamError and leaves the screen as it was.
+    void Load(TVynMemoryStream& S) override;
+    void SyncMinimap() override;
+    bool ControlUnderCursor(int32_t X, int32_t Y) const override;
+
+    // Input from the game (the window's codes) and from the screen base (the toolkit's). What the
+    // handlers deferred (the quit button ends the game, freeing this screen) runs as the last step
+    // of the game's key and button calls, after the event has left the control tree.
+    void KeyDown(uint16_t Key, uint8_t Shift) override;
+    void KeyUp(uint16_t Key, uint8_t Shift) override;
+    void KeyPress(char Key) override;
+    void MouseDown(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) override;
+    void MouseMove(uint8_t Shift, int32_t X, int32_t Y) override;
+    void MouseUp(uint8_t Button, uint8_t Shift, int32_t X, int32_t Y) override;
+    void MouseWheel(uint8_t Shift, int32_t WheelDelta, int32_t X, int32_t Y) override;
+    void KeyDown(uint16_t Key, TShiftState Shift) override;
+    void KeyUp(uint16_t Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void Resize(int32_t Width, int32_t Height) override;
+    void Resize(uint16_t X, uint16_t Y) override;
+    void UpdateState(uint32_t Tick) override;
+    void Paint() override;
+
+private:
+    TRenderGL* FRenderer;
+    std::unique_ptr<TRenderPoolGL> FRenderPool;
+    std::unique_ptr<TVynMinimapOfRender> FMinimapSource;
+    std::unique_ptr<TVynViewportFrameOfRender> FViewportSource;
+    TVynPanel* FPageShownBefore = nullptr;
+
+    void CreateColumn();
+    void CreateScreenPanels();
+    void Minimap_Update(int32_t X, int32_t Y);
+    void Minimap_RightClick(int32_t X, int32_t Y);
+    void Minimap_Click(int32_t X, int32_t Y);
+    void UpdateClockUI();
+    void CollectNameUnits();
+};
