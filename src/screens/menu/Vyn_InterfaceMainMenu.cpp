@@ -183,6 +183,8 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
         LabelCreditsOwn->ScrollStart = GetTimeMs();
         LabelCreditsOther->ScrollStart = GetTimeMs();
         ShowPage(PanelCredits);
+    } else if (Sender == PanelCampMap) {
+        ShowPage(PanelCampMap);
     } else if (Sender == PanelLoading) {
         ShowPage(PanelLoading);
     } else if (Sender == PanelError) {

@@ -36,9 +36,12 @@ std::string OutcomeText(TGameResultMsg Msg) {
     }
 }
 
-std::vector<uint32_t> Samples(const TCardinalArray& A, int32_t Count) {
+// A player's samples, padded with zeros to the graph's length (a graph needs that many).
+std::vector<uint32_t> Samples(const TCardinalArray& A, int32_t Count, uint32_t Length) {
     const size_t n = std::min(A.size(), size_t(std::max(0, Count)));
-    return std::vector<uint32_t>(A.begin(), A.begin() + std::ptrdiff_t(n));
+    std::vector<uint32_t> v(A.begin(), A.begin() + std::ptrdiff_t(n));
+    if (v.size() < Length) v.resize(Length, 0);
+    return v;
 }
 
 bool AnyNonZero(const std::vector<uint32_t>& V) {
@@ -305,7 +308,7 @@ void TVynMainMenuInterface::FillResults(TGameResultMsg Msg) {
         std::vector<std::pair<uint32_t, std::vector<uint32_t>>> computers;
         for (int32_t i = 0; i < gPlayers->Count(); i++) {
             const TVynPlayer& p = gPlayers->GetPlayer(i);
-            const std::vector<uint32_t> s = Samples(Series(p.Stats, kind), p.Stats.ChartCount);
+            const std::vector<uint32_t> s = Samples(Series(p.Stats, kind), p.Stats.ChartCount, len);
             if (p.PlayerType == pct_Human) {
                 g->AddLine(p.GetPlayerName(), p.FlagColor, s, -1);
                 continue;
@@ -325,7 +328,7 @@ void TVynMainMenuInterface::FillResults(TGameResultMsg Msg) {
     }
 
     for (int32_t w = 1; w <= 28; w++) {
-        const std::vector<uint32_t> s = Samples(st.GetWareGraph(TWareKind(w)), st.ChartCount);
+        const std::vector<uint32_t> s = Samples(st.GetWareGraph(TWareKind(w)), st.ChartCount, len);
         if (!AnyNonZero(s)) continue;
         Graphs[3]->AddLine(TVynResourceDat(TWareKind(w)).DisplayName(), WareColors[w - 1] | 0xFF000000u, s, -1);
     }
@@ -426,10 +429,10 @@ void TVynMainMenuInterface::FillResultsMP(TGameResultMsg Msg) {
     for (TVynGraph* g : {GraphMPArmy, GraphMPCitizens, GraphMPHouses}) SetupGraph(g, len, time);
     for (int32_t j = 0; j < count; j++) {
         const TVynPlayer& pl = gPlayers->GetPlayer(j);
-        GraphMPArmy->AddLine(pl.GetPlayerName(), pl.FlagColor, Samples(pl.Stats.ChartArmy, pl.Stats.ChartCount), -1);
+        GraphMPArmy->AddLine(pl.GetPlayerName(), pl.FlagColor, Samples(pl.Stats.ChartArmy, pl.Stats.ChartCount, len), -1);
         GraphMPCitizens->AddLine(pl.GetPlayerName(), pl.FlagColor,
-                                 Samples(pl.Stats.ChartCitizens, pl.Stats.ChartCount), -1);
-        GraphMPHouses->AddLine(pl.GetPlayerName(), pl.FlagColor, Samples(pl.Stats.ChartHouses, pl.Stats.ChartCount),
+                                 Samples(pl.Stats.ChartCitizens, pl.Stats.ChartCount, len), -1);
+        GraphMPHouses->AddLine(pl.GetPlayerName(), pl.FlagColor, Samples(pl.Stats.ChartHouses, pl.Stats.ChartCount, len),
                                -1);
     }
     for (int32_t k = 0; k < 8; k++) {
@@ -439,7 +442,7 @@ void TVynMainMenuInterface::FillResultsMP(TGameResultMsg Msg) {
         const TVynPlayer& pl = gPlayers->GetPlayer(k);
         g->Caption = MenuText(2754) + " - " + ColorMarkup(LightenColor(pl.FlagColor)) + pl.GetPlayerName() + "[]";
         for (int32_t w = 1; w <= 28; w++) {
-            const std::vector<uint32_t> s = Samples(pl.Stats.GetWareGraph(TWareKind(w)), pl.Stats.ChartCount);
+            const std::vector<uint32_t> s = Samples(pl.Stats.GetWareGraph(TWareKind(w)), pl.Stats.ChartCount, len);
             if (AnyNonZero(s))
                 g->AddLine(TVynResourceDat(TWareKind(w)).DisplayName(), WareColors[w - 1] | 0xFF000000u, s, w);
         }
