@@ -205,3 +205,38 @@ TEST_F(MenuTest, SinglePlayerToSingleMapStart) {
     EXPECT_EQ(gGame->GameName, "Highlands");
     EXPECT_EQ(gGame->MissionMode, mm_Normal);
 }
+
+namespace {
+
+// Every caption of the control tree, the list headings and the radio items included.
+void CollectCaptions(const TVynControl* C, std::vector<std::string>& Out) {
+    if (auto* l = dynamic_cast<const TVynLabel*>(C)) Out.push_back(l->Caption);
+    if (auto* b = dynamic_cast<const TVynButton*>(C)) Out.push_back(b->Caption);
+    if (auto* f = dynamic_cast<const TVynButtonFlat*>(C)) Out.push_back(f->Caption);
+    if (auto* k = dynamic_cast<const TVynCheckBox*>(C)) Out.push_back(k->Caption);
+    if (auto* t = dynamic_cast<const TVynTrackBar*>(C)) Out.push_back(t->Caption);
+    if (auto* g = dynamic_cast<const TVynGraph*>(C)) Out.push_back(g->Caption);
+    if (auto* h = dynamic_cast<const TVynListHeader*>(C))
+        for (const std::string& s : h->Captions) Out.push_back(s);
+    if (auto* r = dynamic_cast<const TVynRadioGroup*>(C))
+        for (const std::string& s : r->Items) Out.push_back(s);
+    if (auto* p = dynamic_cast<const TVynPanel*>(C))
+        for (const TVynControl* c : p->Childs) CollectCaptions(c, Out);
+}
+
+} // namespace
+
+// The demo pack's text library knows every text the menu shows.
+TEST_F(MenuTest, NoCaptionIsAPlaceholder) {
+    TVynMainMenuInterface& m = Menu();
+    m.ShowScreen(msOptions, "", gr_Silent); // fills the lists
+    std::vector<std::string> captions;
+    CollectCaptions(m.PanelMain, captions);
+    EXPECT_GT(captions.size(), 100u);
+    for (const std::string& c : captions) {
+        EXPECT_EQ(c.find("[text "), std::string::npos) << c;
+        EXPECT_EQ(c.find("~~~"), std::string::npos) << c;
+    }
+    for (uint16_t id : {1748, 1893, 1895, 1897, 1904, 2705, 2706, 2729})
+        EXPECT_EQ(Text(id).find("[text "), std::string::npos) << id;
+}
