@@ -58,6 +58,15 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
 
     LabelVersion = new TVynLabel(PanelMain, 8, 8, "", fnt_Antiqua, ta_Left);
     LabelVersion->Hitable = false;
+    if (SW_SHOW_SCREEN_FRAMES) {
+        // The 16:9 and 4:3 design areas, for laying out pages.
+        const int32_t frames[2][5] = {{0, 96, 1024, 576, int32_t(0xFF00FFFFu)}, {0, 0, 1024, 768, int32_t(0xFF00FF00u)}};
+        for (const auto& f : frames) {
+            auto* s = new TVynShape(PanelMain, f[0], f[1], f[2], f[3]);
+            s->LineColor = uint32_t(f[4]);
+            s->Hitable = false;
+        }
+    }
     LogLine("Main menu init done");
 }
 
