@@ -237,6 +237,8 @@ TEST_F(MenuTest, NoCaptionIsAPlaceholder) {
         EXPECT_EQ(c.find("[text "), std::string::npos) << c;
         EXPECT_EQ(c.find("~~~"), std::string::npos) << c;
     }
-    for (uint16_t id : {1748, 1893, 1895, 1897, 1904, 2705, 2706, 2729})
+    // The texts the application and the game show.
+    for (uint16_t id : {1748, 1749, 1835, 1836, 1848, 1849, 1876, 1878, 1890, 1891, 1893, 1895, 1896, 1897, 1904,
+                        2705, 2706, 2709, 2729, 2748, 2781})
         EXPECT_EQ(Text(id).find("[text "), std::string::npos) << id;
 }

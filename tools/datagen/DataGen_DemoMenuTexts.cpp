@@ -1,5 +1,5 @@
-// English words of our own for the texts the program's screens show: the main menu's pages,
-// the game application's loading and error captions and the crash report's dialog.
+// English words of our own for the texts the program shows: the main menu's pages, the game
+// application's loading and error captions, the game's own messages and the crash report's dialog.
 #include "DataGen_Demo.h"
 
 std::map<int, std::string> DemoScreenTexts() {
@@ -61,6 +61,7 @@ std::map<int, std::string> DemoScreenTexts() {
         {1717, "Something went wrong"},
         {1718, "Switching the language ..."},
         {1748, "Your graphics driver is older than OpenGL 1.4."},
+        {1749, "The connection was lost:"},
         {1753, "Mission %s"},
         {1817, "Qor Vantor"},
         {1818, "A few words"},
@@ -72,6 +73,10 @@ std::map<int, std::string> DemoScreenTexts() {
         {1826, "View speed"},
         {1828, "Shuffle"},
         {1838, "Looking for servers ..."},
+        {1835, "Building"},
+        {1836, "Tactic"},
+        {1848, "The game has been saved."},
+        {1849, "%s is out of the game."},
         {1850, "Maps and missions"},
         {1859, "Citizens trained"},
         {1860, "Citizens lost"},
@@ -82,9 +87,14 @@ std::map<int, std::string> DemoScreenTexts() {
         {1866, "Enemy houses brought down"},
         {1867, "Goods made"},
         {1868, "Weapons made"},
+        {1876, "This must wait until the peace time is over."},
+        {1878, "The peace time is over."},
         {1887, "Replays"},
+        {1890, "Not a map or save of this game (%s)"},
+        {1891, "Made by another version (%s)"},
         {1893, "Reading the map ..."},
         {1895, "Setting up the game ..."},
+        {1896, "New map"},
         {1897, "The game could not be started from %s"},
         {1904, "Loading the game's pictures ..."},
         {2693, "No modes"},
@@ -97,7 +107,7 @@ std::map<int, std::string> DemoScreenTexts() {
         {2706, "Qor Vantor has run into a fault it cannot recover from."},
         {2707, "Fault report"},
         {2708, "A report of the fault has been written."},
-        {2709, "Report"},
+        {2709, "The replay no longer matches the game it was recorded from. Watch on anyway?"},
         {2710, "What were you doing when it happened?"},
         {2711, "Your e-mail address, if we may ask you about it:"},
         {2712, "Include details of the memory in use"},
@@ -129,6 +139,7 @@ std::map<int, std::string> DemoScreenTexts() {
         {2745, "Another copy of Qor Vantor is already running.|Only one copy at a time may play over the network."},
         {2746, "The replay has ended"},
         {2747, "Testing"},
+        {2748, "Player"},
         {2749, "Computer %s"},
         {2750, "Army"},
         {2751, "Citizens"},
@@ -138,5 +149,6 @@ std::map<int, std::string> DemoScreenTexts() {
         {2755, "Figures"},
         {2756, "Citizens and houses"},
         {2780, "Your data files are not those of this version,|so network play is not available."},
+        {2781, "Made with other data files"},
     };
 }
