@@ -8,6 +8,7 @@
 #include "Vyn_GameContext.h"
 #include "Vyn_IniFile.h"
 #include "Vyn_Minimap.h"
+#include "Vyn_OpenURL.h"
 #include "Vyn_ResourceWares.h"
 #include "Vyn_Settings.h"
 #include "Vyn_TextLibrary.h"
@@ -482,4 +483,34 @@ TEST_F(ResultsTest, MultiplayerBars) {
     EXPECT_FLOAT_EQ(m.StatsMP[1].Bars[4][1]->Position, 1.0f);
     EXPECT_EQ(m.RadioWaresPlayer->ItemCount(), 3);
     EXPECT_EQ(m.RadioWaresPlayer->Height, 75);
+}
+
+// The link buttons need a web host from the settings; their addresses open only as web links.
+TEST_F(MenuTest, CreditsLinksNeedAHost) {
+    EXPECT_FALSE(Menu().ButtonCreditsHome->Enabled);
+    EXPECT_FALSE(Menu().ButtonCreditsSocial->Enabled);
+    EXPECT_EQ(TVynMainMenuInterface::CreditsLinkAddress("", false), "");
+
+    App.reset();
+    TVynIniFile ini;
+    ini.LoadFromFile(ExeDir + SETTINGS_FILE);
+    ini.WriteString("Misc", "WebHost", "example.org");
+    ini.SaveToFile(ExeDir + SETTINGS_FILE);
+    NewApp(1024, 768);
+    EXPECT_TRUE(Menu().ButtonCreditsHome->Enabled);
+    EXPECT_TRUE(Menu().ButtonCreditsSocial->Enabled);
+
+    struct TCase {
+        const char* Host;
+        bool Social;
+        const char* Address;
+    };
+    const TCase cases[] = {{"example.org", false, "https://example.org/redirect.php?page=homepage&rev=r4001"},
+                           {"http://example.org/qv/", true, "http://example.org/qv/redirect.php?page=social&rev=r4001"}};
+    for (const TCase& c : cases) EXPECT_EQ(TVynMainMenuInterface::CreditsLinkAddress(c.Host, c.Social), c.Address);
+    // What a hand-edited host could turn into is refused before it reaches the system.
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://a b", "https://x\n", "ftp://x"})
+        EXPECT_FALSE(IsOpenableURL(bad)) << bad;
+    EXPECT_TRUE(IsOpenableURL(cases[0].Address));
+    EXPECT_FALSE(IsOpenableURL(TVynMainMenuInterface::CreditsLinkAddress("a b", false)));
 }
