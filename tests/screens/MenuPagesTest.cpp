@@ -514,3 +514,48 @@ TEST_F(MenuTest, CreditsLinksNeedAHost) {
     EXPECT_TRUE(IsOpenableURL(cases[0].Address));
     EXPECT_FALSE(IsOpenableURL(TVynMainMenuInterface::CreditsLinkAddress("a b", false)));
 }
+
+// The wares lines a player switched off stay off for the next player's graph.
+TEST_F(ResultsTest, WareLineChoiceCarriesOver) {
+    StartHighlands();
+    for (int j = 0; j < 2; j++) {
+        TVynPlayerStats& s = gPlayers->GetPlayer(j).Stats;
+        s.AddWareProduced(wk_Sword, 1);
+        s.AddWareProduced(wk_Stone, 1);
+        s.UpdateState();
+    }
+    for (int j = 1; j < 3; j++)
+        while (gPlayers->GetPlayer(j).Stats.ChartCount < gPlayers->GetPlayer(0).Stats.ChartCount)
+            gPlayers->GetPlayer(j).Stats.UpdateState();
+    TVynMainMenuInterface& m = Menu();
+    m.FillResultsMP(gr_Win);
+    App->StopGame(gr_Silent, ""); // the page keeps its copies; the input goes to the menu again
+    m.SwitchMenuPage(m.PanelResultsMP);
+    ClickOn(m.ButtonResultsMPTab[3]);
+    TVynGraph* first = m.GraphMPWares[0];
+    ASSERT_TRUE(first->IsVisible());
+    ASSERT_EQ(first->LineCount(), 2);
+    const int32_t sword = first->Lines[0].Tag == wk_Sword ? 0 : 1;
+    first->SetLineVisible(sword, false); // as the legend does
+    m.RadioWaresPlayer->ItemIndex = 1;
+    m.SelectWaresPlayer();
+    TVynGraph* second = m.GraphMPWares[1];
+    EXPECT_FALSE(first->IsVisible());
+    ASSERT_TRUE(second->IsVisible());
+    for (const TGraphLine& l : second->Lines) EXPECT_EQ(l.Visible, l.Tag != wk_Sword) << l.Title;
+}
+
+// A tactic mission has no citizens, houses or wares tabs on either results page.
+TEST_F(ResultsTest, TacticMissionDisablesTabs) {
+    App->StartSingleMap(ExeDir + "Maps/Meadow/Meadow.dat", "Meadow");
+    ASSERT_NE(gGame, nullptr);
+    ASSERT_EQ(gGame->MissionMode, mm_Tactic);
+    TVynMainMenuInterface& m = Menu();
+    m.FillResultsMP(gr_Win);
+    App->StopGame(gr_Win, "");
+    EXPECT_TRUE(m.ButtonResultsTab[0]->Enabled);
+    for (size_t i = 1; i < 4; i++) EXPECT_FALSE(m.ButtonResultsTab[i]->Enabled) << i;
+    EXPECT_TRUE(m.ButtonResultsMPTab[1]->Enabled);
+    EXPECT_FALSE(m.ButtonResultsMPTab[2]->Enabled);
+    EXPECT_FALSE(m.ButtonResultsMPTab[3]->Enabled);
+}
