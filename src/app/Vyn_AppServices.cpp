@@ -65,6 +65,9 @@ public:
     void PlayVoice(const std::string& FileName, float Volume) override { FLib.PlayVoice(FileName, Volume); }
     void FadeMusic() override { FLib.FadeMusic(); }
     void UnfadeMusic() override { FLib.UnfadeMusic(); }
+    void StopVoice() override { FLib.StopVoice(); }
+    void UpdateMusicVolume(float Volume) override { FLib.UpdateMusicVolume(Volume); }
+    void SetMusicEnabled(bool On) override { FLib.SetMusicEnabled(On); }
 
 private:
     TMusicLib FLib;

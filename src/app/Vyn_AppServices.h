@@ -108,6 +108,10 @@ public:
     virtual void PlayVoice(const std::string& FileName, float Volume) = 0;
     virtual void FadeMusic() = 0;
     virtual void UnfadeMusic() = 0;
+    // The options page and the campaign briefings.
+    virtual void StopVoice() {}
+    virtual void UpdateMusicVolume(float Volume) {}
+    virtual void SetMusicEnabled(bool On) {}
 };
 
 class TVynAppServices {

@@ -4,6 +4,9 @@
 // object; until then (headless runs, tests) the null host answers.
 #include "Vyn_Points.h"
 
+class TMainSettings;
+class TVynResolutions;
+
 class TVynMainHost {
 public:
     virtual ~TVynMainHost() = default;
@@ -19,6 +22,9 @@ public:
     virtual void Stop() {}
     // Applies the settings' full-screen flag and mode, re-creating the application.
     virtual void ToggleFullscreen(bool ReturnToOptions) {}
+    // The display settings and the display modes the options page edits; null without a program.
+    virtual TMainSettings* MainSettings() { return nullptr; }
+    virtual const TVynResolutions* Resolutions() const { return nullptr; }
 };
 
 // Never null: the null host until the program installs its main object.

@@ -37,9 +37,11 @@ TGenUnitDat DemoUnitDat();
 TVynLocaleInfo DemoLocale();
 // The demo English library holds every number 0..DEMO_TEXT_MAX_ID; the numbers it does not know
 // yet hold the visible placeholder "[text N]".
-constexpr int32_t DEMO_TEXT_MAX_ID = 1999;
+constexpr int32_t DEMO_TEXT_MAX_ID = 2781;
 // English texts of the numbers the data tables use (ware, house and unit names, descriptions).
 std::map<int, std::string> DemoEnglishTexts();
+// English texts of the program's screens (menus, loading, errors, the crash report).
+std::map<int, std::string> DemoScreenTexts();
 
 // Writes the demo data folder under Dir: Dir/data/gfx/<palettes>, Dir/data/defines/pattern.dat,
 // mapelem.dat, houses.dat, unit.dat, Dir/data/locales.txt and Dir/data/text/text.eng.libx. Returns the files

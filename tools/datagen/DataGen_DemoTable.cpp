@@ -468,5 +468,6 @@ std::map<int, std::string> DemoEnglishTexts() {
     t[1902] = "Loading houses ...";
     t[1903] = "Loading trees ...";
     t[1905] = "Loading terrain ...";
+    for (const auto& [n, text] : DemoScreenTexts()) t[n] = text;
     return t;
 }

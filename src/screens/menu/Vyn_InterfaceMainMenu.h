@@ -1,0 +1,218 @@
+#pragma once
+// The main menu screen: one 1024 x 768 panel centred in the window that holds every page of the
+// menu, of which one is visible at a time, and the page switch between them. The pages of the
+// server list, the lobby, the saves, the replays and the map editor start are not built yet:
+// their buttons stay disabled.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Vyn_AppServices.h"
+#include "Vyn_Controls.h"
+#include "Vyn_GameHost.h"
+#include "Vyn_InterfaceDefaults.h"
+
+class TVynCampaign;
+class TVynMapsCollection;
+class TVynMinimap;
+class TVynMinimapOfRender;
+class TMainSettings;
+class TGameSettings;
+
+constexpr int32_t MENU_DESIGN_WIDTH = 1024;
+constexpr int32_t MENU_DESIGN_HEIGHT = 768;
+constexpr int32_t MENU_MAP_ROWS = 12;
+constexpr int32_t MENU_CAMPAIGN_FLAGS = 20;
+
+class TVynMainMenuInterface : public TVynUserInterface {
+public:
+    // Needs the text library.
+    TVynMainMenuInterface(uint16_t X, uint16_t Y);
+    ~TVynMainMenuInterface() override;
+
+    void ShowScreen(TMenuScreen Screen, const std::string& Text, TGameResultMsg Msg);
+    void AppendLoadingText(const std::string& Text);
+    void FillResults(TGameResultMsg Msg);
+    void FillResultsMP(TGameResultMsg Msg);
+
+    void KeyDown(uint16_t Key, TShiftState Shift) override;
+    void KeyUp(uint16_t Key, TShiftState Shift) override;
+    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void Resize(uint16_t X, uint16_t Y) override;
+    void UpdateState(uint32_t aTickCount) override {}
+
+    // Sender: the control whose click asks for a page, a page panel, or nullptr (the main page).
+    void SwitchMenuPage(TVynControl* Sender);
+
+    // State of the screen.
+    TVynCampaign* Campaign = nullptr;
+    uint8_t CampaignMapIndex = 1;
+    TGameResultMsg LastResult = gr_Silent;
+    std::array<bool, 29> WareLineVisible{}; // wares 1..28
+    // The single map page keeps its selection by the map's folder name: two copies of one map
+    // share a checksum, and a checksum may be 0.
+    std::string SelectedMapName;
+    int32_t AppliedResolution = 0, AppliedRefreshRate = 0;
+    int32_t ChosenRefreshRate = 0;
+
+    std::unique_ptr<TVynMinimap> Minimap;
+    std::unique_ptr<TVynMinimapOfRender> MinimapSource;
+    std::unique_ptr<TVynMapsCollection> MapsSP;
+
+    TVynPanel* PanelMain;
+    TVynLabel* LabelVersion;
+
+    // Main page.
+    TVynPanel* PanelMainMenu;
+    TVynButton *ButtonSP, *ButtonMP, *ButtonMapEd, *ButtonReplays, *ButtonOptions, *ButtonCredits, *ButtonQuit;
+
+    // Single-player page.
+    TVynPanel* PanelSinglePlayer;
+    TVynButton *ButtonTownTutorial, *ButtonBattleTutorial, *ButtonCampaigns, *ButtonSingleMap, *ButtonLoad,
+        *ButtonSPBack;
+
+    // Campaigns page.
+    TVynPanel* PanelCampaigns;
+    TVynColumnListBox* ListCampaigns;
+    TVynImage* ImageCampaignPic;
+    TVynButton *ButtonCampaignStart, *ButtonCampaignsBack;
+
+    // Campaign map page.
+    TVynPanel* PanelCampMap;
+    TVynImage* ImageCampaignMap;
+    TVynPanel* PanelCampScroll;
+    std::array<TVynImage*, MENU_CAMPAIGN_FLAGS> ImageFlags{};
+    std::array<TVynImage*, MENU_CAMPAIGN_FLAGS> ImageNodes{};
+    TVynPanel* PanelCampDesc;
+    TVynImage* ImageCampDescBack;
+    TVynLabel *LabelCampaignTitle, *LabelCampaignText;
+    TVynButton *ButtonCampaignMapStart, *ButtonCampaignMapBack;
+
+    // Single map page.
+    TVynPanel* PanelSingleMap;
+    TVynScrollBar* ScrollSingleMaps;
+    TVynButton *ButtonSortMode, *ButtonSortPlayers, *ButtonSortTitle, *ButtonSortSize;
+    struct TMapRow {
+        TVynImage* Mode;
+        TVynLabel *Players, *Title, *Desc, *Size;
+        TVynShape* Shape;
+    };
+    std::array<TMapRow, MENU_MAP_ROWS> MapRows{};
+    TVynShape* ShapeMapSelection;
+    TVynLabel* LabelMapTitle;
+    TVynMemo* MemoMapDesc;
+    TVynMinimapView* MinimapSingleMap;
+    std::array<TVynLabel*, 5> LabelMapInfo{};
+    TVynButton *ButtonSingleMapBack, *ButtonSingleMapStart;
+
+    // Options page.
+    TVynPanel* PanelOptions;
+    TVynTrackBar *TrackScrollSpeed, *TrackBrightness, *TrackSFX, *TrackMusic;
+    TVynCheckBox *CheckAutosave, *CheckMusicOff, *CheckShuffle, *CheckFullScreen;
+    TVynRadioGroup *RadioShadows, *RadioLanguage;
+    TVynDropList *DropResolution, *DropRefreshRate;
+    TVynButton *ButtonApply, *ButtonOptionsBack;
+    std::vector<TVynImage*> ImageFlagsLocale;
+
+    // Credits page.
+    TVynPanel* PanelCredits;
+    TVynLabelScroll *LabelCreditsOwn, *LabelCreditsOther;
+    TVynButton *ButtonCreditsHome, *ButtonCreditsSocial, *ButtonCreditsBack;
+
+    // Loading and error pages.
+    TVynPanel* PanelLoading;
+    TVynLabel* LabelLoading;
+    TVynPanel* PanelError;
+    TVynLabel* LabelError;
+    TVynButton* ButtonErrorBack;
+
+    // Results page.
+    TVynPanel* PanelResults;
+    TVynLabel* LabelResultsCaption;
+    std::array<TVynLabel*, 9> LabelStat{};
+    TVynPanel* PanelGraphs;
+    std::array<TVynButtonFlat*, 4> ButtonResultsTab{};
+    std::array<TVynGraph*, 4> Graphs{}; // army, citizens, houses, wares
+    TVynButton *ButtonResultsBack, *ButtonRepeat, *ButtonContinue;
+
+    // Multiplayer results page.
+    TVynPanel* PanelResultsMP;
+    TVynLabel* LabelResultsMPCaption;
+    std::array<TVynButtonFlat*, 4> ButtonResultsMPTab{};
+    struct TStatsPanel {
+        TVynPanel* Panel;
+        std::array<TVynLabel*, 8> Names;
+        std::array<std::array<TVynPercentBar*, 8>, 5> Bars;
+        std::array<std::array<TVynImage*, 8>, 5> Best;
+    };
+    std::array<TStatsPanel, 2> StatsMP{};
+    TVynPanel* PanelGraphsMP;
+    TVynGraph *GraphMPArmy, *GraphMPCitizens, *GraphMPHouses;
+    std::array<TVynGraph*, 8> GraphMPWares{};
+    TVynRadioGroup* RadioWaresPlayer;
+    TVynImage* ImageWaresPlayerBack;
+    TVynButton* ButtonResultsMPBack;
+
+    // Campaign pages.
+    void CampaignsRefresh();
+    void CampaignsListChange();
+    // The campaign of the list's selected row; nullptr when none is selected.
+    TVynCampaign* SelectedCampaign() const;
+    void CampaignMapSetup(TVynCampaign* C);
+    void CampaignFlagClick(TVynControl* Sender);
+    void CampaignMapStart();
+
+    // Single map page.
+    void SingleMapClear();
+    void SingleMapRefresh(bool JumpToSelected);
+    void SingleMapRowClick(TVynControl* Sender);
+    void SingleMapSelect(int32_t Index);
+    void SingleMapStart();
+    void SingleMapSort(TVynControl* Sender);
+    // The index of the selected map in the list, -1 when none.
+    int32_t SelectedMapIndex() const;
+
+    // Options page.
+    void OptionsRefresh();
+    void OptionsChange(TVynControl* Sender);
+    void LocaleFlagClick(TVynControl* Sender);
+    void RefreshResolutions();
+    void ResolutionChange(TVynControl* Sender);
+    void ResolutionApply();
+
+    // Results and credits pages.
+    void SwitchResultsTab(TVynControl* Sender);
+    void SwitchResultsMPTab(TVynControl* Sender);
+    void SelectWaresPlayer();
+    void CreditsLinkClick(TVynControl* Sender);
+    // The address of a credits link ("" when no web host is set): the site's redirect page.
+    static std::string CreditsLinkAddress(const std::string& Host, bool Social);
+
+private:
+    void CreateMainPage();
+    void CreateSinglePlayerPage();
+    void CreateCampaignsPage();
+    void CreateCampaignMapPage();
+    void CreateSingleMapPage();
+    void CreateOptionsPage();
+    void CreateCreditsPage();
+    void CreateLoadingPage();
+    void CreateErrorPage();
+    void CreateResultsPage();
+    void CreateResultsMPPage();
+    void AddDecoration(TVynPanel* Page);
+    TVynPanel* NewPage();
+    void MultiplayerClick();
+    void ShowPage(TVynPanel* Page);
+    // The campaign map's scale for the window height.
+    float CampaignScale() const;
+    void PlaceFlags();
+
+    std::string FWebHost;
+    int32_t FWindowHeight = MENU_DESIGN_HEIGHT;
+};
+
+// The menu screen inside a main menu the maker made; nullptr for any other (tests, benchmarks).
+TVynMainMenuInterface* MainMenuInterfaceOf(TVynMainMenu* Menu);

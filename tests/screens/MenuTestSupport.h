@@ -1,0 +1,148 @@
+#pragma once
+// The main menu under test: the game application on the demo program with recording fakes of its
+// services, the real main menu screen, a fake main object and a fake clock. Input goes through
+// the application, as the window hands it on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../app/AppTestSupport.h"
+#include "DataGen_Missions.h"
+#include "Vyn_InputTypes.h"
+#include "Vyn_MainHost.h"
+#include "Vyn_MainLoopQueue.h"
+#include "Vyn_Maps.h"
+#include "Vyn_Resolutions.h"
+#include "Vyn_Screens.h"
+#include "Vyn_UIHost.h"
+#include "menu/Vyn_InterfaceMainMenu.h"
+
+namespace menufix {
+
+class TFakeMainHost : public TVynMainHost {
+public:
+    bool LockFree = true;
+    int Held = 0;
+    std::vector<std::string> Log;
+    TMainSettings* Settings = nullptr;
+    const TVynResolutions* Modes = nullptr;
+    bool AcquireInstanceMutex() override {
+        Log.push_back("acquire");
+        if (LockFree) Held = 1;
+        return LockFree;
+    }
+    void ReleaseInstanceMutex() override {
+        Log.push_back("release");
+        Held = 0;
+    }
+    void Stop() override { Log.push_back("stop"); }
+    void ToggleFullscreen(bool ReturnToOptions) override {
+        Log.push_back(std::string("fullscreen ") + (ReturnToOptions ? "options" : "main"));
+    }
+    TMainSettings* MainSettings() override { return Settings; }
+    const TVynResolutions* Resolutions() const override { return Modes; }
+};
+
+class TMenuServices : public appfix::TFakeServices {
+public:
+    std::unique_ptr<TVynMainMenu> CreateMainMenu(uint16_t W, uint16_t H) override {
+        Log.push_back("menu " + std::to_string(W) + "x" + std::to_string(H));
+        return CreateMainMenuScreen(W, H);
+    }
+};
+
+// A display system with the modes it is given.
+class TFakeModes : public TVynDisplayModes {
+public:
+    std::vector<TVynDisplayMode> Modes;
+    bool GetMode(int32_t Index, TVynDisplayMode& Mode) override {
+        if (Index < 0 || Index >= int32_t(Modes.size())) return false;
+        Mode = Modes[size_t(Index)];
+        return true;
+    }
+    bool GetDesktopMode(TVynDisplayMode& Mode) override {
+        Mode = {1920, 1080, 32, 60};
+        return true;
+    }
+    void SetFullScreenMode(const TVynDisplayMode&) override {}
+    void RestoreDesktopMode() override {}
+};
+
+// Writes Maps/<Name>/<Name>.dat and .map below ExeDir.
+inline void WriteMap(const std::string& Name, int32_t Size, int32_t Players, bool Tactic = false) {
+    const std::string base = ExeDir + "Maps/" + Name + "/" + Name;
+    TDataGenMission m;
+    m.SetMap(Name);
+    if (Tactic) m.Cmd("SET_TACTIC");
+    m.Cmd("SET_MAX_PLAYER", {Players}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+    m.Cmd("ADD_GOAL", {4, 1, 0, 1});
+    DataGenWriteMission(base + ".dat", m);
+    DataGenWriteMap(base + ".map", TDataGenMap(Size, Size));
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+    appfix::TDemoProgram Program;
+    TFakeClock Clock{1000};
+    TMenuServices Services;
+    TFakeMainHost Host;
+    std::unique_ptr<TVynGameApp> App;
+
+    void SetUp() override {
+        SetMainHost(&Host);
+        NewApp(1024, 768);
+    }
+    void TearDown() override {
+        App.reset();
+        SetMainHost(nullptr);
+        gMainLoopQueue.Clear();
+    }
+    void NewApp(uint16_t W, uint16_t H) {
+        App.reset();
+        App = std::make_unique<TVynGameApp>(nullptr, W, H, false, nullptr, nullptr, nullptr, &Services);
+        App->ShowStartPage(false);
+        App->Resize(W, H);
+    }
+    TVynMainMenuInterface& Menu() {
+        TVynMainMenuInterface* m = MainMenuInterfaceOf(App->MainMenuInterface.get());
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+    // A left click through the application; time moves on so clicks are never taken for pairs.
+    void Click(int32_t X, int32_t Y, uint32_t Pause = 1000) {
+        Clock.Advance(Pause);
+        App->MouseMove(0, X, Y);
+        App->MouseDown(mbLeft, TShiftState{ssLeft}.Bits(), X, Y);
+        App->MouseUp(mbLeft, 0, X, Y);
+    }
+    // A click in the middle of a control.
+    void ClickOn(const TVynControl* C, uint32_t Pause = 1000) {
+        Click(C->AbsLeft() + C->Width / 2, C->AbsTop() + C->Height / 2, Pause);
+    }
+    // Runs the main loop until the single map page's scan has ended (bounded).
+    void PumpMaps() {
+        TVynMapsCollection& maps = *Menu().MapsSP;
+        for (int i = 0; i < 2000 && !maps.ScanFinished; i++) {
+            gMainLoopQueue.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        gMainLoopQueue.Drain();
+        ASSERT_TRUE(maps.ScanFinished);
+    }
+    // The visible page among the main panel's pages.
+    const TVynPanel* Visible() {
+        const TVynPanel* shown = nullptr;
+        for (TVynControl* c : Menu().PanelMain->Childs)
+            if (auto* p = dynamic_cast<TVynPanel*>(c); p && p->Visible) {
+                EXPECT_EQ(shown, nullptr) << "two pages visible";
+                shown = p;
+            }
+        return shown;
+    }
+};
+
+} // namespace menufix
