@@ -4,6 +4,24 @@
 
 std::map<int, std::string> DemoScreenTexts() {
     return {
+        // Gameplay screen: tab hints, page captions, the menu and quit pages
+        {147, "Build"},
+        {148, "Ware distribution"},
+        {149, "Statistics"},
+        {150, "Menu"},
+        {151, "Back"},
+        {152, "Build"},
+        {153, "Ware distribution"},
+        {154, "Statistics"},
+        {155, "Menu"},
+        {156, "Load game"},
+        {157, "Save game"},
+        {158, "Leave this game? What is not saved is lost."},
+        {159, "Quit game"},
+        {160, "Cancel"},
+        {161, "Settings"},
+        {162, "Quit editor"},
+        {1877, "Peacetime left: %s"},
         // Options page
         {163, "Sound effects"},
         {165, "Music"},
