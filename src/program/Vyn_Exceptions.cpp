@@ -1,0 +1,10 @@
+#include "Vyn_Exceptions.h"
+
+TVynExceptions* gExceptions = nullptr;
+
+TVynExceptions::TVynExceptions() = default;
+TVynExceptions::~TVynExceptions() = default;
+void TVynExceptions::LoadTranslation() {}
+void TVynExceptions::LogFolderReady(const std::string&) {}
+void TVynExceptions::LogFolderClosed() {}
+void TVynExceptions::HandleCurrentException() {}
