@@ -21,6 +21,10 @@ void TFormMain::CreateWindow(const std::string& Caption) {
     FWindow->SetMinimumSize(MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
 }
 
+void TFormMain::DestroyWindow() {
+    FWindow.reset();
+}
+
 void TFormMain::SetStatusText(int32_t Panel, const std::string& Text) {
     if (Panel >= 0 && Panel < int32_t(StatusText.size())) StatusText[size_t(Panel)] = Text;
 }

@@ -25,6 +25,7 @@ public:
     // Opens the window (hidden until the first ApplyWindowMode) with its GL context. Raises
     // EGameError naming what failed.
     void CreateWindow(const std::string& Caption);
+    void DestroyWindow();
     TVynWindow* Window() const { return FWindow.get(); }
 
     // The four panels: map size, cursor, game time, frames per second.

@@ -69,7 +69,7 @@ void TVynMain::Start() {
     // The video system first, so the loading window can show; a failure is reported once the
     // log exists, when the main window cannot be made.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    FVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     FormLoading.VersionText = GAME_VERSION;
     FormLoading.Show();
 
@@ -156,6 +156,10 @@ void TVynMain::Stop() {
     if (gExceptions) gExceptions->LogFolderClosed();
     delete gLog;
     gLog = nullptr;
+    FormLoading.Hide();
+    FormMain.DestroyWindow();
+    if (FVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    FVideo = false;
 }
 
 bool TVynMain::CloseQuery() {

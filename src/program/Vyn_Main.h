@@ -92,7 +92,7 @@ private:
     std::unique_ptr<TVynInputConverter> FInput;
     std::unique_ptr<TVynAppServices> FOwnServices;
     std::unique_ptr<TVynProgramHosts> FHosts;
-    bool FStarted = false, FStopped = false, FTerminated = false, FCrashed = false;
+    bool FVideo = false, FStarted = false, FStopped = false, FTerminated = false, FCrashed = false;
     bool FPendingToggle = false, FPendingReturnToOptions = false, FPendingClose = false;
 
     void DoToggleFullscreen(bool ReturnToOptions);

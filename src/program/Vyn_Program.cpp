@@ -12,7 +12,6 @@
 #include "Vyn_Main.h"
 
 int RunProgram(int, char**) {
-    InitExeDir();
     int code = 0;
     {
         TVynMain main;
