@@ -154,4 +154,18 @@ cp "$WORK"/Logs/*.log "$OUT/" 2>/dev/null
 [ -f "$WORK/Qor_Vantor_Settings.ini" ] || fail "the settings file was not written"
 if grep -inE "exception|assertion failed|error" "$WORK"/Logs/*.log; then fail "the log shows an error"; fi
 log_has "Qor Vantor closed" || fail "the log does not show the clean end"
-echo "PASS: the program started, showed its window and closed cleanly (screenshots in $OUT)"
+
+# SIGTERM from the desktop's session in the main menu: SDL turns it into a quit, asked nothing.
+rm -f "$WORK"/Logs/*.log
+"$WORK/qor_vantor" >"$WORK/game.out" 2>&1 &
+GAME_PID=$!
+wait_for 120 find_window || fail "the game window did not appear for the SIGTERM run"
+wait_for 120 log_has "Panel Width/Height" || fail "the game application did not start for the SIGTERM run"
+kill -TERM "$GAME_PID"
+wait_for 60 ended || fail "the program did not end on SIGTERM"
+wait "$GAME_PID"
+CODE=$?
+GAME_PID=""
+[ $CODE -eq 0 ] || fail "exit code $CODE after SIGTERM"
+log_has "Qor Vantor closed" || fail "the log does not show the clean end after SIGTERM"
+echo "PASS: the program started, showed its window and closed cleanly on a close request and on SIGTERM (screenshots in $OUT)"
