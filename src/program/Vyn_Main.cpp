@@ -46,7 +46,7 @@ void ApplyResolutionFallback(const TVynResolutions& Resolutions, TMainSettings& 
 TVynMain::TVynMain(TVynMainOptions Options) : FOptions(std::move(Options)) {
     gMain = this;
     SetMainHost(this);
-    gExceptions = new TVynExceptions();
+    gExceptions = new TVynExceptions(FOptions.CrashHelper);
     FLock = std::make_unique<TVynInstanceLock>(FOptions.LockPath);
     FInput = std::make_unique<TVynInputConverter>();
     FHosts = std::make_unique<TVynProgramHosts>(*this);

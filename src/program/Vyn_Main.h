@@ -28,6 +28,7 @@ struct TVynMainOptions {
     std::string LockPath;              // empty: the default lock file
     TVynAppServices* Services = nullptr; // not owned; nullptr: the program's services
     std::function<void(uint32_t Ms)> Sleep; // empty: SDL_Delay
+    std::string CrashHelper;                // empty: this executable writes a signal's report
 };
 
 // A configured resolution the display does not offer becomes the default one; when even that is
