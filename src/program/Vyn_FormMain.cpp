@@ -5,7 +5,9 @@
 #include "Vyn_GameApp.h"
 #include "Vyn_InputTypes.h"
 #include "Vyn_Main.h"
+#include "Vyn_OpenDialog.h"
 #include "Vyn_PlatformWindow.h"
+#include "Vyn_RenderGL.h"
 
 namespace {
 constexpr uint16_t VK_F11 = VK_F1 + 10;
@@ -86,5 +88,11 @@ void TFormMain::HandleInput(const TVynInputEvent& E) {
 }
 
 void TFormMain::PaintOverlay() {
+    TVynOpenDialog* dialog = ActiveOpenDialog();
+    if (!FDebug->Visible() && !dialog) return;
+    // The world may have left its own projection behind.
+    if (gGameApp && gGameApp->Renderer)
+        if (auto* gl = dynamic_cast<TRenderGL*>(&gGameApp->Renderer->Textures())) gl->SetProjection(rp_2D);
     if (FDebug->Visible()) FDebug->Paint(StatusText);
+    if (dialog) dialog->Paint();
 }
