@@ -2,12 +2,31 @@
 
 #include <SDL.h>
 
+namespace {
+// SDL may draw a window surface through a GL context of its own; the game's context stays current.
+class TKeepGLContext {
+public:
+    TKeepGLContext() : FWindow(SDL_GL_GetCurrentWindow()), FContext(SDL_GL_GetCurrentContext()) {}
+    ~TKeepGLContext() {
+        if (FWindow && FContext && SDL_GL_GetCurrentContext() != FContext) SDL_GL_MakeCurrent(FWindow, FContext);
+    }
+
+private:
+    SDL_Window* FWindow;
+    SDL_GLContext FContext;
+};
+} // namespace
+
 TFormLoading::~TFormLoading() {
+    TKeepGLContext keep;
     if (FWindow) SDL_DestroyWindow(FWindow);
 }
 
 void TFormLoading::Show() {
+    TKeepGLContext keep;
     FVisible = true;
+    // A plain software surface: no second GL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!FWindow && SDL_WasInit(SDL_INIT_VIDEO))
         FWindow = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, CLIENT_WIDTH,
                                    CLIENT_HEIGHT, SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_UTILITY | SDL_WINDOW_SHOWN);
@@ -16,6 +35,7 @@ void TFormLoading::Show() {
 }
 
 void TFormLoading::Hide() {
+    TKeepGLContext keep;
     FVisible = false;
     // Destroyed rather than hidden: a hidden second window would keep the desktop's close of the
     // main window from counting as the last window's.
@@ -29,6 +49,7 @@ void TFormLoading::Centre() {
 
 void TFormLoading::Repaint() {
     if (!FWindow || !FVisible) return;
+    TKeepGLContext keep;
     SDL_Surface* s = SDL_GetWindowSurface(FWindow);
     if (!s) return;
     const Uint32 back = SDL_MapRGB(s->format, 40, 28, 20), frame = SDL_MapRGB(s->format, 150, 120, 70),

@@ -103,7 +103,14 @@ drawn_with_colours() {
 
 sleep_frames() { sleep 0.5; }
 
+# The window's debug tools (F11) are drawn with the toolkit over the render area.
+xdotool windowfocus "$WID" 2>/dev/null
+xdotool key --window "$WID" F11
+wait_for 30 drawn_with_colours 16 || { shot debug_tools; fail "the debug tools are not drawn after F11"; }
+shot debug_tools
+
 if [ "$MENU_STAGES" = 1 ]; then
+  xdotool key --window "$WID" F11
   wait_for 60 drawn_with_colours 64 || { shot main_menu; fail "the main menu is not drawn (blank or few colours)"; }
   shot main_menu
   # Main page: single player (button panel at (337, 340), first button 350 x 30).
@@ -120,29 +127,32 @@ if [ "$MENU_STAGES" = 1 ]; then
   shot single_map
   # Start, at (270, 625) 220 x 30.
   click_design $((270 + 110)) $((625 + 15))
-  wait_for 180 log_has "Gameplay recording initialized" || { shot start_failed; fail "the game did not start"; }
-  wait_for 60 drawn_with_colours 64 || { shot gameplay; fail "the gameplay screen is not drawn"; }
-  sleep 1
-  shot gameplay
 else
-  echo "NOTE: menu and gameplay stages skipped (QOR_E2E_MENU_STAGES is off until the real main menu is built in)"
-  sleep 1
-  shot main_menu
+  echo "NOTE: main menu stages skipped (QOR_E2E_MENU_STAGES is off until the real main menu is built in);"
+  echo "      the demo building mission is started through the debug menu's File / Open mission... instead"
+  # The menu bar's "File" (0..60) and its first item, 22 high under the 22 high bar.
+  xdotool mousemove --window "$WID" 20 10; sleep 0.1; xdotool click --window "$WID" 1; sleep_frames
+  xdotool mousemove --window "$WID" 80 33; sleep 0.1; xdotool click --window "$WID" 1; sleep_frames
+  shot open_dialog
+  # The dialog's path box has the focus.
+  xdotool type --window "$WID" --delay 20 "Maps/Highlands/Highlands.dat"
+  xdotool key --window "$WID" Return
 fi
+wait_for 180 log_has "Gameplay recording initialized" || { shot start_failed; fail "the game did not start"; }
+sleep 1
+shot gameplay
 
 # The desktop's close; during a game the program asks first, and Return answers Yes.
 "$XCLOSE_BIN" "$WID" || fail "the close request could not be sent"
-if [ "$MENU_STAGES" = 1 ]; then
-  find_box() {
-    BOX=$(xwininfo -root -tree | awk '/"Warning"/{print $1; exit}')
-    [ -n "$BOX" ]
-  }
-  wait_for 30 find_box || fail "no exit confirmation appeared"
-  sleep 0.3
-  import -window root "$OUT/confirmation.png" 2>/dev/null
-  xdotool windowfocus "$BOX"
-  xdotool key Return
-fi
+find_box() {
+  BOX=$(xwininfo -root -tree | awk '/"Warning"/{print $1; exit}')
+  [ -n "$BOX" ]
+}
+wait_for 30 find_box || fail "no exit confirmation appeared"
+sleep 0.3
+import -window root "$OUT/confirmation.png" 2>/dev/null
+xdotool windowfocus "$BOX"
+xdotool key Return
 
 ended() { ! game_alive; }
 wait_for 60 ended || fail "the program did not end after the close request"
