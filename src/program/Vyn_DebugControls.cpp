@@ -305,8 +305,9 @@ void TVynDebugControls::EditMission() {
     gGameApp->StartMapEditor(file, 0, 0);
 }
 
+// As the desktop's close: asked during a game.
 void TVynDebugControls::Exit() {
-    MainHost().Stop();
+    if (gMain) gMain->RequestClose();
 }
 
 void TVynDebugControls::About() {

@@ -53,7 +53,7 @@ TVynMain::TVynMain(TVynMainOptions Options) : FOptions(std::move(Options)) {
 }
 
 TVynMain::~TVynMain() {
-    Stop();
+    Shutdown();
     FLock.reset();
     SetMainHost(nullptr);
     delete gExceptions;
@@ -139,6 +139,10 @@ void TVynMain::ToggleFullscreen(bool ReturnToOptions) {
 }
 
 void TVynMain::Stop() {
+    FPendingStop = true;
+}
+
+void TVynMain::Shutdown() {
     if (FStopped) return;
     FStopped = true;
     FTerminated = true;
@@ -266,9 +270,9 @@ void TVynMain::DispatchEvents() {
 }
 
 void TVynMain::RunPending() {
-    if (FPendingClose) {
-        FPendingClose = false;
-        RequestClose();
+    if (FPendingStop) {
+        FPendingStop = false;
+        FTerminated = true;
     }
     if (FTerminated) return;
     if (FPendingToggle) {
@@ -298,7 +302,7 @@ void TVynMain::Run() {
     LastFrameTime = GetTimeMs();
     while (RunOnePass()) {
     }
-    Stop();
+    Shutdown();
 }
 
 bool TVynMain::AcquireInstanceMutex() {

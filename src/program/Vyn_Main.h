@@ -54,6 +54,9 @@ public:
     // application cannot be made.
     void Start();
     // The shutdown sequence; safe to call twice.
+    void Shutdown();
+    // From a screen's handler (the main menu's Quit): the loop ends after the current event and
+    // the program shuts down, asking nothing.
     void Stop() override;
     // Whether the program may close now; asks during a game that is not a replay.
     bool CloseQuery();
@@ -71,7 +74,7 @@ public:
     // One pass of the main loop: the window's events, the due timers, the idle step, then the
     // work deferred out of the handlers. False once the program should end.
     bool RunOnePass();
-    // Passes until the window closes; then Stop.
+    // Passes until the window closes; then Shutdown.
     void Run();
     // The desktop asked to close the window (or SIGTERM): confirmed, it ends the loop.
     void RequestClose();
@@ -94,7 +97,7 @@ private:
     std::unique_ptr<TVynAppServices> FOwnServices;
     std::unique_ptr<TVynProgramHosts> FHosts;
     bool FVideo = false, FStarted = false, FStopped = false, FTerminated = false, FCrashed = false;
-    bool FPendingToggle = false, FPendingReturnToOptions = false, FPendingClose = false;
+    bool FPendingToggle = false, FPendingReturnToOptions = false, FPendingStop = false;
 
     void DoToggleFullscreen(bool ReturnToOptions);
     void DispatchEvents();

@@ -21,7 +21,7 @@ int RunProgram(int, char**) {
             const std::string text = std::string("Qor Vantor could not start: ") + E.what();
             std::fprintf(stderr, "%s\n", text.c_str());
             LogLine(text);
-            main.Stop();
+            main.Shutdown();
             code = 1;
         }
         if (code == 0) {

@@ -134,13 +134,12 @@ TEST_F(ProgramTest, ExceptionInASinglePlayerGameLeavesTheGamesFiles) {
     EXPECT_NE(EntryText(zips[0], "crash.txt").find("ELocError"), std::string::npos);
 }
 
+#ifdef QOR_VANTOR_BIN // the real program writes a signal's report
 TEST_F(ProgramTest, NullDereferenceInTheMenuLeavesLogAndSettings) {
     WriteSettings();
     const int status = InChild([&] {
         TFakeClock clock(1000);
-        TVynMainOptions o = Hidden();
-        o.CrashHelper = QOR_VANTOR_BIN;
-        TVynMain main(o);
+        TVynMain main(Hidden());
         main.Start();
         gGameApp->UITimer.OnTimer = [] { StoreThroughNull(nullptr); };
         clock.Advance(500);
@@ -168,3 +167,4 @@ TEST_F(ProgramTest, NullDereferenceInTheMenuLeavesLogAndSettings) {
     for (const auto& e : std::filesystem::directory_iterator(ExeDir + "Logs"))
         EXPECT_EQ(e.path().filename().string().find("Qor_Crash_frames_"), std::string::npos);
 }
+#endif

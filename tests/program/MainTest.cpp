@@ -104,7 +104,7 @@ TEST_F(ProgramTest, StartsOnTheDemoPackAndClosesCleanly) {
         main.RequestClose();
         EXPECT_TRUE(main.Terminated());
         EXPECT_EQ(CountQuestions(), 0) << "closing in the main menu asks nothing";
-        main.Stop();
+        main.Shutdown();
         EXPECT_EQ(gGameApp, nullptr);
         EXPECT_EQ(gLog, nullptr);
     }
@@ -207,4 +207,33 @@ TEST_F(ProgramTest, StartWithoutAWindowFailsClearly) {
     EXPECT_NE(LogText().find("Qor Vantor could not start: "), std::string::npos);
     EXPECT_EQ(gGameApp, nullptr);
     EXPECT_EQ(gLog, nullptr);
+}
+
+// Quit and the display change come from a screen's own handler: they run after the event, so the
+// application that handles the event is still there when it returns.
+TEST_F(ProgramTest, StopAndDisplayChangeFromAHandlerRunAfterTheEvent) {
+    TVynMain main(Hidden());
+    main.Start();
+    auto count = [] {
+        const std::string log = LogText();
+        size_t n = 0;
+        for (size_t p = log.find("\tToggleFullscreen\r\n"); p != std::string::npos;
+             p = log.find("\tToggleFullscreen\r\n", p + 1))
+            n++;
+        return n;
+    };
+    EXPECT_EQ(count(), 1u);
+    MainHost().ToggleFullscreen(true);
+    EXPECT_EQ(count(), 1u) << "not inside the handler";
+    EXPECT_NE(gGameApp, nullptr);
+    EXPECT_TRUE(main.RunOnePass());
+    EXPECT_EQ(count(), 2u);
+    EXPECT_NE(gGameApp, nullptr);
+
+    MainHost().Stop();
+    EXPECT_FALSE(main.Terminated());
+    EXPECT_NE(gGameApp, nullptr);
+    EXPECT_FALSE(main.RunOnePass());
+    EXPECT_TRUE(main.Terminated());
+    EXPECT_EQ(CountQuestions(), 0);
 }

@@ -89,6 +89,10 @@ protected:
         o.HiddenWindow = true;
         o.LockPath = ExeDir + "test.lock";
         o.Sleep = std::move(Sleep);
+#ifdef QOR_VANTOR_BIN
+        // A crash of a test is written up by the real program, never by a second test run.
+        o.CrashHelper = QOR_VANTOR_BIN;
+#endif
         return o;
     }
     static int CountQuestions() {
