@@ -93,7 +93,6 @@ void TVynMain::Start() {
 
     // The idle loop starts now: its first pass must not count the time since boot.
     LastFrameTime = GetTimeMs();
-    FStarted = true;
     FormLoading.Hide();
 }
 
@@ -245,8 +244,11 @@ void TVynMain::DispatchEvents() {
     const uint32_t mainId = FormMain.Window() ? FormMain.Window()->WindowID() : 0;
     while (!FTerminated && SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT) {
-            // The loading window's events are its own.
-            if (e.window.windowID != mainId) continue;
+            // The loading window's events are its own; as the about box it closes like one.
+            if (e.window.windowID != mainId) {
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) FormLoading.Hide();
+                continue;
+            }
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 RequestClose();
                 continue;

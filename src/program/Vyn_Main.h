@@ -96,7 +96,7 @@ private:
     std::unique_ptr<TVynInputConverter> FInput;
     std::unique_ptr<TVynAppServices> FOwnServices;
     std::unique_ptr<TVynProgramHosts> FHosts;
-    bool FVideo = false, FStarted = false, FStopped = false, FTerminated = false, FCrashed = false;
+    bool FVideo = false, FStopped = false, FTerminated = false, FCrashed = false;
     bool FPendingToggle = false, FPendingReturnToOptions = false, FPendingStop = false;
 
     void DoToggleFullscreen(bool ReturnToOptions);
