@@ -168,3 +168,30 @@ TEST_F(ProgramTest, NullDereferenceInTheMenuLeavesLogAndSettings) {
         EXPECT_EQ(e.path().filename().string().find("Qor_Crash_frames_"), std::string::npos);
 }
 #endif
+
+// std::terminate with an exception in flight writes one report, not a second one for the abort.
+TEST_F(ProgramTest, TerminateWritesOneReport) {
+    WriteSettings();
+    const int status = InChild([&] {
+        TVynMain main(Hidden());
+        main.Start();
+        try {
+            throw EGameError("left unhandled");
+        } catch (...) {
+            std::terminate();
+        }
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    const auto zips = ZipsIn(ExeDir + "Logs");
+    ASSERT_EQ(zips.size(), 1u);
+    const auto entries = Entries(zips[0]);
+    EXPECT_TRUE(Has(entries, "Qor_Vantor_Settings.ini"));
+    const std::string log = LogEntry(entries);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(EntryText(zips[0], log).find("Exception occured: EGameError: left unhandled"), std::string::npos);
+    const std::string crash = EntryText(zips[0], "crash.txt");
+    EXPECT_NE(crash.find("EGameError"), std::string::npos) << crash;
+    EXPECT_EQ(crash.find("SIGABRT"), std::string::npos) << "the abort wrote a report over it";
+    EXPECT_EQ(LogText().find("SIGABRT"), std::string::npos);
+}
