@@ -12,7 +12,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libzip-dev zipcmp zipmerge ziptool libdw-dev
-  xvfb xauth xfonts-base xdotool x11-apps imagemagick
+  xvfb xauth xfonts-base xdotool x11-apps x11-utils imagemagick
 )
 
 missing=()

@@ -94,6 +94,16 @@ void TVynInputConverter::Convert(const SDL_Event& E, std::vector<TVynInputEvent>
             ev.X = E.window.data1;
             ev.Y = E.window.data2;
             Out.push_back(ev);
+        } else if (E.window.event == SDL_WINDOWEVENT_MOVED) {
+            // A moved window sends its size again, so the game adjusts to where the panel now is.
+            SDL_Window* w = SDL_GetWindowFromID(E.window.windowID);
+            if (!w) return;
+            int cw = 0, ch = 0;
+            SDL_GetWindowSize(w, &cw, &ch);
+            ev.Kind = ik_Resize;
+            ev.X = cw;
+            ev.Y = ch;
+            Out.push_back(ev);
         }
         return;
     case SDL_QUIT:

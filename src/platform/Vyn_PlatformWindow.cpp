@@ -106,3 +106,59 @@ bool TVynWindow::GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, in
 bool TVynWindow::IsActive() const {
     return (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
+
+void TVynWindow::SetTitle(const std::string& Title) {
+    SDL_SetWindowTitle(FWindow, Title.c_str());
+}
+
+void TVynWindow::SetMinimumSize(int32_t Width, int32_t Height) {
+    SDL_SetWindowMinimumSize(FWindow, Width, Height);
+    // SDL only enforces the minimum on later drags; a window already smaller grows at once.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(FWindow, &w, &h);
+    if (!IsFullScreen() && (w < Width || h < Height))
+        SDL_SetWindowSize(FWindow, w < Width ? Width : w, h < Height ? Height : h);
+}
+
+void TVynWindow::SetFullScreen(bool FullScreen, int32_t WindowedWidth, int32_t WindowedHeight) {
+    if (FullScreen) {
+        SDL_SetWindowFullscreen(FWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(FWindow, 0);
+    SDL_SetWindowBordered(FWindow, SDL_TRUE);
+    SDL_RestoreWindow(FWindow);
+    SDL_SetWindowSize(FWindow, WindowedWidth, WindowedHeight);
+    SDL_SetWindowPosition(FWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+bool TVynWindow::IsFullScreen() const {
+    return (SDL_GetWindowFlags(FWindow) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void TVynWindow::Show() {
+    SDL_ShowWindow(FWindow);
+}
+
+void TVynWindow::Hide() {
+    SDL_HideWindow(FWindow);
+}
+
+void TVynWindow::Minimize() {
+    SDL_MinimizeWindow(FWindow);
+}
+
+void TVynWindow::GetPosition(int32_t& X, int32_t& Y) const {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(FWindow, &x, &y);
+    X = x;
+    Y = y;
+}
+
+void TVynWindow::SetCursorClip(bool Clip) {
+    SDL_SetWindowGrab(FWindow, Clip ? SDL_TRUE : SDL_FALSE);
+}
+
+uint32_t TVynWindow::WindowID() const {
+    return SDL_GetWindowID(FWindow);
+}

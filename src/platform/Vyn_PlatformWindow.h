@@ -44,6 +44,21 @@ public:
     // The window has the input focus.
     bool IsActive() const;
 
+    // The main window's own behaviour: its caption (UTF-8), the smallest client area a drag may
+    // leave, borderless full screen on the desktop or a centred window of the client size.
+    void SetTitle(const std::string& Title);
+    void SetMinimumSize(int32_t Width, int32_t Height);
+    void SetFullScreen(bool FullScreen, int32_t WindowedWidth, int32_t WindowedHeight);
+    bool IsFullScreen() const;
+    void Show();
+    void Hide();
+    void Minimize();
+    // The client origin in desktop coordinates.
+    void GetPosition(int32_t& X, int32_t& Y) const;
+    // Keeps the pointer inside the window (full screen) or lets it go.
+    void SetCursorClip(bool Clip);
+    uint32_t WindowID() const;
+
 private:
     SDL_Window* FWindow = nullptr;
     void* FContext = nullptr;

@@ -18,8 +18,13 @@ void SetSoundListener(TVynSoundListener* Listener) {
 }
 
 static TViewportHost gNullHost;
+static TViewportHost* gDefaultHost = &gNullHost;
 
-TViewport::TViewport(int32_t AScreenWidth, int32_t AScreenHeight) : FHost(&gNullHost) {
+void SetDefaultViewportHost(TViewportHost* Host) {
+    gDefaultHost = Host ? Host : &gNullHost;
+}
+
+TViewport::TViewport(int32_t AScreenWidth, int32_t AScreenHeight) : FHost(gDefaultHost) {
     ClearScrollKeys();
     gSoundListener->SetListenerPosition(Position);
     SetScreenSize(AScreenWidth, AScreenHeight);

@@ -23,6 +23,10 @@ public:
     virtual void SetCursor(uint8_t) {}
 };
 
+// The host every new viewport starts with: the program installs its window's one (not owned);
+// nullptr restores the null host.
+void SetDefaultViewportHost(TViewportHost* Host);
+
 class TViewport {
 public:
     TViewport(int32_t ScreenWidth, int32_t ScreenHeight);

@@ -5,6 +5,7 @@
 
 #include "Vyn_PlatformClipboard.h"
 #include "Vyn_PlatformInput.h"
+#include "Vyn_PlatformWindow.h"
 
 #include <cstdlib>
 
@@ -184,3 +185,23 @@ TEST(PlatformClipboard, DoubleClickTimeFromTheHint) {
 }
 
 } // namespace
+
+// A moved window sends its size again; a move of a window that is gone sends nothing.
+TEST(PlatformInput, MovedWindowResendsItsSize) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TVynWindow win("test", 1100, 700, true);
+    TVynInputConverter c;
+    SDL_Event m{};
+    m.type = SDL_WINDOWEVENT;
+    m.window.event = SDL_WINDOWEVENT_MOVED;
+    m.window.windowID = win.WindowID();
+    m.window.data1 = 30;
+    m.window.data2 = 40;
+    SDL_Event gone = m;
+    gone.window.windowID = win.WindowID() + 1000;
+    auto ev = Feed(c, {m, gone});
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].Kind, ik_Resize);
+    EXPECT_EQ(ev[0].X, 1100);
+    EXPECT_EQ(ev[0].Y, 700);
+}

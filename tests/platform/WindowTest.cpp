@@ -28,3 +28,24 @@ TEST(PlatformWindow, ContextThatCannotBeMadeIsAClearError) {
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
+
+TEST(PlatformWindow, DragBelowTheMinimumStopsAtIt) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TVynWindow w("test", 1024, 768, true);
+    w.SetMinimumSize(1024, 576);
+    w.SetSize(1000, 500);
+    EXPECT_EQ(w.Width(), 1024);
+    EXPECT_EQ(w.Height(), 576);
+    w.SetSize(1200, 700);
+    EXPECT_EQ(w.Width(), 1200);
+    EXPECT_EQ(w.Height(), 700);
+}
+
+TEST(PlatformWindow, WindowedModeIsCentredAtItsClientSize) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TVynWindow w("test", 1280, 720, true);
+    w.SetFullScreen(false, 1024, 768);
+    EXPECT_FALSE(w.IsFullScreen());
+    EXPECT_EQ(w.Width(), 1024);
+    EXPECT_EQ(w.Height(), 768);
+}

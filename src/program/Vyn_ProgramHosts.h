@@ -1,0 +1,30 @@
+#pragma once
+// The real hosts the lower libraries ask through: mouse cursors over SDL, the interface's
+// clipboard and click sounds, the viewport's window and settings, and the sound listener that
+// follows the camera.
+#include <memory>
+
+class TVynMain;
+class TVynSDLCursorHost;
+class TVynUIHost;
+class TViewportHost;
+class TVynSoundListener;
+
+class TVynProgramHosts {
+public:
+    explicit TVynProgramHosts(TVynMain& Main);
+    ~TVynProgramHosts();
+    // Before the game application: the cursor host its resources register with.
+    void InstallEarly();
+    void UninstallEarly();
+    // With the game application: the hosts that read its settings and locale.
+    void InstallLate();
+    void UninstallLate();
+
+private:
+    TVynMain& FMain;
+    std::unique_ptr<TVynSDLCursorHost> FCursors;
+    std::unique_ptr<TVynUIHost> FUI;
+    std::unique_ptr<TViewportHost> FViewport;
+    std::unique_ptr<TVynSoundListener> FListener;
+};

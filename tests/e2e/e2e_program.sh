@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The real program as a player uses it: a demo pack in a temporary folder, the program under
+# Xvfb, clicks by xdotool at places computed from the menu's layout, screenshots kept as output.
+# Usage: e2e_program.sh QOR_VANTOR QOR_DATA QOR_XCLOSE OUTPUT_DIR
+# QOR_E2E_MENU_STAGES=1 also drives the main menu into the demo building mission.
+set -u
+
+GAME_BIN=$1 DATA_BIN=$2 XCLOSE_BIN=$3 OUT=$4
+MENU_STAGES=${QOR_E2E_MENU_STAGES:-0}
+SCREEN_W=1920 SCREEN_H=1080
+# The main menu: one 1024 x 768 design panel centred in the window (smaller windows are filled).
+DESIGN_W=1024 DESIGN_H=768
+
+for tool in Xvfb xdotool import identify xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/qor_e2e.XXXXXX")
+XVFB_PID="" GAME_PID=""
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null && wait "$GAME_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if compgen -G "$WORK/Logs/*.log" >/dev/null; then
+    echo "--- game log (last lines) ---"
+    tail -n 40 "$WORK"/Logs/*.log
+  fi
+  [ -f "$WORK/game.out" ] && { echo "--- game output ---"; tail -n 40 "$WORK/game.out"; }
+  exit 1
+}
+
+# Polls a command every 0.2 s until it succeeds or the seconds run out.
+wait_for() {
+  local seconds=$1; shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+
+rm -rf "$OUT" && mkdir -p "$OUT"
+
+"$DATA_BIN" demo "$WORK" >/dev/null || fail "the demo pack could not be written"
+# The program reads its data beside itself.
+ln "$GAME_BIN" "$WORK/qor_vantor" 2>/dev/null || cp "$GAME_BIN" "$WORK/qor_vantor" || fail "cannot copy the program"
+
+exec 3>"$WORK/display"
+Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset >"$WORK/xvfb.out" 2>&1 &
+XVFB_PID=$!
+exec 3>&-
+display_ready() { [ -s "$WORK/display" ]; }
+wait_for 20 display_ready || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+export SDL_VIDEODRIVER=x11 LP_NUM_THREADS=0 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0
+# The single-instance lock of this run stays apart from any other copy on the machine.
+export XDG_RUNTIME_DIR="$WORK"
+
+"$WORK/qor_vantor" >"$WORK/game.out" 2>&1 &
+GAME_PID=$!
+
+log_has() { compgen -G "$WORK/Logs/*.log" >/dev/null && grep -q -- "$1" "$WORK"/Logs/*.log; }
+find_window() {
+  WID=$(xdotool search --name "^Qor Vantor - " 2>/dev/null | head -n1)
+  [ -n "$WID" ]
+}
+game_alive() { kill -0 "$GAME_PID" 2>/dev/null; }
+
+wait_for 120 find_window || fail "the game window did not appear"
+wait_for 120 log_has "Panel Width/Height" || fail "the game application did not start"
+# The window is mapped and drawn once its size is the windowed client area.
+read -r WIN_X WIN_Y WIN_W WIN_H < <(xwininfo -id "$WID" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+  /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+echo "window $WID at $WIN_X,$WIN_Y size ${WIN_W}x${WIN_H}"
+[ "$WIN_W" -ge 1024 ] && [ "$WIN_H" -ge 576 ] || fail "the window is smaller than 1024 x 576"
+
+# The menu's panel inside the window.
+PANEL_W=$((WIN_W < DESIGN_W ? WIN_W : DESIGN_W)) PANEL_H=$((WIN_H < DESIGN_H ? WIN_H : DESIGN_H))
+PANEL_X=$(((WIN_W - PANEL_W) / 2)) PANEL_Y=$(((WIN_H - PANEL_H) / 2))
+
+colours() { identify -format '%k' "$1" 2>/dev/null || echo 0; }
+shot() {
+  import -window "$WID" "$OUT/$1.png" 2>/dev/null || import -window root "$OUT/$1.png" || fail "no screenshot $1"
+  echo "screenshot $OUT/$1.png: $(colours "$OUT/$1.png") colours"
+}
+# A click at a point of the 1024 x 768 design area.
+click_design() {
+  xdotool mousemove --window "$WID" $((PANEL_X + $1)) $((PANEL_Y + $2))
+  sleep 0.1
+  xdotool click --window "$WID" 1
+}
+drawn_with_colours() {
+  import -window "$WID" "$WORK/probe.png" 2>/dev/null && [ "$(colours "$WORK/probe.png")" -ge "$1" ]
+}
+
+sleep_frames() { sleep 0.5; }
+
+# The window's debug tools (F11) are drawn with the toolkit over the render area.
+xdotool windowfocus "$WID" 2>/dev/null
+xdotool key --window "$WID" F11
+wait_for 30 drawn_with_colours 16 || { shot debug_tools; fail "the debug tools are not drawn after F11"; }
+shot debug_tools
+
+if [ "$MENU_STAGES" = 1 ]; then
+  xdotool key --window "$WID" F11
+  wait_for 60 drawn_with_colours 64 || { shot main_menu; fail "the main menu is not drawn (blank or few colours)"; }
+  shot main_menu
+  # Main page: single player (button panel at (337, 340), first button 350 x 30).
+  click_design $((337 + 175)) $((340 + 15)); sleep_frames
+  # Single-player page: single map (the button at top 160 of the same panel).
+  click_design $((337 + 175)) $((340 + 160 + 15)); sleep_frames
+  # Single map page: the list is sorted by title; the rows are 40 high under a 40 high heading.
+  ROW=$(ls "$WORK/Maps" | sort -f | grep -n -x "Highlands" | cut -d: -f1)
+  [ -n "$ROW" ] || fail "the demo pack has no building mission Highlands"
+  ROW=$((ROW - 1))
+  [ $ROW -lt 12 ] || fail "the demo building mission is not in the first twelve rows"
+  sleep 1 # the map scan fills the list
+  click_design $((524 + 220)) $((135 + 40 + 40 * ROW + 20)); sleep_frames
+  shot single_map
+  # Start, at (270, 625) 220 x 30.
+  click_design $((270 + 110)) $((625 + 15))
+else
+  echo "NOTE: main menu stages skipped (QOR_E2E_MENU_STAGES is off until the real main menu is built in);"
+  echo "      the demo building mission is started through the debug menu's File / Open mission... instead"
+  # The menu bar's "File" (0..60) and its first item, 22 high under the 22 high bar.
+  xdotool mousemove --window "$WID" 20 10; sleep 0.1; xdotool click --window "$WID" 1; sleep_frames
+  xdotool mousemove --window "$WID" 80 33; sleep 0.1; xdotool click --window "$WID" 1; sleep_frames
+  shot open_dialog
+  # The dialog's path box has the focus.
+  xdotool type --window "$WID" --delay 20 "Maps/Highlands/Highlands.dat"
+  xdotool key --window "$WID" Return
+fi
+wait_for 180 log_has "Gameplay recording initialized" || { shot start_failed; fail "the game did not start"; }
+sleep 1
+shot gameplay
+
+# The desktop's close; during a game the program asks first, and Return answers Yes.
+"$XCLOSE_BIN" "$WID" || fail "the close request could not be sent"
+find_box() {
+  BOX=$(xwininfo -root -tree | awk '/"Warning"/{print $1; exit}')
+  [ -n "$BOX" ]
+}
+wait_for 30 find_box || fail "no exit confirmation appeared"
+sleep 0.3
+import -window root "$OUT/confirmation.png" 2>/dev/null
+xdotool windowfocus "$BOX"
+xdotool key Return
+
+ended() { ! game_alive; }
+wait_for 60 ended || fail "the program did not end after the close request"
+wait "$GAME_PID"
+CODE=$?
+GAME_PID=""
+cp "$WORK"/Logs/*.log "$OUT/" 2>/dev/null
+[ $CODE -eq 0 ] || fail "exit code $CODE"
+[ -f "$WORK/Qor_Vantor_Settings.ini" ] || fail "the settings file was not written"
+if grep -inE "exception|assertion failed|error" "$WORK"/Logs/*.log; then fail "the log shows an error"; fi
+log_has "Qor Vantor closed" || fail "the log does not show the clean end"
+
+# SIGTERM from the desktop's session in the main menu: SDL turns it into a quit, asked nothing.
+rm -f "$WORK"/Logs/*.log
+"$WORK/qor_vantor" >"$WORK/game.out" 2>&1 &
+GAME_PID=$!
+wait_for 120 find_window || fail "the game window did not appear for the SIGTERM run"
+wait_for 120 log_has "Panel Width/Height" || fail "the game application did not start for the SIGTERM run"
+kill -TERM "$GAME_PID"
+wait_for 60 ended || fail "the program did not end on SIGTERM"
+wait "$GAME_PID"
+CODE=$?
+GAME_PID=""
+[ $CODE -eq 0 ] || fail "exit code $CODE after SIGTERM"
+log_has "Qor Vantor closed" || fail "the log does not show the clean end after SIGTERM"
+echo "PASS: the program started, showed its window and closed cleanly on a close request and on SIGTERM (screenshots in $OUT)"
