@@ -1,4 +1,5 @@
 #include "Vyn_Main.h"
+#include "Vyn_MainLoopQueue.h"
 
 #include <SDL.h>
 
@@ -287,6 +288,8 @@ bool TVynMain::RunOnePass() {
     if (FTerminated) return false;
     try {
         DispatchEvents();
+        // What the map and save scanners found, on this thread.
+        gMainLoopQueue.Drain();
         if (!FTerminated && gGameApp) gGameApp->PollTimers();
         RunPending();
         if (!FTerminated) ApplicationIdle();

@@ -88,6 +88,8 @@ public:
     TVynPointI PanelToScreen(TVynPointI P) const override;
     TVynRect GetPanelScreenRect() const override;
     TVynRect GetScreenBounds() const override;
+    TMainSettings* GetMainSettings() override { return MainSettings.get(); }
+    const TVynResolutions* GetResolutions() const override { return Resolutions.get(); }
 
 private:
     TVynMainOptions FOptions;

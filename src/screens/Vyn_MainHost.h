@@ -23,8 +23,8 @@ public:
     // Applies the settings' full-screen flag and mode, re-creating the application.
     virtual void ToggleFullscreen(bool ReturnToOptions) {}
     // The display settings and the display modes the options page edits; null without a program.
-    virtual TMainSettings* MainSettings() { return nullptr; }
-    virtual const TVynResolutions* Resolutions() const { return nullptr; }
+    virtual TMainSettings* GetMainSettings() { return nullptr; }
+    virtual const TVynResolutions* GetResolutions() const { return nullptr; }
 };
 
 // Never null: the null host until the program installs its main object.

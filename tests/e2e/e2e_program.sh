@@ -2,11 +2,9 @@
 # The real program as a player uses it: a demo pack in a temporary folder, the program under
 # Xvfb, clicks by xdotool at places computed from the menu's layout, screenshots kept as output.
 # Usage: e2e_program.sh QOR_VANTOR QOR_DATA QOR_XCLOSE OUTPUT_DIR
-# QOR_E2E_MENU_STAGES=1 also drives the main menu into the demo building mission.
 set -u
 
 GAME_BIN=$1 DATA_BIN=$2 XCLOSE_BIN=$3 OUT=$4
-MENU_STAGES=${QOR_E2E_MENU_STAGES:-0}
 SCREEN_W=1920 SCREEN_H=1080
 # The main menu: one 1024 x 768 design panel centred in the window (smaller windows are filled).
 DESIGN_W=1024 DESIGN_H=768
@@ -109,35 +107,28 @@ xdotool key --window "$WID" F11
 wait_for 30 drawn_with_colours 16 || { shot debug_tools; fail "the debug tools are not drawn after F11"; }
 shot debug_tools
 
-if [ "$MENU_STAGES" = 1 ]; then
-  xdotool key --window "$WID" F11
-  wait_for 60 drawn_with_colours 64 || { shot main_menu; fail "the main menu is not drawn (blank or few colours)"; }
-  shot main_menu
-  # Main page: single player (button panel at (337, 340), first button 350 x 30).
-  click_design $((337 + 175)) $((340 + 15)); sleep_frames
-  # Single-player page: single map (the button at top 160 of the same panel).
-  click_design $((337 + 175)) $((340 + 160 + 15)); sleep_frames
-  # Single map page: the list is sorted by title; the rows are 40 high under a 40 high heading.
-  ROW=$(ls "$WORK/Maps" | sort -f | grep -n -x "Highlands" | cut -d: -f1)
-  [ -n "$ROW" ] || fail "the demo pack has no building mission Highlands"
-  ROW=$((ROW - 1))
-  [ $ROW -lt 12 ] || fail "the demo building mission is not in the first twelve rows"
-  sleep 1 # the map scan fills the list
+xdotool key --window "$WID" F11
+wait_for 60 drawn_with_colours 64 || { shot main_menu; fail "the main menu is not drawn (blank or few colours)"; }
+shot main_menu
+# Main page: single player (button panel at (337, 340), first button 350 x 30).
+click_design $((337 + 175)) $((340 + 15)); sleep_frames
+# Single-player page: single map (the button at top 160 of the same panel).
+click_design $((337 + 175)) $((340 + 160 + 15)); sleep_frames
+# Single map page: the list is sorted by title; the rows are 40 high under a 40 high heading.
+ROW=$(ls "$WORK/Maps" | sort -f | grep -n -x "Highlands" | cut -d: -f1)
+[ -n "$ROW" ] || fail "the demo pack has no building mission Highlands"
+ROW=$((ROW - 1))
+[ $ROW -lt 12 ] || fail "the demo building mission is not in the first twelve rows"
+# The map scan fills the list in the background: until the row exists a click selects nothing and
+# Start stays idle, so the pair is repeated until the game starts loading.
+start_mission() {
   click_design $((524 + 220)) $((135 + 40 + 40 * ROW + 20)); sleep_frames
-  shot single_map
+  [ -f "$OUT/single_map.png" ] || shot single_map
   # Start, at (270, 625) 220 x 30.
-  click_design $((270 + 110)) $((625 + 15))
-else
-  echo "NOTE: main menu stages skipped (QOR_E2E_MENU_STAGES is off until the real main menu is built in);"
-  echo "      the demo building mission is started through the debug menu's File / Open mission... instead"
-  # The menu bar's "File" (0..60) and its first item, 22 high under the 22 high bar.
-  xdotool mousemove --window "$WID" 20 10; sleep 0.1; xdotool click --window "$WID" 1; sleep_frames
-  xdotool mousemove --window "$WID" 80 33; sleep 0.1; xdotool click --window "$WID" 1; sleep_frames
-  shot open_dialog
-  # The dialog's path box has the focus.
-  xdotool type --window "$WID" --delay 20 "Maps/Highlands/Highlands.dat"
-  xdotool key --window "$WID" Return
-fi
+  click_design $((270 + 110)) $((625 + 15)); sleep_frames
+  log_has "GameStart"
+}
+wait_for 60 start_mission || { shot start_failed; fail "Start on the single map page did not start the mission"; }
 wait_for 180 log_has "Gameplay recording initialized" || { shot start_failed; fail "the game did not start"; }
 sleep 1
 shot gameplay

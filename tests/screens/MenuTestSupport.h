@@ -43,8 +43,8 @@ public:
     void ToggleFullscreen(bool ReturnToOptions) override {
         Log.push_back(std::string("fullscreen ") + (ReturnToOptions ? "options" : "main"));
     }
-    TMainSettings* MainSettings() override { return Settings; }
-    const TVynResolutions* Resolutions() const override { return Modes; }
+    TMainSettings* GetMainSettings() override { return Settings; }
+    const TVynResolutions* GetResolutions() const override { return Modes; }
 };
 
 class TMenuServices : public appfix::TFakeServices {

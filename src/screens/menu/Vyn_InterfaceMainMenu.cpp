@@ -143,7 +143,7 @@ void TVynMainMenuInterface::ShowPage(TVynPanel* Page) {
 
 void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
     const std::string version = gGameApp && gGameApp->Renderer ? gGameApp->RendererVersionText() : "";
-    LabelVersion->SetCaption("Brenlow r4001 / " + version);
+    LabelVersion->SetCaption(std::string(GAME_VERSION) + " / " + version);
 
     for (TVynControl* c : PanelMain->Childs)
         if (dynamic_cast<TVynPanel*>(c)) c->Hide();
@@ -154,7 +154,7 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
         if (Sender == ButtonErrorBack) MainHost().ReleaseInstanceMutex();
         ShowPage(PanelMainMenu);
     } else if (Sender == ButtonOptionsBack) {
-        if (TMainSettings* ms = MainHost().MainSettings()) ms->SaveSettings(false);
+        if (TMainSettings* ms = MainHost().GetMainSettings()) ms->SaveSettings(false);
         ShowPage(PanelMainMenu);
     } else if (Sender == ButtonSP || Sender == ButtonCampaignsBack || Sender == ButtonSingleMapBack ||
                resultsBack) {

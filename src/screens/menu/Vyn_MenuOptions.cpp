@@ -174,8 +174,8 @@ void TVynMainMenuInterface::LocaleFlagClick(TVynControl* Sender) {
 void TVynMainMenuInterface::RefreshResolutions() {
     DropResolution->Clear();
     DropRefreshRate->Clear();
-    const TVynResolutions* res = MainHost().Resolutions();
-    TMainSettings* ms = MainHost().MainSettings();
+    const TVynResolutions* res = MainHost().GetResolutions();
+    TMainSettings* ms = MainHost().GetMainSettings();
     int32_t r = -1, f = -1;
     if (res && ms) res->FindResolutionIDs(ms->Resolution(), r, f);
     const bool modes = res && ms && res->Count > 0;
@@ -205,8 +205,8 @@ void TVynMainMenuInterface::RefreshResolutions() {
 }
 
 void TVynMainMenuInterface::ResolutionChange(TVynControl* Sender) {
-    const TVynResolutions* res = MainHost().Resolutions();
-    TMainSettings* ms = MainHost().MainSettings();
+    const TVynResolutions* res = MainHost().GetResolutions();
+    TMainSettings* ms = MainHost().GetMainSettings();
     if (!res || !ms || res->Count == 0) return;
     DropResolution->SetEnabled(CheckFullScreen->Checked);
     DropRefreshRate->SetEnabled(CheckFullScreen->Checked);
@@ -227,8 +227,8 @@ void TVynMainMenuInterface::ResolutionChange(TVynControl* Sender) {
 }
 
 void TVynMainMenuInterface::ResolutionApply() {
-    const TVynResolutions* res = MainHost().Resolutions();
-    TMainSettings* ms = MainHost().MainSettings();
+    const TVynResolutions* res = MainHost().GetResolutions();
+    TMainSettings* ms = MainHost().GetMainSettings();
     if (!res || !ms || res->Count == 0) return;
     const TScreenResData size = res->GetResolution(std::max(0, DropResolution->GetItemIndex()));
     ms->SetFullScreen(CheckFullScreen->Checked);
