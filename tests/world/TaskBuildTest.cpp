@@ -225,6 +225,15 @@ struct TSiteRun {
 
 } // namespace
 
+// A site task naming a plan the list does not hold raises when it is let go; it is freed all the
+// same (the leak check sees it otherwise).
+TEST(TaskBuild, ATaskIsFreedEvenWhenItsCleanUpRaises) {
+    TSiteRun r;
+    r.W->SetUnitTask(new TTaskBuildHouseArea(r.W, hk_Vineyard, P(16, 4), 40));
+    EXPECT_THROW(r.W->CancelTask(), EAssertionFailed);
+    EXPECT_EQ(r.W->UnitTask, nullptr);
+}
+
 TEST(TaskBuild, ASiteIsDugCellByCellFromTheLastAndBecomesAWoodStage) {
     TSiteRun r;
     std::vector<TVynPoint> dug;
@@ -400,6 +409,9 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     TVynUnitWorker* w = r.W;
     TVynUnitSerf* s = r.L.Serf(9);
     TVynHouse* q = r.L.Stocked(hk_Quarry, 6, wk_Stone, 1);
+    // The site and repair tasks name the owner's plan 0 and repair 0.
+    r.L.Owner().AddHousePlan(hk_Vineyard, P(17, 4));
+    r.L.Build().RepairList.AddHouseRepair(q);
     // Made by hand and never run: freed at the end without giving back what they hold.
     std::vector<std::unique_ptr<TUnitTask>> tasks;
     auto road = std::make_unique<TTaskBuildRoad>(w, FIELD, -1);
@@ -409,7 +421,7 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     tasks.push_back(std::make_unique<TTaskBuildWine>(w, FIELD, -1));
     tasks.push_back(std::make_unique<TTaskBuildField>(w, FIELD, -1));
     tasks.push_back(std::make_unique<TTaskBuildWall>(w, FIELD, -1));
-    tasks.push_back(std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 3));
+    tasks.push_back(std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 0));
     tasks.push_back(std::make_unique<TTaskBuildHouse>(w, r.H, 0));
     tasks.push_back(std::make_unique<TTaskBuildHouseRepair>(w, q, 0));
     for (const auto& t : tasks) {
@@ -421,7 +433,7 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     TTaskDeliver toUnit(s, q, w, wk_Stone, 4);
     CheckTaskRecord(toUnit, s);
     // A site record digging with no site or no cell left is damaged.
-    auto area = std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 3);
+    auto area = std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 0);
     area->Phase = 4;
     std::vector<uint8_t> noSite = TaskBytes(*area);
     TVynMemoryStream noSiteIn = StreamOf(noSite, noSite.size());
