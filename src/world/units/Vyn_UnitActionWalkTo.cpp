@@ -154,11 +154,12 @@ void TUnitActionWalkTo::ResolveReferences() {
 void TUnitActionWalkTo::Retire() {
     const bool exchanging = DoExchange && !GameContext().IsExiting();
     NodeList.Clear();
-    if (!IsZero(VertexOccupied)) DecVertex();
     Unit->IsExchanging = false;
     CleanUpUnitPointer(TargetUnit);
     CleanUpHousePointer(TargetHouse);
     if (SW_LOG_WALK_TO) WriteLog();
+    // Last of what can fail, so the references above are given back whatever happens to it.
+    if (!IsZero(VertexOccupied)) DecVertex();
     VYN_ASSERT(!exchanging, "Oops, thats a very bad situation");
 }
 
