@@ -428,6 +428,9 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
         SCOPED_TRACE(int(t->TaskName));
         CheckTaskRecord(*t, w);
     }
+    // The delivery tasks name jobs 3 and 4 of their owner's queue.
+    r.L.Queue().Queue.resize(5);
+    r.L.Queue().QueueCount = 4;
     TTaskDeliver toHouse(s, q, r.H, wk_Stone, 3);
     CheckTaskRecord(toHouse, s);
     TTaskDeliver toUnit(s, q, w, wk_Stone, 4);
@@ -445,5 +448,39 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     bad[6] = BLOWS_PER_SPOT; // Phase2, after the kind, the unit ID and Phase
     TVynMemoryStream in = StreamOf(bad, bad.size());
     EXPECT_THROW(std::unique_ptr<TUnitTask>(LoadUnitTask(utk_BuildHouseRepair, in, w)), EStreamError);
+    r.L.W.Game.Exiting = true;
+}
+
+// A loaded task works on its owner's job by index: one past the owner's list fails when references
+// resolve, not at its first tick.
+TEST(TaskBuild, ALoadedTaskNamingAJobPastItsOwnersListFailsToResolve) {
+    THouseRun r;
+    TVynUnitWorker* w = r.W;
+    TVynUnitSerf* s = r.L.Serf(9);
+    TVynHouse* q = r.L.Stocked(hk_Quarry, 6, wk_Stone, 1);
+    r.L.Owner().AddHousePlan(hk_Vineyard, P(17, 4));
+    r.L.Build().FieldworksList.AddField(FIELD, ft_Road);
+    r.L.Build().RepairList.AddHouseRepair(q);
+    r.L.Queue().Queue.resize(2);
+    r.L.Queue().QueueCount = 1;
+    // Made by hand and never run: freed at the end without giving back what they hold.
+    std::vector<std::unique_ptr<TUnitTask>> tasks;
+    tasks.push_back(std::make_unique<TTaskBuildRoad>(w, FIELD, 1));
+    tasks.push_back(std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 1));
+    tasks.push_back(std::make_unique<TTaskBuildHouse>(w, r.H, 1));
+    tasks.push_back(std::make_unique<TTaskBuildHouseRepair>(w, q, 1));
+    tasks.push_back(std::make_unique<TTaskDeliver>(s, q, r.H, wk_Stone, 2));
+    for (const auto& t : tasks) {
+        SCOPED_TRACE(int(t->TaskName));
+        const std::vector<uint8_t> bytes = TaskBytes(*t);
+        TVynMemoryStream in = StreamOf(bytes, bytes.size());
+        std::unique_ptr<TUnitTask> loaded(LoadUnitTask(t->TaskName, in, t->Unit));
+        try {
+            loaded->ResolveReferences();
+            ADD_FAILURE() << "resolved";
+        } catch (const EStreamError& E) {
+            EXPECT_NE(std::string(E.what()).find("is not in its owner's"), std::string::npos) << E.what();
+        }
+    }
     r.L.W.Game.Exiting = true;
 }
