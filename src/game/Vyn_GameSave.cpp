@@ -180,10 +180,15 @@ void TVynGame::AbandonLoad(TSessionMode StartMode, bool MutexBefore) {
         GameHost().ReleaseInstanceMutex();
         InstanceMutexTaken = false;
     }
+    // The half-read world goes as a whole, as in a teardown: resolving took no references, so none
+    // is given back, and nothing it held is undone in a terrain that is replaced as well.
+    const bool exiting = IsExiting;
+    IsExiting = true;
     SetPlayersContext(nullptr);
     delete gPlayers;
     gPlayers = nullptr;
     gLocalPlayer = nullptr;
+    IsExiting = exiting;
     NewTerrain();
     Projectiles = std::make_unique<TVynProjectiles>();
     gProjectiles = Projectiles.get();

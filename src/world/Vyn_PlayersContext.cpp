@@ -2,10 +2,12 @@
 
 #include "Vyn_CommonUtils.h"
 #include "Vyn_GameContext.h"
+#include "Vyn_Log.h"
 #include "Vyn_Math.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_Terrain.h"
 #include "houses/Vyn_Houses.h"
+#include "players/Vyn_Player.h"
 #include "units/Vyn_Units.h"
 
 namespace {
@@ -48,11 +50,38 @@ void SetPlayersContext(TVynPlayersContext* Context) {
 }
 
 void CleanUpUnitPointer(TVynUnit*& U) {
-    if (U && CountReferences()) U->ReleaseUnitPointer();
+    TVynUnit* u = U;
     U = nullptr;
+    if (!u || !CountReferences()) return;
+    if (TPlayersFreeing::Active())
+        CleanUpLogged("Freeing a unit reference", [u] { u->ReleaseUnitPointer(); });
+    else
+        u->ReleaseUnitPointer();
 }
 
 void CleanUpHousePointer(TVynHouse*& H) {
-    if (H && CountReferences()) H->ReleaseHousePointer();
+    TVynHouse* h = H;
+    H = nullptr;
+    if (!h || !CountReferences()) return;
+    if (TPlayersFreeing::Active())
+        CleanUpLogged("Freeing a house reference", [h] { h->ReleaseHousePointer(); });
+    else
+        h->ReleaseHousePointer();
+}
+
+void LogCleanUpError(const char* What, const char* Error) noexcept {
+    try {
+        LogLine(std::string(What) + ": " + Error);
+    } catch (...) {
+    }
+}
+
+void DropUnitPointer(TVynUnit*& U) noexcept {
+    CleanUpLogged("Freeing a unit reference", [&U] { CleanUpUnitPointer(U); });
+    U = nullptr;
+}
+
+void DropHousePointer(TVynHouse*& H) noexcept {
+    CleanUpLogged("Freeing a house reference", [&H] { CleanUpHousePointer(H); });
     H = nullptr;
 }

@@ -3,6 +3,7 @@
 // fog, statistics, the selection), behind a narrow interface. The players collection installs its
 // own implementation; without one the null implementation answers for a world with no players.
 #include <cstdint>
+#include <exception>
 
 #include "Vyn_Kinds.h"
 #include "Vyn_Points.h"
@@ -100,6 +101,23 @@ TVynPlayersContext& PlayersContext();
 void SetPlayersContext(TVynPlayersContext* Context);
 
 // The holder's side of counted references: while a game runs and is not being torn down the
-// reference is given back; the variable is cleared in every case.
+// reference is given back; the variable is cleared in every case, also when the release raises.
+// While players are being freed a release that fails is logged instead: it runs in destructors.
 void CleanUpUnitPointer(TVynUnit*& U);
 void CleanUpHousePointer(TVynHouse*& H);
+
+// Runs clean-up that must not raise (destructors and what they call): an error is logged under
+// What and the caller goes on.
+void LogCleanUpError(const char* What, const char* Error) noexcept;
+template <typename F> void CleanUpLogged(const char* What, F&& Fn) noexcept {
+    try {
+        Fn();
+    } catch (const std::exception& E) {
+        LogCleanUpError(What, E.what());
+    } catch (...) {
+        LogCleanUpError(What, "unknown error");
+    }
+}
+// The two releases above for clean-up that must not raise.
+void DropUnitPointer(TVynUnit*& U) noexcept;
+void DropHousePointer(TVynHouse*& H) noexcept;

@@ -310,20 +310,24 @@ TEST(BuildList, DamagedSectionsFailAndChangeNothing) {
         saved, 5, patches, [&](TVynMemoryStream& S) { w.B.Load(S); }, [&] { return w.Bytes(); });
 }
 
-TEST(BuildList, NonWorkerInTheListAsserts) {
+TEST(BuildList, AWorkerListNamingANonWorkerOrNoUnitFailsTheLoad) {
     TBuildWorld w;
     TVynUnit* serf = w.W.Add(uk_Serf, 2, 2);
-    TVynMemoryStream s;
-    s.WriteString("WorkerList");
-    s.WriteInteger(1);
-    s.WriteInteger(serf->ID);
-    TVynBuildList empty;
-    TVynMemoryStream rest;
-    empty.Save(rest);
-    const std::vector<uint8_t> r = rest.Bytes();
-    s.Write(r.data() + 16, r.size() - 16); // the empty lists after the empty worker list
-    s.SetPosition(0);
-    TVynBuildList loaded;
-    loaded.Load(s);
-    EXPECT_THROW(loaded.ResolveReferences(), EAssertionFailed);
+    for (int32_t id : {serf->ID, 9999}) {
+        SCOPED_TRACE(id);
+        TVynMemoryStream s;
+        s.WriteString("WorkerList");
+        s.WriteInteger(1);
+        s.WriteInteger(id);
+        TVynBuildList empty;
+        TVynMemoryStream rest;
+        empty.Save(rest);
+        const std::vector<uint8_t> r = rest.Bytes();
+        s.Write(r.data() + 16, r.size() - 16); // the empty lists after the empty worker list
+        s.SetPosition(0);
+        TVynBuildList loaded;
+        loaded.Load(s);
+        // A damaged save, not a broken invariant.
+        EXPECT_THROW(loaded.ResolveReferences(), EStreamError);
+    }
 }

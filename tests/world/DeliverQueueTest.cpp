@@ -450,7 +450,7 @@ TEST(DeliverQueue, DamagedSectionsFailAndChangeNothing) {
         saved, 7, patches, [&](TVynMemoryStream& S) { d.Del.Load(S); }, [&] { return Bytes(d.Del); });
 }
 
-TEST(DeliverQueue, NonSerfInTheListAsserts) {
+TEST(DeliverQueue, ASerfListNamingANonSerfFailsTheLoad) {
     TDeliveryWorld d;
     TVynUnit* worker = d.W.Add(uk_Worker, 3, 7);
     TVynMemoryStream s;
@@ -462,7 +462,7 @@ TEST(DeliverQueue, NonSerfInTheListAsserts) {
     s.SetPosition(0);
     TVynDeliveries loaded;
     loaded.Load(s);
-    EXPECT_THROW(loaded.ResolveReferences(), EAssertionFailed);
+    EXPECT_THROW(loaded.ResolveReferences(), EStreamError);
 }
 
 TEST(DeliverQueue, ExportListsDemandsOffersAndDeliveries) {

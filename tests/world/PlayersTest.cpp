@@ -8,11 +8,13 @@
 #include "Vyn_PathFindingRoad.h"
 #include "Vyn_ResourcePalettes.h"
 #include "Vyn_Errors.h"
+#include "Vyn_Log.h"
 #include "Vyn_Random.h"
 #include "Vyn_Stream.h"
 #include "WorldFixture.h"
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
+#include "units/Vyn_UnitActionWalkTo.h"
 
 using worldfix::P;
 using worldfix::StreamOf;
@@ -138,6 +140,27 @@ TEST(Players, RemovePlayerShiftsIndexesAlliancesAndOwners) {
     EXPECT_EQ(goalPlayers(w->Player(0).Goals), (std::vector<int>{0, 1, -1}));
     EXPECT_EQ(goalPlayers(w->Player(1).Goals), (std::vector<int>{1, 0}));
     EXPECT_EQ(w->Player(1).Goals.GetGoal(0).GoalType, glt_Survive);
+}
+
+// Freeing a player never raises: clean-up that fails (an exchange of places still pending, a list
+// holding a reference its unit does not count) is logged and the rest is freed.
+TEST(Players, FreeingAPlayerLogsTheCleanUpThatFails) {
+    std::unique_ptr<TPlayersWorld> w(NewWorld(2));
+    TVynUnit* serf = w->Player(1).AddUnit(uk_Serf, P(3, 3), false, false);
+    serf->SetActionWalk(P(9, 3), ua_Walk);
+    ASSERT_EQ(serf->UnitAction->ActName(), uak_WalkTo);
+    static_cast<TUnitActionWalkTo*>(serf->UnitAction)->DoExchange = true;
+    TVynUnit* worker = w->Player(1).AddUnit(uk_Worker, P(3, 5), false, false);
+    worker->ReferenceCount = 0; // the build list's reference
+    TTempDir dir;
+    gLog = new TVynLog(dir.File("Qor_free.log"));
+    w->Players->RemovePlayer(1);
+    delete gLog;
+    gLog = nullptr;
+    EXPECT_EQ(w->Players->Count(), 1);
+    const std::string log = ReadFileText(dir.File("Qor_free.log"));
+    EXPECT_NE(log.find("Oops, thats a very bad situation"), std::string::npos) << log;
+    EXPECT_NE(log.find("Unit remove pointer"), std::string::npos) << log;
 }
 
 TEST(Players, DefaultMultiplayerGoalsFollowTheAlliances) {

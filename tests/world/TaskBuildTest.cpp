@@ -225,6 +225,15 @@ struct TSiteRun {
 
 } // namespace
 
+// A site task naming a plan the list does not hold raises when it is let go; it is freed all the
+// same (the leak check sees it otherwise).
+TEST(TaskBuild, ATaskIsFreedEvenWhenItsCleanUpRaises) {
+    TSiteRun r;
+    r.W->SetUnitTask(new TTaskBuildHouseArea(r.W, hk_Vineyard, P(16, 4), 40));
+    EXPECT_THROW(r.W->CancelTask(), EAssertionFailed);
+    EXPECT_EQ(r.W->UnitTask, nullptr);
+}
+
 TEST(TaskBuild, ASiteIsDugCellByCellFromTheLastAndBecomesAWoodStage) {
     TSiteRun r;
     std::vector<TVynPoint> dug;
@@ -400,6 +409,9 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     TVynUnitWorker* w = r.W;
     TVynUnitSerf* s = r.L.Serf(9);
     TVynHouse* q = r.L.Stocked(hk_Quarry, 6, wk_Stone, 1);
+    // The site and repair tasks name the owner's plan 0 and repair 0.
+    r.L.Owner().AddHousePlan(hk_Vineyard, P(17, 4));
+    r.L.Build().RepairList.AddHouseRepair(q);
     // Made by hand and never run: freed at the end without giving back what they hold.
     std::vector<std::unique_ptr<TUnitTask>> tasks;
     auto road = std::make_unique<TTaskBuildRoad>(w, FIELD, -1);
@@ -409,19 +421,22 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     tasks.push_back(std::make_unique<TTaskBuildWine>(w, FIELD, -1));
     tasks.push_back(std::make_unique<TTaskBuildField>(w, FIELD, -1));
     tasks.push_back(std::make_unique<TTaskBuildWall>(w, FIELD, -1));
-    tasks.push_back(std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 3));
+    tasks.push_back(std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 0));
     tasks.push_back(std::make_unique<TTaskBuildHouse>(w, r.H, 0));
     tasks.push_back(std::make_unique<TTaskBuildHouseRepair>(w, q, 0));
     for (const auto& t : tasks) {
         SCOPED_TRACE(int(t->TaskName));
         CheckTaskRecord(*t, w);
     }
+    // The delivery tasks name jobs 3 and 4 of their owner's queue.
+    r.L.Queue().Queue.resize(5);
+    r.L.Queue().QueueCount = 4;
     TTaskDeliver toHouse(s, q, r.H, wk_Stone, 3);
     CheckTaskRecord(toHouse, s);
     TTaskDeliver toUnit(s, q, w, wk_Stone, 4);
     CheckTaskRecord(toUnit, s);
     // A site record digging with no site or no cell left is damaged.
-    auto area = std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 3);
+    auto area = std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 0);
     area->Phase = 4;
     std::vector<uint8_t> noSite = TaskBytes(*area);
     TVynMemoryStream noSiteIn = StreamOf(noSite, noSite.size());
@@ -433,5 +448,39 @@ TEST(TaskBuild, TaskRecordsRoundTripAndShortCopiesFail) {
     bad[6] = BLOWS_PER_SPOT; // Phase2, after the kind, the unit ID and Phase
     TVynMemoryStream in = StreamOf(bad, bad.size());
     EXPECT_THROW(std::unique_ptr<TUnitTask>(LoadUnitTask(utk_BuildHouseRepair, in, w)), EStreamError);
+    r.L.W.Game.Exiting = true;
+}
+
+// A loaded task works on its owner's job by index: one past the owner's list fails when references
+// resolve, not at its first tick.
+TEST(TaskBuild, ALoadedTaskNamingAJobPastItsOwnersListFailsToResolve) {
+    THouseRun r;
+    TVynUnitWorker* w = r.W;
+    TVynUnitSerf* s = r.L.Serf(9);
+    TVynHouse* q = r.L.Stocked(hk_Quarry, 6, wk_Stone, 1);
+    r.L.Owner().AddHousePlan(hk_Vineyard, P(17, 4));
+    r.L.Build().FieldworksList.AddField(FIELD, ft_Road);
+    r.L.Build().RepairList.AddHouseRepair(q);
+    r.L.Queue().Queue.resize(2);
+    r.L.Queue().QueueCount = 1;
+    // Made by hand and never run: freed at the end without giving back what they hold.
+    std::vector<std::unique_ptr<TUnitTask>> tasks;
+    tasks.push_back(std::make_unique<TTaskBuildRoad>(w, FIELD, 1));
+    tasks.push_back(std::make_unique<TTaskBuildHouseArea>(w, hk_Vineyard, P(16, 4), 1));
+    tasks.push_back(std::make_unique<TTaskBuildHouse>(w, r.H, 1));
+    tasks.push_back(std::make_unique<TTaskBuildHouseRepair>(w, q, 1));
+    tasks.push_back(std::make_unique<TTaskDeliver>(s, q, r.H, wk_Stone, 2));
+    for (const auto& t : tasks) {
+        SCOPED_TRACE(int(t->TaskName));
+        const std::vector<uint8_t> bytes = TaskBytes(*t);
+        TVynMemoryStream in = StreamOf(bytes, bytes.size());
+        std::unique_ptr<TUnitTask> loaded(LoadUnitTask(t->TaskName, in, t->Unit));
+        try {
+            loaded->ResolveReferences();
+            ADD_FAILURE() << "resolved";
+        } catch (const EStreamError& E) {
+            EXPECT_NE(std::string(E.what()).find("is not in its owner's"), std::string::npos) << E.what();
+        }
+    }
     r.L.W.Game.Exiting = true;
 }

@@ -56,7 +56,10 @@ int32_t ReadID(TVynMemoryStream& S, const char* List) {
 TVynUnit* WorkerOfID(int32_t ID) {
     if (ID == 0) return nullptr;
     TVynUnit* u = PlayersContext().GetUnitByID(ID);
-    VYN_ASSERT(u && u->UnitType == uk_Worker, "Non-worker in build list");
+    // A damaged save, not a broken invariant: the load fails with it.
+    if (!u || u->UnitType != uk_Worker)
+        throw EStreamError("Non-worker in build list: unit " + std::to_string(ID) +
+                           (u ? " is no worker" : " is unknown"));
     return u;
 }
 
@@ -124,7 +127,7 @@ template <typename R> void Take(R& Rec, TVynUnit* Worker) {
 // --- Field works ---
 
 TVynFieldworksList::~TVynFieldworksList() {
-    for (auto& f : Fields) CleanUpUnitPointer(f.Worker);
+    for (auto& f : Fields) DropUnitPointer(f.Worker);
 }
 
 void TVynFieldworksList::Swap(TVynFieldworksList& O) {
@@ -272,7 +275,7 @@ void TVynFieldworksList::ResolveReferences() {
 // --- House plans ---
 
 TVynHousePlanList::~TVynHousePlanList() {
-    for (auto& p : Plans) CleanUpUnitPointer(p.Worker);
+    for (auto& p : Plans) DropUnitPointer(p.Worker);
 }
 
 void TVynHousePlanList::Swap(TVynHousePlanList& O) {
@@ -435,7 +438,7 @@ void TVynHousePlanList::ResolveReferences() {
 // --- Sites and repairs ---
 
 template <typename TRec> TVynHouseJobList<TRec>::~TVynHouseJobList() {
-    for (auto& h : Houses) CleanUpHousePointer(h.House);
+    for (auto& h : Houses) DropHousePointer(h.House);
 }
 
 template <typename TRec> void TVynHouseJobList<TRec>::Swap(TVynHouseJobList& O) {

@@ -63,10 +63,10 @@ TVynDeliverQueue::~TVynDeliverQueue() {
 }
 
 void TVynDeliverQueue::Clear() {
-    for (auto& o : Offers) CleanUpHousePointer(o.House);
+    for (auto& o : Offers) DropHousePointer(o.House);
     for (auto& d : Demands) {
-        CleanUpHousePointer(d.House);
-        CleanUpUnitPointer(d.Unit);
+        DropHousePointer(d.House);
+        DropUnitPointer(d.Unit);
     }
     OfferCount = DemandCount = QueueCount = 0;
     Offers.assign(1, TDeliveryOffer());

@@ -24,7 +24,10 @@ void FreePlayers(std::vector<std::unique_ptr<TVynPlayer>>& Players,
         p->BuildList.Clear();
     }
     auto dropTasks = [](TVynUnitsCollection& U) {
-        for (int32_t i = 0; i < U.Count(); i++) U.GetUnit(i)->FreeActionAndTask();
+        for (int32_t i = 0; i < U.Count(); i++) {
+            TVynUnit* u = U.GetUnit(i);
+            CleanUpLogged("Freeing a unit's action and task", [u] { u->FreeActionAndTask(); });
+        }
     };
     for (auto& p : Players) dropTasks(p->Units);
     if (Animals) dropTasks(Animals->Units);

@@ -30,7 +30,7 @@ int32_t TVynUnitRoster::IdleCount() const {
 }
 
 void TVynUnitRoster::Clear() {
-    for (int32_t i = Count - 1; i >= 0; i--) CleanUpUnitPointer(Items[size_t(i)]);
+    for (int32_t i = Count - 1; i >= 0; i--) DropUnitPointer(Items[size_t(i)]);
     Items.clear();
     Count = 0;
     FLoadedIDs.clear();
@@ -64,7 +64,10 @@ void TVynUnitRoster::Assign(std::vector<int32_t> IDs) {
 void TVynUnitRoster::ResolveReferences() {
     for (size_t i = 0; i < FLoadedIDs.size(); i++) {
         TVynUnit* u = PlayersContext().GetUnitByID(FLoadedIDs[i]);
-        VYN_ASSERT(u && u->UnitType == FKind, FWrongKind);
+        // A damaged save: the load fails with it.
+        if (!u || u->UnitType != FKind)
+            throw EStreamError(FWrongKind + ": unit " + std::to_string(FLoadedIDs[i]) +
+                               (u ? " is of another kind" : " is unknown"));
         Items[i] = u;
     }
     FLoadedIDs.clear();

@@ -12,7 +12,7 @@ class TVynUnit;
 
 class TVynUnitRoster {
 public:
-    // WrongKind: the assertion when a loaded ID names a unit of another kind.
+    // WrongKind: the load error when a loaded ID names no unit or a unit of another kind.
     TVynUnitRoster(TUnitKind AKind, std::string AMarker, std::string AWrongKind)
         : FKind(AKind), FMarker(std::move(AMarker)), FWrongKind(std::move(AWrongKind)) {}
     ~TVynUnitRoster() { Clear(); }

@@ -18,6 +18,8 @@ TUnitActionAbandonWalk::TUnitActionAbandonWalk(TVynMemoryStream& S, TVynUnit* Ow
         VertexOccupied.X > MAX_MAP_SIZE || VertexOccupied.Y > MAX_MAP_SIZE)
         throw EStreamError("Abandon walk: bad point " + PointToStr(WalkTo) + " or " +
                            PointToStr(VertexOccupied));
+    CheckLoadedPoint(WalkTo, "Abandon walk: target");
+    CheckLoadedPoint(VertexOccupied, "Abandon walk: vertex");
 }
 
 void TUnitActionAbandonWalk::Save(TVynMemoryStream& S) const {

@@ -65,6 +65,7 @@ TUnitActionFight::TUnitActionFight(TVynMemoryStream& S, TVynUnit* Owner) : TUnit
     if (FLoadedOpponentID < 0 || FightDelay < -1) throw EStreamError("Fight action: bad opponent or delay");
     if (VertexOccupied.X > MAX_MAP_SIZE || VertexOccupied.Y > MAX_MAP_SIZE)
         throw EStreamError("Fight action: bad vertex");
+    CheckLoadedPoint(VertexOccupied, "Fight action: vertex");
 }
 
 void TUnitActionFight::Save(TVynMemoryStream& S) const {

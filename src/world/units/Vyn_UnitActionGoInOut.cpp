@@ -39,6 +39,7 @@ TUnitActionGoInOut::TUnitActionGoInOut(TVynMemoryStream& S, TVynUnit* Owner) : T
     for (TVynPoint p : {Door, Street})
         if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE)
             throw EStreamError("Go in/out: bad point " + PointToStr(p));
+    for (TVynPoint p : {Door, Street}) CheckLoadedPoint(p, "Go in/out: point");
 }
 
 void TUnitActionGoInOut::Save(TVynMemoryStream& S) const {

@@ -24,6 +24,7 @@ TUnitActionSteer::TUnitActionSteer(TVynMemoryStream& S, TVynUnit* Owner) : TUnit
     NextPos = S.ReadPoint();
     for (TVynPoint p : {VertexOccupied, NextPos})
         if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE) throw EStreamError("Steer: bad point " + PointToStr(p));
+    for (TVynPoint p : {VertexOccupied, NextPos}) CheckLoadedPoint(p, "Steer: point");
 }
 
 void TUnitActionSteer::Save(TVynMemoryStream& S) const {

@@ -45,6 +45,7 @@ TUnitActionStormAttack::TUnitActionStormAttack(TVynMemoryStream& S, TVynUnit* Ow
     for (TVynPoint p : {NextPos, VertexOccupied})
         if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE)
             throw EStreamError("Storm action: bad point " + PointToStr(p));
+    for (TVynPoint p : {NextPos, VertexOccupied}) CheckLoadedPoint(p, "Storm action: point");
 }
 
 void TUnitActionStormAttack::Save(TVynMemoryStream& S) const {

@@ -115,6 +115,9 @@ TUnitActionWalkTo::TUnitActionWalkTo(TVynMemoryStream& S, TVynUnit* Owner) : TUn
     bool badPoint = bad(WalkFrom) || bad(WalkTo) || bad(NewWalkTo) || bad(VertexOccupied);
     for (int32_t i = 0; i < NodeList.Count; i++) badPoint = badPoint || bad(NodeList.GetItem(i));
     if (badPoint) throw EStreamError("Walk: bad point");
+    for (TVynPoint p : {WalkFrom, WalkTo, NewWalkTo}) CheckLoadedPoint(p, "Walk: point");
+    CheckLoadedPoint(VertexOccupied, "Walk: vertex");
+    for (int32_t i = 0; i < NodeList.Count; i++) CheckLoadedPoint(NodeList.GetItem(i), "Walk: node");
     Pass = TPassability(pass);
     InteractionStatus = TWalkInteraction(status);
 }
@@ -151,11 +154,12 @@ void TUnitActionWalkTo::ResolveReferences() {
 void TUnitActionWalkTo::Retire() {
     const bool exchanging = DoExchange && !GameContext().IsExiting();
     NodeList.Clear();
-    if (!IsZero(VertexOccupied)) DecVertex();
     Unit->IsExchanging = false;
     CleanUpUnitPointer(TargetUnit);
     CleanUpHousePointer(TargetHouse);
     if (SW_LOG_WALK_TO) WriteLog();
+    // Last of what can fail, so the references above are given back whatever happens to it.
+    if (!IsZero(VertexOccupied)) DecVertex();
     VYN_ASSERT(!exchanging, "Oops, thats a very bad situation");
 }
 

@@ -21,6 +21,7 @@ TTerrain& Land() {
 TVynPoint ReadTile(TVynMemoryStream& S, const char* Task) {
     const TVynPoint p = S.ReadPoint();
     if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE) BadRecord(Task, "bad tile " + PointToStr(p));
+    CheckLoadedPoint(p, std::string(Task) + ": tile");
     return p;
 }
 
@@ -28,6 +29,15 @@ int32_t ReadJob(TVynMemoryStream& S, const char* Task, int32_t Min) {
     const int32_t v = S.ReadInteger();
     if (v < Min) BadRecord(Task, "bad job index " + std::to_string(v));
     return v;
+}
+
+// A loaded task's job (-1: none) must be a slot of its owner's list, which is loaded by then: the
+// task works on that slot by index.
+template <typename F> void CheckLoadedJob(const TVynUnit* Unit, int32_t Job, const char* Task, F SlotsOf) {
+    if (Job < 0 || !gPlayers || !Unit || Unit->Owner < 0 || Unit->Owner >= gPlayers->Count()) return;
+    const int32_t n = SlotsOf(gPlayers->GetPlayer(Unit->Owner).BuildList);
+    if (Job >= n)
+        BadRecord(Task, "job " + std::to_string(Job) + " is not in its owner's list of " + std::to_string(n));
 }
 
 int32_t ReadHouseID(TVynMemoryStream& S, const char* Task, bool Required) {
@@ -92,6 +102,11 @@ TTaskBuildFieldBase::TTaskBuildFieldBase(TVynMemoryStream& S, TVynUnit* Owner, T
     BuildID = ReadJob(S, FIELD, -1);
     if (FRecorded == fr_DemandLock) DemandSet = S.ReadBoolean();
     if (FRecorded != fr_None) TileLockSet = S.ReadBoolean();
+}
+
+void TTaskBuildFieldBase::ResolveReferences() {
+    TUnitTask::ResolveReferences();
+    CheckLoadedJob(Unit, BuildID, FIELD, [](const TVynBuildList& B) { return B.FieldworksList.FieldsCount; });
 }
 
 void TTaskBuildFieldBase::Save(TVynMemoryStream& S) const {
@@ -454,6 +469,8 @@ TTaskBuildHouseArea::TTaskBuildHouseArea(TVynMemoryStream& S, TVynUnit* Owner) :
 
 void TTaskBuildHouseArea::ResolveReferences() {
     TUnitTask::ResolveReferences();
+    CheckLoadedJob(Unit, BuildID, HOUSE_AREA,
+                   [](const TVynBuildList& B) { return B.HousePlanList.PlansCount; });
     House = HouseOfID(FLoadedHouseID, HOUSE_AREA);
     FLoadedHouseID = 0;
 }
@@ -647,6 +664,11 @@ TTaskBuildHouse::TTaskBuildHouse(TVynMemoryStream& S, TVynUnit* Owner)
     LoadSpots(S);
 }
 
+void TTaskBuildHouse::ResolveReferences() {
+    TTaskBuildAtHouseBase::ResolveReferences();
+    CheckLoadedJob(Unit, BuildID, HOUSE, [](const TVynBuildList& B) { return B.HouseList.HousesCount; });
+}
+
 void TTaskBuildHouse::Save(TVynMemoryStream& S) const {
     SaveHouse(S);
     S.WriteInteger(BuildID);
@@ -709,6 +731,11 @@ TTaskBuildHouseRepair::TTaskBuildHouseRepair(TVynMemoryStream& S, TVynUnit* Owne
     RepairID = ReadJob(S, REPAIR, 0);
     LoadSpots(S);
     if (Phase2 >= BLOWS_PER_SPOT) BadRecord(REPAIR, "bad blow count " + std::to_string(Phase2));
+}
+
+void TTaskBuildHouseRepair::ResolveReferences() {
+    TTaskBuildAtHouseBase::ResolveReferences();
+    CheckLoadedJob(Unit, RepairID, REPAIR, [](const TVynBuildList& B) { return B.RepairList.HousesCount; });
 }
 
 void TTaskBuildHouseRepair::Save(TVynMemoryStream& S) const {

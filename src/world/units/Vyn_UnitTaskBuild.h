@@ -28,6 +28,7 @@ public:
     bool TileLockSet = false;
 
     // Gives up once the field can no longer be laid, then walks to the tile; the kind does the rest.
+    void ResolveReferences() override;
     TTaskOutcome Execute() override;
     void Save(TVynMemoryStream& S) const override;
     bool WalkShouldAbandon() override;
@@ -168,6 +169,7 @@ public:
 
     int32_t BuildID = 0; // the slot in the owner's houses under construction
 
+    void ResolveReferences() override;
     TTaskOutcome Execute() override;
     void Save(TVynMemoryStream& S) const override;
     bool WalkShouldAbandon() override;
@@ -181,6 +183,7 @@ public:
 
     int32_t RepairID = 0; // the slot in the owner's repair list
 
+    void ResolveReferences() override;
     TTaskOutcome Execute() override;
     void Save(TVynMemoryStream& S) const override;
     bool WalkShouldAbandon() override;

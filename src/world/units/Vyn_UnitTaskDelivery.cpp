@@ -91,6 +91,13 @@ void TTaskDeliver::ResolveReferences() {
     ToUnit = FLoadedToUnit ? players.GetUnitByID(FLoadedToUnit) : nullptr;
     if (FLoadedToUnit && !ToUnit) BadRecord("unknown unit ID " + std::to_string(FLoadedToUnit));
     FLoadedFrom = FLoadedToHouse = FLoadedToUnit = 0;
+    // The delivery is a slot of the owner's queue, loaded by now: the task works on it by index.
+    if (DeliverID != 0 && gPlayers && Unit && Unit->Owner >= 0 && Unit->Owner < gPlayers->Count()) {
+        const int32_t n = gPlayers->GetPlayer(Unit->Owner).Deliveries.Queue.QueueCount;
+        if (DeliverID > n)
+            BadRecord("delivery " + std::to_string(DeliverID) + " is not in its owner's queue of " +
+                      std::to_string(n));
+    }
 }
 
 void TTaskDeliver::Save(TVynMemoryStream& S) const {

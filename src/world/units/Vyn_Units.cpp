@@ -235,6 +235,12 @@ TUnitAction* LoadUnitAction(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner) 
     }
 }
 
+void CheckLoadedPoint(TVynPoint P, const std::string& What) {
+    if ((P.X == 0 && P.Y == 0) || !gTerrain || gTerrain->MapX == 0) return;
+    if (!gTerrain->VertexInsideMap(P))
+        throw EStreamError(What + " " + PointToStr(P) + " lies outside the map");
+}
+
 // ---- the unit
 
 TVynUnit::TVynUnit(int32_t AID, int8_t AOwner, int32_t X, int32_t Y, TUnitKind Kind) {
@@ -308,6 +314,17 @@ TVynUnit::TVynUnit(TVynMemoryStream& S) {
     for (TVynPoint p : {CurrPosition, PrevPosition, NextPosition})
         if (p.X > MAX_MAP_SIZE || p.Y > MAX_MAP_SIZE)
             throw EStreamError(at + "bad position " + PointToStr(p));
+    // Freeing or moving a living unit touches the tiles it names.
+    if (!IsDead) {
+        for (TVynPoint p : {CurrPosition, PrevPosition, NextPosition}) {
+            if (p.X == 0 || p.Y == 0) throw EStreamError(at + "bad position " + PointToStr(p));
+            CheckLoadedPoint(p, at + "position");
+        }
+        if (!(PositionF.X >= 0 && PositionF.X <= MAX_MAP_SIZE && PositionF.Y >= 0 &&
+              PositionF.Y <= MAX_MAP_SIZE))
+            throw EStreamError(at + "bad exact position");
+        CheckLoadedPoint(RoundPointF(PositionF), at + "exact position");
+    }
     if (!IsDead && !action) throw EStreamError(at + "a living unit without an action");
     if ((task && task->LoadedUnitID != ID) || (action && action->LoadedUnitID != ID))
         throw EStreamError(at + "its task or action names another unit");
@@ -325,16 +342,15 @@ TVynUnit::~TVynUnit() {
         delete UnitTask;
         return;
     }
-    try {
+    // Each step goes on when one before it fails.
+    CleanUpLogged("Freeing a unit", [this] {
         if (!IsDead && gTerrain && gTerrain->VertexInsideMap(NextPosition) &&
             gTerrain->Land(NextPosition).IsUnit == this)
             gTerrain->UnitRem(NextPosition);
-        FreeActionAndTask();
-        FlushRetired();
-        CleanUpHousePointer(InHouse);
-    } catch (const EGameError& e) {
-        LogLine("Freeing unit " + std::to_string(ID) + ": " + e.Message());
-    }
+    });
+    CleanUpLogged("Freeing a unit's action and task", [this] { FreeActionAndTask(); });
+    FlushRetired();
+    DropHousePointer(InHouse);
 }
 
 void TVynUnit::ResolveReferences() {
@@ -411,14 +427,23 @@ void TVynUnit::ReleaseAction(TUnitAction* A) {
 
 void TVynUnit::ReleaseTask(TUnitTask* T) {
     if (!T) return;
+    // The task goes whether or not its clean-up succeeds.
+    auto let_go = [&] {
+        if (FUpdating > 0)
+            FRetiredTasks.push_back(T);
+        else
+            delete T;
+    };
     if (!T->FRetired) {
         T->FRetired = true;
-        T->Retire();
+        try {
+            T->Retire();
+        } catch (...) {
+            let_go();
+            throw;
+        }
     }
-    if (FUpdating > 0)
-        FRetiredTasks.push_back(T);
-    else
-        delete T;
+    let_go();
 }
 
 void TVynUnit::FlushRetired() {
@@ -443,7 +468,20 @@ void TVynUnit::SetUnitTask(TUnitTask* Task) {
 void TVynUnit::FreeActionAndTask() {
     TUnitAction* a = UnitAction;
     UnitAction = nullptr;
-    ReleaseAction(a);
+    if (FLoaded) {
+        // Read from a save and not taken over: nothing they hold was given to the world.
+        TUnitTask* t = UnitTask;
+        UnitTask = nullptr;
+        delete a;
+        delete t;
+        return;
+    }
+    try {
+        ReleaseAction(a);
+    } catch (...) {
+        FreeUnitTask();
+        throw;
+    }
     FreeUnitTask();
 }
 

@@ -325,6 +325,10 @@ private:
     TVynUnit& FUnit;
 };
 
+// A point read from a save must lie on the loaded map (tiles and vertices alike, 1..map size); 0:0,
+// none, passes. Raises EStreamError naming What otherwise.
+void CheckLoadedPoint(TVynPoint P, const std::string& What);
+
 // Creates the task or action of a saved kind byte through its loading constructor; a kind no class
 // is known for raises EStreamError.
 TUnitTask* LoadUnitTask(uint8_t Kind, TVynMemoryStream& S, TVynUnit* Owner);

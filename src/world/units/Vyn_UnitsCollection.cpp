@@ -72,7 +72,8 @@ TVynUnit* LoadUnitOfKind(TUnitKind Kind, TVynMemoryStream& S) {
 }
 
 void TVynUnitsCollection::Clear() {
-    for (TVynUnit* u : FItems) u->FreeActionAndTask();
+    for (TVynUnit* u : FItems)
+        CleanUpLogged("Freeing a unit's action and task", [u] { u->FreeActionAndTask(); });
     TVynList<TVynUnit>::Clear();
 }
 
