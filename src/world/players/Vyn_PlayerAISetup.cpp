@@ -87,7 +87,8 @@ std::string TAIAttacks::FormatAsText() const {
 // --- Defence positions ---
 
 TAIDefencePosition::~TAIDefencePosition() {
-    SetCommander(nullptr);
+    // A destructor must not raise: a release that fails is logged.
+    CleanUpLogged("Defence position commander", [this] { SetCommander(nullptr); });
 }
 
 void TAIDefencePosition::SetCommander(TVynUnitWarrior* Warrior) {
