@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "GamePlayPng.h"
+#include "ScreenPng.h"
 #include "GamePlaySupport.h"
 #include "Vyn_GL.h"
 #include "Vyn_MainHost.h"
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(GamePlayPixels, DemoMissionShowsMapColumnAndMinimap) {
     const std::vector<uint32_t> f = Frame();
-    SaveGamePlayPNG("GamePlayFrame.png", SW, SH, f);
+    SaveScreenPNG("GamePlayFrame.png", SW, SH, f);
     EXPECT_NE(Program.LogText().find("\tGameplay initialized ... done\r\n"), std::string::npos);
     // The map right of the column: the ground in many shades, not a cleared screen.
     EXPECT_GT(Colours(f, 240, 20, 1000, 740), 40u);

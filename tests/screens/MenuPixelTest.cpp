@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "MenuShotPng.h"
+#include "ScreenPng.h"
 #include "MenuTestSupport.h"
 #include "Vyn_PlatformWindow.h"
 #include "Vyn_RenderGL.h"
@@ -52,7 +52,7 @@ protected:
         App->MainMenuInterface->Paint();
         const std::vector<uint32_t> f = gl.ReadFrame();
         std::filesystem::create_directories("menu_shots");
-        SaveMenuShotPNG("menu_shots/" + Name + ".png", SW, SH, f);
+        SaveScreenPNG("menu_shots/" + Name + ".png", SW, SH, f);
         std::set<uint32_t> colours;
         for (uint32_t p : f) colours.insert(p & 0xFFFFFFu);
         return colours.size();

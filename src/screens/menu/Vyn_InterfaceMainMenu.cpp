@@ -96,14 +96,21 @@ void TVynMainMenuInterface::AddDecoration(TVynPanel* Page) {
     right->AnchorsCenter();
 }
 
+TVynPanel* TVynMainMenuInterface::NewButtonColumn(TVynPanel* Page) {
+    auto* column = new TVynPanel(Page, 337, 340, 350, 400);
+    column->AnchorsCenter();
+    return column;
+}
+
+TVynButton* TVynMainMenuInterface::NewColumnButton(TVynPanel* Column, int32_t Top, uint16_t Text) {
+    return new TVynButton(Column, 0, Top, 350, 30, MenuText(Text), bb_Menu);
+}
+
 void TVynMainMenuInterface::CreateMainPage() {
     PanelMainMenu = NewPage();
     AddDecoration(PanelMainMenu);
-    auto* buttons = new TVynPanel(PanelMainMenu, 337, 340, 350, 400);
-    buttons->AnchorsCenter();
-    auto make = [&](int32_t Top, uint16_t Text) {
-        return new TVynButton(buttons, 0, Top, 350, 30, MenuText(Text), bb_Menu);
-    };
+    auto* buttons = NewButtonColumn(PanelMainMenu);
+    auto make = [&](int32_t Top, uint16_t Text) { return NewColumnButton(buttons, Top, Text); };
     ButtonSP = make(0, 1689);
     ButtonMP = make(40, 853);
     ButtonMapEd = make(80, 1690);

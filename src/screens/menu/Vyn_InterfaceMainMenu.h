@@ -204,6 +204,11 @@ private:
     void CreateResultsMPPage();
     void AddDecoration(TVynPanel* Page);
     TVynPanel* NewPage();
+    // The centred column of menu buttons of the main and single-player pages.
+    TVynPanel* NewButtonColumn(TVynPanel* Page);
+    TVynButton* NewColumnButton(TVynPanel* Column, int32_t Top, uint16_t Text);
+    // The results pages' stretched picture under a dimming shade.
+    void AddResultsBackdrop(TVynPanel* Page);
     void MultiplayerClick();
     void ShowPage(TVynPanel* Page);
     // The campaign map's scale for the window height.

@@ -14,11 +14,8 @@
 void TVynMainMenuInterface::CreateSinglePlayerPage() {
     PanelSinglePlayer = NewPage();
     AddDecoration(PanelSinglePlayer);
-    auto* buttons = new TVynPanel(PanelSinglePlayer, 337, 340, 350, 400);
-    buttons->AnchorsCenter();
-    auto make = [&](int32_t Top, uint16_t Text) {
-        return new TVynButton(buttons, 0, Top, 350, 30, MenuText(Text), bb_Menu);
-    };
+    auto* buttons = NewButtonColumn(PanelSinglePlayer);
+    auto make = [&](int32_t Top, uint16_t Text) { return NewColumnButton(buttons, Top, Text); };
     ButtonTownTutorial = make(0, 1687);
     ButtonBattleTutorial = make(40, 1688);
     ButtonCampaigns = make(100, 2730);

@@ -71,16 +71,20 @@ void SetupGraph(TVynGraph* G, uint32_t Length, uint32_t Time) {
 
 } // namespace
 
-void TVynMainMenuInterface::CreateResultsPage() {
-    PanelResults = NewPage();
-    const int32_t w = PanelResults->Width, h = PanelResults->Height;
-    auto* back = new TVynImage(PanelResults, 0, 0, w, h, 7, rx_GUIMain);
+void TVynMainMenuInterface::AddResultsBackdrop(TVynPanel* Page) {
+    const int32_t w = Page->Width, h = Page->Height;
+    auto* back = new TVynImage(Page, 0, 0, w, h, 7, rx_GUIMain);
     back->ImageStretch();
     back->AnchorsCenter();
-    auto* dim = new TVynShape(PanelResults, 0, 0, w + 1, h + 1);
+    auto* dim = new TVynShape(Page, 0, 0, w + 1, h + 1);
     dim->FillColor = 0xA0000000u;
     dim->AnchorsCenter();
     dim->Hitable = false;
+}
+
+void TVynMainMenuInterface::CreateResultsPage() {
+    PanelResults = NewPage();
+    AddResultsBackdrop(PanelResults);
     LabelResultsCaption = new TVynLabel(PanelResults, 512, 140, 900, 20, "", fnt_Metal, ta_Center);
     LabelResultsCaption->Anchors = {akLeft};
 
@@ -129,14 +133,7 @@ void TVynMainMenuInterface::CreateResultsPage() {
 
 void TVynMainMenuInterface::CreateResultsMPPage() {
     PanelResultsMP = NewPage();
-    const int32_t w = PanelResultsMP->Width, h = PanelResultsMP->Height;
-    auto* back = new TVynImage(PanelResultsMP, 0, 0, w, h, 7, rx_GUIMain);
-    back->ImageStretch();
-    back->AnchorsCenter();
-    auto* dim = new TVynShape(PanelResultsMP, 0, 0, w + 1, h + 1);
-    dim->FillColor = 0xA0000000u;
-    dim->AnchorsCenter();
-    dim->Hitable = false;
+    AddResultsBackdrop(PanelResultsMP);
     LabelResultsMPCaption = new TVynLabel(PanelResultsMP, 512, 125, 900, 20, "", fnt_Metal, ta_Center);
     LabelResultsMPCaption->Anchors = {akLeft};
 

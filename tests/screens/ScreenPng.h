@@ -5,4 +5,4 @@
 #include <string>
 #include <vector>
 
-void SaveGamePlayPNG(const std::string& FileName, int32_t Width, int32_t Height, const std::vector<uint32_t>& Pixels);
+void SaveScreenPNG(const std::string& FileName, int32_t Width, int32_t Height, const std::vector<uint32_t>& Pixels);
