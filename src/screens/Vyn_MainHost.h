@@ -19,6 +19,11 @@ public:
     virtual void Stop() {}
     // Applies the settings' full-screen flag and mode, re-creating the application.
     virtual void ToggleFullscreen(bool ReturnToOptions) {}
+    // Keeps the system pointer inside a desktop rectangle (right and bottom exclusive) until
+    // ApplyCursorClip puts the normal clip back.
+    virtual void ClipCursorTo(const TVynRect& R) {}
+    // Moves the system pointer to a desktop point (PanelToScreen's coordinates).
+    virtual void SetCursorPos(TVynPointI P) {}
 };
 
 // Never null: the null host until the program installs its main object.
