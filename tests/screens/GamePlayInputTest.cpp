@@ -166,3 +166,154 @@ TEST_F(GamePlayInput, EraseDragNeverDemolishesAHouse) {
 }
 
 } // namespace
+
+// The militia selected, an enemy axeman and an enemy house in sight, another enemy axeman where
+// the town does not see.
+class GamePlayOrders : public GamePlayInput {
+protected:
+    TVynUnitWarrior* W = nullptr;
+    TVynUnit* SeenEnemy = nullptr;
+    TVynUnit* HiddenEnemy = nullptr;
+    TVynHouse* EnemyHouse = nullptr;
+    TVynPoint Ground, Hidden;
+
+    void SetUp() override {
+        GamePlayInput::SetUp();
+        W = Militia();
+        ASSERT_NE(W, nullptr);
+        ASSERT_EQ(gPlayers->CheckAlliance(0, 1), at_Enemy);
+        gPlayers->SelectedObj = W;
+        const TVynPoint at = W->CurrPosition;
+        Ground = FreeTile(at, 0);
+        SeenEnemy = gPlayers->GetPlayer(1).AddUnit(uk_Axeman, FreeTile(at, 3), false, false);
+        ASSERT_NE(SeenEnemy, nullptr);
+        EnemyHouse = gPlayers->GetPlayer(1).AddHouse(hk_Sawmill, PlanSpot(at).X, PlanSpot(at).Y, true);
+        ASSERT_NE(EnemyHouse, nullptr);
+        // The nearest tile out of sight that the militia can walk to.
+        bool found = false;
+        for (int32_t r = 1; r < 60 && !found; r++)
+            for (int32_t dx = -r; dx <= r && !found; dx++) {
+                const TVynPoint p{uint16_t(at.X + dx), uint16_t(at.Y - r)};
+                if (p.X > 2 && p.Y > 2 && !Seen(p) && !gTerrain->FindUnitAt(p) && W->CanWalkTo(p, 0))
+                    Hidden = p, found = true;
+            }
+        ASSERT_TRUE(found);
+        HiddenEnemy = gPlayers->GetPlayer(1).AddUnit(uk_Axeman, Hidden, false, false);
+        ASSERT_NE(HiddenEnemy, nullptr);
+        ASSERT_EQ(gTerrain->FindUnitAt(Hidden), HiddenEnemy);
+        ASSERT_TRUE(Seen(SeenEnemy->CurrPosition));
+    }
+};
+
+// Dragging with the right button points the facing: 15 px and less is none, farther the compass
+// sector with screen up as north, and past 34 px the pointer is held 32 px from the start.
+TEST_F(GamePlayOrders, RightDragFacingTable) {
+    struct TCase {
+        int32_t DX, DY;
+        TVynDirection Dir;
+        bool Warp;
+        int32_t WX, WY; // the pointer held here, relative to the start
+    };
+    const TCase cases[] = {
+        {0, 0, dir_NA, false, 0, 0},    {15, 0, dir_NA, false, 0, 0},   {0, -15, dir_NA, false, 0, 0},
+        {16, 0, dir_E, false, 0, 0},    {0, -16, dir_N, false, 0, 0},   {-20, 0, dir_W, false, 0, 0},
+        {0, 20, dir_S, false, 0, 0},    {12, 12, dir_SE, false, 0, 0},  {-12, -12, dir_NW, false, 0, 0},
+        {34, 0, dir_E, false, 0, 0},    {35, 0, dir_E, true, 32, 0},    {0, -100, dir_N, true, 0, -32},
+        {30, 40, dir_SE, true, 19, 26}, {-24, 24, dir_SW, false, 0, 0}, {-25, 25, dir_SW, true, -23, 23},
+    };
+    Centre(Ground);
+    const TVynPointI start = PixelOf(Ground);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.DX) + "," + std::to_string(c.DY));
+        Host.Calls.clear();
+        const int32_t before = Count();
+        Press(mbRight, start);
+        ASSERT_TRUE(S->SelectingDirection);
+        EXPECT_EQ(Host.Calls, std::vector<std::string>{"clip 100 50 1124 818"});
+        EXPECT_TRUE(S->Image_DirectionCursor->Visible);
+        Host.Calls.clear();
+        Move({start.X + c.DX, start.Y + c.DY}, Held(mbRight));
+        EXPECT_EQ(S->SelectionDirection, c.Dir);
+        std::vector<std::string> calls;
+        if (c.Warp)
+            calls.push_back("warp " + std::to_string(100 + start.X + c.WX) + " " + std::to_string(50 + start.Y + c.WY));
+        EXPECT_EQ(Host.Calls, calls);
+        EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Invisible);
+        Host.Calls.clear();
+        Release(mbRight, {start.X + c.DX, start.Y + c.DY});
+        // The pointer goes back to the start and the normal clip returns.
+        EXPECT_EQ(Host.Calls, (std::vector<std::string>{"warp " + std::to_string(100 + start.X) + " " +
+                                                             std::to_string(50 + start.Y),
+                                                         "clip normal"}));
+        EXPECT_FALSE(S->SelectingDirection);
+        EXPECT_FALSE(S->Image_DirectionCursor->Visible);
+        ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyWalk});
+        EXPECT_EQ(Last().Params[1], Ground.X);
+        EXPECT_EQ(Last().Params[2], Ground.Y);
+        EXPECT_EQ(Last().Params[3], int32_t(c.Dir));
+    }
+}
+
+// A right click takes an enemy unit before an enemy house before a walk; what the town does not
+// see is not there, so a hidden enemy is walked to, not attacked.
+TEST_F(GamePlayOrders, RightClickUnitBeforeHouseBeforeWalk) {
+    const TVynPoint houseTile = EnemyHouse->GetEntrance();
+    // An enemy standing in the house's doorway.
+    TVynPoint doorway = houseTile;
+    Centre(SeenEnemy->CurrPosition);
+    int32_t before = Count();
+    Click(mbRight, SeenEnemy->CurrPosition);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyAttackUnit});
+    EXPECT_EQ(Last().Params[0], W->GetCommander()->ID);
+    EXPECT_EQ(Last().Params[1], SeenEnemy->ID);
+    EXPECT_TRUE(Host.Calls.empty()) << "no direction selector over an enemy";
+
+    Centre(houseTile);
+    before = Count();
+    Click(mbRight, houseTile);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyAttackHouse});
+    EXPECT_EQ(Last().Params[1], EnemyHouse->ID);
+
+    TVynUnit* guard = gPlayers->GetPlayer(1).AddUnit(uk_Axeman, doorway, false, false);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_EQ(gTerrain->FindUnitAt(doorway), guard);
+    before = Count();
+    Click(mbRight, doorway);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyAttackUnit});
+    EXPECT_EQ(Last().Params[1], guard->ID);
+
+    Centre(Ground);
+    before = Count();
+    Click(mbRight, Ground);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyWalk});
+    EXPECT_EQ(Last().Params[3], int32_t(dir_NA)) << "a short click keeps the facing";
+
+    // The hidden enemy: the selector starts as over empty ground and the release walks there.
+    Centre(Hidden);
+    Host.Calls.clear();
+    before = Count();
+    Press(mbRight, PixelOf(Hidden));
+    EXPECT_TRUE(S->SelectingDirection);
+    Release(mbRight, PixelOf(Hidden));
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyWalk});
+    EXPECT_EQ(Last().Params[1], Hidden.X);
+    EXPECT_EQ(Last().Params[2], Hidden.Y);
+}
+
+// The cursor over the map: an own object is selectable, a seen enemy is attackable, a hidden
+// enemy looks like empty ground.
+TEST_F(GamePlayOrders, CursorShapeGivesNothingAway) {
+    auto cursorOver = [&](TVynPoint C) {
+        Centre(C);
+        Move(PixelOf(C));
+        return TVynCursor(S->ViewportHost.GetCursor());
+    };
+    EXPECT_EQ(cursorOver(W->CurrPosition), kc_Select);
+    EXPECT_EQ(cursorOver(SeenEnemy->CurrPosition), kc_Attack);
+    EXPECT_EQ(cursorOver(EnemyHouse->GetEntrance()), kc_Attack);
+    EXPECT_EQ(cursorOver(Ground), kc_Default);
+    EXPECT_EQ(cursorOver(Hidden), kc_Default);
+    // Nothing to attack with: an enemy is just ground.
+    gPlayers->SelectedObj = nullptr;
+    EXPECT_EQ(cursorOver(SeenEnemy->CurrPosition), kc_Default);
+}
