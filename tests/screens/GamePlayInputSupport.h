@@ -103,7 +103,8 @@ protected:
     // The demo town's militia commander.
     static TVynUnitWarrior* Militia() {
         for (int32_t i = 0; i < gLocalPlayer->Units.Count(); i++)
-            if (auto* w = dynamic_cast<TVynUnitWarrior*>(gLocalPlayer->Units.GetUnit(i)); w && w->IsCommander())
+            if (auto* w = dynamic_cast<TVynUnitWarrior*>(gLocalPlayer->Units.GetUnit(i));
+                w && w->IsCommander() && !w->IsDeadOrDying())
                 return w;
         return nullptr;
     }

@@ -317,3 +317,64 @@ TEST_F(GamePlayOrders, CursorShapeGivesNothingAway) {
     gPlayers->SelectedObj = nullptr;
     EXPECT_EQ(cursorOver(SeenEnemy->CurrPosition), kc_Default);
 }
+
+TEST_F(GamePlayInput, SelectionGroupsWithCtrlDigits) {
+    for (int32_t g : S->SelectionGroups) EXPECT_EQ(g, 0) << "a fresh game's groups are 0, which no ID uses";
+    TVynUnitWarrior* w = Militia();
+    TVynHouse* store = gLocalPlayer->FindHouse(hk_Store);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(store, nullptr);
+    const TShiftState ctrl{ssCtrl};
+
+    gPlayers->SelectedObj = w;
+    KeyUp('3', ctrl);
+    gPlayers->SelectedObj = store;
+    KeyUp('7', ctrl);
+    EXPECT_EQ(S->SelectionGroups[3], w->ID);
+    EXPECT_EQ(S->SelectionGroups[7], store->ID);
+
+    // The first press selects, the second centres the view (on a house, its entrance).
+    S->SetViewPosition({20, 20});
+    KeyUp('3');
+    EXPECT_EQ(gPlayers->Selected(), w);
+    EXPECT_EQ(S->ViewPosition().X, 20);
+    KeyUp('3');
+    EXPECT_EQ(S->ViewPosition().X, w->PositionF.X);
+    EXPECT_EQ(S->ViewPosition().Y, w->PositionF.Y);
+    KeyUp('7');
+    EXPECT_EQ(gPlayers->Selected(), store);
+    KeyUp('7');
+    EXPECT_EQ(S->ViewPosition().X, float(store->GetEntrance().X));
+    EXPECT_EQ(S->ViewPosition().Y, float(store->GetEntrance().Y));
+
+    // Ctrl+3 with nothing selected empties the group; 3 then clears the selection.
+    gPlayers->SelectedObj = nullptr;
+    KeyUp('3', ctrl);
+    EXPECT_EQ(S->SelectionGroups[3], -1);
+    gPlayers->SelectedObj = store;
+    KeyUp('3');
+    EXPECT_EQ(gPlayers->Selected(), nullptr);
+    // A group of a dead unit selects nothing.
+    S->SelectionGroups[5] = w->ID;
+    w->IsDead = true;
+    gPlayers->SelectedObj = store;
+    KeyUp('5');
+    EXPECT_EQ(gPlayers->Selected(), nullptr);
+    w->IsDead = false;
+}
+
+// When a commander dies, the groups that held it follow the new commander.
+TEST_F(GamePlayInput, GroupsFollowTheNewCommander) {
+    TVynUnitWarrior* w = Militia();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->Members.empty());
+    const int32_t oldId = w->ID;
+    S->SelectionGroups = {oldId, 0, oldId, -1, 0, 0, 0, 0, 0, 4};
+    w->KillUnit();
+    TVynUnitWarrior* next = Militia();
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->ID, oldId);
+    EXPECT_EQ(S->SelectionGroups, (std::array<int32_t, 10>{next->ID, 0, next->ID, -1, 0, 0, 0, 0, 0, 4}));
+    S->ReplaceSelectionGroupId(-1, 9);
+    EXPECT_EQ(S->SelectionGroups[3], -1) << "an emptied group stays empty";
+}
