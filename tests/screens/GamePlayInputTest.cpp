@@ -378,3 +378,136 @@ TEST_F(GamePlayInput, GroupsFollowTheNewCommander) {
     S->ReplaceSelectionGroupId(-1, 9);
     EXPECT_EQ(S->SelectionGroups[3], -1) << "an emptied group stays empty";
 }
+
+// Keys by kind of game: the panel keys act in a game, never in a replay, where the speed, zoom,
+// scroll and team-name keys still work.
+TEST_F(GamePlayInput, ReplayKeyWhitelist) {
+    struct TKey {
+        uint16_t Key;
+        bool Ctrl;
+        bool InSingle, InMulti; // acts in a game of that kind that is not a replay
+    };
+    const TKey keys[] = {
+        {'4', false, true, true},       {'4', true, true, true},        {'B', false, true, true},
+        {'H', false, true, true},       {'L', false, true, true},       {'S', false, true, true},
+        {'P', false, true, false},      {VK_RETURN, false, false, true}, {VK_ESCAPE, false, true, true},
+        {VK_SPACE, false, true, true},  {VK_DELETE, false, true, true}, {VK_F1, false, true, true},
+        {VK_F1 + 1, false, true, true}, {VK_F1 + 2, false, true, true}, {VK_F1 + 3, false, true, true},
+    };
+    TVynUnitWarrior* w = Militia();
+    ASSERT_NE(w, nullptr);
+    for (const bool multi : {false, true})
+        for (const bool replay : {false, true}) {
+            TVynInterfaceGamePlay r(1024, 768, multi, replay, nullptr);
+            int32_t clicks = 0, pauses = 0, chats = 0;
+            auto counter = [&](TVynPanel* Parent) {
+                auto* b = new TVynButton(Parent, 300, 300, 10, 10, 0, rx_GUI, bb_Game);
+                b->OnClick = [&](TVynControl*) { clicks++; };
+                return b;
+            };
+            r.Key_ArmyPanel = new TVynPanel(r.Panel_Main, 300, 300, 50, 50);
+            r.Key_ArmyHalt = counter(r.Key_ArmyPanel);
+            r.Key_ArmyLink = counter(r.Key_ArmyPanel);
+            r.Key_ArmySplit = counter(r.Key_ArmyPanel);
+            r.Key_MessageGoTo = counter(r.Panel_Main);
+            r.Key_MessageDelete = counter(r.Panel_Main);
+            r.EscapeTargets[1] = counter(r.Panel_Main);
+            r.OnSetPause = [&](bool) { pauses++; };
+            r.OnOpenChat = [&] { chats++; };
+            for (const TKey& k : keys) {
+                SCOPED_TRACE("mp " + appfix::Flag(multi) + " replay " + appfix::Flag(replay) + " key " +
+                             std::to_string(k.Key) + (k.Ctrl ? " ctrl" : ""));
+                r.ShowPage(nullptr);
+                r.PlacingBeacon = false;
+                r.SelectionGroups = {};
+                r.SelectionGroups[4] = -1;
+                gPlayers->SelectedObj = w;
+                clicks = pauses = chats = 0;
+                r.KeyUp(k.Key, k.Ctrl ? TShiftState{ssCtrl} : TShiftState{});
+                const bool acted = clicks + pauses + chats > 0 || r.PlacingBeacon || r.SelectionGroups[4] != -1 ||
+                                   gPlayers->Selected() != w || !r.Button_Tabs[0]->Visible;
+                EXPECT_EQ(acted, !replay && (multi ? k.InMulti : k.InSingle));
+            }
+            // What every game has, replays included.
+            gGame->GameSpeed = 1;
+            r.KeyUp(VK_F1 + 5, TShiftState{});
+            EXPECT_EQ(gGame->GameSpeed, 3);
+            r.KeyUp(VK_F1 + 4, TShiftState{});
+            EXPECT_EQ(gGame->GameSpeed, 1);
+            r.SetViewZoom(2);
+            r.KeyUp(VK_BACK, TShiftState{});
+            EXPECT_EQ(r.ViewZoom(), 1);
+            r.KeyDown(VK_LEFT, TShiftState{});
+            EXPECT_TRUE(r.Viewport->ScrollKeyLeft);
+            r.KeyUp(VK_LEFT, TShiftState{});
+            EXPECT_FALSE(r.Viewport->ScrollKeyLeft);
+            gGame->ShowTeamNames = true;
+            r.KeyUp('T', TShiftState{});
+            EXPECT_FALSE(gGame->ShowTeamNames);
+        }
+}
+
+// In a replay a click on another player's unit makes the viewer follow that player.
+TEST_F(GamePlayInput, ReplaySelectionSwitchesTheViewedPlayer) {
+    TVynUnit* theirs = gPlayers->GetPlayer(1).AddUnit(uk_Axeman, FreeTile(Militia()->CurrPosition, 2), false, false);
+    ASSERT_NE(theirs, nullptr);
+    TVynInterfaceGamePlay r(1024, 768, false, true, nullptr);
+    Centre(theirs->CurrPosition);
+    r.SetViewPosition(S->ViewPosition());
+    const TVynPointI p = PixelOf(theirs->CurrPosition);
+    r.MouseMove(TShiftState{}, p.X, p.Y);
+    r.MouseDown(mbLeft, TShiftState{ssLeft}, p.X, p.Y);
+    r.MouseUp(mbLeft, TShiftState{}, p.X, p.Y);
+    EXPECT_EQ(gPlayers->Selected(), theirs);
+    EXPECT_EQ(gLocalPlayer, &gPlayers->GetPlayer(1));
+    gPlayers->SetLocalPlayer(0);
+    // A game that is no replay neither selects nor follows another player.
+    gPlayers->SelectedObj = nullptr;
+    App->MouseMove(0, p.X, p.Y);
+    App->MouseDown(mbLeft, TShiftState{ssLeft}.Bits(), p.X, p.Y);
+    App->MouseUp(mbLeft, 0, p.X, p.Y);
+    EXPECT_EQ(gPlayers->Selected(), nullptr);
+    EXPECT_EQ(gLocalPlayer, &gPlayers->GetPlayer(0));
+}
+
+// The cheat keys act under the cheat switch, in multiplayer only with the second switch too;
+// winning or losing by key never acts in multiplayer.
+TEST_F(GamePlayInput, DebugKeysBySwitchesAndKindOfGame) {
+    struct TCase {
+        bool Cheats, MPCheats, Multi;
+        bool Commands, WinLose;
+    };
+    const TCase cases[] = {
+        {false, false, false, false, false}, {false, true, false, false, false}, {true, false, false, true, true},
+        {true, false, true, false, false},   {true, true, true, true, false},    {false, true, true, false, false},
+    };
+    const bool cheatsWere = SW_DEBUG_CHEATS, mpCheatsWere = SW_MULTIPLAYER_CHEATS;
+    const TSessionMode mode = gGame->Mode;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("cheats " + appfix::Flag(c.Cheats) + " mp cheats " + appfix::Flag(c.MPCheats) + " mp " +
+                     appfix::Flag(c.Multi));
+        SW_DEBUG_CHEATS = c.Cheats;
+        SW_MULTIPLAYER_CHEATS = c.MPCheats;
+        gGame->Mode = c.Multi ? sm_Multiplayer : sm_Single;
+        TVynInterfaceGamePlay r(1024, 768, c.Multi, false, nullptr);
+        const int32_t before = Count();
+        r.KeyUp('C', TShiftState{});
+        r.KeyUp('M', TShiftState{});
+        const std::vector<uint8_t> cheats{pc_DebugAddUnit, pc_DebugRevealMap};
+        EXPECT_EQ(KindsSince(before), c.Commands ? cheats : std::vector<uint8_t>());
+        for (const uint16_t key : {uint16_t('V'), uint16_t('D')}) {
+            gGame->HoldRequested = false;
+            gGame->GameResult = gr_Cancel;
+            r.KeyUp(key, TShiftState{});
+            const bool acted = gGame->HoldRequested || gGame->GameResult != gr_Cancel;
+            EXPECT_EQ(acted, c.WinLose) << char(key);
+            if (acted && !c.Multi) {
+                EXPECT_EQ(gGame->HoldResult, key == 'V' ? gr_Win : gr_Defeat);
+            }
+        }
+        gGame->HoldRequested = false;
+    }
+    gGame->Mode = mode;
+    SW_DEBUG_CHEATS = cheatsWere;
+    SW_MULTIPLAYER_CHEATS = mpCheatsWere;
+}
