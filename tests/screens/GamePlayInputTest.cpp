@@ -3,6 +3,8 @@
 // local player does not see.
 #include "GamePlayInputSupport.h"
 
+#include <cmath>
+
 #include "Vyn_Defaults.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceCursors.h"
@@ -510,4 +512,109 @@ TEST_F(GamePlayInput, DebugKeysBySwitchesAndKindOfGame) {
     gGame->Mode = mode;
     SW_DEBUG_CHEATS = cheatsWere;
     SW_MULTIPLAYER_CHEATS = mpCheatsWere;
+}
+
+TEST_F(GamePlayInput, BeaconByKeyAndClick) {
+    const TVynPoint t = FreeTile(Militia()->CurrPosition);
+    Centre(t);
+    const TVynPointI p = PixelOf(t);
+    KeyUp('B');
+    EXPECT_TRUE(S->PlacingBeacon);
+    EXPECT_TRUE(S->MinimapView->ClickableOnce);
+    Move(p);
+    EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Beacon);
+    // A right click ends it without a beacon.
+    int32_t before = Count();
+    Press(mbRight, p);
+    Release(mbRight, p);
+    EXPECT_EQ(Count(), before);
+    EXPECT_FALSE(S->PlacingBeacon);
+    EXPECT_FALSE(S->MinimapView->ClickableOnce);
+    EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Default);
+    // A left click places it at the pointer's map point.
+    KeyUp('B');
+    Move(p);
+    const TVynPointF at = CursorState.Float;
+    Press(mbLeft, p);
+    Release(mbLeft, p);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_MapBeacon});
+    EXPECT_FALSE(S->PlacingBeacon);
+    EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Default);
+    EXPECT_EQ(Last().Params[0], int32_t(std::nearbyint(at.X * 10)));
+    EXPECT_EQ(Last().Params[1], int32_t(std::nearbyint(at.Y * 10)));
+    EXPECT_EQ(Last().Params[2], 0) << "the local player's beacon";
+    // Not while an army's facing is being pointed.
+    S->SelectingDirection = true;
+    KeyUp('B');
+    EXPECT_FALSE(S->PlacingBeacon);
+    S->SelectingDirection = false;
+}
+
+// P pauses a single-player game; while it is paused, only P does anything.
+TEST_F(GamePlayInput, PausedGameTakesOnlyP) {
+    std::vector<bool> calls;
+    S->OnSetPause = [&](bool On) {
+        calls.push_back(On);
+        gGame->IsPaused = On;
+    };
+    KeyUp('P');
+    ASSERT_EQ(calls, std::vector<bool>{true});
+    TVynUnitWarrior* w = Militia();
+    Centre(w->CurrPosition);
+    const int32_t before = Count();
+    Click(mbLeft, w->CurrPosition);
+    EXPECT_EQ(gPlayers->Selected(), nullptr);
+    KeyUp('B');
+    EXPECT_FALSE(S->PlacingBeacon);
+    S->SetViewZoom(2);
+    KeyUp(VK_BACK);
+    EXPECT_EQ(S->ViewZoom(), 2);
+    EXPECT_EQ(Count(), before);
+    KeyUp('P');
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+    Click(mbLeft, w->CurrPosition);
+    EXPECT_EQ(gPlayers->Selected(), w);
+}
+
+// Link mode: the cursor says yes only over an own living warrior of another group of the same
+// class, and a click there links the two groups.
+TEST_F(GamePlayInput, LinkModeCursorAndClick) {
+    TVynUnitWarrior* w = Militia();
+    ASSERT_NE(w, nullptr);
+    TVynUnitWarrior* member = w->Members.at(0);
+    auto* other = dynamic_cast<TVynUnitWarrior*>(
+        gLocalPlayer->AddUnitGroup(uk_Militia, FreeTile(w->CurrPosition, 4), dir_S, 2, 2, false));
+    auto* bowmen = dynamic_cast<TVynUnitWarrior*>(
+        gLocalPlayer->AddUnitGroup(uk_Bowman, FreeTile(w->CurrPosition, 12), dir_S, 1, 1, false));
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(bowmen, nullptr);
+    const TVynPoint ground = FreeTile(w->CurrPosition, 20);
+    gPlayers->SelectedObj = w;
+    S->JoiningGroups = true;
+    auto cursorOver = [&](TVynPoint C) {
+        Centre(C);
+        Move(PixelOf(C));
+        return TVynCursor(S->ViewportHost.GetCursor());
+    };
+    EXPECT_EQ(cursorOver(other->CurrPosition), kc_JoinYes);
+    EXPECT_EQ(cursorOver(bowmen->CurrPosition), kc_JoinNo) << "another class";
+    EXPECT_EQ(cursorOver(member->CurrPosition), kc_JoinNo) << "the same group";
+    EXPECT_EQ(cursorOver(ground), kc_JoinNo);
+
+    int32_t before = Count();
+    Click(mbLeft, bowmen->CurrPosition);
+    EXPECT_EQ(Count(), before);
+    EXPECT_TRUE(S->JoiningGroups) << "a wrong click keeps link mode";
+    Centre(other->CurrPosition);
+    Click(mbLeft, other->CurrPosition);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyLink});
+    EXPECT_EQ(Last().Params[0], w->ID);
+    EXPECT_FALSE(S->JoiningGroups);
+
+    // A right click in link mode only ends it.
+    S->JoiningGroups = true;
+    before = Count();
+    Click(mbRight, ground);
+    EXPECT_EQ(Count(), before);
+    EXPECT_FALSE(S->JoiningGroups);
 }
