@@ -28,7 +28,9 @@ public:
                                                                bool Replay) override {
         return CreateGamePlayScreen(MapEditor, Multiplayer, Replay, 1024, 768);
     }
-    std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override { return CreateGameMinimap(MapEditor); }
+    std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override {
+        return CreateGameMinimap(MapEditor);
+    }
     void ShowWarning(const std::string&, const std::string&) override {}
     bool AskYesNo(const std::string&, const std::string&) override { return true; }
 };

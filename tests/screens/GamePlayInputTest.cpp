@@ -238,15 +238,16 @@ TEST_F(GamePlayOrders, RightDragFacingTable) {
         EXPECT_EQ(S->SelectionDirection, c.Dir);
         std::vector<std::string> calls;
         if (c.Warp)
-            calls.push_back("warp " + std::to_string(100 + start.X + c.WX) + " " + std::to_string(50 + start.Y + c.WY));
+            calls.push_back("warp " + std::to_string(100 + start.X + c.WX) + " " +
+                            std::to_string(50 + start.Y + c.WY));
         EXPECT_EQ(Host.Calls, calls);
         EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Invisible);
         Host.Calls.clear();
         Release(mbRight, {start.X + c.DX, start.Y + c.DY});
         // The pointer goes back to the start and the normal clip returns.
         EXPECT_EQ(Host.Calls, (std::vector<std::string>{"warp " + std::to_string(100 + start.X) + " " +
-                                                             std::to_string(50 + start.Y),
-                                                         "clip normal"}));
+                                                            std::to_string(50 + start.Y),
+                                                        "clip normal"}));
         EXPECT_FALSE(S->SelectingDirection);
         EXPECT_FALSE(S->Image_DirectionCursor->Visible);
         ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyWalk});
@@ -390,11 +391,11 @@ TEST_F(GamePlayInput, ReplayKeyWhitelist) {
         bool InSingle, InMulti; // acts in a game of that kind that is not a replay
     };
     const TKey keys[] = {
-        {'4', false, true, true},       {'4', true, true, true},        {'B', false, true, true},
-        {'H', false, true, true},       {'L', false, true, true},       {'S', false, true, true},
+        {'4', false, true, true},       {'4', true, true, true},         {'B', false, true, true},
+        {'H', false, true, true},       {'L', false, true, true},        {'S', false, true, true},
         {'P', false, true, false},      {VK_RETURN, false, false, true}, {VK_ESCAPE, false, true, true},
-        {VK_SPACE, false, true, true},  {VK_DELETE, false, true, true}, {VK_F1, false, true, true},
-        {VK_F1 + 1, false, true, true}, {VK_F1 + 2, false, true, true}, {VK_F1 + 3, false, true, true},
+        {VK_SPACE, false, true, true},  {VK_DELETE, false, true, true},  {VK_F1, false, true, true},
+        {VK_F1 + 1, false, true, true}, {VK_F1 + 2, false, true, true},  {VK_F1 + 3, false, true, true},
     };
     TVynUnitWarrior* w = Militia();
     ASSERT_NE(w, nullptr);
@@ -426,8 +427,9 @@ TEST_F(GamePlayInput, ReplayKeyWhitelist) {
                 gPlayers->SelectedObj = w;
                 clicks = pauses = chats = 0;
                 r.KeyUp(k.Key, k.Ctrl ? TShiftState{ssCtrl} : TShiftState{});
-                const bool acted = clicks + pauses + chats > 0 || r.PlacingBeacon || r.SelectionGroups[4] != -1 ||
-                                   gPlayers->Selected() != w || !r.Button_Tabs[0]->Visible;
+                const bool acted = clicks + pauses + chats > 0 || r.PlacingBeacon ||
+                                   r.SelectionGroups[4] != -1 || gPlayers->Selected() != w ||
+                                   !r.Button_Tabs[0]->Visible;
                 EXPECT_EQ(acted, !replay && (multi ? k.InMulti : k.InSingle));
             }
             // What every game has, replays included.
@@ -451,7 +453,8 @@ TEST_F(GamePlayInput, ReplayKeyWhitelist) {
 
 // In a replay a click on another player's unit makes the viewer follow that player.
 TEST_F(GamePlayInput, ReplaySelectionSwitchesTheViewedPlayer) {
-    TVynUnit* theirs = gPlayers->GetPlayer(1).AddUnit(uk_Axeman, FreeTile(Militia()->CurrPosition, 2), false, false);
+    TVynUnit* theirs =
+        gPlayers->GetPlayer(1).AddUnit(uk_Axeman, FreeTile(Militia()->CurrPosition, 2), false, false);
     ASSERT_NE(theirs, nullptr);
     TVynInterfaceGamePlay r(1024, 768, false, true, nullptr);
     Centre(theirs->CurrPosition);
@@ -480,8 +483,9 @@ TEST_F(GamePlayInput, DebugKeysBySwitchesAndKindOfGame) {
         bool Commands, WinLose;
     };
     const TCase cases[] = {
-        {false, false, false, false, false}, {false, true, false, false, false}, {true, false, false, true, true},
-        {true, false, true, false, false},   {true, true, true, true, false},    {false, true, true, false, false},
+        {false, false, false, false, false}, {false, true, false, false, false},
+        {true, false, false, true, true},    {true, false, true, false, false},
+        {true, true, true, true, false},     {false, true, true, false, false},
     };
     const bool cheatsWere = SW_DEBUG_CHEATS, mpCheatsWere = SW_MULTIPLAYER_CHEATS;
     const TSessionMode mode = gGame->Mode;

@@ -57,8 +57,8 @@ bool IsEnemyOfLocal(int32_t Owner) {
 
 bool LinkableWarrior(const TVynUnitWarrior* Selected, const TVynUnit* U) {
     const auto* w = dynamic_cast<const TVynUnitWarrior*>(U);
-    return w && gLocalPlayer && w->Owner == LocalIndex() && !w->IsDeadOrDying() && !w->IsSameGroup(Selected) &&
-           w->GroupType() == Selected->GroupType();
+    return w && gLocalPlayer && w->Owner == LocalIndex() && !w->IsDeadOrDying() &&
+           !w->IsSameGroup(Selected) && w->GroupType() == Selected->GroupType();
 }
 
 void PlaySelectSpeech(const TVynUnit* U) {
@@ -413,7 +413,8 @@ void TVynInterfaceGamePlay::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         SetMapCursor(kc_Beacon);
         return;
     }
-    if (dynamic_cast<const TVynDragger*>(hit) || dynamic_cast<const TVynDragger*>(MasterControl->CtrlDown)) return;
+    if (dynamic_cast<const TVynDragger*>(hit) || dynamic_cast<const TVynDragger*>(MasterControl->CtrlDown))
+        return;
     if (hit && hit != Image_DirectionCursor && !SelectingDirection) {
         const uint8_t c = MapCursor();
         if (!Viewport->Scrolling && c != kc_Edit && c != kc_Drag) SetMapCursor(kc_Default);
@@ -465,7 +466,8 @@ void TVynInterfaceGamePlay::ShowMapCursor() {
         const TVynPoint cell = CursorState.Cell;
         TVynUnitWarrior* w = SelectedOwnWarrior();
         if (JoiningGroups && w) {
-            SetMapCursor(LinkableWarrior(w, gLocalPlayer->UnitsHitTest(cell.X, cell.Y)) ? kc_JoinYes : kc_JoinNo);
+            SetMapCursor(LinkableWarrior(w, gLocalPlayer->UnitsHitTest(cell.X, cell.Y)) ? kc_JoinYes
+                                                                                        : kc_JoinNo);
             return;
         }
         if (gPlayers->HitTest(cell.X, cell.Y, !ReplayGame)) {
