@@ -622,3 +622,56 @@ TEST_F(GamePlayInput, LinkModeCursorAndClick) {
     EXPECT_EQ(Count(), before);
     EXPECT_FALSE(S->JoiningGroups);
 }
+
+// The sounds the map input plays, by name.
+class TRecordingSound : public TSoundLibNull {
+public:
+    void PlayEffectAtTile(TSoundFX Sound, TVynPoint, float Volume, bool) override {
+        Played.push_back((Sound == sfx_CantPlace ? "cant place " : "effect ") +
+                         std::to_string(int32_t(Volume)));
+    }
+    void PlayEffect(TSoundFX Sound, float) override {
+        Played.push_back(Sound == sfx_Click ? "click" : "effect");
+    }
+    void PlayWarriorSpeechAt(TUnitKind, TUnitSpeech Speech, TVynPointF) override {
+        Played.push_back("speech " + std::to_string(int32_t(Speech)));
+    }
+    std::vector<std::string> Played;
+    // Installed for its lifetime.
+    TRecordingSound() : FWas(gSoundLib) { SetSoundLib(this); }
+    ~TRecordingSound() override { SetSoundLib(FWas); }
+
+private:
+    TSoundLib* FWas;
+};
+
+// Plans go on seen tiles only; building or erasing where the town does not see, or on nothing,
+// says so with a sound and issues nothing.
+TEST_F(GamePlayOrders, PlansNeedASeenTile) {
+    TRecordingSound sound;
+    TVynPoint dark{};
+    bool found = false;
+    for (int32_t r = 1; r < 60 && !found; r++)
+        for (int32_t dx = -r; dx <= r && !found; dx++) {
+            const TVynPoint p{uint16_t(W->CurrPosition.X + dx), uint16_t(W->CurrPosition.Y - r)};
+            if (p.X > 2 && p.Y > 2 && !Seen(p) && gLocalPlayer->CanAddFakeFieldPlan(p, 1))
+                dark = p, found = true;
+        }
+    ASSERT_TRUE(found);
+    Centre(dark);
+    const int32_t before = Count();
+    for (TCursorMode m : {cm_Road, cm_Erase, cm_Houses}) {
+        CursorState.Mode = m;
+        CursorState.Tag1 = hk_Sawmill;
+        Click(mbLeft, dark);
+    }
+    EXPECT_EQ(Count(), before);
+    EXPECT_EQ(sound.Played, (std::vector<std::string>(3, "cant place 4")));
+    // Erasing nothing on a seen tile.
+    sound.Played.clear();
+    CursorState.Mode = cm_Erase;
+    Centre(Ground);
+    Click(mbLeft, Ground);
+    EXPECT_EQ(Count(), before);
+    EXPECT_EQ(sound.Played, std::vector<std::string>{"cant place 4"});
+}
