@@ -675,3 +675,19 @@ TEST_F(GamePlayOrders, PlansNeedASeenTile) {
     EXPECT_EQ(Count(), before);
     EXPECT_EQ(sound.Played, std::vector<std::string>{"cant place 4"});
 }
+
+// Speech: a newly selected unit answers, the same unit again does not; orders answer by kind.
+TEST_F(GamePlayOrders, SpeechOnSelectionAndOrders) {
+    TRecordingSound sound;
+    gPlayers->SelectedObj = nullptr;
+    Centre(W->CurrPosition);
+    Click(mbLeft, W->CurrPosition);
+    Click(mbLeft, W->CurrPosition);
+    Centre(Ground);
+    Click(mbRight, Ground);
+    Centre(SeenEnemy->CurrPosition);
+    Click(mbRight, SeenEnemy->CurrPosition);
+    auto speech = [](TUnitSpeech S) { return "speech " + std::to_string(int32_t(S)); };
+    EXPECT_EQ(sound.Played,
+              (std::vector<std::string>{speech(sp_Select), speech(sp_Send), speech(sp_Attack)}));
+}
