@@ -49,6 +49,9 @@ public:
     void AddMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) override {
         G.AddMessage(Kind, Text, Loc);
     }
+    void ReplaceSelectionGroupId(int32_t OldID, int32_t NewID) override {
+        if (G.ActiveInterface) G.ActiveInterface->ReplaceSelectionGroupId(OldID, NewID);
+    }
 
 private:
     TVynGame& G;

@@ -49,6 +49,8 @@ public:
     virtual void SetMenuState(bool Tactic) {}
     virtual void ReturnToTabs() {}
     virtual void ReleaseDirectionSelector() {}
+    // A dying commander's group passes to a new commander: the selection groups follow it.
+    virtual void ReplaceSelectionGroupId(int32_t OldID, int32_t NewID) {}
     // The network-wait panel with the names of the players waited for.
     virtual void ShowNetWait(bool Show, const std::vector<std::string>& Waited, bool Host) {}
     // The camera: its position in map units, and the scroll keys let go.

@@ -1,5 +1,7 @@
 #include "Vyn_PlatformWindow.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include "Vyn_Errors.h"
@@ -156,7 +158,17 @@ void TVynWindow::GetPosition(int32_t& X, int32_t& Y) const {
 }
 
 void TVynWindow::SetCursorClip(bool Clip) {
+    SDL_SetWindowMouseRect(FWindow, nullptr);
     SDL_SetWindowGrab(FWindow, Clip ? SDL_TRUE : SDL_FALSE);
+}
+
+void TVynWindow::ClipCursorToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+    const SDL_Rect r{Left, Top, std::max(Right - Left, 1), std::max(Bottom - Top, 1)};
+    SDL_SetWindowMouseRect(FWindow, &r);
+}
+
+void TVynWindow::WarpMouse(int32_t X, int32_t Y) {
+    SDL_WarpMouseInWindow(FWindow, X, Y);
 }
 
 uint32_t TVynWindow::WindowID() const {

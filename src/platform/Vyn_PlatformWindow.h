@@ -57,6 +57,11 @@ public:
     void GetPosition(int32_t& X, int32_t& Y) const;
     // Keeps the pointer inside the window (full screen) or lets it go.
     void SetCursorClip(bool Clip);
+    // Confines the pointer to a rectangle of the window's client area (right and bottom
+    // exclusive) until SetCursorClip.
+    void ClipCursorToRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+    // Moves the pointer to a point of the client area.
+    void WarpMouse(int32_t X, int32_t Y);
     uint32_t WindowID() const;
 
 private:

@@ -221,6 +221,18 @@ void TVynMain::ApplyCursorClip() {
     if (FormMain.Window()) FormMain.Window()->SetCursorClip(MainSettings && MainSettings->FullScreen());
 }
 
+void TVynMain::ClipCursorTo(const TVynRect& R) {
+    if (!FormMain.Window()) return;
+    const TVynPointI o = PanelToScreen({0, 0});
+    FormMain.Window()->ClipCursorToRect(R.Left - o.X, R.Top - o.Y, R.Right - o.X, R.Bottom - o.Y);
+}
+
+void TVynMain::SetCursorPos(TVynPointI P) {
+    if (!FormMain.Window()) return;
+    const TVynPointI o = PanelToScreen({0, 0});
+    FormMain.Window()->WarpMouse(P.X - o.X, P.Y - o.Y);
+}
+
 void TVynMain::SetStatusText(int32_t Panel, const std::string& Text) {
     FormMain.SetStatusText(Panel, Text);
 }

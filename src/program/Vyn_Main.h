@@ -90,6 +90,8 @@ public:
     TVynRect GetScreenBounds() const override;
     TMainSettings* GetMainSettings() override { return MainSettings.get(); }
     const TVynResolutions* GetResolutions() const override { return Resolutions.get(); }
+    void ClipCursorTo(const TVynRect& R) override;
+    void SetCursorPos(TVynPointI P) override;
 
 private:
     TVynMainOptions FOptions;

@@ -25,6 +25,11 @@ public:
     // The display settings and the display modes the options page edits; null without a program.
     virtual TMainSettings* GetMainSettings() { return nullptr; }
     virtual const TVynResolutions* GetResolutions() const { return nullptr; }
+    // Keeps the system pointer inside a desktop rectangle (right and bottom exclusive) until
+    // ApplyCursorClip puts the normal clip back.
+    virtual void ClipCursorTo(const TVynRect& R) {}
+    // Moves the system pointer to a desktop point (PanelToScreen's coordinates).
+    virtual void SetCursorPos(TVynPointI P) {}
 };
 
 // Never null: the null host until the program installs its main object.

@@ -347,13 +347,6 @@ void TVynInterfaceGamePlay::ReturnToTabs() {
     ShowPage(Button_Return);
 }
 
-void TVynInterfaceGamePlay::ReleaseDirectionSelector() {
-    if (!SelectingDirection) return;
-    SelectingDirection = false;
-    Image_DirectionCursor->Hide();
-    MainHost().ApplyCursorClip();
-}
-
 void TVynInterfaceGamePlay::IssueMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) {
     if (Kind > gmk_Warning) return;
     MessageList->AddEntry(TGameMessageKind(Kind), Text, Loc);
@@ -488,82 +481,14 @@ void TVynInterfaceGamePlay::Minimap_RightClick(int32_t X, int32_t Y) {
 void TVynInterfaceGamePlay::Minimap_Click(int32_t X, int32_t Y) {
     if (!PlacingBeacon) return;
     if (gGame && gGame->GameInputProcess) gGame->GameInputProcess->IssueBeacon(pc_MapBeacon, {float(X), float(Y)});
-    PlacingBeacon = false;
-    MinimapView->ClickableOnce = false;
+    CancelBeacon();
 }
 
 bool TVynInterfaceGamePlay::ControlUnderCursor(int32_t X, int32_t Y) const {
     return MasterControl->HitControl(X, Y) != nullptr;
 }
 
-// --- Input: the camera keys and the wheel; the map's own input comes later ---
-
-void TVynInterfaceGamePlay::KeyDown(uint16_t Key, TShiftState Shift) {
-    if (gGame && gGame->IsPaused && !ReplayGame) return;
-    if (MasterControl->KeyDown(Key, Shift)) {
-        Viewport->ClearScrollKeys();
-        return;
-    }
-    switch (Key) {
-    case VK_LEFT:
-        Viewport->ScrollKeyLeft = true;
-        break;
-    case VK_UP:
-        Viewport->ScrollKeyUp = true;
-        break;
-    case VK_RIGHT:
-        Viewport->ScrollKeyRight = true;
-        break;
-    case VK_DOWN:
-        Viewport->ScrollKeyDown = true;
-        break;
-    default:
-        break;
-    }
-}
-
-void TVynInterfaceGamePlay::KeyUp(uint16_t Key, TShiftState Shift) {
-    if (gGame && gGame->IsPaused && !ReplayGame && !MultiplayerGame) return;
-    if (MasterControl->KeyUp(Key, Shift)) return;
-    switch (Key) {
-    case VK_BACK:
-        Viewport->ResetZoom();
-        break;
-    case VK_LEFT:
-        Viewport->ScrollKeyLeft = false;
-        break;
-    case VK_UP:
-        Viewport->ScrollKeyUp = false;
-        break;
-    case VK_RIGHT:
-        Viewport->ScrollKeyRight = false;
-        break;
-    case VK_DOWN:
-        Viewport->ScrollKeyDown = false;
-        break;
-    default:
-        break;
-    }
-}
-
-void TVynInterfaceGamePlay::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    TVynUserInterface::MouseDown(Button, Shift, X, Y);
-}
-
-void TVynInterfaceGamePlay::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    ViewportHost.HasPointer = true;
-    ViewportHost.Pointer = {X, Y};
-    TVynUserInterface::MouseMove(Shift, X, Y);
-    if (ControlUnderCursor(X, Y)) return;
-    DisplayHint(nullptr);
-    if (gGame && gGame->IsPaused && !ReplayGame) return;
-    if (gGame) gGame->UpdateCursor(X, Y, Shift.Bits());
-}
-
-void TVynInterfaceGamePlay::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    TVynUserInterface::MouseUp(Button, Shift, X, Y);
-    MasterControl->MouseUp(X, Y, Shift, Button);
-}
+// --- Input: the window's codes into the handlers of the map input ---
 
 void TVynInterfaceGamePlay::KeyDown(uint16_t Key, uint8_t Shift) {
     KeyDown(Key, TShiftState::FromBits(Shift));

@@ -5,6 +5,7 @@
 // (viewport) of the game and the render pool that draws the map through it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TVynMessageList;
 class TVynMinimapOfRender;
 class TVynSavesCollection;
 class TVynUnit;
+class TVynUnitWarrior;
 class TVynViewportFrameOfRender;
 
 // The camera's window, cursor and settings: the main object (MainHost) for the screen rectangle
@@ -176,6 +178,28 @@ public:
     void UpdateState(uint32_t Tick) override;
     void Paint() override;
 
+    // --- Map input: selection, plans, orders, beacons, groups, cursor ---
+    // The order step per mouse button of the panels' minus and plus buttons.
+    static int32_t ClickAmount(TMouseButton Button);
+    void StoreSelectionGroup(uint16_t Key, const void* Object);
+    void SelectGroup(uint16_t Key);
+    void ReplaceSelectionGroupId(int32_t OldID, int32_t NewID) override;
+    void CancelBeacon();
+    void ShowDirectionPicture(int32_t X, int32_t Y, TVynDirection Dir);
+    void HideDirectionPicture();
+    // The local player's fog at the cursor's tile; with the replay rule a replay sees every tile.
+    bool CursorTileSeen(bool ReplayRule) const;
+    // The panels of other areas that map keys click; each stays null until its panel is built.
+    std::array<TVynControl*, 4> EscapeTargets{}; // join cancel, message close, chat close, allies close
+    TVynControl* Key_MessageGoTo = nullptr;
+    TVynControl* Key_MessageDelete = nullptr;
+    TVynPanel* Key_ArmyPanel = nullptr;
+    TVynControl* Key_ArmyHalt = nullptr;
+    TVynControl* Key_ArmyLink = nullptr;
+    TVynControl* Key_ArmySplit = nullptr;
+    std::function<void()> OnOpenChat;
+    std::function<void(bool)> OnSetPause;
+
 private:
     TRenderGL* FRenderer;
     std::unique_ptr<TRenderPoolGL> FRenderPool;
@@ -190,4 +214,17 @@ private:
     void Minimap_Click(int32_t X, int32_t Y);
     void UpdateClockUI();
     void CollectNameUnits();
+
+    // --- Map input ---
+    bool MayOrder() const;
+    TVynUnitWarrior* SelectedOwnWarrior() const;
+    void SetMapCursor(uint8_t Kind);
+    uint8_t MapCursor() const;
+    void MapKeyUp(uint16_t Key, TShiftState Shift);
+    void DragPaint();
+    void ShowMapCursor();
+    void LeftRelease();
+    void RightRelease();
+    void CancelJoinMode();
+    void WarpPointer(TVynPointI PanelPoint);
 };
