@@ -145,27 +145,23 @@ TEST(DemoSprites, PanelsFillTheirPlaces) {
         int Sprite, Width, Height;
         bool Bevelled;
     };
+    // The gameplay column (behind the pages, its top round the minimap, its middle), the message,
+    // chat and allies panels, the game-style button face; the menu's briefing and statistics
+    // panel, emblem, two pictures, results page, button face, pop-up back and backdrop quarters.
     const TCase cases[] = {
-        {rx_GUI, 402, 128, 128, false},     // game-style button face
-        {rx_GUI, 404, 224, 400, true},      // behind the column's pages
-        {rx_GUI, 407, 224, 200, true},      // column top round the minimap
-        {rx_GUI, 554, 224, 168, true},      // column middle
-        {rx_GUI, 409, 800, 190, true},      // message, chat and allies panels
-        {rx_GUIMain, 3, 360, 430, true},    // briefing and statistics panels
-        {rx_GUIMain, 4, 423, 164, true},    // menu emblem
-        {rx_GUIMain, 5, 283, 378, true},    // menu pictures
-        {rx_GUIMain, 6, 269, 384, true},
-        {rx_GUIMain, 7, 1024, 768, true},   // results page
-        {rx_GUIMain, 9, 128, 128, false},   // menu-style button face
-        {rx_GUIMain, 15, 340, 310, true},   // pop-up back
-        {rx_GUIMain, 17, 960, 600, false},  // the four quarters of the menu's backdrop
-        {rx_GUIMain, 18, 960, 600, false},
-        {rx_GUIMain, 19, 960, 600, false},
-        {rx_GUIMain, 20, 960, 600, false},
+        {rx_GUI, 404, 224, 400, true},     {rx_GUI, 407, 224, 200, true},
+        {rx_GUI, 554, 224, 168, true},     {rx_GUI, 409, 800, 190, true},
+        {rx_GUI, 402, 128, 128, false},    {rx_GUIMain, 3, 360, 430, true},
+        {rx_GUIMain, 4, 423, 164, true},   {rx_GUIMain, 5, 283, 378, true},
+        {rx_GUIMain, 6, 269, 384, true},   {rx_GUIMain, 7, 1024, 768, true},
+        {rx_GUIMain, 9, 128, 128, false},  {rx_GUIMain, 15, 340, 310, true},
+        {rx_GUIMain, 17, 960, 600, false}, {rx_GUIMain, 18, 960, 600, false},
+        {rx_GUIMain, 19, 960, 600, false}, {rx_GUIMain, 20, 960, 600, false},
     };
     for (const TCase& c : cases) {
         const TVynSpritePack& pack = c.Set == rx_GUI ? s.GUI : menu;
-        const std::string what = std::string(c.Set == rx_GUI ? "GUI " : "GUIMain ") + std::to_string(c.Sprite);
+        const std::string what =
+            std::string(c.Set == rx_GUI ? "GUI " : "GUIMain ") + std::to_string(c.Sprite);
         ASSERT_LT(c.Sprite, pack.RXData().Count) << what;
         const TSpriteSize sz = pack.RXData().Size[size_t(c.Sprite)];
         ASSERT_EQ(sz.X, c.Width) << what;

@@ -1305,7 +1305,6 @@ TGenSprite Framed(const TGenSprite& Src, int W, int H, uint32_t Bg) {
     return c.Done();
 }
 
-
 // ---- Panels and backdrops. The pages write light text over them, so the faces stay dark and
 // only the bevels are bright.
 
@@ -1325,8 +1324,10 @@ void FillWood(TCanvas& C, int X, int Y, int W, int H, uint32_t Base, int Plank, 
         const int tone = Noise(board, 0, Seed) % 17 - 8;
         for (int x = 0; x < W; x++) {
             int d = tone + (Smooth(x + board * 97, y * 12, 48, Seed) - 128) / 9;
-            if (row == 0 || x == joint) d -= 34;
-            else if (row == 1 || x == joint + 1) d += 12;
+            if (row == 0 || x == joint)
+                d -= 34;
+            else if (row == 1 || x == joint + 1)
+                d += 12;
             C.Put(X + x, Y + y, Shade(Base, d));
         }
     }
@@ -1345,8 +1346,10 @@ void FillStone(TCanvas& C, int X, int Y, int W, int H, uint32_t Base, int BW, in
                 d = -38;
             else {
                 d = Noise(col, row, Seed) % 21 - 10 + (Smooth(x, y, 16, Seed + 1) - 128) / 14;
-                if (ry == 2 || rx == 2) d += 16;
-                else if (ry == BH - 1 || rx == BW - 1) d -= 12;
+                if (ry == 2 || rx == 2)
+                    d += 16;
+                else if (ry == BH - 1 || rx == BW - 1)
+                    d -= 12;
             }
             C.Put(X + x - OX, Y + y - OY, Shade(Base, d));
         }
@@ -1357,7 +1360,8 @@ void FillStone(TCanvas& C, int X, int Y, int W, int H, uint32_t Base, int BW, in
 void FillPlain(TCanvas& C, int X, int Y, int W, int H, uint32_t Base, int Seed) {
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
-            C.Put(X + x, Y + y, Shade(Base, (Smooth(x, y, 12, Seed) - 128) / 9 + Noise(x / 2, y / 2, Seed) % 5 - 2));
+            C.Put(X + x, Y + y,
+                  Shade(Base, (Smooth(x, y, 12, Seed) - 128) / 9 + Noise(x / 2, y / 2, Seed) % 5 - 2));
 }
 
 // A bevel E pixels wide round (X, Y, W, H): raised is lit from the top left, sunk the other way.
@@ -1409,7 +1413,8 @@ TGenSprite FramedScene(int W, int H, int HouseKind, int Seed) {
     FillWood(c, 0, 0, W, H, WoodDark, 20, Seed);
     Edge(c, 0, 0, W, H, 4);
     const int fx = 14, fy = 14, fw = W - 28, fh = H - 28;
-    for (int y = 0; y < fh; y++) c.Rect(fx, fy + y, fw, 1, RGBA(70 + y * 80 / fh, 110 + y * 60 / fh, 170 + y * 30 / fh));
+    for (int y = 0; y < fh; y++)
+        c.Rect(fx, fy + y, fw, 1, RGBA(70 + y * 80 / fh, 110 + y * 60 / fh, 170 + y * 30 / fh));
     const int ground = fy + fh * 3 / 5;
     for (int x = 0; x < fw; x++) {
         const int far = ground - 20 + (Smooth(x, 0, 40, Seed) - 128) / 5;
@@ -1450,7 +1455,6 @@ TGenSprite Emblem(int W, int H) {
     c.Rect(cx - 4, top + sh - 36, 9, 16, field);
     return c.Done();
 }
-
 
 // The gameplay column's top: a board round the sunken well of the minimap (10, 10, 176, 176).
 TGenSprite ColumnTop() {
