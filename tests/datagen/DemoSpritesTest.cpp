@@ -186,4 +186,11 @@ TEST(DemoSprites, PanelsFillTheirPlaces) {
     // Icons stay icons: the empty ware slot and a house tablet keep their small boxes.
     EXPECT_EQ(s.GUI.RXData().Size[41].X, 20);
     EXPECT_EQ(s.GUI.RXData().Size[size_t(HouseStaticTable[hk_Store].IconSprite)].X, 36);
+    // The menu's small signs (statistics mark, campaign flags and route dot, lobby swatches, ready
+    // marks, computer flag) are signs, not pictures squeezed into them.
+    for (int i : {8, 10, 11, 16, 30, 31, 32, 33, 62}) {
+        ASSERT_LT(i, menu.RXData().Count) << i;
+        const TSpriteSize sz = menu.RXData().Size[size_t(i)];
+        EXPECT_TRUE(sz.X >= 6 && sz.X <= 23 && sz.Y >= 6 && sz.Y <= 29) << i;
+    }
 }

@@ -1702,6 +1702,56 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
     }
     mainPics[15 - 1] = PopupBack(340, 310);
     for (int q = 0; q < 4; q++) mainPics[size_t(17 + q - 1)] = BackdropQuarter(q);
+    // The menu's small signs: the statistics mark, the campaign flags and route dot, the lobby's
+    // colour swatches, ready marks and computer-player flag.
+    TSpriteMap menuIcons;
+    {
+        TCanvas c(16, 16, 0, 0);
+        for (int k = 0; k < 3; k++) c.Rect(1 + k * 5, 10 - k * 4, 4, 5 + k * 4, RGBA(230, 190, 60));
+        c.Rect(0, 15, 16, 1, RGBA(60, 44, 30));
+        menuIcons[8] = c.Done();
+    }
+    for (int unlocked = 0; unlocked < 2; unlocked++) {
+        TCanvas c(23, 29, 0, 0);
+        c.Rect(2, 1, 2, 28, RGBA(90, 60, 36));
+        const uint32_t cloth = unlocked ? RGBA(210, 40, 36) : RGBA(120, 116, 110);
+        c.Rect(4, 2, 17, 11, cloth);
+        c.Rect(4, 12, 17, 1, Shade(cloth, -50));
+        c.Rect(0, 27, 7, 2, RGBA(60, 44, 30));
+        menuIcons[10 + unlocked] = c.Done();
+    }
+    {
+        TCanvas c(6, 6, 0, 0);
+        c.Disc(2, 2, 2, RGBA(150, 30, 26));
+        menuIcons[16] = c.Done();
+    }
+    {
+        TCanvas tint(16, 12, 0, 0), none(16, 12, 0, 0); // white, so that the lobby's colour tints it
+        tint.Rect(0, 0, 16, 12, RGBA(255, 255, 255));
+        none.Rect(0, 0, 16, 12, RGBA(255, 255, 255));
+        none.Frame(0, 0, 16, 12, RGBA(120, 120, 120)); // no colour: struck through
+        none.Line(1, 10, 14, 1, RGBA(200, 40, 40));
+        menuIcons[30] = tint.Done();
+        menuIcons[31] = none.Done();
+    }
+    {
+        TCanvas no(16, 16, 0, 0), yes(16, 16, 0, 0);
+        no.Line(3, 3, 12, 12, RGBA(210, 50, 40), 3);
+        no.Line(12, 3, 3, 12, RGBA(210, 50, 40), 3);
+        yes.Line(2, 8, 6, 12, RGBA(60, 200, 70), 3);
+        yes.Line(6, 12, 13, 3, RGBA(60, 200, 70), 3);
+        menuIcons[32] = no.Done();
+        menuIcons[33] = yes.Done();
+    }
+    {
+        TCanvas c(16, 11, 0, 0); // a computer player: a small screen
+        c.Rect(0, 0, 16, 11, RGBA(70, 70, 76));
+        c.Rect(2, 2, 12, 7, RGBA(60, 140, 200));
+        c.Rect(3, 3, 4, 1, RGBA(220, 240, 250));
+        menuIcons[62] = c.Done();
+    }
+    for (size_t i = 0; i < mainPics.size(); i++) menuIcons.emplace(int(i) + 1, mainPics[i]);
+    mainPics = ToList(menuIcons, 20);
     save("GUIMain", mainPics);
 
     // Terrain tiles: one texture per tile number, drawn by what the tile is.
