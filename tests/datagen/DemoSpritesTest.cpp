@@ -124,3 +124,73 @@ TEST(DemoSprites, InterfaceArrowsPointTheirWay) {
          {TCase{591, 0}, TCase{590, 2}, TCase{2, 3}, TCase{3, 1}, TCase{59, 0}, TCase{60, 2}})
         EXPECT_EQ(ArrowDirection(s.GUI, c.Sprite), c.Direction) << "sprite " << c.Sprite;
 }
+
+namespace {
+
+int Brightness(uint32_t C) {
+    return int(C & 0xFF) + int(C >> 8 & 0xFF) + int(C >> 16 & 0xFF);
+}
+
+} // namespace
+
+// The screens' panel backgrounds, frames and menu pictures fill the places they are drawn into:
+// opaque, textured, and (but for the tiled button faces, which the buttons bevel themselves) lit
+// along the top and left edge and shaded along the bottom and right one.
+TEST(DemoSprites, PanelsFillTheirPlaces) {
+    TDemoSprites s;
+    TVynSpritePack menu{rx_GUIMain};
+    ASSERT_TRUE(menu.ReadRXX(s.Dir.File("data/sprites/GUIMain.rxx"), 1));
+    struct TCase {
+        TRXType Set;
+        int Sprite, Width, Height;
+        bool Bevelled;
+    };
+    // The gameplay column (behind the pages, its top round the minimap, its middle), the message,
+    // chat and allies panels, the game-style button face; the menu's briefing and statistics
+    // panel, emblem, two pictures, results page, button face, pop-up back and backdrop quarters.
+    const TCase cases[] = {
+        {rx_GUI, 404, 224, 400, true},     {rx_GUI, 407, 224, 200, true},
+        {rx_GUI, 554, 224, 168, true},     {rx_GUI, 409, 800, 190, true},
+        {rx_GUI, 402, 128, 128, false},    {rx_GUIMain, 3, 360, 430, true},
+        {rx_GUIMain, 4, 423, 164, true},   {rx_GUIMain, 5, 283, 378, true},
+        {rx_GUIMain, 6, 269, 384, true},   {rx_GUIMain, 7, 1024, 768, true},
+        {rx_GUIMain, 9, 128, 128, false},  {rx_GUIMain, 15, 340, 310, true},
+        {rx_GUIMain, 17, 960, 600, false}, {rx_GUIMain, 18, 960, 600, false},
+        {rx_GUIMain, 19, 960, 600, false}, {rx_GUIMain, 20, 960, 600, false},
+    };
+    for (const TCase& c : cases) {
+        const TVynSpritePack& pack = c.Set == rx_GUI ? s.GUI : menu;
+        const std::string what =
+            std::string(c.Set == rx_GUI ? "GUI " : "GUIMain ") + std::to_string(c.Sprite);
+        ASSERT_LT(c.Sprite, pack.RXData().Count) << what;
+        const TSpriteSize sz = pack.RXData().Size[size_t(c.Sprite)];
+        ASSERT_EQ(sz.X, c.Width) << what;
+        ASSERT_EQ(sz.Y, c.Height) << what;
+        const std::vector<uint32_t> px = Pixels(pack, c.Sprite);
+        EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](uint32_t p) { return p >> 24 == 255; })) << what;
+        EXPECT_GE(std::set<uint32_t>(px.begin(), px.end()).size(), 16u) << what;
+        if (!c.Bevelled) continue;
+        auto at = [&](int X, int Y) { return Brightness(px[size_t(Y) * c.Width + X]); };
+        int top = 0, bottom = 0, left = 0, right = 0;
+        for (int x = 3; x < c.Width - 3; x++) {
+            top += at(x, 2);
+            bottom += at(x, c.Height - 3);
+        }
+        for (int y = 3; y < c.Height - 3; y++) {
+            left += at(2, y);
+            right += at(c.Width - 3, y);
+        }
+        EXPECT_GT(top, bottom + 60 * (c.Width - 6)) << what;
+        EXPECT_GT(left, right + 60 * (c.Height - 6)) << what;
+    }
+    // Icons stay icons: the empty ware slot and a house tablet keep their small boxes.
+    EXPECT_EQ(s.GUI.RXData().Size[41].X, 20);
+    EXPECT_EQ(s.GUI.RXData().Size[size_t(HouseStaticTable[hk_Store].IconSprite)].X, 36);
+    // The menu's small signs (statistics mark, campaign flags and route dot, lobby swatches, ready
+    // marks, computer flag) are signs, not pictures squeezed into them.
+    for (int i : {8, 10, 11, 16, 30, 31, 32, 33, 62}) {
+        ASSERT_LT(i, menu.RXData().Count) << i;
+        const TSpriteSize sz = menu.RXData().Size[size_t(i)];
+        EXPECT_TRUE(sz.X >= 6 && sz.X <= 23 && sz.Y >= 6 && sz.Y <= 29) << i;
+    }
+}

@@ -59,6 +59,15 @@ struct TCanvas {
         S.RGBA.assign(size_t(W) * H, 0);
         S.Mask.assign(size_t(W) * H, 0);
     }
+    uint32_t Get(int X, int Y) const {
+        if (X < 0 || Y < 0 || X >= S.Width || Y >= S.Height) return 0;
+        return S.RGBA[size_t(Y) * S.Width + X];
+    }
+    // Lighter or darker where something is drawn already.
+    void Tint(int X, int Y, int D) {
+        const uint32_t p = Get(X, Y);
+        if (p >> 24) S.RGBA[size_t(Y) * S.Width + X] = Shade(p, D);
+    }
     void Put(int X, int Y, uint32_t C, uint8_t M = 0) {
         if (X < 0 || Y < 0 || X >= S.Width || Y >= S.Height) return;
         S.RGBA[size_t(Y) * S.Width + X] = C;
@@ -1296,6 +1305,212 @@ TGenSprite Framed(const TGenSprite& Src, int W, int H, uint32_t Bg) {
     return c.Done();
 }
 
+// ---- Panels and backdrops. The pages write light text over them, so the faces stay dark and
+// only the bevels are bright.
+
+// Smooth value noise 0..255 over a grid of Cell pixels (X, Y not negative).
+int Smooth(int X, int Y, int Cell, int Seed) {
+    const int gx = X / Cell, gy = Y / Cell, fx = X % Cell, fy = Y % Cell;
+    const int top = Noise(gx, gy, Seed) * (Cell - fx) + Noise(gx + 1, gy, Seed) * fx;
+    const int bottom = Noise(gx, gy + 1, Seed) * (Cell - fx) + Noise(gx + 1, gy + 1, Seed) * fx;
+    return (top * (Cell - fy) + bottom * fy) / (Cell * Cell);
+}
+
+// Boards of Plank rows with a streaky grain and a butt joint in each board.
+void FillWood(TCanvas& C, int X, int Y, int W, int H, uint32_t Base, int Plank, int Seed) {
+    for (int y = 0; y < H; y++) {
+        const int board = y / Plank, row = y % Plank;
+        const int joint = Noise(board, 1, Seed) % std::max(W - 40, 1) + 20;
+        const int tone = Noise(board, 0, Seed) % 17 - 8;
+        for (int x = 0; x < W; x++) {
+            int d = tone + (Smooth(x + board * 97, y * 12, 48, Seed) - 128) / 9;
+            if (row == 0 || x == joint)
+                d -= 34;
+            else if (row == 1 || x == joint + 1)
+                d += 12;
+            C.Put(X + x, Y + y, Shade(Base, d));
+        }
+    }
+}
+
+// Dressed stone: rows of blocks, every other row shifted by half a block, in mortar.
+// (OX, OY) is where the area lies in a larger wall, so that pieces of one wall join.
+void FillStone(TCanvas& C, int X, int Y, int W, int H, uint32_t Base, int BW, int BH, int Seed, int OX = 0,
+               int OY = 0) {
+    for (int y = OY; y < OY + H; y++) {
+        const int row = y / BH, ry = y % BH, shift = row % 2 ? BW / 2 : 0;
+        for (int x = OX; x < OX + W; x++) {
+            const int col = (x + shift) / BW, rx = (x + shift) % BW;
+            int d;
+            if (ry < 2 || rx < 2)
+                d = -38;
+            else {
+                d = Noise(col, row, Seed) % 21 - 10 + (Smooth(x, y, 16, Seed + 1) - 128) / 14;
+                if (ry == 2 || rx == 2)
+                    d += 16;
+                else if (ry == BH - 1 || rx == BW - 1)
+                    d -= 12;
+            }
+            C.Put(X + x - OX, Y + y - OY, Shade(Base, d));
+        }
+    }
+}
+
+// A plain mottled face, as of leather or felt.
+void FillPlain(TCanvas& C, int X, int Y, int W, int H, uint32_t Base, int Seed) {
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            C.Put(X + x, Y + y,
+                  Shade(Base, (Smooth(x, y, 12, Seed) - 128) / 9 + Noise(x / 2, y / 2, Seed) % 5 - 2));
+}
+
+// A bevel E pixels wide round (X, Y, W, H): raised is lit from the top left, sunk the other way.
+void Bevel(TCanvas& C, int X, int Y, int W, int H, int E, bool Raised) {
+    for (int i = 0; i < E; i++) {
+        const int d = 24 + (E - i) * 36 / E, light = Raised ? d : -d, dark = -light;
+        for (int x = X + i; x < X + W - i; x++) {
+            C.Tint(x, Y + i, light);
+            C.Tint(x, Y + H - 1 - i, dark);
+        }
+        for (int y = Y + i + 1; y < Y + H - 1 - i; y++) {
+            C.Tint(X + i, y, light);
+            C.Tint(X + W - 1 - i, y, dark);
+        }
+    }
+}
+
+// A dark outline with a raised bevel inside it.
+void Edge(TCanvas& C, int X, int Y, int W, int H, int E) {
+    C.Frame(X, Y, W, H, RGBA(24, 16, 10));
+    Bevel(C, X + 1, Y + 1, W - 2, H - 2, E, true);
+}
+
+// A round iron stud with its highlight.
+void Stud(TCanvas& C, int X, int Y) {
+    C.Disc(X, Y, 3, RGBA(40, 36, 34));
+    C.Disc(X, Y, 2, RGBA(120, 114, 104));
+    C.Put(X - 1, Y - 1, RGBA(210, 204, 190));
+}
+
+const uint32_t WoodLight = RGBA(128, 88, 52), WoodDark = RGBA(104, 70, 42), Leather = RGBA(72, 52, 36),
+               StoneGrey = RGBA(96, 90, 84);
+
+// A wooden board with a sunken leather field inside a groove and studs in its corners: the
+// background of message, briefing and statistics panels.
+TGenSprite Board(int W, int H, int Seed) {
+    TCanvas c(W, H, 0, 0);
+    FillWood(c, 0, 0, W, H, WoodLight, 24, Seed);
+    Edge(c, 0, 0, W, H, 4);
+    FillPlain(c, 14, 14, W - 28, H - 28, Leather, Seed + 1);
+    Bevel(c, 12, 12, W - 24, H - 24, 2, false);
+    for (int k = 0; k < 4; k++) Stud(c, k % 2 ? W - 7 : 6, k / 2 ? H - 7 : 6);
+    return c.Done();
+}
+
+// A picture in a frame: sky, hills and a house, three times its game size.
+TGenSprite FramedScene(int W, int H, int HouseKind, int Seed) {
+    TCanvas c(W, H, 0, 0);
+    FillWood(c, 0, 0, W, H, WoodDark, 20, Seed);
+    Edge(c, 0, 0, W, H, 4);
+    const int fx = 14, fy = 14, fw = W - 28, fh = H - 28;
+    for (int y = 0; y < fh; y++)
+        c.Rect(fx, fy + y, fw, 1, RGBA(70 + y * 80 / fh, 110 + y * 60 / fh, 170 + y * 30 / fh));
+    const int ground = fy + fh * 3 / 5;
+    for (int x = 0; x < fw; x++) {
+        const int far = ground - 20 + (Smooth(x, 0, 40, Seed) - 128) / 5;
+        const int near = ground + 10 + (Smooth(x, 0, 60, Seed + 1) - 128) / 6;
+        c.Rect(fx + x, far, 1, fy + fh - far, RGBA(64, 108, 58));
+        c.Rect(fx + x, near, 1, fy + fh - near, RGBA(78, 130, 56));
+    }
+    const TGenSprite h = House(HouseKind, true);
+    const int hx = fx + (fw - 3 * h.Width) / 2, hy = ground + 50 - 3 * h.Height;
+    for (int y = 0; y < 3 * h.Height; y++)
+        for (int x = 0; x < 3 * h.Width; x++) {
+            const uint32_t p = h.RGBA[size_t(y / 3) * h.Width + size_t(x / 3)];
+            if (p >> 24) c.Put(hx + x, hy + y, p);
+        }
+    Bevel(c, fx - 2, fy - 2, fw + 4, fh + 4, 2, false);
+    return c.Done();
+}
+
+// The menu's emblem: a plaque with a shield bearing a tower between two gilt rules.
+TGenSprite Emblem(int W, int H) {
+    TCanvas c(W, H, 0, 0);
+    FillWood(c, 0, 0, W, H, WoodDark, 20, 41);
+    Edge(c, 0, 0, W, H, 4);
+    FillStone(c, 12, 12, W - 24, H - 24, StoneGrey, 48, 24, 42);
+    Bevel(c, 12, 12, W - 24, H - 24, 3, false);
+    const uint32_t gold = RGBA(220, 180, 60), field = RGBA(140, 36, 30), tower = RGBA(236, 230, 214);
+    const int cx = W / 2, top = 22, sw = 46, sh = H - 44;
+    c.Rect(40, H / 2 - 3, cx - sw - 56, 6, gold);
+    c.Rect(cx + sw + 16, H / 2 - 3, W - 40 - (cx + sw + 16), 6, gold);
+    for (int pass = 0; pass < 2; pass++) { // the gilt rim, then the field inside it
+        const int in = pass * 4;
+        const uint32_t col = pass ? field : gold;
+        c.Rect(cx - sw + in, top + in, 2 * (sw - in) + 1, sh / 2, col);
+        c.Ellipse(cx, top + sh / 2, sw - in, sh / 2 - in, col);
+    }
+    c.Rect(cx - 14, top + 30, 29, sh - 50, tower);
+    for (int k = 0; k < 3; k++) c.Rect(cx - 14 + k * 11, top + 22, 7, 8, tower);
+    c.Rect(cx - 4, top + sh - 36, 9, 16, field);
+    return c.Done();
+}
+
+// The gameplay column's top: a board round the sunken well of the minimap (10, 10, 176, 176).
+TGenSprite ColumnTop() {
+    TCanvas c(224, 200, 0, 0);
+    FillWood(c, 0, 0, 224, 200, WoodLight, 25, 11);
+    Edge(c, 0, 0, 224, 200, 3);
+    c.Rect(8, 8, 180, 180, RGBA(20, 16, 12));
+    Bevel(c, 6, 6, 184, 184, 3, false);
+    for (int k = 0; k < 4; k++) Stud(c, 206, 28 + k * 48);
+    return c.Done();
+}
+
+// The column's middle, shown on tall screens only: a board with a sunken plaque.
+TGenSprite ColumnMiddle() {
+    TCanvas c(224, 168, 0, 0);
+    FillWood(c, 0, 0, 224, 168, WoodLight, 25, 12);
+    Edge(c, 0, 0, 224, 168, 3);
+    FillPlain(c, 16, 16, 192, 136, Leather, 13);
+    Bevel(c, 14, 14, 196, 140, 2, false);
+    for (int k = 0; k < 4; k++) Stud(c, k % 2 ? 199 : 24, k / 2 ? 143 : 24);
+    return c.Done();
+}
+
+// Behind the column's pages; six of them stand one below the other.
+TGenSprite ColumnBack() {
+    TCanvas c(224, 400, 0, 0);
+    FillWood(c, 0, 0, 224, 400, WoodDark, 25, 14);
+    Edge(c, 0, 0, 224, 400, 3);
+    return c.Done();
+}
+
+// A pop-up's back: a wooden header above the sunken field that the pop-up's own bevel covers.
+TGenSprite PopupBack(int W, int H) {
+    TCanvas c(W, H, 0, 0);
+    FillWood(c, 0, 0, W, H, WoodLight, 24, 15);
+    Edge(c, 0, 0, W, H, 4);
+    FillPlain(c, 14, 70, W - 28, H - 84, Leather, 16);
+    Bevel(c, 12, 68, W - 24, H - 80, 2, false);
+    for (int k = 0; k < 2; k++) Stud(c, k ? W - 16 : 15, 35);
+    return c.Done();
+}
+
+// Quarter Q (0..3, left to right, top to bottom) of the menu's 1920 x 1200 stone wall, darker
+// towards its edges.
+TGenSprite BackdropQuarter(int Q) {
+    const int ox = Q % 2 * 960, oy = Q / 2 * 600;
+    TCanvas c(960, 600, 0, 0);
+    FillStone(c, 0, 0, 960, 600, StoneGrey, 120, 60, 17, ox, oy);
+    for (int y = 0; y < 600; y++)
+        for (int x = 0; x < 960; x++) {
+            const int dx = ox + x - 960, dy = oy + y - 600;
+            c.Tint(x, y, -(dx * dx / 9216 + dy * dy / 3600) / 5);
+        }
+    return c.Done();
+}
+
 } // namespace
 
 std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
@@ -1429,6 +1644,17 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
     // in the same hand.
     gui[591] = gui[59] = Arrow(1, 9, 2, RGBA(255, 255, 255));
     gui[590] = gui[60] = Arrow(5, 9, 15, RGBA(255, 255, 255));
+    // Backgrounds: game-style buttons (tiled at half scale, the button draws its own bevel), the
+    // gameplay column and the message, chat and allies panels.
+    {
+        TCanvas c(128, 128, 0, 0);
+        FillWood(c, 0, 0, 128, 128, RGBA(150, 104, 62), 16, 5);
+        gui[402] = c.Done();
+    }
+    gui[404] = ColumnBack();
+    gui[407] = ColumnTop();
+    gui[554] = ColumnMiddle();
+    gui[409] = Board(800, 190, 21);
     std::vector<TGenSprite> guiList = ToList(gui, 600);
     save("GUI", guiList);
     // The shadow variant: the same pictures with a soft shadow below and right.
@@ -1457,8 +1683,76 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
             }
         mainPics.push_back(c.Done());
     }
-    save("GUIMain", mainPics);
     save("GUIMainH", std::vector<TGenSprite>(mainPics.begin(), mainPics.begin() + 5));
+    // The main menu's panels and pictures at the sizes of their places.
+    mainPics[3 - 1] = Board(360, 430, 31);
+    mainPics[4 - 1] = Emblem(423, 164);
+    mainPics[5 - 1] = FramedScene(283, 378, hk_Store, 51);
+    mainPics[6 - 1] = FramedScene(269, 384, hk_Mill, 61);
+    {
+        TCanvas c(1024, 768, 0, 0);
+        FillStone(c, 0, 0, 1024, 768, RGBA(84, 78, 72), 96, 48, 71);
+        Edge(c, 0, 0, 1024, 768, 4);
+        mainPics[7 - 1] = c.Done();
+    }
+    {
+        TCanvas c(128, 128, 0, 0); // menu-style buttons, tiled like the game's
+        FillPlain(c, 0, 0, 128, 128, RGBA(104, 98, 90), 9);
+        mainPics[9 - 1] = c.Done();
+    }
+    mainPics[15 - 1] = PopupBack(340, 310);
+    for (int q = 0; q < 4; q++) mainPics[size_t(17 + q - 1)] = BackdropQuarter(q);
+    // The menu's small signs: the statistics mark, the campaign flags and route dot, the lobby's
+    // colour swatches, ready marks and computer-player flag.
+    TSpriteMap menuIcons;
+    {
+        TCanvas c(16, 16, 0, 0);
+        for (int k = 0; k < 3; k++) c.Rect(1 + k * 5, 10 - k * 4, 4, 5 + k * 4, RGBA(230, 190, 60));
+        c.Rect(0, 15, 16, 1, RGBA(60, 44, 30));
+        menuIcons[8] = c.Done();
+    }
+    for (int unlocked = 0; unlocked < 2; unlocked++) {
+        TCanvas c(23, 29, 0, 0);
+        c.Rect(2, 1, 2, 28, RGBA(90, 60, 36));
+        const uint32_t cloth = unlocked ? RGBA(210, 40, 36) : RGBA(120, 116, 110);
+        c.Rect(4, 2, 17, 11, cloth);
+        c.Rect(4, 12, 17, 1, Shade(cloth, -50));
+        c.Rect(0, 27, 7, 2, RGBA(60, 44, 30));
+        menuIcons[10 + unlocked] = c.Done();
+    }
+    {
+        TCanvas c(6, 6, 0, 0);
+        c.Disc(2, 2, 2, RGBA(150, 30, 26));
+        menuIcons[16] = c.Done();
+    }
+    {
+        TCanvas tint(16, 12, 0, 0), none(16, 12, 0, 0); // white, so that the lobby's colour tints it
+        tint.Rect(0, 0, 16, 12, RGBA(255, 255, 255));
+        none.Rect(0, 0, 16, 12, RGBA(255, 255, 255));
+        none.Frame(0, 0, 16, 12, RGBA(120, 120, 120)); // no colour: struck through
+        none.Line(1, 10, 14, 1, RGBA(200, 40, 40));
+        menuIcons[30] = tint.Done();
+        menuIcons[31] = none.Done();
+    }
+    {
+        TCanvas no(16, 16, 0, 0), yes(16, 16, 0, 0);
+        no.Line(3, 3, 12, 12, RGBA(210, 50, 40), 3);
+        no.Line(12, 3, 3, 12, RGBA(210, 50, 40), 3);
+        yes.Line(2, 8, 6, 12, RGBA(60, 200, 70), 3);
+        yes.Line(6, 12, 13, 3, RGBA(60, 200, 70), 3);
+        menuIcons[32] = no.Done();
+        menuIcons[33] = yes.Done();
+    }
+    {
+        TCanvas c(16, 11, 0, 0); // a computer player: a small screen
+        c.Rect(0, 0, 16, 11, RGBA(70, 70, 76));
+        c.Rect(2, 2, 12, 7, RGBA(60, 140, 200));
+        c.Rect(3, 3, 4, 1, RGBA(220, 240, 250));
+        menuIcons[62] = c.Done();
+    }
+    for (size_t i = 0; i < mainPics.size(); i++) menuIcons.emplace(int(i) + 1, mainPics[i]);
+    mainPics = ToList(menuIcons, 20);
+    save("GUIMain", mainPics);
 
     // Terrain tiles: one texture per tile number, drawn by what the tile is.
     TVynTileset tileset(defines + "pattern.dat");
