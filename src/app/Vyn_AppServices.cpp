@@ -65,6 +65,10 @@ public:
     void PlayVoice(const std::string& FileName, float Volume) override { FLib.PlayVoice(FileName, Volume); }
     void FadeMusic() override { FLib.FadeMusic(); }
     void UnfadeMusic() override { FLib.UnfadeMusic(); }
+    void PlayPreviousTrack() override { FLib.PlayPreviousTrack(); }
+    void UpdateMusicVolume(float Volume) override { FLib.UpdateMusicVolume(Volume); }
+    void SetMusicEnabled(bool On) override { FLib.SetMusicEnabled(On); }
+    std::string GetTrackTitle() const override { return FLib.GetTrackTitle(); }
 
 private:
     TMusicLib FLib;

@@ -108,6 +108,11 @@ public:
     virtual void PlayVoice(const std::string& FileName, float Volume) = 0;
     virtual void FadeMusic() = 0;
     virtual void UnfadeMusic() = 0;
+    // The gameplay screen's music controls.
+    virtual void PlayPreviousTrack() {}
+    virtual void UpdateMusicVolume(float Volume) {}
+    virtual void SetMusicEnabled(bool On) {}
+    virtual std::string GetTrackTitle() const { return ""; }
 };
 
 class TVynAppServices {
