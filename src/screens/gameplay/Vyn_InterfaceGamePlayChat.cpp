@@ -136,7 +136,7 @@ void TVynInterfaceGamePlay::CreateMessagesChatAllies() {
         Label_AlliesPlayer[k] = new TVynLabel(Panel_Allies, c + 70, 80 + r, 140, 20, "", fnt_Grey, ta_Left);
         Label_AlliesTeam[k] = new TVynLabel(Panel_Allies, c + 220, 80 + r, 120, 20, "", fnt_Grey, ta_Left);
         DropBox_AlliesTeam[k] = new TVynDropList(Panel_Allies, c + 220, 80 + r, 120, 20, fnt_Grey, "", bb_Game);
-        DropBox_AlliesTeam[k]->SetItems("-|1|2|3|4");
+        for (const char* t : {"-", "1", "2", "3", "4"}) DropBox_AlliesTeam[k]->Add(t);
         DropBox_AlliesTeam[k]->Hide();
         DropBox_AlliesTeam[k]->Tag = i + 1;
         DropBox_AlliesTeam[k]->OnChange = [this](TVynControl* Sender) { TeamChange(Sender); };
