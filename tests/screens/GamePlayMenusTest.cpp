@@ -9,6 +9,7 @@
 #include "GamePlaySupport.h"
 #include "Vyn_Errors.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GameContext.h"
 #include "Vyn_MainLoopQueue.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Saves.h"
@@ -157,6 +158,32 @@ TEST_F(GamePlayMenus, SaveThenLoadFromTheMenuGoesOn) {
     S->ShowPage(S->Button_Tabs[3]);
     S->ShowPage(S->Button_Menu_Save);
     EXPECT_EQ(S->Edit_Save->Text, "round") << "a game loaded from the save offers its name";
+}
+
+// A save of other data files is listed with its reason but cannot be loaded.
+TEST_F(GamePlayMenus, SaveOfOtherDataIsListedButNotLoadable) {
+    gGame->SaveGame("other");
+    const std::string file = TVynGame::SavePath("other", "sav", false);
+    std::string bytes = ReadFileText(file);
+    const uint32_t crc = GameContext().GetDATCRC();
+    const std::string mark(reinterpret_cast<const char*>(&crc), 4);
+    const size_t at = bytes.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = char(bytes[at] ^ 0x5A);
+    WriteFileText(file, bytes);
+
+    S->ShowPage(S->Button_Tabs[3]);
+    S->ShowPage(S->Button_Menu_Load);
+    WaitForScan();
+    const int32_t row = RowOf(S->ListBox_Load, "other");
+    ASSERT_GE(row, 0) << "listed";
+    S->ListBox_Load->ItemIndex = int16_t(row);
+    S->LoadListClick();
+    EXPECT_FALSE(S->Button_Load->Enabled);
+    EXPECT_EQ(S->Label_LoadDescription->Caption.find(Text(2781)), 0u) << "the reason in the title's place";
+    S->LoadClick();
+    RunDeferredActions(S);
+    EXPECT_EQ(playfix::Screen(), S) << "nothing was loaded";
 }
 
 // In a multiplayer game every player saves on the same tick: the save is a command.
