@@ -196,6 +196,8 @@ TEST_F(GamePlayChat, DraggingTheBarGrowsThePanelByAtMost200) {
     mp.MouseMove(TShiftState{ssLeft}, x, y - 300);
     mp.MouseUp(mbLeft, TShiftState{}, x, y - 300);
     EXPECT_EQ(mp.Panel_Chat->Height, 390);
+    EXPECT_EQ(mp.Memo_ChatText->Height, 101 + 200) << "the memo grows with the panel";
+    EXPECT_EQ(mp.Edit_ChatMsg->AbsTop(), 768 - 190 + 151) << "the edit stays at the bottom";
 }
 
 // The allies list: a row per used slot with the team, a greyed flag and struck-through texts for
