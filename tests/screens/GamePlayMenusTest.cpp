@@ -3,6 +3,7 @@
 // bar.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -40,8 +41,14 @@ protected:
         App->MouseDown(mbLeft, TShiftState{ssLeft}.Bits(), x, y);
         App->MouseUp(mbLeft, 0, x, y);
     }
+    // Keys as the window gives them: the character, then the key's release.
     void Type(const std::string& T) {
-        for (char c : T) App->KeyPress(c);
+        for (char c : T) {
+            const uint16_t key = uint16_t(std::toupper(uint8_t(c)));
+            App->KeyDown(key, 0);
+            App->KeyPress(c);
+            App->KeyUp(key, 0);
+        }
     }
     // Runs the main-loop queue until the screen's saves scan has ended (bounded, no fixed wait).
     void WaitForScan() {
@@ -93,6 +100,20 @@ TEST_F(GamePlayMenus, SavePagePrefillAndOverwriteRules) {
     EXPECT_TRUE(S->Button_Save->Enabled);
     Click(S->CheckBox_SaveExists);
     EXPECT_FALSE(S->Button_Save->Enabled);
+
+    // Each key checks the name again: "mines" is new, "mine" is not.
+    S->MasterControl->SetCtrlFocus(S->Edit_Save);
+    S->Edit_Save->SetText("");
+    Type("mines");
+    ASSERT_EQ(S->Edit_Save->Text, "mines");
+    EXPECT_TRUE(S->Button_Save->Enabled);
+    App->KeyDown(VK_BACK, 0);
+    App->KeyUp(VK_BACK, 0);
+    ASSERT_EQ(S->Edit_Save->Text, "mine");
+    EXPECT_FALSE(S->Button_Save->Enabled);
+    EXPECT_TRUE(S->Label_SaveExists->Visible);
+    Click(S->Button_Save);
+    EXPECT_TRUE(S->Panel_Save->Visible) << "no overwrite without consent";
 
     // Choosing the save in the list is the consent to overwrite it.
     WaitForScan();
