@@ -213,6 +213,8 @@ TEST_F(GamePlayChat, AlliesRowsFollowTheSlots) {
     net.NetPlayers.GetPlayer(1).SetPing(250);
     net.NetPlayers.GetPlayer(2).SetPing(700);
     TVynInterfaceGamePlay mp(1024, 768, true, false, nullptr);
+    mp.OpenAllies();
+    EXPECT_EQ(mp.Label_AlliesPlayer[1]->Caption, "Bob") << "listed before any change is reported";
     mp.PlayersSetupChanged();
     mp.PingInfoChanged();
     EXPECT_EQ(mp.Label_AlliesPlayer[0]->Caption, "Ann");

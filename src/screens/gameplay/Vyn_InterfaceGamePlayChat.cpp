@@ -272,6 +272,9 @@ void TVynInterfaceGamePlay::AlliesIconClick() {
 }
 
 void TVynInterfaceGamePlay::OpenAllies() {
+    // The session reports changes only: a game that has seen none yet still lists its players.
+    UpdateAlliesList();
+    UpdatePings();
     FileSound(fs_ChatOpen);
     Panel_Allies->Show();
     CloseChat();
