@@ -67,7 +67,8 @@ struct TRunningMission {
         App->Renderer->PresentFrame();
     }
     double FrameMs(int Frames) {
-        Frame();
+        // The first frames upload the textures.
+        for (int i = 0; i < 10; i++) Frame();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < Frames; i++) Frame();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / Frames;
