@@ -55,7 +55,8 @@ protected:
 
 TEST_F(GamePlayPanelPixels, PauseDarkensTheMapAndEveryOverlayPaints) {
     TVynInterfaceGamePlay& s = *playfix::Screen();
-    const int64_t before = Brightness(Frame(), 500, 100, 900, 300);
+    const std::vector<uint32_t> first = Frame();
+    const int64_t before = Brightness(first, 500, 100, 900, 300);
     s.SetPause(true);
     const int64_t paused = Brightness(Frame(), 500, 100, 900, 300);
     EXPECT_LT(paused, before);
@@ -69,7 +70,10 @@ TEST_F(GamePlayPanelPixels, PauseDarkensTheMapAndEveryOverlayPaints) {
     EXPECT_NE(Brightness(Frame(), 300, 600, 700, 740), strip) << "the message panel is drawn";
     s.ShowMessage(2);
     s.ShowPlayMore(true, gr_Win);
-    SaveGamePlayPNG("GamePlayPanels.png", SW, SH, Frame());
+    const std::vector<uint32_t> result = Frame();
+    SaveGamePlayPNG("GamePlayPanels.png", SW, SH, result);
+    EXPECT_LT(Brightness(result, 700, 100, 900, 300), Brightness(first, 700, 100, 900, 300))
+        << "the single-player result darkens the view";
     s.ShowPlayMore(false, gr_Win);
     s.OpenChat();
     s.SetChatMessages("[$80FF80]Ann[] (All): hi|Bob (All): [ $FF0000]x");
