@@ -96,6 +96,14 @@ TEST_F(GamePlayChat, FortyMessagesGiveThirtyThreeIconsAndDeleteRefills) {
     EXPECT_EQ(S->Label_Hint->Caption, "");
     S->DeleteMessage(); // nothing open: nothing deleted
     EXPECT_EQ(S->MessageList->Count(), 39);
+
+    // The icons lie under the overlays: while paused a click on one reaches the pause screen.
+    const TVynControl* icon = S->Image_Message[0];
+    const int32_t ix = icon->AbsLeft() + 10, iy = icon->AbsTop() + 10;
+    EXPECT_EQ(S->MasterControl->HitControl(ix, iy), icon);
+    S->SetPause(true);
+    EXPECT_NE(S->MasterControl->HitControl(ix, iy), icon);
+    S->SetPause(false);
 }
 
 TEST_F(GamePlayChat, MultiplayerIconsStackAboveChatAndAllies) {
