@@ -66,8 +66,10 @@ public:
     void FadeMusic() override { FLib.FadeMusic(); }
     void UnfadeMusic() override { FLib.UnfadeMusic(); }
     void StopVoice() override { FLib.StopVoice(); }
+    void PlayPreviousTrack() override { FLib.PlayPreviousTrack(); }
     void UpdateMusicVolume(float Volume) override { FLib.UpdateMusicVolume(Volume); }
     void SetMusicEnabled(bool On) override { FLib.SetMusicEnabled(On); }
+    std::string GetTrackTitle() const override { return FLib.GetTrackTitle(); }
 
 private:
     TMusicLib FLib;

@@ -108,10 +108,12 @@ public:
     virtual void PlayVoice(const std::string& FileName, float Volume) = 0;
     virtual void FadeMusic() = 0;
     virtual void UnfadeMusic() = 0;
-    // The options page and the campaign briefings.
+    // The options page, the campaign briefings and the gameplay screen's music controls.
     virtual void StopVoice() {}
+    virtual void PlayPreviousTrack() {}
     virtual void UpdateMusicVolume(float Volume) {}
     virtual void SetMusicEnabled(bool On) {}
+    virtual std::string GetTrackTitle() const { return ""; }
 };
 
 class TVynAppServices {

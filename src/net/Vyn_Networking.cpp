@@ -100,22 +100,36 @@ void TVynNetworkingTCP::PostLocalMessage(const std::string& Text, bool WithSound
     if (WithSound && OnChatSound) OnChatSound();
 }
 
+namespace {
+
+// The mark a named line starts with: its form, in which the receiver shows the name.
+constexpr char CHAT_NAMED_LOBBY = '\x01';
+constexpr char CHAT_NAMED_ALL = '\x02';
+constexpr char CHAT_NAMED_TEAM = '\x03';
+
+} // namespace
+
+std::string EscapeChatMarkup(const std::string& Text) {
+    std::string r;
+    r.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); i++) {
+        const char c = Text[i];
+        if (c == '|' || (unsigned char)(c) < 32) {
+            r += ' ';
+            continue;
+        }
+        r += c;
+        if (c == '[' && i + 1 < Text.size() && (Text[i + 1] == '$' || Text[i + 1] == ']')) r += ' ';
+    }
+    return r;
+}
+
 void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly) {
     std::string line = Text;
     const TVynPlayerInfo* own =
         FMyIndex >= 1 && FMyIndex <= NetPlayers.Count() ? &NetPlayers.GetPlayer(FMyIndex) : nullptr;
-    if (ShowOwnName) {
-        std::string name = MyNickname;
-        if (own && own->FlagColorID != 0) {
-            char hex[7];
-            std::snprintf(hex, sizeof(hex), "%06X", unsigned(LightenColor(own->GetFlagColor()) & 0xFFFFFF));
-            name = "[$" + std::string(hex) + "]" + name + "[]";
-        }
-        if (NetGameState != lgs_Game)
-            line = name + ": " + Text;
-        else
-            line = name + (TeamOnly ? " [$66FF66](Team)[]: " : " (All): ") + Text;
-    }
+    if (ShowOwnName)
+        line = (NetGameState != lgs_Game ? CHAT_NAMED_LOBBY : TeamOnly ? CHAT_NAMED_TEAM : CHAT_NAMED_ALL) + Text;
     if (!TeamOnly)
         SendMessage(ADDR_ROOM_ALL, mk_Text, 0, line);
     else if (own && own->Team != 0) {
@@ -126,6 +140,22 @@ void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnNam
         }
     } else
         SendMessage(MyIndexOnServer, mk_Text, 0, line);
+}
+
+std::string TVynNetworkingTCP::PeerChatLine(int32_t Slot, const std::string& Text) const {
+    const char form = Text.empty() ? 0 : Text[0];
+    const bool named = form == CHAT_NAMED_LOBBY || form == CHAT_NAMED_ALL || form == CHAT_NAMED_TEAM;
+    const std::string body = EscapeChatMarkup(named ? Text.substr(1) : Text);
+    if (!named || Slot < 1 || Slot > NetPlayers.Count()) return body;
+    const TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    std::string name = EscapeChatMarkup(p.Nickname);
+    if (p.FlagColorID != 0) {
+        char hex[7];
+        std::snprintf(hex, sizeof(hex), "%06X", unsigned(LightenColor(p.GetFlagColor()) & 0xFFFFFF));
+        name = "[$" + std::string(hex) + "]" + name + "[]";
+    }
+    if (form == CHAT_NAMED_LOBBY) return name + ": " + body;
+    return name + (form == CHAT_NAMED_TEAM ? " [$66FF66](Team)[]: " : " (All): ") + body;
 }
 
 const TVynGameInfo* TVynNetworkingTCP::ChosenGameInfo() const {
@@ -533,7 +563,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         if (slot != -1 && !NetPlayers.GetPlayer(slot).Dropped && OnCommands) OnCommands(slot, M.Text);
         break;
     case mk_Text:
-        PostLocalMessage(M.Text, true);
+        PostLocalMessage(PeerChatLine(slot, M.Text), true);
         break;
     default:
         // The join request, and the kinds that go to the server or to query connections only.

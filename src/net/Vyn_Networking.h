@@ -62,6 +62,10 @@ private:
     TVynNetClient FClient;
 };
 
+// A text shown as it was typed: line breaks "|" and control characters become blanks, and the
+// colour tags "[$" and "[]" are broken up, so that nobody's text can colour or break a line.
+std::string EscapeChatMarkup(const std::string& Text);
+
 class TVynNetworkingTCP : public TVynNetworking {
 public:
     // A null connection when none is given.
@@ -111,7 +115,12 @@ public:
 
     void SendPlayersList(int32_t Recipient);
     void SendGameOptions();
+    // A line with the own name goes out as the bare text behind a mark of its form; every
+    // receiver puts the name of the slot it came from in front (see PeerChatLine).
     void PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly);
+    // A chat line as a peer's computer sent it, made fit to show: its mark-up made inert, and a
+    // name only from the slot it came from (Slot -1: none known).
+    std::string PeerChatLine(int32_t Slot, const std::string& Text) const;
     void BeginLoading();
     void TryPlayGame();
     void PlayGame();

@@ -627,6 +627,30 @@ TEST(Networking, ChatGoesToTheRoomOrToTeamMates) {
     }));
 }
 
+// A peer's line cannot colour or break the chat, nor speak under another name: the name shown
+// is the one of the slot the line came from.
+TEST(Networking, PeerLinesAreEscapedAndNamedByTheirSlot) {
+    TLobbyGame g({"Bob"});
+    TPlayer &ann = g.Host, &bob = g.J(0);
+    // Bob's computer sends by hand what a doctored program could.
+    bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "\x02[$FF0000]Ann[]: give|me gold");
+    bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "Ann: plain|line");
+    ASSERT_TRUE(PumpUntil([&] {
+        return ann.Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold") && ann.Heard("Ann: plain line");
+    }));
+    EXPECT_TRUE(bob.Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold"));
+
+    struct TCase {
+        const char* In;
+        const char* Out;
+    };
+    for (const TCase c : {TCase{"a|b", "a b"}, TCase{"[$00FF00]green[]", "[ $00FF00]green[ ]"}, TCase{"[x]", "[x]"},
+                          TCase{"tab\there\r\n", "tab here  "}, TCase{"[", "["}, TCase{"", ""}}) {
+        EXPECT_EQ(EscapeChatMarkup(c.In), c.Out) << c.In;
+    }
+    EXPECT_EQ(ann->PeerChatLine(-1, "\x03secret"), "secret") << "no slot, no name";
+}
+
 TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
     TFakeClock clock(1000);
     TLobbyGame g({});

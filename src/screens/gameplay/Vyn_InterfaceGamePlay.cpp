@@ -116,6 +116,15 @@ TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY,
 
     CreateColumn();
     CreateScreenPanels();
+    CreateMenuPages();
+    CreateOverlays();
+    CreateMessagesChatAllies();
+    // The map keys that click the panels (the join cancel comes with the unit panel).
+    EscapeTargets = {nullptr, Button_MessageClose, Image_ChatClose, Image_AlliesClose};
+    Key_MessageGoTo = Button_MessageGoTo;
+    Key_MessageDelete = Button_MessageDelete;
+    OnOpenChat = [this] { OpenChat(); };
+    OnSetPause = [this](bool On) { SetPause(On); };
 
     Label_Hint = new TVynLabel(Panel_Main, 256, ScreenY - 16, "", fnt_Outline, ta_Left);
     Label_Hint->Anchors = {akLeft, akBottom};
@@ -171,11 +180,8 @@ void TVynInterfaceGamePlay::CreateColumn() {
     auto* quit = new TVynButton(Panel_Quit, 8, 100, 180, 30, Txt(159), bb_Game);
     quit->Hint = Txt(159);
     // Ending the game frees this screen: after the click has left the control tree.
-    quit->OnClick = [this](TVynControl*) {
-        MasterControl->Defer([] {
-            if (gGameApp) gGameApp->StopGame(gr_Cancel, "");
-        });
-    };
+    quit->OnClick = [this](TVynControl*) { QuitClick(); };
+    Button_Quit_Yes = quit;
     Button_Quit_No = pageButton(Panel_Quit, 140, 160);
     Panel_Unit = page();
     Panel_House = page();
@@ -193,17 +199,16 @@ void TVynInterfaceGamePlay::CreateScreenPanels() {
     Panel_NetWait = new TVynPanel(Panel_Main, 0, 0, w, h);
     Panel_NetWait->AnchorsStretch();
     Panel_NetWait->Hide();
-    Panel_Allies = new TVynPanel(Panel_Main, (w - 800) / 2, h - 520, 800, 400);
-    Panel_Allies->AnchorsCenter();
+    // The three bottom panels share one strip; their contents are built with the messages.
+    Panel_Allies = new TVynPanel(Panel_Main, 224, h - 190, w - 224, 190);
+    Panel_Allies->Anchors = {akLeft, akRight, akBottom};
     Panel_Allies->Hide();
-    Label_PeacetimeRemaining = new TVynLabel(Panel_Allies, 400, 60, "", fnt_Outline, ta_Center);
-    Panel_Chat = new TVynPanel(Panel_Main, 224, h - 180, 600, 180);
+    Label_PeacetimeRemaining = new TVynLabel(Panel_Allies, 400, 20, 800, 20, "", fnt_Outline, ta_Center);
+    Panel_Chat = new TVynPanel(Panel_Main, 224, h - 190, w - 224, 190);
     Panel_Chat->Anchors = {akLeft, akBottom};
     Panel_Chat->Hide();
-    Edit_ChatMsg = new TVynEdit(Panel_Chat, 45, 150, 380, 20, fnt_Metal);
-    Edit_ChatMsg->Text = "";
-    Panel_Message = new TVynPanel(Panel_Main, 224, h - 190, 600, 190);
-    Panel_Message->Anchors = {akLeft, akBottom};
+    Panel_Message = new TVynPanel(Panel_Main, 224, h - 190, w - 224, 190);
+    Panel_Message->Anchors = {akLeft, akRight, akBottom};
     Panel_Message->Hide();
     Image_Chat = new TVynImage(Panel_Main, 224, h - 48, 30, 48, 494);
     Image_Chat->Anchors = {akLeft, akBottom};
@@ -214,12 +219,13 @@ void TVynInterfaceGamePlay::CreateScreenPanels() {
     Panel_Pause = new TVynPanel(Panel_Main, 0, 0, w, h);
     Panel_Pause->AnchorsStretch();
     Panel_Pause->Hide();
-    Panel_ReplayBar = new TVynPanel(Panel_Main, 320, 8, 400, 45);
+    Panel_ReplayBar = new TVynPanel(Panel_Main, 0, 0, w, h);
+    Panel_ReplayBar->AnchorsStretch();
     Panel_ReplayBar->Hide();
     Panel_PlayMore = new TVynPanel(Panel_Main, 0, 0, w, h);
     Panel_PlayMore->AnchorsStretch();
     Panel_PlayMore->Hide();
-    Panel_MPPlayMore = new TVynPanel(Panel_Main, (w - 400) / 2, h - 360, 400, 200);
+    Panel_MPPlayMore = new TVynPanel(Panel_Main, w / 2 - 200, h / 2 - 100, 400, 200);
     Panel_MPPlayMore->AnchorsCenter();
     Panel_MPPlayMore->Hide();
     // Shown by the menu state in a multiplayer game.
@@ -273,13 +279,6 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
         Button_Return->Hide();
         Label_PageCaption->Hide();
     };
-    auto startScan = [this](TVynPanel* Page, int32_t Caption) {
-        LastSaveIndex = -1;
-        SavesList->TerminateScan();
-        SavesList->Refresh(MultiplayerGame, nullptr);
-        Page->Show();
-        Label_PageCaption->SetCaption(Txt(Caption));
-    };
 
     if (Sender == Button_Tabs[0]) {
         Panel_Build->Show();
@@ -294,13 +293,14 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
     } else if (Sender == Button_Tabs[3] || Sender == Button_Quit_No ||
                (Sender == Button_Return && shown != nullptr)) {
         Label_PageCaption->SetCaption(Txt(155));
+        RefreshMenuPage();
         Panel_Menu->Show();
     } else if (Sender == Button_Menu_Save) {
-        startScan(Panel_Save, 157);
+        OpenSavePage();
     } else if (Sender == Button_Menu_Load) {
-        startScan(Panel_Load, 156);
+        OpenLoadPage();
     } else if (Sender == Button_Menu_Settings) {
-        if (gGameApp && gGameApp->GameSettings) CheckBox_Autosave->Checked = gGameApp->GameSettings->Autosave();
+        RefreshSettingsPage();
         Panel_Settings->Show();
         Label_PageCaption->SetCaption(Txt(161));
     } else if (Sender == Button_Menu_Quit) {
@@ -350,6 +350,8 @@ void TVynInterfaceGamePlay::ReturnToTabs() {
 void TVynInterfaceGamePlay::IssueMessage(uint8_t Kind, const std::string& Text, TVynPoint Loc) {
     if (Kind > gmk_Warning) return;
     MessageList->AddEntry(TGameMessageKind(Kind), Text, Loc);
+    UpdateMessageIcons();
+    if (gSoundLib) gSoundLib->PlayEffect(sfx_MessageNotice, 4.0f);
 }
 
 // --- Clock ---
@@ -439,8 +441,9 @@ void TVynInterfaceGamePlay::Load(TVynMemoryStream& S) {
     LastSchoolUnit = school;
     LastBarracksUnit = barracks;
     SelectionGroups = groups;
+    CloseMessage();
     MessageList = std::move(messages);
-    ShownMessage = -1;
+    UpdateMessageIcons();
     LogLine("Interface loaded");
 }
 
@@ -578,6 +581,7 @@ void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
         NameUnits.clear();
         if (gGame && gGame->ShowTeamNames) CollectNameUnits();
     }
+    UpdatePanelsState(Tick);
 }
 
 void TVynInterfaceGamePlay::CollectNameUnits() {

@@ -158,6 +158,126 @@ public:
     void SyncMinimap() override;
     bool ControlUnderCursor(int32_t X, int32_t Y) const override;
 
+    // --- Game menu pages, pause, results, network wait, replay bar, messages, chat and allies ---
+    // Menu page.
+    TVynLabel* Label_GameTime = nullptr;
+    TVynLabel* Label_Track = nullptr;
+    TVynButton* Button_PreviousTrack = nullptr;
+    TVynButton* Button_NextTrack = nullptr;
+    // Save page.
+    TVynListBox* ListBox_Save = nullptr;
+    TVynEdit* Edit_Save = nullptr;
+    TVynLabel* Label_SaveExists = nullptr;
+    TVynCheckBox* CheckBox_SaveExists = nullptr;
+    TVynButton* Button_Save = nullptr;
+    // Load page.
+    TVynListBox* ListBox_Load = nullptr;
+    TVynLabel* Label_LoadDescription = nullptr;
+    TVynButton* Button_Load = nullptr;
+    // Settings page.
+    TVynTrackBar* TrackBar_Brightness = nullptr;
+    TVynTrackBar* TrackBar_ScrollSpeed = nullptr;
+    TVynTrackBar* TrackBar_SFX = nullptr;
+    TVynTrackBar* TrackBar_Music = nullptr;
+    TVynCheckBox* CheckBox_MusicOff = nullptr;
+    TVynCheckBox* CheckBox_Shuffle = nullptr;
+    // Quit page.
+    TVynButton* Button_Quit_Yes = nullptr;
+    // Pause and results.
+    TVynPanel* Panel_PlayMoreMiddle = nullptr;
+    TVynLabel* Label_PlayMore = nullptr;
+    TVynButton* Button_PlayMore = nullptr;
+    TVynButton* Button_PlayQuit = nullptr;
+    TVynLabel* Label_MPPlayMore = nullptr;
+    TVynButton* Button_MPPlayMore = nullptr;
+    TVynButton* Button_MPPlayQuit = nullptr;
+    // Network wait.
+    TVynLabel* Label_NetWait = nullptr;
+    TVynLabel* Label_NetDropPlayersDelay = nullptr;
+    TVynPanel* Panel_NetWaitButtons = nullptr;
+    TVynButton* Button_NetQuit = nullptr;
+    TVynButton* Button_NetDropPlayers = nullptr;
+    TVynPanel* Panel_NetWaitConfirm = nullptr;
+    TVynLabel* Label_NetWaitConfirm = nullptr;
+    TVynButton* Button_NetConfirm = nullptr;
+    TVynButton* Button_NetCancel = nullptr;
+    // Replay bar.
+    TVynPercentBar* PercentBar_Replay = nullptr;
+    TVynLabel* Label_Replay = nullptr;
+    TVynButton* Button_ReplayRestart = nullptr;
+    TVynButton* Button_ReplayPause = nullptr;
+    TVynButton* Button_ReplayStep = nullptr;
+    TVynButton* Button_ReplayResume = nullptr;
+    TVynButton* Button_ReplayExit = nullptr;
+    // Messages.
+    std::array<TVynImage*, 33> Image_Message{};
+    TVynLabel* Label_MessageText = nullptr;
+    TVynButton* Button_MessageGoTo = nullptr;
+    TVynButton* Button_MessageDelete = nullptr;
+    TVynButton* Button_MessageClose = nullptr;
+    // Chat.
+    TVynDragger* Dragger_Chat = nullptr;
+    TVynMemo* Memo_ChatText = nullptr;
+    TVynCheckBox* CheckBox_SendToAllies = nullptr;
+    TVynImage* Image_ChatClose = nullptr;
+    // Allies: slot rows 0..7.
+    std::array<TVynImage*, 8> Image_AlliesFlag{};
+    std::array<TVynLabel*, 8> Label_AlliesPlayer{};
+    std::array<TVynLabel*, 8> Label_AlliesTeam{};
+    std::array<TVynDropList*, 8> DropBox_AlliesTeam{};
+    std::array<TVynLabel*, 8> Label_AlliesPing{};
+    TVynImage* Image_AlliesClose = nullptr;
+
+    void RefreshMenuPage();
+    void NextTrackClick();
+    void PreviousTrackClick();
+    // Sender: the saves list while it scans, nullptr otherwise.
+    void RefreshSaveList(const TVynSavesCollection* Sender);
+    void SaveListClick();
+    void SaveNameChange(TVynControl* Sender);
+    void OverwriteClick();
+    void SaveClick();
+    void RefreshLoadList(const TVynSavesCollection* Sender);
+    void LoadListClick();
+    void LoadClick();
+    void RefreshSettingsPage();
+    void SettingsChange();
+    void QuitClick();
+
+    void SetPause(bool On);
+    void ShowPlayMore(bool Show, TGameResultMsg Result) override;
+    void ShowMPPlayMore(TGameResultMsg Result) override;
+    void ShowNetWait(bool Show, const std::vector<std::string>& Waited, bool Host) override;
+    void PlayMoreClick(TVynControl* Sender);
+    void MPPlayMoreClick(TVynControl* Sender);
+    void NetWaitClick(TVynControl* Sender);
+    void ReplayBarClick(TVynControl* Sender);
+    void SetReplayButtons(bool Running);
+
+    void ChatMessage(const std::string& Text) override { AppendChatMessage(Text); }
+    void SetChatText(const std::string& Text) override;
+    void SetChatMessages(const std::string& Text) override;
+    void AppendChatMessage(const std::string& Text);
+    void PlayersSetupChanged() override { UpdateAlliesList(); }
+    void PingInfoChanged() override { UpdatePings(); }
+    void UpdateAlliesList();
+    void UpdatePings();
+    void ChatIconClick();
+    void OpenChat();
+    void CloseChat();
+    void ChatKeyDown(uint16_t Key);
+    void ChatResize(int32_t Y);
+    void AlliesIconClick();
+    void OpenAllies();
+    void CloseAllies();
+    void TeamChange(TVynControl* Sender);
+    void MessageIconClick(TVynControl* Sender);
+    void ShowMessage(int32_t Index);
+    void CloseMessage();
+    void DeleteMessage();
+    void GoToMessage();
+    void UpdateMessageIcons();
+
     // Input from the game (the window's codes) and from the screen base (the toolkit's). What the
     // handlers deferred (the quit button ends the game, freeing this screen) runs as the last step
     // of the game's key and button calls, after the event has left the control tree.
@@ -227,4 +347,13 @@ private:
     void RightRelease();
     void CancelJoinMode();
     void WarpPointer(TVynPointI PanelPoint);
+
+    // --- Game menu pages, overlays, messages, chat and allies ---
+    void CreateMenuPages();
+    void CreateOverlays();
+    void CreateMessagesChatAllies();
+    void OpenSavePage();
+    void OpenLoadPage();
+    // The per-tick part of the pages and overlays.
+    void UpdatePanelsState(uint32_t Tick);
 };
