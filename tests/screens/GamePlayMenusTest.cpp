@@ -349,7 +349,8 @@ TEST_F(GamePlayMenus, NetworkWaitCountdownAndButtons) {
     EXPECT_TRUE(mp.Button_NetDropPlayers->Visible);
     EXPECT_FALSE(mp.Button_NetDropPlayers->Enabled);
     mp.UpdateState(1);
-    EXPECT_EQ(mp.Label_NetDropPlayersDelay->Caption, Text(1852)) << "the demo text carries no number";
+    // The demo text places the seconds left with "%d".
+    EXPECT_EQ(mp.Label_NetDropPlayersDelay->Caption, "You can drop them in 30 s");
     Clock.Advance(29999);
     mp.ShowNetWait(true, {"Ann"}, true); // a repeated call keeps the wait's start
     mp.UpdateState(2);
