@@ -18,26 +18,15 @@ public:
     void Send(int32_t, int32_t, const std::vector<uint8_t>&) override { (*Sent)++; }
 };
 
-class GamePlayChat : public ::testing::Test {
+class GamePlayChat : public playfix::TDemoGame {
 protected:
-    appfix::TDemoProgram Program;
-    TFakeClock Clock{1000};
-    playfix::TPlayServices Services;
-    std::unique_ptr<TVynGameApp> App;
-    TVynInterfaceGamePlay* S = nullptr;
     int32_t Sent = 0;
     std::unique_ptr<TVynNetworkingTCP> Net;
     TVynNetworking* OldNet = nullptr;
 
-    void SetUp() override {
-        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &Services);
-        App->StartSingleMap(Program.Exe.File("Maps/Highlands/Highlands.dat"), "Highlands");
-        S = playfix::Screen();
-        ASSERT_NE(S, nullptr);
-    }
     void TearDown() override {
         if (gGame && Net) gGame->Networking = OldNet;
-        App.reset();
+        playfix::TDemoGame::TearDown();
     }
     // A session for a multiplayer screen beside the running game; nothing leaves the machine.
     TVynNetworkingTCP& UseNet() {

@@ -53,22 +53,8 @@ TEST(GamePlayFrame, LayoutByScreenSize) {
 }
 
 // The screen of a running demo mission in the application without a window.
-class GamePlayFrameGame : public ::testing::Test {
+class GamePlayFrameGame : public playfix::TDemoGame {
 protected:
-    appfix::TDemoProgram Program;
-    TFakeClock Clock{1000};
-    playfix::TPlayServices Services;
-    std::unique_ptr<TVynGameApp> App;
-    TVynInterfaceGamePlay* S = nullptr;
-
-    void SetUp() override {
-        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &Services);
-        App->StartSingleMap(Program.Exe.File("Maps/Highlands/Highlands.dat"), "Highlands");
-        S = playfix::Screen();
-        ASSERT_NE(S, nullptr);
-    }
-    void TearDown() override { App.reset(); }
-    static std::string Text(int32_t Id) { return gTextLibrary->GetText(uint16_t(Id)); }
     // The visible page of the column, nullptr when none is.
     TVynPanel* ShownPage() const {
         TVynPanel* shown = nullptr;

@@ -34,26 +34,18 @@ public:
     std::vector<std::string> Calls;
 };
 
-class GamePlayInput : public ::testing::Test {
+class GamePlayInput : public playfix::TDemoGame {
 protected:
-    appfix::TDemoProgram Program;
-    TFakeClock Clock{1000};
-    playfix::TPlayServices Services;
     TRecordingMainHost Host;
-    std::unique_ptr<TVynGameApp> App;
-    TVynInterfaceGamePlay* S = nullptr;
 
     void SetUp() override {
         SetMainHost(&Host);
-        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &Services);
-        App->StartSingleMap(Program.Exe.File("Maps/Highlands/Highlands.dat"), "Highlands");
-        S = playfix::Screen();
-        ASSERT_NE(S, nullptr);
+        playfix::TDemoGame::SetUp();
         ASSERT_NE(gLocalPlayer, nullptr);
         ASSERT_EQ(gLocalPlayer->PlayerIndex, 0);
     }
     void TearDown() override {
-        App.reset();
+        playfix::TDemoGame::TearDown();
         SetMainHost(nullptr);
         CursorState.Mode = cm_Select;
     }

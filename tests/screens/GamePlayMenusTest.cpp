@@ -19,22 +19,8 @@
 
 namespace {
 
-class GamePlayMenus : public ::testing::Test {
+class GamePlayMenus : public playfix::TDemoGame {
 protected:
-    appfix::TDemoProgram Program;
-    TFakeClock Clock{1000};
-    playfix::TPlayServices Services;
-    std::unique_ptr<TVynGameApp> App;
-    TVynInterfaceGamePlay* S = nullptr;
-
-    void SetUp() override {
-        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &Services);
-        App->StartSingleMap(Program.Exe.File("Maps/Highlands/Highlands.dat"), "Highlands");
-        S = playfix::Screen();
-        ASSERT_NE(S, nullptr);
-    }
-    void TearDown() override { App.reset(); }
-    static std::string Text(int32_t Id) { return gTextLibrary->GetText(uint16_t(Id)); }
     void Click(const TVynControl* C) {
         const int32_t x = C->AbsLeft() + C->Width / 2, y = C->AbsTop() + C->Height / 2;
         App->MouseMove(0, x, y);
