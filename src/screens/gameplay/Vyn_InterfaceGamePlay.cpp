@@ -160,6 +160,7 @@ void TVynInterfaceGamePlay::CreateColumn() {
         return b;
     };
     Panel_Build = page();
+    CreateBuildPage();
     Panel_Ratios = page();
     Panel_Stats = page();
     Panel_Menu = page();
@@ -249,8 +250,7 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
     if (isTab || Sender == Button_Menu_Settings || Sender == Button_Menu_Quit) {
         if (Players()) Players()->ClearSelected();
     }
-    // The build page's handler with nil: the map cursor goes back to select.
-    CursorState.Mode = cm_Select;
+    BuildButtonClick(nullptr);
 
     TVynPanel* shown = nullptr;
     if (Panel_Settings->Visible)
@@ -281,8 +281,10 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
     };
 
     if (Sender == Button_Tabs[0]) {
+        RefreshBuildPage();
         Panel_Build->Show();
         Label_PageCaption->SetCaption(Txt(152));
+        BuildButtonClick(Button_BuildRoad);
     } else if (Sender == Button_Tabs[1]) {
         Panel_Ratios->Show();
         RatioTab = 1;

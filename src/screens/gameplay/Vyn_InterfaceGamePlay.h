@@ -158,6 +158,26 @@ public:
     void SyncMinimap() override;
     bool ControlUnderCursor(int32_t X, int32_t Y) const override;
 
+    // --- Build page: the plan tools and the house buttons ---
+    // The house kinds of the buttons, row by row, five to a row.
+    static const std::array<THouseKind, 27> BuildHouseOrder;
+    TVynLabel* Label_Build = nullptr;
+    TVynImage* Image_Build_Selected = nullptr;
+    TVynImage* Image_BuildCost_Timber = nullptr;
+    TVynLabel* Label_BuildCost_Timber = nullptr;
+    TVynImage* Image_BuildCost_Stone = nullptr;
+    TVynLabel* Label_BuildCost_Stone = nullptr;
+    TVynButtonFlat* Button_BuildRoad = nullptr;
+    TVynButtonFlat* Button_BuildField = nullptr;
+    TVynButtonFlat* Button_BuildWine = nullptr;
+    TVynButtonFlat* Button_BuildErase = nullptr;
+    std::array<TVynButtonFlat*, 27> Button_BuildHouse{};
+    void CreateBuildPage();
+    // Sender: a tool or house button of the page, or nullptr for the select cursor.
+    void BuildButtonClick(TVynControl* Sender);
+    // Locks and unlocks the house buttons by the local player's statistics.
+    void RefreshBuildPage();
+
     // --- Game menu pages, pause, results, network wait, replay bar, messages, chat and allies ---
     // Menu page.
     TVynLabel* Label_GameTime = nullptr;

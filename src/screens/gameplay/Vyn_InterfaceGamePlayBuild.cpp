@@ -1,0 +1,141 @@
+// The build page: the road, corn field, vineyard and erase tools and one button per house kind.
+// A click chooses what the next left click on the map plans (the map cursor's mode and kind).
+#include <string>
+
+#include "Vyn_CursorState.h"
+#include "Vyn_InterfaceGamePlay.h"
+#include "Vyn_Resource.h"
+#include "Vyn_ResourceHouse.h"
+#include "Vyn_TextLibrary.h"
+#include "players/Vyn_PlayersCollection.h"
+
+namespace {
+
+std::string Txt(int32_t Id) {
+    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
+}
+
+const TVynHouseDatClass* KindDat(THouseKind Kind) {
+    return gResource && gResource->HouseDat() ? &gResource->HouseDat()->GetHouseDat(Kind) : nullptr;
+}
+
+std::string HouseName(THouseKind Kind) {
+    const TVynHouseDatClass* h = KindDat(Kind);
+    return h ? h->DisplayName() : std::string();
+}
+
+uint16_t HouseIcon(THouseKind Kind) {
+    const TVynHouseDatClass* h = KindDat(Kind);
+    return h ? uint16_t(h->IconSprite()) : uint16_t(41);
+}
+
+constexpr uint16_t LOCKED_SPRITE = 41;
+
+} // namespace
+
+const std::array<THouseKind, 27> TVynInterfaceGamePlay::BuildHouseOrder = {
+    hk_School,       hk_Inn,           hk_Quarry,      hk_Woodcutters, hk_Sawmill,        //
+    hk_Farm,         hk_Mill,          hk_Bakery,      hk_SwineStable, hk_Butchery,       //
+    hk_Vineyard,     hk_GoldMine,      hk_CoalMine,    hk_GoldSmelter, hk_WeaponWorkshop, //
+    hk_Tannery,      hk_ArmorWorkshop, hk_HorseStable, hk_IronMine,    hk_IronSmelter,    //
+    hk_WeaponSmithy, hk_ArmorSmithy,   hk_Barracks,    hk_Store,       hk_Tower,          //
+    hk_FisherHut,    hk_Market};
+
+void TVynInterfaceGamePlay::CreateBuildPage() {
+    Label_Build = new TVynLabel(Panel_Build, 100, 10, 184, 30, "", fnt_Outline, ta_Center);
+    Image_Build_Selected = new TVynImage(Panel_Build, 8, 40, 32, 32, 335);
+    Image_Build_Selected->ImageCenter();
+    Image_BuildCost_Timber = new TVynImage(Panel_Build, 75, 40, 30, 30, 353);
+    Image_BuildCost_Timber->ImageCenter();
+    Label_BuildCost_Timber = new TVynLabel(Panel_Build, 105, 50, 20, 20, "-", fnt_Outline, ta_Left);
+    Image_BuildCost_Stone = new TVynImage(Panel_Build, 130, 40, 30, 30, 352);
+    Image_BuildCost_Stone->ImageCenter();
+    Label_BuildCost_Stone = new TVynLabel(Panel_Build, 160, 50, 20, 20, "-", fnt_Outline, ta_Left);
+
+    auto click = [this](TVynControl* Sender) { BuildButtonClick(Sender); };
+    auto tool = [&](int32_t Left, uint16_t Sprite, int32_t HintText) {
+        auto* b = new TVynButtonFlat(Panel_Build, Left, 80, 33, 33, Sprite);
+        b->Hint = Txt(HintText);
+        b->OnClick = click;
+        return b;
+    };
+    Button_BuildRoad = tool(8, 335, 174);
+    Button_BuildField = tool(45, 337, 176);
+    Button_BuildWine = tool(82, 336, 178);
+    Button_BuildErase = tool(156, 340, 172);
+    for (size_t i = 0; i < BuildHouseOrder.size(); i++) {
+        const THouseKind k = BuildHouseOrder[i];
+        auto* b = new TVynButtonFlat(Panel_Build, 8 + 37 * int32_t(i % 5), 120 + 37 * int32_t(i / 5), 33, 33,
+                                     HouseIcon(k));
+        b->Hint = HouseName(k);
+        b->OnClick = click;
+        Button_BuildHouse[i] = b;
+    }
+}
+
+void TVynInterfaceGamePlay::BuildButtonClick(TVynControl* Sender) {
+    // A beaten player or a replay viewer plans nothing: the map keeps the select cursor.
+    if (!Sender || !MayOrder()) {
+        CursorState.Mode = cm_Select;
+        return;
+    }
+    for (TVynControl* c : Panel_Build->Childs)
+        if (auto* b = dynamic_cast<TVynButtonFlat*>(c)) b->Down = false;
+    if (auto* b = dynamic_cast<TVynButtonFlat*>(Sender)) b->Down = true;
+
+    CursorState.Mode = cm_Select;
+    CursorState.Tag1 = 0;
+    Label_BuildCost_Timber->SetCaption("-");
+    Label_BuildCost_Stone->SetCaption("-");
+    Label_Build->SetCaption("");
+
+    if (Sender == Button_BuildErase) {
+        CursorState.Mode = cm_Erase;
+        Image_Build_Selected->TexID = 340;
+        Label_Build->SetCaption(Txt(171));
+    } else if (Sender == Button_BuildRoad) {
+        CursorState.Mode = cm_Road;
+        Image_Build_Selected->TexID = 335;
+        Label_BuildCost_Stone->SetCaption("1");
+        Label_Build->SetCaption(Txt(173));
+    } else if (Sender == Button_BuildField) {
+        CursorState.Mode = cm_Field;
+        Image_Build_Selected->TexID = 337;
+        Label_Build->SetCaption(Txt(175));
+    } else if (Sender == Button_BuildWine) {
+        CursorState.Mode = cm_Wine;
+        Image_Build_Selected->TexID = 336;
+        Label_BuildCost_Timber->SetCaption("1");
+        Label_Build->SetCaption(Txt(177));
+    } else
+        for (size_t i = 0; i < BuildHouseOrder.size(); i++) {
+            if (Sender != Button_BuildHouse[i]) continue;
+            const THouseKind k = BuildHouseOrder[i];
+            CursorState.Mode = cm_Houses;
+            CursorState.Tag1 = uint8_t(k);
+            Image_Build_Selected->TexID = HouseIcon(k);
+            if (const TVynHouseDatClass* h = KindDat(k)) {
+                Label_BuildCost_Timber->SetCaption(std::to_string(h->Dat.WoodCost));
+                Label_BuildCost_Stone->SetCaption(std::to_string(h->Dat.StoneCost));
+            }
+            Label_Build->SetCaption(HouseName(k));
+        }
+}
+
+void TVynInterfaceGamePlay::RefreshBuildPage() {
+    for (size_t i = 0; i < BuildHouseOrder.size(); i++) {
+        TVynButtonFlat* b = Button_BuildHouse[i];
+        const THouseKind k = BuildHouseOrder[i];
+        b->Enable();
+        if (gLocalPlayer && gLocalPlayer->Stats.CanBuildHouse(k)) {
+            b->TexID = HouseIcon(k);
+            b->OnClick = [this](TVynControl* Sender) { BuildButtonClick(Sender); };
+            b->Hint = HouseName(k);
+        } else {
+            // Enabled still, so the hint tells why a click does nothing.
+            b->OnClick = nullptr;
+            b->TexID = LOCKED_SPRITE;
+            b->Hint = Txt(198);
+        }
+    }
+}
