@@ -6,6 +6,7 @@
 
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceHouse.h"
+#include "Vyn_ResourceWares.h"
 #include "Vyn_TextLibrary.h"
 
 namespace {
@@ -206,6 +207,80 @@ TEST_F(GamePlayBuild, NoToolInAReplayOrAfterAMultiplayerDefeat) {
     TVynInterfaceGamePlay r(1024, 768, true, false, nullptr);
     r.BuildButtonClick(r.Button_BuildErase);
     EXPECT_EQ(CursorState.Mode, cm_Erase);
+}
+
+} // namespace
+
+namespace {
+
+using GamePlayRatios = inputfix::GamePlayInput;
+
+// Each ware tab shows as many rows as the ware has consumers; a mission-blocked consumer the
+// player does not own is a disabled row at 0 until the player owns one.
+TEST_F(GamePlayRatios, TabsShowTheirConsumerRows) {
+    S->ShowPage(S->Button_Tabs[1]);
+    ASSERT_TRUE(S->Panel_Ratios->IsVisible());
+    EXPECT_EQ(S->RatioTab, 1);
+    struct TTab {
+        TWareKind Ware;
+        size_t Rows;
+    };
+    const TTab tabs[] = {{wk_Steel, 2}, {wk_Coal, 4}, {wk_Timber, 2}, {wk_Corn, 3}};
+    for (size_t t = 0; t < 4; t++) {
+        SCOPED_TRACE("tab " + std::to_string(t + 1));
+        S->ShowRatioTab(S->Button_Ratios[t]);
+        EXPECT_EQ(S->RatioTab, t + 1);
+        EXPECT_EQ(S->Label_RatioWare->Caption,
+                  gResource->Wares()->GetResourceDat(tabs[t].Ware).DisplayName());
+        EXPECT_TRUE(S->Label_RatioWare->Visible);
+        for (size_t k = 0; k < 4; k++) {
+            EXPECT_EQ(S->TrackBar_Ratio[k]->Visible, k < tabs[t].Rows) << "row " << k + 1;
+            EXPECT_EQ(S->Image_RatioHouse[k]->Visible, k < tabs[t].Rows) << "row " << k + 1;
+        }
+        EXPECT_TRUE(S->Button_Ratios[3]->Visible);
+    }
+
+    // Corn's second row is the swine stable.
+    TVynPlayerStats& st = gLocalPlayer->Stats;
+    ASSERT_LT(st.GetHouseQty(hk_SwineStable), 1);
+    st.HouseBlocked[hk_SwineStable] = true;
+    S->ShowRatioTab(S->Button_Ratios[3]);
+    TVynTrackBar* tb = S->TrackBar_Ratio[1];
+    EXPECT_EQ(tb->Caption, Txt(1737));
+    EXPECT_EQ(tb->Position, 0);
+    EXPECT_FALSE(tb->Enabled);
+    EXPECT_EQ(S->Image_RatioHouse[1]->TexID, 41);
+
+    const TVynPoint spot = gLocalPlayer->FindHouse(hk_Store)->GetEntrance();
+    ASSERT_NE(gLocalPlayer->AddHouse(hk_SwineStable, spot.X + 6, spot.Y + 6, true), nullptr);
+    ASSERT_GE(st.GetHouseQty(hk_SwineStable), 1);
+    S->ShowRatioTab(S->Button_Ratios[3]);
+    EXPECT_EQ(tb->Caption, Dat(hk_SwineStable).DisplayName());
+    EXPECT_EQ(tb->Position, st.GetRatio(wk_Corn, hk_SwineStable));
+    EXPECT_TRUE(tb->Enabled);
+    st.HouseBlocked[hk_SwineStable] = false;
+}
+
+// A slider issues the share of its row's house; a beaten player issues nothing.
+TEST_F(GamePlayRatios, SliderIssuesTheShare) {
+    S->ShowPage(S->Button_Tabs[1]);
+    S->ShowRatioTab(S->Button_Ratios[1]); // coal
+    TVynTrackBar* tb = S->TrackBar_Ratio[2];
+    tb->Position = 3;
+    const int32_t before = Count();
+    S->RatioChange(tb);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_WareDistribution});
+    EXPECT_EQ(Last().Params[0], int32_t(wk_Coal));
+    EXPECT_EQ(Last().Params[1], int32_t(hk_WeaponSmithy));
+    EXPECT_EQ(Last().Params[2], 3);
+    EXPECT_EQ(tb->Position, 3) << "the slider keeps the chosen share";
+
+    gLocalPlayer->AI->WonOrLost = wol_Lost;
+    TVynInterfaceGamePlay r(1024, 768, true, false, nullptr);
+    r.ShowRatioTab(r.Button_Ratios[1]);
+    r.RatioChange(r.TrackBar_Ratio[2]);
+    EXPECT_EQ(Count(), before + 1);
+    gLocalPlayer->AI->WonOrLost = wol_None;
 }
 
 } // namespace

@@ -36,6 +36,8 @@ std::map<int, std::string> DemoScreenTexts() {
         {177, "Vineyard"},
         {178, "Plan a vineyard"},
         {198, "Not yet available"},
+        // Ratios page: a consumer the mission does not allow
+        {1737, "Not in this mission"},
         // Main menu and pages
         {849, "Single map"},
         {850, "Start"},

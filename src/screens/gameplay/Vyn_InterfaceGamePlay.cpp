@@ -162,6 +162,7 @@ void TVynInterfaceGamePlay::CreateColumn() {
     Panel_Build = page();
     CreateBuildPage();
     Panel_Ratios = page();
+    CreateRatiosPage();
     Panel_Stats = page();
     Panel_Menu = page();
     Button_Menu_Load = pageButton(Panel_Menu, 20, 156);
@@ -287,7 +288,7 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
         BuildButtonClick(Button_BuildRoad);
     } else if (Sender == Button_Tabs[1]) {
         Panel_Ratios->Show();
-        RatioTab = 1;
+        ShowRatioTab(Button_Ratios[0]);
         Label_PageCaption->SetCaption(Txt(153));
     } else if (Sender == Button_Tabs[2]) {
         Panel_Stats->Show();

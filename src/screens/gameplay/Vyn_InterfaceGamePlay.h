@@ -177,6 +177,17 @@ public:
     void BuildButtonClick(TVynControl* Sender);
     // Locks and unlocks the house buttons by the local player's statistics.
     void RefreshBuildPage();
+    // The ratios page: four ware tabs, the ware shown and up to four consumer rows.
+    std::array<TVynButton*, 4> Button_Ratios{};
+    TVynImage* Image_RatioWare = nullptr;
+    TVynLabel* Label_RatioWare = nullptr;
+    std::array<TVynImage*, 4> Image_RatioHouse{};
+    std::array<TVynTrackBar*, 4> TrackBar_Ratio{};
+    void CreateRatiosPage();
+    // Sender: one of the ware buttons (its tag is the tab 1..4).
+    void ShowRatioTab(TVynControl* Sender);
+    // Sender: one of the sliders (its tag is the row 1..4).
+    void RatioChange(TVynControl* Sender);
 
     // --- Game menu pages, pause, results, network wait, replay bar, messages, chat and allies ---
     // Menu page.

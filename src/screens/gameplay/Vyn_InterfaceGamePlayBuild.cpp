@@ -1,6 +1,13 @@
 // The build page: the road, corn field, vineyard and erase tools and one button per house kind.
 // A click chooses what the next left click on the map plans (the map cursor's mode and kind).
+// The ratios page: how four scarce wares are shared between the houses that consume them.
+#include <array>
 #include <string>
+#include <vector>
+
+#include "Vyn_Game.h"
+#include "Vyn_GameCommands.h"
+#include "Vyn_ResourceWares.h"
 
 #include "Vyn_CursorState.h"
 #include "Vyn_InterfaceGamePlay.h"
@@ -30,6 +37,32 @@ uint16_t HouseIcon(THouseKind Kind) {
 }
 
 constexpr uint16_t LOCKED_SPRITE = 41;
+constexpr uint16_t NO_WARE_SPRITE = 327;
+
+struct TRatioTab {
+    TWareKind Ware;
+    std::vector<THouseKind> Consumers;
+};
+
+const std::array<TRatioTab, 4>& RatioTabs() {
+    static const std::array<TRatioTab, 4> tabs = {{
+        {wk_Steel, {hk_WeaponSmithy, hk_ArmorSmithy}},
+        {wk_Coal, {hk_IronSmelter, hk_GoldSmelter, hk_WeaponSmithy, hk_ArmorSmithy}},
+        {wk_Timber, {hk_ArmorWorkshop, hk_WeaponWorkshop}},
+        {wk_Corn, {hk_Mill, hk_SwineStable, hk_HorseStable}},
+    }};
+    return tabs;
+}
+
+uint16_t WareIcon(TWareKind Ware) {
+    return gResource && gResource->Wares() ? uint16_t(gResource->Wares()->GetResourceDat(Ware).IconSprite())
+                                           : NO_WARE_SPRITE;
+}
+
+std::string WareName(TWareKind Ware) {
+    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(Ware).DisplayName()
+                                           : std::string();
+}
 
 } // namespace
 
@@ -138,4 +171,64 @@ void TVynInterfaceGamePlay::RefreshBuildPage() {
             b->Hint = Txt(198);
         }
     }
+}
+
+void TVynInterfaceGamePlay::CreateRatiosPage() {
+    for (int32_t t = 0; t < 4; t++) {
+        const TWareKind w = RatioTabs()[size_t(t)].Ware;
+        auto* b = new TVynButton(Panel_Ratios, 8 + 40 * t, 20, 32, 32, WareIcon(w), rx_GUI, bb_Game);
+        b->Hint = WareName(w);
+        b->Tag = t + 1;
+        b->OnClick = [this](TVynControl* Sender) { ShowRatioTab(Sender); };
+        Button_Ratios[size_t(t)] = b;
+    }
+    Image_RatioWare = new TVynImage(Panel_Ratios, 12, 76, 32, 32, NO_WARE_SPRITE);
+    Label_RatioWare = new TVynLabel(Panel_Ratios, 44, 72, 148, 30, "", fnt_Outline, ta_Left);
+    for (int32_t k = 0; k < 4; k++) {
+        Image_RatioHouse[size_t(k)] = new TVynImage(Panel_Ratios, 12, 124 + 50 * k, 32, 32, NO_WARE_SPRITE);
+        auto* tb = new TVynTrackBar(Panel_Ratios, 48, 116 + 50 * k, 140, 0, 5);
+        tb->Font = fnt_Grey;
+        tb->Tag = k + 1;
+        tb->OnChange = [this](TVynControl* Sender) { RatioChange(Sender); };
+        TrackBar_Ratio[size_t(k)] = tb;
+    }
+}
+
+void TVynInterfaceGamePlay::ShowRatioTab(TVynControl* Sender) {
+    if (!Sender || !gLocalPlayer || Sender->Tag < 1 || Sender->Tag > 4) return;
+    for (TVynControl* c : Panel_Ratios->Childs)
+        if (!dynamic_cast<TVynButton*>(c)) c->Hide();
+    RatioTab = uint8_t(Sender->Tag);
+    const TRatioTab& tab = RatioTabs()[RatioTab - 1];
+    Image_RatioWare->TexID = WareIcon(tab.Ware);
+    Label_RatioWare->SetCaption(WareName(tab.Ware));
+    Image_RatioWare->Show();
+    Label_RatioWare->Show();
+    const TVynPlayerStats& st = gLocalPlayer->Stats;
+    for (size_t k = 0; k < tab.Consumers.size(); k++) {
+        const THouseKind h = tab.Consumers[k];
+        TVynTrackBar* tb = TrackBar_Ratio[k];
+        if (st.HouseBlocked[h] && st.GetHouseQty(h) < 1) {
+            Image_RatioHouse[k]->TexID = LOCKED_SPRITE;
+            tb->SetCaption(Txt(1737));
+            tb->Position = 0;
+            tb->Disable();
+        } else {
+            Image_RatioHouse[k]->TexID = HouseIcon(h);
+            tb->SetCaption(HouseName(h));
+            tb->Position = st.GetRatio(tab.Ware, h);
+            tb->Enable();
+        }
+        Image_RatioHouse[k]->Show();
+        tb->Show();
+    }
+}
+
+void TVynInterfaceGamePlay::RatioChange(TVynControl* Sender) {
+    auto* tb = dynamic_cast<TVynTrackBar*>(Sender);
+    if (!tb || !MayOrder() || RatioTab < 1 || RatioTab > 4 || !gGame || !gGame->GameInputProcess) return;
+    const TRatioTab& tab = RatioTabs()[RatioTab - 1];
+    if (tb->Tag < 1 || size_t(tb->Tag) > tab.Consumers.size()) return;
+    gGame->GameInputProcess->IssueWareRatio(pc_WareDistribution, tab.Ware, tab.Consumers[size_t(tb->Tag - 1)],
+                                            uint8_t(tb->Position));
 }
