@@ -284,3 +284,65 @@ TEST_F(GamePlayRatios, SliderIssuesTheShare) {
 }
 
 } // namespace
+
+namespace {
+
+using GamePlayStats = inputfix::GamePlayInput;
+
+TVynInterfaceGamePlay::TStatsHouseCell& HouseCell(THouseKind K) {
+    for (auto& c : playfix::Screen()->Stats_House)
+        if (c.Kind == K) return c;
+    ADD_FAILURE() << "no cell for kind " << int(K);
+    return playfix::Screen()->Stats_House[0];
+}
+
+// Counts, planned sites and the lock of house kinds; units are counted by kind.
+TEST_F(GamePlayStats, CountsPlansAndLocks) {
+    std::set<THouseKind> houses;
+    std::set<TUnitKind> units;
+    for (const auto& c : S->Stats_House) houses.insert(c.Kind);
+    for (const auto& c : S->Stats_Unit) units.insert(c.Kind);
+    EXPECT_EQ(houses.size(), 27u);
+    EXPECT_EQ(units.size(), 14u);
+
+    TVynPlayerStats& st = gLocalPlayer->Stats;
+    // The tower: none standing, two plans; then locked.
+    ASSERT_EQ(st.GetHouseQty(hk_Tower), 0);
+    const TVynPoint near = gLocalPlayer->FindHouse(hk_Store)->GetEntrance();
+    int32_t planned = 0;
+    for (int32_t r = 3; r < 20 && planned < 2; r++)
+        for (int32_t dx = -r; dx <= r && planned < 2; dx += 4) {
+            const TVynPoint p{uint16_t(near.X + dx), uint16_t(near.Y + r)};
+            if (gLocalPlayer->CanAddHousePlan(p, hk_Tower)) {
+                gLocalPlayer->AddHousePlan(hk_Tower, p);
+                planned++;
+            }
+        }
+    ASSERT_EQ(st.GetHouseWip(hk_Tower), 2);
+    S->ShowPage(S->Button_Tabs[2]);
+    auto& tower = HouseCell(hk_Tower);
+    EXPECT_EQ(tower.Count->Caption, "-");
+    EXPECT_EQ(tower.Planned->Caption, "+2");
+    EXPECT_EQ(tower.Image->TexID, uint16_t(Dat(hk_Tower).IconSprite()));
+    EXPECT_EQ(tower.Image->Hint, Dat(hk_Tower).DisplayName());
+
+    // A locked kind with a standing house (as a mission gives) shows its icon and count.
+    const THouseKind k = hk_SwineStable;
+    st.HouseReleased[k] = st.HouseGranted[k] = false;
+    S->UpdateState(1);
+    EXPECT_EQ(HouseCell(k).Image->TexID, 41);
+    EXPECT_EQ(HouseCell(k).Image->Hint, Txt(198));
+    ASSERT_NE(gLocalPlayer->AddHouse(k, near.X + 6, near.Y + 6, true), nullptr);
+    S->UpdateState(2);
+    EXPECT_EQ(HouseCell(k).Image->TexID, uint16_t(Dat(k).IconSprite()));
+    EXPECT_EQ(HouseCell(k).Count->Caption, std::to_string(st.GetHouseQty(k)));
+
+    for (const auto& c : S->Stats_Unit) {
+        const int32_t n = st.GetUnitQty(c.Kind);
+        EXPECT_EQ(c.Count->Caption, n == 0 ? "-" : std::to_string(n)) << int(c.Kind);
+        EXPECT_EQ(c.Image->FlagColor, gLocalPlayer->FlagColor);
+    }
+    EXPECT_NE(S->Stats_Unit[0].Image->Hint, "");
+}
+
+} // namespace

@@ -164,6 +164,7 @@ void TVynInterfaceGamePlay::CreateColumn() {
     Panel_Ratios = page();
     CreateRatiosPage();
     Panel_Stats = page();
+    CreateStatsPage();
     Panel_Menu = page();
     Button_Menu_Load = pageButton(Panel_Menu, 20, 156);
     Button_Menu_Save = pageButton(Panel_Menu, 60, 157);
@@ -291,6 +292,7 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
         ShowRatioTab(Button_Ratios[0]);
         Label_PageCaption->SetCaption(Txt(153));
     } else if (Sender == Button_Tabs[2]) {
+        RefreshStatsPage();
         Panel_Stats->Show();
         Label_PageCaption->SetCaption(Txt(154));
     } else if (Sender == Button_Tabs[3] || Sender == Button_Quit_No ||

@@ -188,6 +188,22 @@ public:
     void ShowRatioTab(TVynControl* Sender);
     // Sender: one of the sliders (its tag is the row 1..4).
     void RatioChange(TVynControl* Sender);
+    // The statistics page: 27 house cells and 14 unit cells.
+    struct TStatsHouseCell {
+        THouseKind Kind = hk_None;
+        TVynImage* Image = nullptr;
+        TVynLabel* Planned = nullptr;
+        TVynLabel* Count = nullptr;
+    };
+    struct TStatsUnitCell {
+        TUnitKind Kind = uk_None;
+        TVynImage* Image = nullptr;
+        TVynLabel* Count = nullptr;
+    };
+    std::array<TStatsHouseCell, 27> Stats_House{};
+    std::array<TStatsUnitCell, 14> Stats_Unit{};
+    void CreateStatsPage();
+    void RefreshStatsPage();
 
     // --- Game menu pages, pause, results, network wait, replay bar, messages, chat and allies ---
     // Menu page.

@@ -1,12 +1,14 @@
 // The build page: the road, corn field, vineyard and erase tools and one button per house kind.
 // A click chooses what the next left click on the map plans (the map cursor's mode and kind).
 // The ratios page: how four scarce wares are shared between the houses that consume them.
+// The statistics page: the local player's houses and units by kind.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_ResourceUnit.h"
 #include "Vyn_ResourceWares.h"
 
 #include "Vyn_CursorState.h"
@@ -52,6 +54,34 @@ const std::array<TRatioTab, 4>& RatioTabs() {
         {wk_Corn, {hk_Mill, hk_SwineStable, hk_HorseStable}},
     }};
     return tabs;
+}
+
+struct TStatsRow {
+    const char* Cells; // H house, U unit, _ gap
+    std::vector<THouseKind> Houses;
+    std::vector<TUnitKind> Units;
+};
+
+const std::array<TStatsRow, 8>& StatsRows() {
+    static const std::array<TStatsRow, 8> rows = {{
+        {"HU_HU_HU", {hk_Quarry, hk_Woodcutters, hk_FisherHut}, {uk_StoneCutter, uk_Woodcutter, uk_Fisher}},
+        {"HHU_HHU_", {hk_Farm, hk_Vineyard, hk_Mill, hk_Bakery}, {uk_Farmer, uk_Baker}},
+        {"HHU_HHU_",
+         {hk_SwineStable, hk_HorseStable, hk_Butchery, hk_Tannery},
+         {uk_AnimalBreeder, uk_Butcher}},
+        {"HHU_HHU_",
+         {hk_GoldSmelter, hk_IronSmelter, hk_ArmorSmithy, hk_WeaponSmithy},
+         {uk_Smelter, uk_Smith}},
+        {"HHHU____", {hk_CoalMine, hk_IronMine, hk_GoldMine}, {uk_Miner}},
+        {"HHHU____", {hk_Sawmill, hk_WeaponWorkshop, hk_ArmorWorkshop}, {uk_Carpenter}},
+        {"H____HHU", {hk_Market, hk_Barracks, hk_Tower}, {uk_Recruit}},
+        {"HHH__UU_", {hk_Store, hk_School, hk_Inn}, {uk_Serf, uk_Worker}},
+    }};
+    return rows;
+}
+
+const TVynUnitDatClass* UnitKindDat(TUnitKind Kind) {
+    return gResource && gResource->UnitDat() ? &gResource->UnitDat()->GetUnitDat(Kind) : nullptr;
 }
 
 uint16_t WareIcon(TWareKind Ware) {
@@ -231,4 +261,75 @@ void TVynInterfaceGamePlay::RatioChange(TVynControl* Sender) {
     if (tb->Tag < 1 || size_t(tb->Tag) > tab.Consumers.size()) return;
     gGame->GameInputProcess->IssueWareRatio(pc_WareDistribution, tab.Ware, tab.Consumers[size_t(tb->Tag - 1)],
                                             uint8_t(tb->Position));
+}
+
+void TVynInterfaceGamePlay::CreateStatsPage() {
+    struct TBevel {
+        int32_t Row, Left, Width;
+    };
+    const TBevel bevels[] = {{1, 8, 56},  {1, 71, 56},  {1, 134, 56}, {2, 8, 86},   {2, 104, 86},
+                             {3, 8, 86},  {3, 104, 86}, {4, 8, 86},   {4, 104, 86}, {5, 8, 116},
+                             {6, 8, 116}, {7, 8, 32},   {7, 78, 86},  {8, 8, 90},   {8, 120, 52}};
+    for (const TBevel& b : bevels) new TVynBevel(Panel_Stats, b.Left, 34 * (b.Row - 1), b.Width, 30);
+
+    size_t house = 0, unit = 0;
+    for (size_t r = 0; r < StatsRows().size(); r++) {
+        const TStatsRow& row = StatsRows()[r];
+        const int32_t y = 34 * int32_t(r);
+        size_t h = 0, u = 0;
+        int32_t x = 8;
+        for (const char* c = row.Cells; *c; c++) {
+            if (*c == 'H') {
+                TStatsHouseCell& cell = Stats_House[house++];
+                cell.Kind = row.Houses[h++];
+                cell.Image = new TVynImage(Panel_Stats, x, y, 30, 30, LOCKED_SPRITE);
+                cell.Image->ImageCenter();
+                cell.Planned = new TVynLabel(Panel_Stats, x + 30, y, 30, 15, "", fnt_Grey, ta_Right);
+                cell.Count = new TVynLabel(Panel_Stats, x + 28, y + 16, 30, 15, "-", fnt_Grey, ta_Right);
+                // The picture's hint shows through the labels.
+                cell.Planned->Hitable = false;
+                cell.Count->Hitable = false;
+                x += 30;
+            } else if (*c == 'U') {
+                TStatsUnitCell& cell = Stats_Unit[unit++];
+                cell.Kind = row.Units[u++];
+                const TVynUnitDatClass* d = UnitKindDat(cell.Kind);
+                cell.Image =
+                    new TVynImage(Panel_Stats, x, y, 26, 30, d ? uint16_t(d->IconSprite()) : LOCKED_SPRITE);
+                cell.Image->ImageCenter();
+                cell.Image->Hint = d ? d->DisplayName() : std::string();
+                cell.Count = new TVynLabel(Panel_Stats, x + 24, y + 16, 33, 15, "-", fnt_Grey, ta_Right);
+                cell.Count->Hitable = false;
+                x += 26;
+            } else
+                x += r == 0 ? 7 : 10;
+        }
+    }
+}
+
+void TVynInterfaceGamePlay::RefreshStatsPage() {
+    if (!gLocalPlayer) return;
+    const TVynPlayerStats& st = gLocalPlayer->Stats;
+    for (TStatsHouseCell& c : Stats_House) {
+        const int32_t qty = st.GetHouseQty(c.Kind), wip = st.GetHouseWip(c.Kind);
+        c.Count->SetCaption(qty == 0 ? "-" : std::to_string(qty));
+        c.Planned->SetCaption(wip == 0 ? "" : "+" + std::to_string(wip));
+        if (st.CanBuildHouse(c.Kind) || qty > 0) {
+            c.Image->TexID = HouseIcon(c.Kind);
+            const std::string name = HouseName(c.Kind);
+            c.Image->Hint = name;
+            c.Count->Hint = name;
+            c.Planned->Hint = name;
+        } else {
+            c.Image->TexID = LOCKED_SPRITE;
+            c.Image->Hint = Txt(198);
+        }
+    }
+    for (TStatsUnitCell& c : Stats_Unit) {
+        const int32_t qty = st.GetUnitQty(c.Kind);
+        c.Count->SetCaption(qty == 0 ? "-" : std::to_string(qty));
+        const TVynUnitDatClass* d = UnitKindDat(c.Kind);
+        c.Image->Hint = d ? d->DisplayName() : std::string();
+        c.Image->FlagColor = gLocalPlayer->FlagColor;
+    }
 }

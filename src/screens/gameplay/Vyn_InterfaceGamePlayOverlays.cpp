@@ -309,6 +309,7 @@ void TVynInterfaceGamePlay::UpdatePanelsState(uint32_t Tick) {
     }
 
     if (Panel_Build->Visible) RefreshBuildPage();
+    if (Panel_Stats->Visible) RefreshStatsPage();
     if (Panel_Menu->Visible) RefreshMenuPage();
 
     // The unread counter blinks, five ticks on and five off.
