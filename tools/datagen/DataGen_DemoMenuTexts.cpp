@@ -73,6 +73,18 @@ std::map<int, std::string> DemoScreenTexts() {
         {163, "Sound effects"},
         {165, "Music"},
         {167, "Autosave"},
+        // Build page: tools, their hints, a locked house
+        {171, "Erase"},
+        {172, "Erase plans"},
+        {173, "Road"},
+        {174, "Plan a road"},
+        {175, "Corn field"},
+        {176, "Plan a corn field"},
+        {177, "Vineyard"},
+        {178, "Plan a vineyard"},
+        {198, "Not yet available"},
+        // Ratios page: a consumer the mission does not allow
+        {1737, "Not in this mission"},
         // Main menu and pages
         {849, "Single map"},
         {850, "Start"},

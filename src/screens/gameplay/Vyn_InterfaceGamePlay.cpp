@@ -160,8 +160,11 @@ void TVynInterfaceGamePlay::CreateColumn() {
         return b;
     };
     Panel_Build = page();
+    CreateBuildPage();
     Panel_Ratios = page();
+    CreateRatiosPage();
     Panel_Stats = page();
+    CreateStatsPage();
     Panel_Menu = page();
     Button_Menu_Load = pageButton(Panel_Menu, 20, 156);
     Button_Menu_Save = pageButton(Panel_Menu, 60, 157);
@@ -249,8 +252,7 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
     if (isTab || Sender == Button_Menu_Settings || Sender == Button_Menu_Quit) {
         if (Players()) Players()->ClearSelected();
     }
-    // The build page's handler with nil: the map cursor goes back to select.
-    CursorState.Mode = cm_Select;
+    BuildButtonClick(nullptr);
 
     TVynPanel* shown = nullptr;
     if (Panel_Settings->Visible)
@@ -281,13 +283,16 @@ void TVynInterfaceGamePlay::ShowPage(TVynControl* Sender) {
     };
 
     if (Sender == Button_Tabs[0]) {
+        RefreshBuildPage();
         Panel_Build->Show();
         Label_PageCaption->SetCaption(Txt(152));
+        BuildButtonClick(Button_BuildRoad);
     } else if (Sender == Button_Tabs[1]) {
         Panel_Ratios->Show();
-        RatioTab = 1;
+        ShowRatioTab(Button_Ratios[0]);
         Label_PageCaption->SetCaption(Txt(153));
     } else if (Sender == Button_Tabs[2]) {
+        RefreshStatsPage();
         Panel_Stats->Show();
         Label_PageCaption->SetCaption(Txt(154));
     } else if (Sender == Button_Tabs[3] || Sender == Button_Quit_No ||

@@ -158,6 +158,53 @@ public:
     void SyncMinimap() override;
     bool ControlUnderCursor(int32_t X, int32_t Y) const override;
 
+    // --- Build page: the plan tools and the house buttons ---
+    // The house kinds of the buttons, row by row, five to a row.
+    static const std::array<THouseKind, 27> BuildHouseOrder;
+    TVynLabel* Label_Build = nullptr;
+    TVynImage* Image_Build_Selected = nullptr;
+    TVynImage* Image_BuildCost_Timber = nullptr;
+    TVynLabel* Label_BuildCost_Timber = nullptr;
+    TVynImage* Image_BuildCost_Stone = nullptr;
+    TVynLabel* Label_BuildCost_Stone = nullptr;
+    TVynButtonFlat* Button_BuildRoad = nullptr;
+    TVynButtonFlat* Button_BuildField = nullptr;
+    TVynButtonFlat* Button_BuildWine = nullptr;
+    TVynButtonFlat* Button_BuildErase = nullptr;
+    std::array<TVynButtonFlat*, 27> Button_BuildHouse{};
+    void CreateBuildPage();
+    // Sender: a tool or house button of the page, or nullptr for the select cursor.
+    void BuildButtonClick(TVynControl* Sender);
+    // Locks and unlocks the house buttons by the local player's statistics.
+    void RefreshBuildPage();
+    // The ratios page: four ware tabs, the ware shown and up to four consumer rows.
+    std::array<TVynButton*, 4> Button_Ratios{};
+    TVynImage* Image_RatioWare = nullptr;
+    TVynLabel* Label_RatioWare = nullptr;
+    std::array<TVynImage*, 4> Image_RatioHouse{};
+    std::array<TVynTrackBar*, 4> TrackBar_Ratio{};
+    void CreateRatiosPage();
+    // Sender: one of the ware buttons (its tag is the tab 1..4).
+    void ShowRatioTab(TVynControl* Sender);
+    // Sender: one of the sliders (its tag is the row 1..4).
+    void RatioChange(TVynControl* Sender);
+    // The statistics page: 27 house cells and 14 unit cells.
+    struct TStatsHouseCell {
+        THouseKind Kind = hk_None;
+        TVynImage* Image = nullptr;
+        TVynLabel* Planned = nullptr;
+        TVynLabel* Count = nullptr;
+    };
+    struct TStatsUnitCell {
+        TUnitKind Kind = uk_None;
+        TVynImage* Image = nullptr;
+        TVynLabel* Count = nullptr;
+    };
+    std::array<TStatsHouseCell, 27> Stats_House{};
+    std::array<TStatsUnitCell, 14> Stats_Unit{};
+    void CreateStatsPage();
+    void RefreshStatsPage();
+
     // --- Game menu pages, pause, results, network wait, replay bar, messages, chat and allies ---
     // Menu page.
     TVynLabel* Label_GameTime = nullptr;

@@ -308,6 +308,8 @@ void TVynInterfaceGamePlay::UpdatePanelsState(uint32_t Tick) {
                                  FormatDuration(len / 10.0 / 86400.0));
     }
 
+    if (Panel_Build->Visible) RefreshBuildPage();
+    if (Panel_Stats->Visible) RefreshStatsPage();
     if (Panel_Menu->Visible) RefreshMenuPage();
 
     // The unread counter blinks, five ticks on and five off.
