@@ -22,15 +22,8 @@
 
 namespace {
 
-class TPlayServices : public TVynAppServices {
+class TPlayServices : public TVynGameScreenServices {
 public:
-    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer,
-                                                               bool Replay) override {
-        return CreateGamePlayScreen(MapEditor, Multiplayer, Replay, 1024, 768);
-    }
-    std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override {
-        return CreateGameMinimap(MapEditor);
-    }
     void ShowWarning(const std::string&, const std::string&) override {}
     bool AskYesNo(const std::string&, const std::string&) override { return true; }
 };

@@ -23,15 +23,8 @@ namespace {
 
 constexpr int32_t W = 1280, H = 800;
 
-class TPlayServices : public TVynAppServices {
+class TPlayServices : public TVynGameScreenServices {
 public:
-    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer,
-                                                               bool Replay) override {
-        return CreateGamePlayScreen(MapEditor, Multiplayer, Replay, gGameApp->Renderer->ScreenX(),
-                                    gGameApp->Renderer->ScreenY());
-    }
-    std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override { return CreateGameMinimap(MapEditor); }
-    void DrawWorld() override { DrawGameWorld(); }
     void ShowWarning(const std::string&, const std::string&) override {}
     bool AskYesNo(const std::string&, const std::string&) override { return true; }
 };

@@ -45,21 +45,6 @@ std::unique_ptr<TVynMainMenu> TVynProgramServices::CreateMainMenu(uint16_t Width
     return CreateMainMenuScreen(Width, Height);
 }
 
-std::unique_ptr<TVynGamePlayInterface> TVynProgramServices::CreateGameInterface(bool MapEditor, bool Multiplayer,
-                                                                                bool Replay) {
-    const uint16_t w = gGameApp && gGameApp->Renderer ? gGameApp->Renderer->ScreenX() : 1024;
-    const uint16_t h = gGameApp && gGameApp->Renderer ? gGameApp->Renderer->ScreenY() : 768;
-    return CreateGamePlayScreen(MapEditor, Multiplayer, Replay, w, h);
-}
-
-std::unique_ptr<TVynGameMinimap> TVynProgramServices::CreateMinimap(bool MapEditor) {
-    return CreateGameMinimap(MapEditor);
-}
-
-void TVynProgramServices::DrawWorld() {
-    DrawGameWorld();
-}
-
 void TVynProgramServices::LoadCrashReportTexts() {
     if (gExceptions) gExceptions->LoadTranslation();
 }

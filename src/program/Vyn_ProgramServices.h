@@ -2,21 +2,17 @@
 // The services the program gives the game application: the real screens, the renderer with the
 // window's debug tools drawn over each frame, the main object's lock, the crash report's texts
 // and message boxes over the window.
-#include "Vyn_AppServices.h"
+#include "Vyn_Screens.h"
 
 class TFormMain;
 
-class TVynProgramServices : public TVynAppServices {
+class TVynProgramServices : public TVynGameScreenServices {
 public:
     explicit TVynProgramServices(TFormMain& Form) : FForm(Form) {}
 
     std::unique_ptr<TVynAppRenderer> CreateRenderer(TVynGLContext* Context, uint16_t Width, uint16_t Height,
                                                     bool VSync) override;
     std::unique_ptr<TVynMainMenu> CreateMainMenu(uint16_t Width, uint16_t Height) override;
-    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer,
-                                                               bool Replay) override;
-    std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override;
-    void DrawWorld() override;
     void LoadCrashReportTexts() override;
     bool AcquireInstanceMutex() override;
     void ReleaseInstanceMutex() override;

@@ -15,3 +15,13 @@ std::unique_ptr<TVynGamePlayInterface> CreateGamePlayScreen(bool MapEditor, bool
 std::unique_ptr<TVynGameMinimap> CreateGameMinimap(bool MapEditor);
 // The running game's map frame through its viewport (the render pool), before its screen paints.
 void DrawGameWorld();
+
+// Services that give a running game the gameplay screen (sized to the renderer), the live
+// minimap and the world frame; the program's services and the screen tests build on them.
+class TVynGameScreenServices : public TVynAppServices {
+public:
+    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer,
+                                                               bool Replay) override;
+    std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override { return CreateGameMinimap(MapEditor); }
+    void DrawWorld() override { DrawGameWorld(); }
+};

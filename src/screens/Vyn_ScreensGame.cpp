@@ -31,3 +31,10 @@ void DrawGameWorld() {
     if (!gGame) return;
     if (auto* screen = dynamic_cast<TVynInterfaceGamePlay*>(gGame->ActiveInterface.get())) screen->DrawWorld();
 }
+
+std::unique_ptr<TVynGamePlayInterface> TVynGameScreenServices::CreateGameInterface(bool MapEditor, bool Multiplayer,
+                                                                                   bool Replay) {
+    const uint16_t w = gGameApp && gGameApp->Renderer ? gGameApp->Renderer->ScreenX() : 1024;
+    const uint16_t h = gGameApp && gGameApp->Renderer ? gGameApp->Renderer->ScreenY() : 768;
+    return CreateGamePlayScreen(MapEditor, Multiplayer, Replay, w, h);
+}
