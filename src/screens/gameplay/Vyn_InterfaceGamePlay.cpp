@@ -366,7 +366,7 @@ void TVynInterfaceGamePlay::ShowClock(uint16_t Speed) {
     Image_Clock->SetVisible(on);
     Label_Clock->SetVisible(on);
     Label_ClockSpeed->SetVisible(on);
-    Label_ClockSpeed->SetCaption("x" + std::to_string(Speed));
+    Label_ClockSpeed->SetCaption(std::string("x").append(std::to_string(Speed)));
     if (on) UpdateClockUI();
 }
 

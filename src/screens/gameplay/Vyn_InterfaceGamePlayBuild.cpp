@@ -313,7 +313,7 @@ void TVynInterfaceGamePlay::RefreshStatsPage() {
     for (TStatsHouseCell& c : Stats_House) {
         const int32_t qty = st.GetHouseQty(c.Kind), wip = st.GetHouseWip(c.Kind);
         c.Count->SetCaption(qty == 0 ? "-" : std::to_string(qty));
-        c.Planned->SetCaption(wip == 0 ? "" : "+" + std::to_string(wip));
+        c.Planned->SetCaption(wip == 0 ? std::string() : std::string("+").append(std::to_string(wip)));
         if (st.CanBuildHouse(c.Kind) || qty > 0) {
             c.Image->TexID = HouseIcon(c.Kind);
             const std::string name = HouseName(c.Kind);

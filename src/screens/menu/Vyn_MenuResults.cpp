@@ -232,7 +232,7 @@ void TVynMainMenuInterface::CreateCreditsPage() {
         translators.erase(std::remove(translators.begin(), translators.end(), '\r'), translators.end());
         own += translators;
     }
-    own += "|" + MenuText(1823) + "|" + "Thank you for playing.";
+    own.append("|").append(MenuText(1823)).append("|Thank you for playing.");
 
     LabelCreditsOwn = new TVynLabelScroll(PanelCredits, 200, 110, 400, 638, own, fnt_Grey, ta_Center);
     LabelCreditsOwn->Anchors = {akLeft, akTop, akBottom};
