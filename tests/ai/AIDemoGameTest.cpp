@@ -58,10 +58,7 @@ TTownReport Report(const TVynPlayer& P) {
 // themselves for a long game: each of them grows a working town out of its store.
 TEST(AIDemoGame, ComputerPlayersBuildWorkingTowns) {
     TTempExeDir exe;
-    WriteDemoPack(exe.Path());
-    WriteDemoSprites(exe.Path());
-    WriteDemoFonts(exe.Path());
-    DataGenWriteDemoMaps(exe.Path());
+    WriteDemoGameData(exe.Path());
     {
         TDemoMenu menu(exe.Path());
         aifix::TFullAIInstalled full;

@@ -12,6 +12,7 @@
 #include "DataGen_Fonts.h"
 #include "DataGen_Maps.h"
 #include "DataGen_Sprites.h"
+#include "DemoMenu.h"
 #include "TestSupport.h"
 #include "Vyn_Campaigns.h"
 #include "Vyn_Defaults.h"
@@ -260,10 +261,7 @@ class TDemoProgram {
 public:
     TTempExeDir Exe;
     TDemoProgram() {
-        WriteDemoPack(Exe.Path());
-        WriteDemoSprites(Exe.Path());
-        WriteDemoFonts(Exe.Path());
-        DataGenWriteDemoMaps(Exe.Path());
+        WriteDemoGameData(Exe.Path());
         DataGenWriteDemoCampaign(Exe.Path());
         ForceDirectories(Exe.File("Logs"));
         Log = std::make_unique<TVynLog>(Exe.File("Logs/test.log"));

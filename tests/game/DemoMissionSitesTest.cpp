@@ -106,10 +106,7 @@ TEST(DemoMissions, SitesFitTheirMaps) {
 // tile before the entrance, within 40 steps.
 TEST(DemoMissions, ComputerStoresHaveTheirTownsResourcesInReach) {
     TTempExeDir exe;
-    WriteDemoPack(exe.Path());
-    WriteDemoSprites(exe.Path());
-    WriteDemoFonts(exe.Path());
-    DataGenWriteDemoMaps(exe.Path());
+    WriteDemoGameData(exe.Path());
     {
         TDemoMenu menu(exe.Path());
         TTestGameContext context;

@@ -20,10 +20,7 @@
 // The demo pack's missions, read with the pack's own tables, load into a world without a warning.
 TEST(DemoMissions, LoadWithoutErrors) {
     TTempExeDir exe;
-    WriteDemoPack(exe.Path());
-    WriteDemoSprites(exe.Path());
-    WriteDemoFonts(exe.Path());
-    DataGenWriteDemoMaps(exe.Path());
+    WriteDemoGameData(exe.Path());
     {
         TDemoMenu menu(exe.Path());
         TTestGameContext game;

@@ -6,10 +6,21 @@
 #include <string>
 
 #include "DataGen_Demo.h"
+#include "DataGen_Fonts.h"
+#include "DataGen_Maps.h"
+#include "DataGen_Sprites.h"
 #include "Vyn_Locales.h"
 #include "Vyn_Render.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceCursors.h"
+
+// The demo pack with its sprites, fonts and maps, as a program folder holds it.
+inline void WriteDemoGameData(const std::string& Dir) {
+    WriteDemoPack(Dir);
+    WriteDemoSprites(Dir);
+    WriteDemoFonts(Dir);
+    DataGenWriteDemoMaps(Dir);
+}
 
 struct TDemoMenu {
     TVynLocales Locales;
