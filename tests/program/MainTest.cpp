@@ -17,30 +17,13 @@
 #include "Vyn_MainHost.h"
 #include "Vyn_PlatformWindow.h"
 #include "Vyn_Program.h"
+#include "FakeDisplayModes.h"
 #include "Vyn_Resolutions.h"
 #include "Vyn_Settings.h"
 
 namespace {
 
 using progfix::ProgramTest;
-
-class TFakeModes : public TVynDisplayModes {
-public:
-    std::vector<TVynDisplayMode> Modes;
-    bool HasDesktop = true;
-    TVynDisplayMode Desktop{1920, 1080, 32, 60};
-    bool GetMode(int32_t Index, TVynDisplayMode& Mode) override {
-        if (Index < 0 || Index >= int32_t(Modes.size())) return false;
-        Mode = Modes[size_t(Index)];
-        return true;
-    }
-    bool GetDesktopMode(TVynDisplayMode& Mode) override {
-        Mode = Desktop;
-        return HasDesktop;
-    }
-    void SetFullScreenMode(const TVynDisplayMode&) override {}
-    void RestoreDesktopMode() override {}
-};
 
 std::string ResText(const TScreenRes& R) {
     return std::to_string(R.Width) + "x" + std::to_string(R.Height) + "@" + std::to_string(R.RefreshRate);

@@ -67,11 +67,7 @@ TEST_F(MenuPixels, PagesAreDrawn) {
     m.SwitchMenuPage(m.ButtonSP);
     EXPECT_GT(Shot("single_player"), 50u);
     m.SwitchMenuPage(m.ButtonSingleMap);
-    for (int i = 0; i < 400 && !m.MapsSP->ScanFinished; i++) {
-        gMainLoopQueue.Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    gMainLoopQueue.Drain();
+    menufix::PumpMapScan(*m.MapsSP);
     m.SingleMapSelect(0);
     EXPECT_GT(Shot("single_map"), 20u);
     m.SwitchMenuPage(m.ButtonCampaigns);

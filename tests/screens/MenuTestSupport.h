@@ -12,6 +12,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "DataGen_Missions.h"
+#include "FakeDisplayModes.h"
 #include "Vyn_InputTypes.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_MainLoopQueue.h"
@@ -22,6 +23,16 @@
 #include "menu/Vyn_InterfaceMainMenu.h"
 
 namespace menufix {
+
+// Runs the main loop's queue until a map scan has ended (bounded at ten seconds).
+inline void PumpMapScan(TVynMapsCollection& Maps) {
+    for (int i = 0; i < 2000 && !Maps.ScanFinished; i++) {
+        gMainLoopQueue.Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    gMainLoopQueue.Drain();
+    ASSERT_TRUE(Maps.ScanFinished);
+}
 
 class TFakeMainHost : public TVynMainHost {
 public:
@@ -55,22 +66,7 @@ public:
     }
 };
 
-// A display system with the modes it is given.
-class TFakeModes : public TVynDisplayModes {
-public:
-    std::vector<TVynDisplayMode> Modes;
-    bool GetMode(int32_t Index, TVynDisplayMode& Mode) override {
-        if (Index < 0 || Index >= int32_t(Modes.size())) return false;
-        Mode = Modes[size_t(Index)];
-        return true;
-    }
-    bool GetDesktopMode(TVynDisplayMode& Mode) override {
-        Mode = {1920, 1080, 32, 60};
-        return true;
-    }
-    void SetFullScreenMode(const TVynDisplayMode&) override {}
-    void RestoreDesktopMode() override {}
-};
+using ::TFakeModes;
 
 // Writes Maps/<Name>/<Name>.dat and .map below ExeDir.
 inline void WriteMap(const std::string& Name, int32_t Size, int32_t Players, bool Tactic = false) {
@@ -124,15 +120,7 @@ protected:
         Click(C->AbsLeft() + C->Width / 2, C->AbsTop() + C->Height / 2, Pause);
     }
     // Runs the main loop until the single map page's scan has ended (bounded).
-    void PumpMaps() {
-        TVynMapsCollection& maps = *Menu().MapsSP;
-        for (int i = 0; i < 2000 && !maps.ScanFinished; i++) {
-            gMainLoopQueue.Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        gMainLoopQueue.Drain();
-        ASSERT_TRUE(maps.ScanFinished);
-    }
+    void PumpMaps() { PumpMapScan(*Menu().MapsSP); }
     // The visible page among the main panel's pages.
     const TVynPanel* Visible() {
         const TVynPanel* shown = nullptr;
