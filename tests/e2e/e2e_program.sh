@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program as a player uses it: a demo pack in a temporary folder, the program under
 # Xvfb, clicks by xdotool at places computed from the menu's layout, screenshots kept as output.
-# Usage: e2e_program.sh QOR_VANTOR QOR_DATA QOR_XCLOSE OUTPUT_DIR
+# Usage: e2e_program.sh QOR_VANTOR QOR_DATA QOR_XCLOSE QOR_E2E_PROBE OUTPUT_DIR
 set -u
 
-GAME_BIN=$1 DATA_BIN=$2 XCLOSE_BIN=$3 OUT=$4
+GAME_BIN=$1 DATA_BIN=$2 XCLOSE_BIN=$3 PROBE_BIN=$4 OUT=$5
 SCREEN_W=1920 SCREEN_H=1080
 # The main menu: one 1024 x 768 design panel centred in the window (smaller windows are filled).
 DESIGN_W=1024 DESIGN_H=768
@@ -50,6 +50,7 @@ rm -rf "$OUT" && mkdir -p "$OUT"
 "$DATA_BIN" demo "$WORK" >/dev/null || fail "the demo pack could not be written"
 # The program reads its data beside itself.
 ln "$GAME_BIN" "$WORK/qor_vantor" 2>/dev/null || cp "$GAME_BIN" "$WORK/qor_vantor" || fail "cannot copy the program"
+ln "$PROBE_BIN" "$WORK/qor_e2e_probe" 2>/dev/null || cp "$PROBE_BIN" "$WORK/qor_e2e_probe" || fail "cannot copy the probe"
 
 exec 3>"$WORK/display"
 Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset >"$WORK/xvfb.out" 2>&1 &
@@ -133,6 +134,78 @@ wait_for 180 log_has "Gameplay recording initialized" || { shot start_failed; fa
 sleep 1
 shot gameplay
 
+# The gameplay screen fills the window. The probe runs the same screen headless at the window's
+# size beside the same pack: it finds a site for the cheapest house with a short road to the
+# town's roads, tries the clicks, builds the house, and prints where to click.
+probe() { (cd "$WORK" && SDL_VIDEODRIVER=offscreen "$WORK/qor_e2e_probe" "$@"); }
+probe plan "$WIN_W" "$WIN_H" >"$WORK/plan.txt" 2>"$WORK/probe.err" || { cat "$WORK/probe.err"; fail "the probe found no clicks"; }
+cat "$WORK/plan.txt"
+at() { awk -v n="$1" '$1 == n {print $2, $3; exit}' "$WORK/plan.txt"; }
+click_at() {
+  xdotool mousemove --window "$WID" $1 $2
+  sleep 0.2
+  xdotool click --window "$WID" 1
+  sleep 0.4
+}
+click_named() { click_at $(at "$1"); }
+read -r _ HOUSE_KIND HOUSE_X HOUSE_Y < <(grep '^house ' "$WORK/plan.txt")
+HOUSE_LINE="house $HOUSE_KIND $HOUSE_X $HOUSE_Y"
+
+click_named build_tab
+click_named house_button
+click_named house_tile
+while read -r _ x y; do click_at "$x" "$y"; done < <(grep '^road_tile ' "$WORK/plan.txt")
+shot house_planned
+click_named return_button
+# The fastest speed, while the town builds the house.
+xdotool key --window "$WID" F8
+
+SAVE="$WORK/Saves/Highlands.sav"
+# The game menu's save page; its name is the game's, and a save of that name needs the overwrite box.
+save_game() {
+  local before=0
+  [ -f "$SAVE" ] && before=$(stat -c %Y.%s "$SAVE")
+  click_named menu_tab
+  click_named menu_save
+  sleep 0.5
+  [ -f "$SAVE" ] && click_named save_overwrite
+  click_named save_button
+  saved() { [ -f "$SAVE" ] && [ "$(stat -c %Y.%s "$SAVE")" != "$before" ]; }
+  wait_for 30 saved
+}
+house_built() {
+  sleep 2
+  save_game || return 1
+  probe save Highlands >"$WORK/save.txt" 2>"$WORK/probe.err" || return 1
+  grep -qx "$HOUSE_LINE built" "$WORK/save.txt"
+}
+wait_for 240 house_built || { shot house_not_built; cat "$WORK/save.txt" "$WORK/probe.err" 2>/dev/null; fail "the planned house was not built (or not saved)"; }
+SAVED_TICK=$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")
+echo "the house stands in the save at tick $SAVED_TICK"
+shot house_built
+
+# The game menu's load page: the only save is the first row.
+LOADS=$(grep -c "Loading game \.\.\. done" "$WORK"/Logs/*.log)
+click_named menu_tab
+click_named menu_load
+sleep 0.5
+click_named load_first_row
+click_named load_button
+loaded() { [ "$(grep -c "Loading game \.\.\. done" "$WORK"/Logs/*.log)" -gt "$LOADS" ]; }
+wait_for 120 loaded || { shot load_failed; fail "the save was not loaded from the game menu"; }
+sleep 3
+xdotool key --window "$WID" F8
+goes_on() {
+  sleep 1
+  save_game || return 1
+  probe save Highlands >"$WORK/save.txt" 2>"$WORK/probe.err" || return 1
+  [ "$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")" -gt "$SAVED_TICK" ]
+}
+wait_for 120 goes_on || { shot after_load; cat "$WORK/save.txt"; fail "the loaded game does not go on"; }
+grep -qx "$HOUSE_LINE built" "$WORK/save.txt" || { cat "$WORK/save.txt"; fail "the house is gone after the load"; }
+echo "after the load the game went on to tick $(awk '$1 == "tick" {print $2}' "$WORK/save.txt") with the house"
+shot after_load
+
 # The desktop's close; during a game the program asks first, and Return answers Yes.
 "$XCLOSE_BIN" "$WID" || fail "the close request could not be sent"
 find_box() {
@@ -169,4 +242,4 @@ CODE=$?
 GAME_PID=""
 [ $CODE -eq 0 ] || fail "exit code $CODE after SIGTERM"
 log_has "Qor Vantor closed" || fail "the log does not show the clean end after SIGTERM"
-echo "PASS: the program started, showed its window and closed cleanly on a close request and on SIGTERM (screenshots in $OUT)"
+echo "PASS: the program started the demo mission, built a house planned by clicks, saved and loaded it from the game menu, and closed cleanly on a close request and on SIGTERM (screenshots in $OUT)"
