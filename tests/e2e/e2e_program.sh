@@ -157,6 +157,15 @@ click_named house_tile
 while read -r _ x y; do click_at "$x" "$y"; done < <(grep '^road_tile ' "$WORK/plan.txt")
 shot house_planned
 click_named return_button
+# The militia: the minimap brings it into view, a click selects it, a right click sends it off.
+read -r _ WALK_X WALK_Y < <(grep '^walk_to ' "$WORK/plan.txt")
+click_named minimap
+click_named warrior
+shot militia_selected
+xdotool mousemove --window "$WID" $(at walk_tile)
+sleep 0.2
+xdotool click --window "$WID" 3
+sleep 0.4
 # The fastest speed, while the town builds the house.
 xdotool key --window "$WID" F8
 
@@ -177,11 +186,11 @@ house_built() {
   sleep 2
   save_game || return 1
   probe save Highlands >"$WORK/save.txt" 2>"$WORK/probe.err" || return 1
-  grep -qx "$HOUSE_LINE built" "$WORK/save.txt"
+  grep -qx "$HOUSE_LINE built" "$WORK/save.txt" && grep -q "^commander $WALK_X $WALK_Y " "$WORK/save.txt"
 }
-wait_for 240 house_built || { shot house_not_built; cat "$WORK/save.txt" "$WORK/probe.err" 2>/dev/null; fail "the planned house was not built (or not saved)"; }
+wait_for 240 house_built || { shot house_not_built; cat "$WORK/save.txt" "$WORK/probe.err" 2>/dev/null; fail "the planned house was not built or the militia did not arrive (or nothing was saved)"; }
 SAVED_TICK=$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")
-echo "the house stands in the save at tick $SAVED_TICK"
+echo "the house stands and the militia stands at $WALK_X,$WALK_Y in the save at tick $SAVED_TICK"
 shot house_built
 
 # The game menu's load page: the only save is the first row.

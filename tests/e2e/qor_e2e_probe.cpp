@@ -4,7 +4,10 @@
 //   qor_e2e_probe plan WIDTH HEIGHT   the clicks that plan the demo mission's first house and its
 //                                     road in a window of that size, and the game menu's controls;
 //                                     the clicks are tried here first and the house built
-//   qor_e2e_probe save NAME           the tick and the local player's houses of Saves/NAME.sav
+//                                     and then the clicks that select the town's militia and
+//                                     send it off by a right click, tried the same way
+//   qor_e2e_probe save NAME           the tick, the local player's houses and its group
+//                                     commanders with their orders, of Saves/NAME.sav
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -24,6 +27,7 @@
 #include "Vyn_Terrain.h"
 #include "gameplay/Vyn_InterfaceGamePlay.h"
 #include "houses/Vyn_Houses.h"
+#include "units/Vyn_Units_Warrior.h"
 #include "players/Vyn_PlayersCollection.h"
 
 namespace {
@@ -118,10 +122,22 @@ TSite FindSite(TVynInterfaceGamePlay& S) {
     Fail("no site for a house plan with a road near the start");
 }
 
+// A pixel over the tile inside the map view, beside the tool column.
 TVynPointI Pixel(TVynInterfaceGamePlay& S, TVynPoint Tile) {
     const std::optional<TVynPointI> p = PixelOverTile(*S.Viewport, Tile);
-    if (!p) Fail("no pixel over tile " + std::to_string(Tile.X) + "," + std::to_string(Tile.Y));
+    if (!p || p->X < S.Viewport->ToolbarWidth || p->X >= S.Viewport->ScreenWidth || p->Y < 0 ||
+        p->Y >= S.Viewport->ScreenHeight)
+        Fail("no pixel in view over tile " + std::to_string(Tile.X) + "," + std::to_string(Tile.Y));
     return *p;
+}
+
+// The pixel of the minimap that moves the view to the tile.
+TVynPointI MinimapPixel(TVynInterfaceGamePlay& S, TVynPoint Tile) {
+    const TVynMinimapView& m = *S.MinimapView;
+    for (int32_t y = m.AbsTop(); y < m.AbsTop() + m.Height; y++)
+        for (int32_t x = m.AbsLeft(); x < m.AbsLeft() + m.Width; x++)
+            if (m.LocalToMapCoords(x, y, 0) == Tile) return {x, y};
+    Fail("no minimap pixel over tile " + std::to_string(Tile.X) + "," + std::to_string(Tile.Y));
 }
 
 void Click(TVynGameApp& App, TVynPointI P) {
@@ -135,6 +151,30 @@ TVynHouse* HouseAt(TVynPoint Entrance, THouseKind Kind) {
     return h && h->HouseKind == Kind ? h : nullptr;
 }
 
+// The local player's first living group commander.
+TVynUnitWarrior* Commander() {
+    for (int32_t i = 0; i < gLocalPlayer->Units.Count(); i++)
+        if (auto* w = dynamic_cast<TVynUnitWarrior*>(gLocalPlayer->Units.GetUnit(i));
+            w && w->IsCommander() && !w->IsDeadOrDying())
+            return w;
+    return nullptr;
+}
+
+// A seen walkable tile with no unit, about six tiles west of the commander.
+TVynPoint WalkTarget(TVynPoint From) {
+    for (int32_t r = 0; r < 6; r++)
+        for (int32_t y = From.Y - r; y <= From.Y + r; y++)
+            for (int32_t x = From.X - 6 - r; x <= From.X - 6 + r; x++) {
+                const TVynPoint p{uint16_t(x), uint16_t(y)};
+                if (x < 2 || y < 2 || x >= gTerrain->MapX - 1 || y >= gTerrain->MapY - 1) continue;
+                if (gLocalPlayer->FogOfWar.TileVisibility(p.X, p.Y, false) > 0 && gTerrain->TileIsWalkable(p) &&
+                    !gTerrain->FindUnitAt(p) && !gPlayers->HousesHitTest(x, y))
+                    return p;
+            }
+    Fail("no tile to send the militia to");
+}
+
+// The clicks in the order the test gives them, each tried here as the window would send it.
 int Plan(int32_t Width, int32_t Height) {
     TQuietServices services;
     TVynGameApp app(nullptr, uint16_t(Width), uint16_t(Height), false, nullptr, nullptr, nullptr, &services);
@@ -142,31 +182,54 @@ int Plan(int32_t Width, int32_t Height) {
     app.StartSingleMap(ExeDir + "Maps/Highlands/Highlands.dat", "Highlands");
     TVynInterfaceGamePlay& s = *Screen();
     const TSite site = FindSite(s);
-
     std::vector<std::pair<std::string, TVynPointI>> clicks;
-    clicks.push_back({"build_tab", Middle(s.Button_Tabs[0])});
-    clicks.push_back({"house_button", Middle(s.Button_BuildHouse[site.Button])});
-    clicks.push_back({"house_tile", Pixel(s, site.Entrance)});
-    for (size_t i = 0; i < site.Road.size(); i++) clicks.push_back({"road_tile", Pixel(s, site.Road[i])});
-    // Tried here as the window would send them: the plan and every road plan must follow.
-    for (const auto& [name, p] : clicks) Click(app, p);
+    auto click = [&](const std::string& Name, TVynPointI P) {
+        clicks.push_back({Name, P});
+        Click(app, P);
+    };
+
+    // The house plan and its road; the road tool ends with the build page.
+    click("build_tab", Middle(s.Button_Tabs[0]));
+    click("house_button", Middle(s.Button_BuildHouse[site.Button]));
+    click("house_tile", Pixel(s, site.Entrance));
+    for (const TVynPoint& t : site.Road) click("road_tile", Pixel(s, t));
+    click("return_button", Middle(s.Button_Return));
     gGame->GameTimerTick();
     if (!gLocalPlayer->BuildList.HousePlanList.HasPlan(site.Entrance)) Fail("the clicks planned no house");
     for (const TVynPoint& t : site.Road)
         if (gLocalPlayer->BuildList.FieldworksList.GetFakeFieldType(t) != ft_Road && !IsRoad(t))
             Fail("the clicks planned no road at " + std::to_string(t.X) + "," + std::to_string(t.Y));
-    uint32_t built = 0;
-    for (uint32_t tick = 0; tick < 30000 && !built; tick++) {
+
+    // The militia stands below the first view: the minimap brings it in; a click selects its
+    // commander and a right click on a tile sends the group there.
+    TVynUnitWarrior* militia = Commander();
+    if (!militia) Fail("the town has no militia");
+    const TVynPoint target = WalkTarget(militia->CurrPosition);
+    click("minimap", MinimapPixel(s, {uint16_t((militia->CurrPosition.X + target.X) / 2), militia->CurrPosition.Y}));
+    click("warrior", Pixel(s, militia->CurrPosition));
+    if (gPlayers->Selected() != militia) Fail("the click did not select the militia's commander");
+    const TVynPointI walk = Pixel(s, target);
+    clicks.push_back({"walk_tile", walk});
+    app.MouseMove(0, walk.X, walk.Y);
+    app.MouseDown(mbRight, TShiftState{ssRight}.Bits(), walk.X, walk.Y);
+    app.MouseUp(mbRight, 0, walk.X, walk.Y);
+
+    uint32_t built = 0, arrived = 0;
+    for (uint32_t tick = 0; tick < 30000 && !(built && arrived); tick++) {
         gGame->GameTimerTick();
-        if (const TVynHouse* h = HouseAt(site.Entrance, site.Kind); h && h->IsComplete()) built = gGame->GameTick;
+        if (const TVynHouse* h = HouseAt(site.Entrance, site.Kind); !built && h && h->IsComplete())
+            built = gGame->GameTick;
+        if (!arrived && militia->CurrPosition == target) arrived = gGame->GameTick;
     }
     if (!built) Fail("the planned house was not built within 30000 ticks");
+    if (!arrived) Fail("the right click did not send the militia to the tile");
 
     std::printf("house %d %d %d\n", int(site.Kind), site.Entrance.X, site.Entrance.Y);
     std::printf("built_at_tick %u\n", built);
+    std::printf("walk_to %d %d\n", target.X, target.Y);
+    std::printf("arrived_at_tick %u\n", arrived);
     for (const auto& [name, p] : clicks) Print(name, p);
-    // Back to the tabs from the build page; the save page returns to them by itself.
-    Print("return_button", Middle(s.Button_Return));
+    // The game menu; the save page returns to the tabs by itself.
     Print("menu_tab", Middle(s.Button_Tabs[3]));
     Print("menu_save", Middle(s.Button_Menu_Save));
     Print("menu_load", Middle(s.Button_Menu_Load));
@@ -188,7 +251,13 @@ int Save(const std::string& Name) {
         const TVynHouse* h = gLocalPlayer->Houses.GetHouse(i);
         const TVynPoint e = h->GetEntrance();
         std::printf("house %d %d %d %s\n", int(h->HouseKind), e.X, e.Y, h->IsComplete() ? "built" : "site");
+        std::printf("delivery %d %d %d %s\n", int(h->HouseKind), e.X, e.Y, h->WareDeliveryOn ? "on" : "off");
     }
+    for (int32_t i = 0; i < gLocalPlayer->Units.Count(); i++)
+        if (auto* w = dynamic_cast<TVynUnitWarrior*>(gLocalPlayer->Units.GetUnit(i));
+            w && w->IsCommander() && !w->IsDeadOrDying())
+            std::printf("commander %d %d order %d %d\n", w->CurrPosition.X, w->CurrPosition.Y, w->OrderLoc.Loc.X,
+                        w->OrderLoc.Loc.Y);
     return 0;
 }
 
