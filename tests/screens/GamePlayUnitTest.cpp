@@ -74,9 +74,9 @@ protected:
         return c;
     }
     std::vector<TVynButton*> Orders() const {
-        return {S->Button_ArmyHalt,        S->Button_ArmyTurnCCW,    S->Button_ArmyTurnCW,
-                S->Button_ArmyStorm,       S->Button_ArmyFewerPerRow, S->Button_ArmyMorePerRow,
-                S->Button_ArmySplit,       S->Button_ArmyLink,       S->Button_ArmyFeed};
+        return {S->Button_ArmyHalt,  S->Button_ArmyTurnCCW,     S->Button_ArmyTurnCW,
+                S->Button_ArmyStorm, S->Button_ArmyFewerPerRow, S->Button_ArmyMorePerRow,
+                S->Button_ArmySplit, S->Button_ArmyLink,        S->Button_ArmyFeed};
     }
     bool ArmyShown() const { return S->Panel_Army->IsVisible(); }
     bool JoinShown() const { return S->Panel_Join->IsVisible(); }
@@ -190,9 +190,9 @@ TEST_F(GamePlayUnit, FormationWidthStaysWithinTheGroup) {
     TVynUnitWarrior* c = Group(uk_Militia, 3, 1, 4);
     ASSERT_NE(c, nullptr);
     struct TCase {
-        int32_t PerRow;    // as stored
-        int32_t Columns;   // as drawn
-        bool Fewer, More;  // a click issues a command
+        int32_t PerRow;   // as stored
+        int32_t Columns;  // as drawn
+        bool Fewer, More; // a click issues a command
     };
     // A stored width above the group (members died since) is drawn as the whole group.
     const TCase cases[] = {{1, 1, false, true}, {2, 2, true, true}, {3, 3, true, false}, {9, 3, true, false}};
@@ -203,8 +203,8 @@ TEST_F(GamePlayUnit, FormationWidthStaysWithinTheGroup) {
         EXPECT_EQ(S->ImageStack_Formation->Count, 3);
         EXPECT_EQ(S->ImageStack_Formation->Columns, k.Columns);
         EXPECT_EQ(S->ImageStack_Formation->HighlightID, k.Columns / 2 + 1);
-        for (const auto& [button, issues] : {std::pair{S->Button_ArmyFewerPerRow, k.Fewer},
-                                             std::pair{S->Button_ArmyMorePerRow, k.More}}) {
+        for (const auto& [button, issues] :
+             {std::pair{S->Button_ArmyFewerPerRow, k.Fewer}, std::pair{S->Button_ArmyMorePerRow, k.More}}) {
             c->UnitsPerRow = k.PerRow;
             const int32_t before = Count();
             ClickControl(button);
@@ -298,9 +298,9 @@ TEST_F(GamePlayUnit, NoOrdersInAReplayOrAfterAMultiplayerDefeat) {
         r.UpdateState(1);
         ASSERT_TRUE(r.Panel_Army->IsVisible());
         const int32_t before = Count();
-        for (TVynButton* b : {r.Button_ArmyHalt, r.Button_ArmyTurnCCW, r.Button_ArmyTurnCW, r.Button_ArmyStorm,
-                              r.Button_ArmyFewerPerRow, r.Button_ArmyMorePerRow, r.Button_ArmySplit,
-                              r.Button_ArmyLink, r.Button_ArmyFeed}) {
+        for (TVynButton* b : {r.Button_ArmyHalt, r.Button_ArmyTurnCCW, r.Button_ArmyTurnCW,
+                              r.Button_ArmyStorm, r.Button_ArmyFewerPerRow, r.Button_ArmyMorePerRow,
+                              r.Button_ArmySplit, r.Button_ArmyLink, r.Button_ArmyFeed}) {
             EXPECT_FALSE(b->Enabled) << b->Hint;
             r.ArmyButtonClick(b);
         }
@@ -327,7 +327,8 @@ TEST_F(GamePlayUnit, CitizenPanelHasNoOrders) {
     ASSERT_NE(m, nullptr);
     for (const TUnitKind kind : {uk_Serf, uk_Farmer}) {
         SCOPED_TRACE(Dat(kind).DisplayName());
-        TVynUnit* u = gLocalPlayer->AddUnit(kind, FreeTile(m->CurrPosition, kind == uk_Serf ? 6 : 14), false, false);
+        TVynUnit* u =
+            gLocalPlayer->AddUnit(kind, FreeTile(m->CurrPosition, kind == uk_Serf ? 6 : 14), false, false);
         ASSERT_NE(u, nullptr);
         u->Satiety = UNIT_SATIETY_FULL / 4;
         Centre(u->CurrPosition);

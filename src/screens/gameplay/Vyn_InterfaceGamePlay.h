@@ -379,7 +379,7 @@ public:
     TVynButton* Button_UnitDismissYes = nullptr;
     TVynButton* Button_UnitDismissNo = nullptr;
     TVynPanel* Panel_Army = nullptr;
-    TVynButton* Button_ArmyIdleLeft = nullptr;  // never an order
+    TVynButton* Button_ArmyIdleLeft = nullptr; // never an order
     TVynButton* Button_ArmyHalt = nullptr;
     TVynButton* Button_ArmyIdleRight = nullptr; // never an order
     TVynButton* Button_ArmyTurnCCW = nullptr;

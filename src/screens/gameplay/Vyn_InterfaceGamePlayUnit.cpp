@@ -114,7 +114,8 @@ void TVynInterfaceGamePlay::CreateUnitPage() {
 }
 
 void TVynInterfaceGamePlay::ShowUnitView(TVynUnit* Unit, bool Ask) {
-    VYN_ASSERT(!Unit || (gPlayers && gPlayers->Selected() == Unit), "The unit panel shows the selected unit only");
+    VYN_ASSERT(!Unit || (gPlayers && gPlayers->Selected() == Unit),
+               "The unit panel shows the selected unit only");
     AskDismiss = Ask;
     if (!Unit || !Unit->Visible || Unit->IsDeadOrDying()) {
         ShowPage(nullptr);
@@ -156,10 +157,12 @@ void TVynInterfaceGamePlay::ShowUnitView(TVynUnit* Unit, bool Ask) {
 void TVynInterfaceGamePlay::EnableArmyButtons(const TVynUnitWarrior* Commander) {
     const bool may = Commander && Commander->CanTakeOrders() && MayOrder();
     const bool group = may && Commander->GetMemberCount() > 0;
-    for (TVynButton* b : {Button_ArmyHalt, Button_ArmyTurnCW, Button_ArmyTurnCCW, Button_ArmyLink, Button_ArmyFeed})
+    for (TVynButton* b :
+         {Button_ArmyHalt, Button_ArmyTurnCW, Button_ArmyTurnCCW, Button_ArmyLink, Button_ArmyFeed})
         b->SetEnabled(may);
     Button_ArmyStorm->SetEnabled(may && Commander->GroupType() == TWarriorGroupType::Melee);
-    for (TVynButton* b : {Button_ArmyFewerPerRow, Button_ArmyMorePerRow, Button_ArmySplit}) b->SetEnabled(group);
+    for (TVynButton* b : {Button_ArmyFewerPerRow, Button_ArmyMorePerRow, Button_ArmySplit})
+        b->SetEnabled(group);
 }
 
 void TVynInterfaceGamePlay::ArmyButtonClick(TVynControl* Sender) {
