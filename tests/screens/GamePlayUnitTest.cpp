@@ -256,9 +256,19 @@ TEST_F(GamePlayUnit, LinkModeEnteredAndLeft) {
         EXPECT_EQ(Count(), before) << "leaving link mode orders nothing";
         EXPECT_TRUE(S->Panel_Unit->IsVisible()) << "Esc ends link mode, not the panel";
     }
-    // The key enters link mode too.
+    // The key enters link mode too, and a click on another group of the class links and ends it.
+    auto* other = dynamic_cast<TVynUnitWarrior*>(
+        gLocalPlayer->AddUnitGroup(uk_Militia, FreeTile(w->CurrPosition, 4), dir_S, 1, 1, false));
+    ASSERT_NE(other, nullptr);
     KeyUp('L');
-    EXPECT_TRUE(S->JoiningGroups);
+    ASSERT_TRUE(JoinShown());
+    const int32_t before = Count();
+    Centre(other->CurrPosition);
+    Click(mbLeft, other->CurrPosition);
+    ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_ArmyLink});
+    EXPECT_FALSE(S->JoiningGroups);
+    EXPECT_FALSE(JoinShown());
+    EXPECT_TRUE(ArmyShown());
 }
 
 // A group locked in melee can take no order: link mode ends at the next tick and every order
