@@ -227,5 +227,20 @@ std::map<int, std::string> DemoScreenTexts() {
         {2756, "Citizens and houses"},
         {2780, "Your data files are not those of this version,|so network play is not available."},
         {2781, "Made with other data files"},
+        // Gameplay screen: unit and army panel
+        {199, "Condition"},
+        {200, "Turn left"},
+        {201, "Turn right"},
+        {202, "Attack: right click on an enemy"},
+        {203, "Walk: right click on the map"},
+        {204, "Send for food"},
+        {205, "Storm ahead"},
+        {206, "Wider rows"},
+        {207, "Narrower rows"},
+        {208, "Click a group of the same kind to join it"},
+        {209, "Cancel"},
+        {1884, "Halt (%s)"},
+        {1885, "Join another group (%s)"},
+        {1886, "Split the group (%s)"},
     };
 }

@@ -119,8 +119,12 @@ TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY,
     CreateMenuPages();
     CreateOverlays();
     CreateMessagesChatAllies();
-    // The map keys that click the panels (the join cancel comes with the unit panel).
-    EscapeTargets = {nullptr, Button_MessageClose, Image_ChatClose, Image_AlliesClose};
+    // The map keys that click the panels.
+    EscapeTargets = {Button_JoinCancel, Button_MessageClose, Image_ChatClose, Image_AlliesClose};
+    Key_ArmyPanel = Panel_Army;
+    Key_ArmyHalt = Button_ArmyHalt;
+    Key_ArmyLink = Button_ArmyLink;
+    Key_ArmySplit = Button_ArmySplit;
     Key_MessageGoTo = Button_MessageGoTo;
     Key_MessageDelete = Button_MessageDelete;
     OnOpenChat = [this] { OpenChat(); };
@@ -187,6 +191,7 @@ void TVynInterfaceGamePlay::CreateColumn() {
     Button_Quit_Yes = quit;
     Button_Quit_No = pageButton(Panel_Quit, 140, 160);
     Panel_Unit = page();
+    CreateUnitPage();
     Panel_House = page();
     auto subPage = [this] { return new TVynPanel(Panel_House, 0, 0, 196, 342); };
     Panel_House_Common = subPage();
@@ -554,15 +559,17 @@ void TVynInterfaceGamePlay::Resize(int32_t Width, int32_t Height) {
 void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
     // The unit and house panels follow the selection; their contents are built with the panels.
     const void* sel = Players() ? Players()->Selected() : nullptr;
-    bool unitSel = false, houseSel = false;
+    TVynUnit* unitSel = nullptr;
+    bool houseSel = false;
     if (sel && Players())
         for (int32_t p = 0; p < Players()->Count() && !unitSel && !houseSel; p++) {
             const TVynPlayer& pl = Players()->GetPlayer(p);
-            for (int32_t i = 0; i < pl.Units.Count() && !unitSel; i++) unitSel = pl.Units.GetUnit(i) == sel;
+            for (int32_t i = 0; i < pl.Units.Count() && !unitSel; i++)
+                if (pl.Units.GetUnit(i) == sel) unitSel = pl.Units.GetUnit(i);
             for (int32_t i = 0; i < pl.Houses.Count() && !houseSel; i++) houseSel = pl.Houses.GetHouse(i) == sel;
         }
     if (unitSel)
-        ShowPage(Panel_Unit);
+        ShowUnitView(unitSel, AskDismiss);
     else {
         JoiningGroups = false;
         if (houseSel)

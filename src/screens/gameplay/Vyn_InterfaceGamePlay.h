@@ -367,6 +367,44 @@ public:
     std::function<void()> OnOpenChat;
     std::function<void(bool)> OnSetPause;
 
+    // --- Unit and army panel: the selected unit, its group's orders and link mode ---
+    TVynLabel* Label_UnitName = nullptr;
+    TVynImage* Image_UnitPortrait = nullptr;
+    TVynLabel* Label_UnitCondition = nullptr;
+    TVynPercentBar* Bar_UnitCondition = nullptr;
+    TVynLabel* Label_UnitActivity = nullptr;
+    TVynLabel* Label_UnitDescription = nullptr;
+    TVynButton* Button_UnitDismiss = nullptr;
+    TVynPanel* Panel_UnitDismiss = nullptr;
+    TVynButton* Button_UnitDismissYes = nullptr;
+    TVynButton* Button_UnitDismissNo = nullptr;
+    TVynPanel* Panel_Army = nullptr;
+    TVynButton* Button_ArmyIdleLeft = nullptr; // never an order
+    TVynButton* Button_ArmyHalt = nullptr;
+    TVynButton* Button_ArmyIdleRight = nullptr; // never an order
+    TVynButton* Button_ArmyTurnCCW = nullptr;
+    TVynButton* Button_ArmyStorm = nullptr;
+    TVynButton* Button_ArmyTurnCW = nullptr;
+    TVynButton* Button_ArmyFewerPerRow = nullptr;
+    TVynImageStack* ImageStack_Formation = nullptr;
+    TVynButton* Button_ArmyMorePerRow = nullptr;
+    TVynButton* Button_ArmySplit = nullptr;
+    TVynButton* Button_ArmyLink = nullptr;
+    TVynButton* Button_ArmyFeed = nullptr;
+    TVynPanel* Panel_Join = nullptr;
+    TVynLabel* Label_Join = nullptr;
+    TVynButton* Button_JoinCancel = nullptr;
+    void CreateUnitPage();
+    // Opens and fills the panel for the selected unit (an assertion for any other); a unit that is
+    // gone, dying or inside a house closes it.
+    void ShowUnitView(TVynUnit* Unit, bool Ask);
+    void EnableArmyButtons(const TVynUnitWarrior* Commander);
+    // Sender: a button of the order grid or the dismiss button.
+    void ArmyButtonClick(TVynControl* Sender);
+    void DismissAnswer(TVynControl* Sender);
+    // Ends link mode; Sender may be nullptr.
+    void CancelJoin(TVynControl* Sender);
+
 private:
     TRenderGL* FRenderer;
     std::unique_ptr<TRenderPoolGL> FRenderPool;

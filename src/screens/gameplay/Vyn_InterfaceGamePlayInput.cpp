@@ -170,8 +170,7 @@ void TVynInterfaceGamePlay::CancelBeacon() {
 }
 
 void TVynInterfaceGamePlay::CancelJoinMode() {
-    JoiningGroups = false;
-    SetMapCursor(kc_Default);
+    CancelJoin(nullptr);
 }
 
 // --- Selection groups ---
@@ -556,7 +555,7 @@ void TVynInterfaceGamePlay::LeftRelease() {
             AskDemolish = false;
             ShowPage(Panel_House);
         } else if (u) {
-            ShowPage(Panel_Unit);
+            ShowUnitView(u, false);
             if (hit != old && MayOrder()) PlaySelectSpeech(u);
         }
         break;
