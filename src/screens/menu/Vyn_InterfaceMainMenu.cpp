@@ -16,8 +16,8 @@
 #include "Vyn_Minimap.h"
 #include "Vyn_MinimapSources.h"
 #include "Vyn_Paths.h"
-#include "Vyn_Saves.h"
 #include "Vyn_RenderGL.h"
+#include "Vyn_Saves.h"
 #include "Vyn_Settings.h"
 #include "Vyn_TextLibrary.h"
 
