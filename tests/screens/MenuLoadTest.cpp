@@ -8,6 +8,7 @@
 #include "Vyn_Minimap.h"
 #include "Vyn_Saves.h"
 #include "Vyn_Screens.h"
+#include "Vyn_Stream.h"
 
 namespace {
 
@@ -189,6 +190,26 @@ TEST_F(MenuLoadTest, LoadingASaveStartsItAtItsTick) {
     EXPECT_EQ(gGame->GameTick, tick);
     gGame->GameTimerTick();
     EXPECT_EQ(gGame->GameTick, tick + 1);
+}
+
+// A save that cannot be used is listed with its reason; it may be deleted but not loaded.
+TEST_F(MenuLoadTest, AnUnusableSaveIsListedButNotLoaded) {
+    ForceDirectories(ExeDir + "Saves");
+    TVynMemoryStream foreign;
+    foreign.WriteString("Other_Format_Header");
+    foreign.WriteCardinal(1);
+    WriteFileBytes(SaveFile("junk", ".sav"), foreign.Bytes());
+    OpenLoadPage();
+    TVynMainMenuInterface& m = Menu();
+    ASSERT_EQ(Names(m.ListLoad), (std::vector<std::string>{"junk"}));
+    EXPECT_FALSE(m.ListLoad->GetRow(0).Cells[1].Caption.empty()) << "the reason stands in the title's place";
+    ClickRow(m.ListLoad, 0);
+    EXPECT_TRUE(m.ButtonLoadDelete->Enabled);
+    EXPECT_FALSE(m.ButtonLoadLoad->Enabled);
+    EXPECT_FALSE(m.MinimapLoad->Visible);
+    ClickRow(m.ListLoad, 0, 100); // a double click loads nothing either
+    EXPECT_EQ(gGame, nullptr);
+    EXPECT_EQ(Visible(), m.PanelLoad);
 }
 
 // A click on a heading sorts the saves, and the selection follows its save.
