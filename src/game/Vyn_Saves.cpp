@@ -1,8 +1,10 @@
 #include "Vyn_Saves.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "Vyn_Defaults.h"
@@ -171,13 +173,23 @@ void TVynSavesCollection::Clear() {
     FCount = 0;
 }
 
-void TVynSavesCollection::DeleteSave(int32_t Index) {
+std::vector<std::string> TVynSavesCollection::DeleteSave(int32_t Index) {
     std::lock_guard<std::recursive_mutex> g(FLock);
     VYN_ASSERT(Index >= 0 && Index < FCount, "Assertion failure");
     const TVynSaveInfo& s = *FItems[size_t(Index)];
-    for (const char* ext : {"sav", "rpl", "bas"}) std::remove(s.SavePath(ext).c_str());
-    FItems.erase(FItems.begin() + Index);
-    FCount--;
+    std::vector<std::string> kept;
+    for (const char* ext : {"sav", "rpl", "bas"}) {
+        const std::string f = s.SavePath(ext);
+        if (std::remove(f.c_str()) == 0 || errno == ENOENT) continue; // a save need not have a replay
+        LogLine("Could not delete " + f + ": " + std::strerror(errno));
+        kept.push_back(s.FileName + "." + ext);
+    }
+    // The list names what is on disk: a save whose .sav stayed is still there.
+    if (!FileExists(s.SavePath("sav"))) {
+        FItems.erase(FItems.begin() + Index);
+        FCount--;
+    }
+    return kept;
 }
 
 void TVynSavesCollection::DoSort() {
@@ -243,6 +255,8 @@ void TVynSavesCollection::TerminateScan() {
 
 void TVynSavesCollection::AddScannedSave(std::unique_ptr<TVynSaveInfo> Info) {
     std::lock_guard<std::recursive_mutex> g(FLock);
+    // Deleted after the scanner read it, while this was still queued.
+    if (!FileExists(Info->SavePath("sav"))) return;
     if (FCount == UINT16_MAX) {
         LogLine("Save " + Info->FileName + " not listed: the list is full");
         return;

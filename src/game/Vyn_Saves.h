@@ -97,8 +97,9 @@ public:
     TVynSaveInfo* GetSave(int32_t Index);
     // Refused while a scan runs, except inside the collection's own handlers.
     void Clear();
-    // Deletes the save's .sav, .rpl and .bas and takes it out of the list.
-    void DeleteSave(int32_t Index);
+    // Deletes the save's .sav, .rpl and .bas; returns the names (with extension) of those that
+    // are still on disk. The save leaves the list unless its .sav is one of them.
+    std::vector<std::string> DeleteSave(int32_t Index);
     void Sort(TSavesSortMethod Method, const TNotifyEvent& OnSortComplete);
     // Stops a running scan and lists the folder again; OnRefresh runs on the main thread after
     // each save found.

@@ -210,6 +210,51 @@ TEST_F(SavesTest, DeletingASaveRemovesItsFilesAndKeepsTheOrder) {
     EXPECT_FALSE(list.GetSave(0)->IsReplayValid());
 }
 
+// A file that cannot be removed (here a folder with something in it in its place) is named, and
+// the list keeps only what is still a save on disk.
+TEST_F(SavesTest, DeletingReportsTheFilesThatStayed) {
+    for (const char* n : {"a", "b"}) {
+        WriteSave(std::string(n) + ".sav", {});
+        WriteFileText(Saves() + n + ".bas", "b");
+    }
+    WriteFileText(Saves() + "b.rpl", "r");
+    TVynSavesCollection list(ssByFileNameAsc);
+    list.Refresh(false, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return bool(list.ScanFinished); }));
+    ASSERT_EQ(Names(list), (std::vector<std::string>{"a", "b"}));
+
+    // A replay that was never written is not a failure; a stuck one is.
+    std::remove((Saves() + "a.bas").c_str());
+    ForceDirectories(Saves() + "a.bas/x");
+    EXPECT_EQ(list.DeleteSave(0), (std::vector<std::string>{"a.bas"}));
+    EXPECT_FALSE(FileExists(Saves() + "a.sav"));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"b"}));
+
+    // Where the .sav cannot go, the other files still do; a folder is no save, so it leaves the list.
+    std::remove((Saves() + "b.sav").c_str());
+    ForceDirectories(Saves() + "b.sav/x");
+    EXPECT_EQ(list.DeleteSave(0), (std::vector<std::string>{"b.sav"}));
+    EXPECT_FALSE(FileExists(Saves() + "b.rpl"));
+    EXPECT_FALSE(FileExists(Saves() + "b.bas"));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_NE(ReadFileText(Exe.File("Logs/test.log")).find("Could not delete"), std::string::npos);
+}
+
+// A save the scanner read but that was deleted before its turn on the main thread is not listed.
+TEST_F(SavesTest, ASaveDeletedWhileQueuedIsNotListed) {
+    WriteSave("gone.sav", {});
+    WriteSave("kept.sav", {});
+    TVynSavesCollection list(ssByFileNameAsc);
+    list.Refresh(false, nullptr);
+    // Both reads and the scan's end are posted; none has run yet.
+    for (int i = 0; i < 10000 && gMainLoopQueue.Pending() < 5; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(gMainLoopQueue.Pending(), 5u);
+    std::remove((Saves() + "gone.sav").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return bool(list.ScanFinished); }));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"kept"}));
+}
+
 TEST_F(SavesTest, StoppingAScanNeverDeadlocksAndLeavesNoStaleWork) {
     TScopedSwitch<bool> slow(SW_SLOW_SAVE_SCAN, true);
     for (int i = 0; i < 8; i++) WriteSave("s" + std::to_string(i) + ".sav", {});

@@ -242,5 +242,23 @@ std::map<int, std::string> DemoScreenTexts() {
         {1884, "Halt (%s)"},
         {1885, "Join another group (%s)"},
         {1886, "Split the group (%s)"},
+        // Load, replays and map editor pages
+        {1701, "A new map"},
+        {1702, "Width"},
+        {1703, "Height"},
+        {1704, "Create the map"},
+        {1705, "Edit a map"},
+        {1706, "Open the map"},
+        {1719, "Saved games"},
+        {1720, "File"},
+        {1721, "Title and game time"},
+        {1722, "Load"},
+        {1723, "Delete"},
+        {1724, "Delete this saved game?"},
+        {1725, "Yes"},
+        {1726, "No"},
+        {1824, "Multiplayer"},
+        {1825, "Single player"},
+        {1888, "Watch"},
     };
 }

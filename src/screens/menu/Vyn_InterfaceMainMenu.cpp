@@ -17,6 +17,7 @@
 #include "Vyn_MinimapSources.h"
 #include "Vyn_Paths.h"
 #include "Vyn_RenderGL.h"
+#include "Vyn_Saves.h"
 #include "Vyn_Settings.h"
 #include "Vyn_TextLibrary.h"
 
@@ -30,6 +31,8 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
     Minimap = std::make_unique<TVynMinimap>(MakeMenuMinimapPreview(), true, false, gl);
     MinimapSource = std::make_unique<TVynMinimapOfRender>(*Minimap);
     MapsSP = std::make_unique<TVynMapsCollection>(false, smByTitleAsc);
+    MapsMP = std::make_unique<TVynMapsCollection>(true, smByTitleAsc);
+    SavesSP = std::make_unique<TVynSavesCollection>(ssByFileNameAsc);
 
     // The web host of the credits' links: empty (no links) unless the player names one.
     TVynIniFile ini;
@@ -49,6 +52,9 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
     CreateCampaignsPage();
     CreateCampaignMapPage();
     CreateSingleMapPage();
+    CreateLoadPage();
+    CreateMapEdPage();
+    CreateReplaysPage();
     CreateOptionsPage();
     CreateCreditsPage();
     CreateLoadingPage();
@@ -71,7 +77,10 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
 }
 
 TVynMainMenuInterface::~TVynMainMenuInterface() {
-    MapsSP.reset(); // stops its scanner first
+    // Each stops its scanner first.
+    MapsSP.reset();
+    MapsMP.reset();
+    SavesSP.reset();
     MinimapSource.reset();
     Minimap.reset();
 }
@@ -124,9 +133,8 @@ void TVynMainMenuInterface::CreateMainPage() {
     ButtonMP->OnClick = [this](TVynControl*) { MultiplayerClick(); };
     ButtonOptions->OnClick = switcher;
     ButtonCredits->OnClick = switcher;
-    // The map editor and replays pages are not built yet.
-    ButtonMapEd->Disable();
-    ButtonReplays->Disable();
+    ButtonMapEd->OnClick = switcher;
+    ButtonReplays->OnClick = switcher;
     // Stopping frees this screen: it runs once the click has left the control tree.
     ButtonQuit->OnClick = [this](TVynControl*) { MasterControl->Defer([] { MainHost().Stop(); }); };
 }
@@ -157,15 +165,18 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
 
     const bool resultsBack = Sender == ButtonResultsBack;
     if (Sender == nullptr || Sender == ButtonSPBack || Sender == ButtonCreditsBack || Sender == ButtonErrorBack ||
-        (resultsBack && LastResult == gr_ReplayEnd) || (Sender == ButtonResultsMPBack && LastResult == gr_ReplayEnd)) {
+        Sender == ButtonMapEdBack || Sender == ButtonReplaysBack || (resultsBack && LastResult == gr_ReplayEnd) ||
+        (Sender == ButtonResultsMPBack && LastResult == gr_ReplayEnd)) {
+        if (Sender == ButtonReplaysBack) SavesSP->TerminateScan();
         if (Sender == ButtonErrorBack) MainHost().ReleaseInstanceMutex();
         ShowPage(PanelMainMenu);
     } else if (Sender == ButtonOptionsBack) {
         if (TMainSettings* ms = MainHost().GetMainSettings()) ms->SaveSettings(false);
         ShowPage(PanelMainMenu);
     } else if (Sender == ButtonSP || Sender == ButtonCampaignsBack || Sender == ButtonSingleMapBack ||
-               resultsBack) {
+               Sender == ButtonLoadBack || resultsBack) {
         if (Sender == ButtonSingleMapBack) MapsSP->TerminateScan();
+        if (Sender == ButtonLoadBack) SavesSP->TerminateScan();
         ShowPage(PanelSinglePlayer);
     } else if (Sender == ButtonCampaigns || Sender == ButtonCampaignMapBack) {
         if (gGameApp && gGameApp->MusicLib) gGameApp->MusicLib->StopVoice();
@@ -189,9 +200,18 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
         SingleMapClear();
         MapsSP->Refresh([this](TVynMapsCollection&) { SingleMapRefresh(false); });
         ShowPage(PanelSingleMap);
+    } else if (Sender == ButtonLoad) {
+        OpenLoadPage();
+        ShowPage(PanelLoad);
+    } else if (Sender == ButtonReplays) {
+        OpenReplaysPage();
+        ShowPage(PanelReplays);
     } else if (Sender == ButtonResultsMPBack) {
         // The server list is not built yet: after a multiplayer game the menu starts over.
         ShowPage(PanelMainMenu);
+    } else if (Sender == ButtonMapEd) {
+        MapEditorRefresh();
+        ShowPage(PanelMapEd);
     } else if (Sender == ButtonOptions) {
         OptionsRefresh();
         ShowPage(PanelOptions);

@@ -1,8 +1,7 @@
 #pragma once
 // The main menu screen: one 1024 x 768 panel centred in the window that holds every page of the
 // menu, of which one is visible at a time, and the page switch between them. The pages of the
-// server list, the lobby, the saves, the replays and the map editor start are not built yet:
-// their buttons stay disabled.
+// server list and the lobby are not built yet: the multiplayer button leads nowhere.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +14,8 @@
 
 class TVynCampaign;
 class TVynMapsCollection;
+class TVynSaveInfo;
+class TVynSavesCollection;
 class TVynMinimap;
 class TVynMinimapOfRender;
 class TMainSettings;
@@ -189,6 +190,67 @@ public:
     void CreditsLinkClick(TVynControl* Sender);
     // The address of a credits link ("" when no web host is set): the site's redirect page.
     static std::string CreditsLinkAddress(const std::string& Host, bool Social);
+
+    // --- Load, replays and map editor pages ---
+    std::unique_ptr<TVynMapsCollection> MapsMP;
+    // The saves of the load and replays pages; each page chooses the folder when it scans.
+    std::unique_ptr<TVynSavesCollection> SavesSP;
+    // The selection of the load or replays page, kept by file name: two copies of one save share
+    // a checksum, and a file that cannot be read has none. The map editor page keeps its map in
+    // SelectedMapName, which it shares with the single map page.
+    std::string SelectedSaveName;
+
+    TVynPanel* PanelLoad;
+    TVynColumnListBox* ListLoad;
+    TVynButton *ButtonLoadLoad, *ButtonLoadDelete, *ButtonDeleteYes, *ButtonDeleteNo, *ButtonLoadBack;
+    TVynLabel* LabelDeleteConfirm;
+    TVynLabel* LabelDeleteFailed; // names the files a deletion left on disk
+    TVynMinimapView* MinimapLoad;
+
+    TVynPanel* PanelReplays;
+    TVynRadioGroup* RadioReplaysKind;
+    TVynColumnListBox* ListReplays;
+    TVynButton *ButtonReplaysView, *ButtonReplaysBack;
+    TVynMinimapView* MinimapReplays;
+
+    TVynPanel* PanelMapEd;
+    TVynRadioGroup *RadioMapEdSizeX, *RadioMapEdSizeY, *RadioMapEdKind;
+    TVynButton *ButtonMapEdCreate, *ButtonMapEdLoad, *ButtonMapEdBack;
+    TVynColumnListBox* ListMapEd;
+    TVynMinimapView* MinimapMapEd;
+
+    void OpenLoadPage();
+    void RefreshLoadList(bool JumpToSelected);
+    void LoadListChange(TVynControl* Sender);
+    void LoadClick();
+    void DeleteClick(TVynControl* Sender);
+    void LoadListSort();
+    void ShowDeleteConfirmation(bool Visible);
+
+    void OpenReplaysPage();
+    void ReplaysKindChange();
+    void RefreshReplaysList(bool JumpToSelected);
+    void ReplaysListChange();
+    void ReplaysListSort();
+    void ReplayViewClick();
+
+    void MapEditorRefresh();
+    void RefreshMapEditorList(bool JumpToSelected);
+    void MapEditorListSort();
+    void MapEditorListChange();
+    void MapEditorStart(TVynControl* Sender);
+    // The collection the map editor page's kind chooses.
+    TVynMapsCollection& MapEditorMaps() const;
+    void CreateLoadPage();
+    void CreateReplaysPage();
+    void CreateMapEdPage();
+    // Fills a list with the saves of SavesSP, selecting SelectedSaveName's row.
+    void FillSavesList(TVynColumnListBox* List, bool JumpToSelected);
+    // Shows the save's stored minimap in the view; false (view hidden) when it has none.
+    bool ShowSavePreview(const TVynSaveInfo& Save, TVynMinimapView* View);
+    // A selected row outside the visible rows becomes the top or the bottom row.
+    static void ScrollRowIntoView(TVynColumnListBox* List);
+    // --- end of the load, replays and map editor pages ---
 
 private:
     void CreateMainPage();

@@ -34,7 +34,7 @@ void TVynMainMenuInterface::CreateSinglePlayerPage() {
     ButtonCampaigns->OnClick = switcher;
     ButtonSingleMap->OnClick = switcher;
     ButtonSPBack->OnClick = switcher;
-    ButtonLoad->Disable(); // the load page is not built yet
+    ButtonLoad->OnClick = switcher;
 }
 
 void TVynMainMenuInterface::CreateCampaignsPage() {
