@@ -219,7 +219,12 @@ TEST_F(GamePlayHouse, DeliveryAndRepairSwitches) {
     TVynHouse* market = AddHouse(hk_Market);
     ASSERT_NE(quarry, nullptr);
     ASSERT_NE(market, nullptr);
-    Select(quarry);
+    // Selected by a click on the map.
+    Centre(quarry->Position);
+    Click(mbLeft, quarry->Position);
+    ASSERT_EQ(gPlayers->Selected(), quarry);
+    EXPECT_TRUE(S->Panel_House->IsVisible());
+    EXPECT_FALSE(S->AskDemolish);
     EXPECT_FALSE(S->Button_HouseDelivery->Enabled);
     EXPECT_EQ(S->Button_HouseDelivery->Hint, Txt(224));
     EXPECT_TRUE(S->Button_HouseRepair->Enabled);

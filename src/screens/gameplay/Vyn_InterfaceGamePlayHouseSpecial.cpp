@@ -319,13 +319,7 @@ void TVynInterfaceGamePlay::SchoolClick(TVynControl* Sender, TMouseButton Button
         if (count > 0) Queue()->IssueHouseUnits(pc_SchoolTrain, s, SchoolUnits[size_t(c)], count);
     }
 
-    if (s->Queue[0] != uk_None) {
-        Button_School_UnitWIP->TexID = UnitIcon(s->Queue[0]);
-        Button_School_UnitWIP->Hint = UnitName(s->Queue[0]);
-    } else {
-        Button_School_UnitWIP->TexID = 41;
-        Button_School_UnitWIP->Hint = Txt(180);
-    }
+    Button_School_UnitWIP->TexID = s->Queue[0] != uk_None ? UnitIcon(s->Queue[0]) : uint16_t(41);
     Bar_School_Progress->SetPosition(s->GetTrainingProgress());
     for (int i = 1; i < SCHOOL_QUEUE; i++) {
         TVynButtonFlat* b = Button_School_UnitPlan[size_t(i - 1)];
