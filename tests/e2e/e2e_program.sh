@@ -133,6 +133,42 @@ wait_for 180 log_has "Gameplay recording initialized" || { shot start_failed; fa
 sleep 1
 shot gameplay
 
+# The house panel: the camera starts on the town's store, whose middle lies 52 pixels right of and
+# 90 above the middle of the window at zoom 1. A click on it opens the house panel in the left
+# column; its delivery switch shows the store's flag again after the toggle has run.
+click_window() {
+  xdotool mousemove --window "$WID" "$1" "$2"
+  sleep 0.1
+  xdotool click --window "$WID" 1
+}
+# The pixel signature of a part of the window (width, height, left, top).
+area_sum() {
+  import -window "$WID" "$WORK/area.png" 2>/dev/null && identify -format '%#' "$WORK/area.png[$1x$2+$3+$4]" 2>/dev/null
+}
+COLUMN_TOP=$((WIN_H >= 754 ? 368 : 190))
+HOUSE_HEAD="196 76 0 $((COLUMN_TOP + 44))"
+DELIVERY="30 30 8 $((COLUMN_TOP + 44 + 42))"
+EMPTY_COLUMN=$(area_sum $HOUSE_HEAD)
+click_window $((WIN_W / 2 + 52)) $((WIN_H / 2 - 90))
+xdotool mousemove --window "$WID" $((WIN_W / 2 + 200)) $((WIN_H / 2 + 150))
+house_panel_open() { [ "$(area_sum $HOUSE_HEAD)" != "$EMPTY_COLUMN" ]; }
+wait_for 20 house_panel_open || { shot house_failed; fail "a click on the store did not open the house panel"; }
+sleep_frames
+shot house_panel
+DELIVERY_ON=$(area_sum $DELIVERY)
+click_window $((8 + 15)) $((COLUMN_TOP + 44 + 42 + 15))
+# Away from the switch, so its hover light does not count as a change.
+xdotool mousemove --window "$WID" $((WIN_W / 2 + 200)) $((WIN_H / 2 + 150))
+delivery_changed() { [ "$(area_sum $DELIVERY)" != "$DELIVERY_ON" ]; }
+wait_for 20 delivery_changed || { shot delivery_failed; fail "the delivery switch of the store did not change"; }
+shot delivery_off
+# And back: the switch shows the first picture again.
+click_window $((8 + 15)) $((COLUMN_TOP + 44 + 42 + 15))
+xdotool mousemove --window "$WID" $((WIN_W / 2 + 200)) $((WIN_H / 2 + 150))
+delivery_back() { [ "$(area_sum $DELIVERY)" = "$DELIVERY_ON" ]; }
+wait_for 20 delivery_back || { shot delivery_failed; fail "the delivery switch of the store did not change back"; }
+if grep -q "Command dropped" "$WORK"/Logs/*.log; then fail "the game dropped a command of the house panel"; fi
+
 # The desktop's close; during a game the program asks first, and Return answers Yes.
 "$XCLOSE_BIN" "$WID" || fail "the close request could not be sent"
 find_box() {
