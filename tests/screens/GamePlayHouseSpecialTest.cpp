@@ -295,7 +295,8 @@ TEST_F(GamePlayHouseSpecial, BarracksMarksTheWaresOfTheChosenWarrior) {
     const TWareKind cavalry[] = {wk_WoodenShield, wk_LeatherArmor, wk_Axe, wk_Horse};
     for (const TVynButtonFlat* b : S->Button_Barracks) {
         const TWareKind w = TWareKind(b->Tag);
-        EXPECT_EQ(b->Down, std::find(std::begin(cavalry), std::end(cavalry), w) != std::end(cavalry)) << int(w);
+        EXPECT_EQ(b->Down, std::find(std::begin(cavalry), std::end(cavalry), w) != std::end(cavalry))
+            << int(w);
         EXPECT_EQ(b->Caption, "-");
     }
     EXPECT_FALSE(S->Button_Barracks_Train->Enabled);

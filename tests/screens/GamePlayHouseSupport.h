@@ -40,7 +40,8 @@ protected:
                 for (int32_t dy : {r, -r}) {
                     const TVynPoint p{uint16_t(near.X + dx), uint16_t(near.Y + dy)};
                     if (!Seen(p) || !gLocalPlayer->CanAddHousePlan(p, K) || UnitNear(p)) continue;
-                    TVynHouse* h = Complete ? gLocalPlayer->AddHouse(K, p.X, p.Y, true) : gLocalPlayer->AddHouseWIP(K, p);
+                    TVynHouse* h = Complete ? gLocalPlayer->AddHouse(K, p.X, p.Y, true)
+                                            : gLocalPlayer->AddHouseWIP(K, p);
                     EXPECT_NE(h, nullptr);
                     return h;
                 }
@@ -51,7 +52,8 @@ protected:
     static bool UnitNear(TVynPoint P) {
         for (int32_t y = P.Y - 4; y <= P.Y + 1; y++)
             for (int32_t x = P.X - 2; x <= P.X + 2; x++)
-                if (x >= 1 && y >= 1 && x <= gTerrain->MapX && y <= gTerrain->MapY && gTerrain->FindUnitAt({uint16_t(x), uint16_t(y)}))
+                if (x >= 1 && y >= 1 && x <= gTerrain->MapX && y <= gTerrain->MapY &&
+                    gTerrain->FindUnitAt({uint16_t(x), uint16_t(y)}))
                     return true;
         return false;
     }

@@ -31,8 +31,8 @@ TEST_F(GamePlayHouse, SiteAndGoldDepotShowOnlyTheHead) {
     EXPECT_EQ(S->Label_House->Caption, Dat(hk_Sawmill).DisplayName());
     EXPECT_EQ(S->Image_House_Logo->TexID, uint16_t(Dat(hk_Sawmill).IconSprite()));
     EXPECT_TRUE(S->Image_House_Worker->Visible);
-    EXPECT_EQ(S->HealthBar_House->Caption, std::to_string(site->GetHealth()) + "/" +
-                                               std::to_string(Dat(hk_Sawmill).TotalBuildProgress()));
+    EXPECT_EQ(S->HealthBar_House->Caption,
+              std::to_string(site->GetHealth()) + "/" + std::to_string(Dat(hk_Sawmill).TotalBuildProgress()));
     EXPECT_TRUE(S->Label_House_UnderConstruction->IsVisible());
     EXPECT_EQ(S->Label_House_UnderConstruction->Caption, Txt(184));
     EXPECT_FALSE(S->Button_HouseDelivery->Visible);

@@ -35,7 +35,8 @@ bool IsRealWare(TWareKind W) {
 }
 
 std::string WareName(TWareKind W) {
-    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(W).DisplayName() : std::string();
+    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(W).DisplayName()
+                                           : std::string();
 }
 
 uint16_t WareIcon(TWareKind W) {
@@ -98,7 +99,8 @@ TVynHouse* TVynInterfaceGamePlay::SelectedHouse() const {
     for (int32_t p = 0; p < gPlayers->Count(); p++) {
         const TVynHousesCollection& houses = gPlayers->GetPlayer(p).Houses;
         for (int32_t i = 0; i < houses.Count(); i++)
-            if (houses.GetHouse(i) == sel) return houses.GetHouse(i)->IsDestroyed ? nullptr : houses.GetHouse(i);
+            if (houses.GetHouse(i) == sel)
+                return houses.GetHouse(i)->IsDestroyed ? nullptr : houses.GetHouse(i);
     }
     return nullptr;
 }
@@ -118,7 +120,8 @@ void TVynInterfaceGamePlay::CreateHousePanel() {
     Label_HouseHealth = new TVynLabel(Panel_House, 156, 45, 55, 15, Txt(182), fnt_Mini, ta_Center);
     Label_HouseHealth->FontColor = 0xFFE0E0E0;
     HealthBar_House = new TVynPercentBar(Panel_House, 129, 57, 55, 15, fnt_Mini);
-    Label_House_UnderConstruction = new TVynLabel(Panel_House, 100, 170, 184, 100, Txt(184), fnt_Grey, ta_Center);
+    Label_House_UnderConstruction =
+        new TVynLabel(Panel_House, 100, 170, 184, 100, Txt(184), fnt_Grey, ta_Center);
     Label_House_Demolish = new TVynLabel(Panel_House, 100, 130, 184, 55, Txt(186), fnt_Grey, ta_Center);
     Label_House_Demolish->SetAutoWrap(true);
     Button_House_DemolishYes = new TVynButton(Panel_House, 8, 185, 180, 30, Txt(185), bb_Game);
@@ -153,8 +156,12 @@ void TVynInterfaceGamePlay::CreateHousePanel() {
         r->RX = rx_GUI;
         r->OrderRem->Hint = Txt(188);
         r->OrderAdd->Hint = Txt(189);
-        r->OrderRem->OnClickEither = [this](TVynControl* Sender, TMouseButton B) { HouseOrderClick(Sender, B); };
-        r->OrderAdd->OnClickEither = [this](TVynControl* Sender, TMouseButton B) { HouseOrderClick(Sender, B); };
+        r->OrderRem->OnClickEither = [this](TVynControl* Sender, TMouseButton B) {
+            HouseOrderClick(Sender, B);
+        };
+        r->OrderAdd->OnClickEither = [this](TVynControl* Sender, TMouseButton B) {
+            HouseOrderClick(Sender, B);
+        };
         ResRow_Order[i] = r;
     }
     for (size_t i = 0; i < 4; i++) {
@@ -254,7 +261,8 @@ void TVynInterfaceGamePlay::ShowHouseView(TVynHouse* House, bool Ask) {
         break;
     }
     case hk_Barracks: {
-        for (TVynImage* i : {Image_Barracks_Left, Image_Barracks_Train, Image_Barracks_Right}) i->FlagColor = flag;
+        for (TVynImage* i : {Image_Barracks_Left, Image_Barracks_Train, Image_Barracks_Right})
+            i->FlagColor = flag;
         Button_Barracks_Recruit->FlagColor = flag;
         BarracksClick(nullptr, mbLeft);
         ShowPage(Panel_HouseBarracks);
@@ -286,8 +294,7 @@ void TVynInterfaceGamePlay::ShowCommonPage(const TVynHouse& House) {
             line++;
         }
     }
-    const std::string output =
-        Txt(183) + "(x" + std::to_string(int32_t(dat.Dat.ResProductionX)) + "):";
+    const std::string output = Txt(183) + "(x" + std::to_string(int32_t(dat.Dat.ResProductionX)) + "):";
     if (!dat.ProducesByOrder() && dat.ProducesWares()) {
         Label_Common_Output->SetCaption(output);
         Label_Common_Output->SetTop(25 * line + 8);

@@ -32,7 +32,8 @@ TGameInputProcess* Queue() {
 }
 
 std::string WareName(TWareKind W) {
-    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(W).DisplayName() : std::string();
+    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(W).DisplayName()
+                                           : std::string();
 }
 
 uint16_t WareIcon(TWareKind W) {
@@ -88,12 +89,12 @@ void ShowChoice(int32_t C, int32_t Last, uint16_t (*Portrait)(int32_t), TVynImag
 } // namespace
 
 const std::array<TUnitKind, 14> TVynInterfaceGamePlay::SchoolUnits = {
-    uk_Serf,   uk_Worker,        uk_StoneCutter, uk_Woodcutter, uk_Carpenter, uk_Fisher, uk_Farmer,
-    uk_Baker,  uk_AnimalBreeder, uk_Butcher,     uk_Miner,      uk_Smelter,   uk_Smith,  uk_Recruit};
+    uk_Serf,  uk_Worker,        uk_StoneCutter, uk_Woodcutter, uk_Carpenter, uk_Fisher, uk_Farmer,
+    uk_Baker, uk_AnimalBreeder, uk_Butcher,     uk_Miner,      uk_Smelter,   uk_Smith,  uk_Recruit};
 
 const std::array<TUnitKind, 9> TVynInterfaceGamePlay::BarracksUnits = {
-    uk_Militia, uk_Axeman, uk_Swordman, uk_Bowman, uk_Crossbowman, uk_Lanceman, uk_Pikeman, uk_Cavalry,
-    uk_HeavyCavalry};
+    uk_Militia,  uk_Axeman,  uk_Swordman, uk_Bowman,      uk_Crossbowman,
+    uk_Lanceman, uk_Pikeman, uk_Cavalry,  uk_HeavyCavalry};
 
 void TVynInterfaceGamePlay::CreateHouseSpecialPages() {
     // Market.
@@ -366,7 +367,8 @@ void TVynInterfaceGamePlay::BarracksClick(TVynControl* Sender, TMouseButton Butt
     for (TVynButtonFlat* w : Button_Barracks) {
         const TWareKind ware = TWareKind(w->Tag);
         w->Caption = CountOrDash(b->GetInputCount(ware));
-        w->Down = cost && std::find(std::begin(cost->Wares), std::end(cost->Wares), ware) != std::end(cost->Wares);
+        w->Down =
+            cost && std::find(std::begin(cost->Wares), std::end(cost->Wares), ware) != std::end(cost->Wares);
     }
     Button_Barracks_Recruit->Caption = CountOrDash(int32_t(b->Recruits.size()));
     Button_Barracks_Recruit->Down = true;
