@@ -200,6 +200,7 @@ void TVynInterfaceGamePlay::CreateColumn() {
     Panel_HouseSchool = subPage();
     Panel_HouseBarracks = subPage();
     Panel_HouseWoodcutter = subPage();
+    CreateHousePanel();
 }
 
 void TVynInterfaceGamePlay::CreateScreenPanels() {
@@ -573,7 +574,7 @@ void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
     else {
         JoiningGroups = false;
         if (houseSel)
-            ShowPage(Panel_House);
+            ShowHouseView(SelectedHouse(), AskDemolish);
         else if (Panel_Unit->Visible || Panel_House->Visible)
             ShowPage(nullptr);
     }

@@ -17,6 +17,9 @@
 
 class TRenderGL;
 class TRenderPoolGL;
+class TVynHouse;
+class TVynHouseMarket;
+class TVynHouseStore;
 class TVynMessageList;
 class TVynMinimapOfRender;
 class TVynSavesCollection;
@@ -404,6 +407,78 @@ public:
     void DismissAnswer(TVynControl* Sender);
     // Ends link mode; Sender may be nullptr.
     void CancelJoin(TVynControl* Sender);
+    // --- House panel: head, common sub-page, woodcutter, market, store, school and barracks ---
+    static const std::array<TUnitKind, 14> SchoolUnits;
+    static const std::array<TUnitKind, 9> BarracksUnits;
+    TVynLabel* Label_House = nullptr;
+    TVynButton* Button_HouseDelivery = nullptr;
+    TVynButton* Button_HouseRepair = nullptr;
+    TVynImage* Image_House_Logo = nullptr;
+    TVynImage* Image_House_Worker = nullptr;
+    TVynLabel* Label_HouseHealth = nullptr;
+    TVynPercentBar* HealthBar_House = nullptr;
+    TVynLabel* Label_House_UnderConstruction = nullptr;
+    TVynLabel* Label_House_Demolish = nullptr;
+    TVynButton* Button_House_DemolishYes = nullptr;
+    TVynButton* Button_House_DemolishNo = nullptr;
+    TVynLabel* Label_Common_Input = nullptr;
+    TVynLabel* Label_Common_Output = nullptr;
+    TVynLabel* Label_Common_Costs = nullptr;
+    std::array<TVynResourceRow*, 4> ResRow_Common_Resource{};
+    std::array<TVynResourceOrderRow*, 4> ResRow_Order{};
+    std::array<TVynCostsRow*, 4> ResRow_Costs{};
+    TVynRadioGroup* Radio_Woodcutter = nullptr;
+    TVynButtonFlat* Button_Woodcutter = nullptr;
+    std::array<TVynButtonFlat*, 28> Button_Market{};
+    TVynShape* Shape_Market_From = nullptr;
+    TVynShape* Shape_Market_To = nullptr;
+    TVynLabel* Label_Market_From = nullptr;
+    TVynLabel* Label_Market_To = nullptr;
+    TVynButtonFlat* Button_Market_From = nullptr;
+    TVynButtonFlat* Button_Market_To = nullptr;
+    TVynLabel* Label_Market_FromAmount = nullptr;
+    TVynLabel* Label_Market_ToAmount = nullptr;
+    TVynButton* Button_Market_Remove = nullptr;
+    TVynButton* Button_Market_Add = nullptr;
+    std::array<TVynButtonFlat*, 28> Button_Store{};
+    std::array<TVynImage*, 28> Image_Store_Accept{};
+    TVynResourceRow* ResRow_School_Resource = nullptr;
+    TVynPercentBar* Bar_School_Progress = nullptr;
+    TVynButton* Button_School_UnitWIP = nullptr;
+    std::array<TVynButtonFlat*, 5> Button_School_UnitPlan{};
+    TVynLabel* Label_School_Unit = nullptr;
+    TVynImage* Image_School_Left = nullptr;
+    TVynImage* Image_School_Train = nullptr;
+    TVynImage* Image_School_Right = nullptr;
+    TVynButton* Button_School_Left = nullptr;
+    TVynButton* Button_School_Train = nullptr;
+    TVynButton* Button_School_Right = nullptr;
+    std::array<TVynButtonFlat*, 11> Button_Barracks{};
+    TVynButtonFlat* Button_Barracks_Recruit = nullptr;
+    TVynLabel* Label_Barracks_Unit = nullptr;
+    TVynImage* Image_Barracks_Left = nullptr;
+    TVynImage* Image_Barracks_Train = nullptr;
+    TVynImage* Image_Barracks_Right = nullptr;
+    TVynButton* Button_Barracks_Left = nullptr;
+    TVynButton* Button_Barracks_Train = nullptr;
+    TVynButton* Button_Barracks_Right = nullptr;
+    // House is the selected house, or nullptr to close the panel.
+    void ShowHouseView(TVynHouse* House, bool Ask);
+    void DemolishAnswer(TVynControl* Sender);
+    void RepairToggleClick();
+    void DeliveryToggleClick();
+    void HouseOrderClick(TVynControl* Sender, TMouseButton Button);
+    // Sender: the mode button, the radio group, or nullptr to show the house's mode.
+    void WoodcutterModeChange(TVynControl* Sender);
+    void RefreshMarket(const TVynHouseMarket* Market);
+    void MarketWareClick(TVynControl* Sender, TMouseButton Button);
+    void MarketOrderClick(TVynControl* Sender, TMouseButton Button);
+    void RefreshStore(const TVynHouseStore* Store);
+    void StoreAcceptClick(TVynControl* Sender);
+    // Sender nullptr refreshes the sub-page.
+    void SchoolClick(TVynControl* Sender, TMouseButton Button);
+    void SchoolQueueClick(TVynControl* Sender, TMouseButton Button);
+    void BarracksClick(TVynControl* Sender, TMouseButton Button);
 
 private:
     TRenderGL* FRenderer;
@@ -441,4 +516,12 @@ private:
     void OpenLoadPage();
     // The per-tick part of the pages and overlays.
     void UpdatePanelsState(uint32_t Tick);
+
+    // --- House panel ---
+    void CreateHousePanel();
+    void CreateHouseSpecialPages();
+    // The selected object when it is a house that still stands.
+    TVynHouse* SelectedHouse() const;
+    void ShowCommonPage(const TVynHouse& House);
+    void ShowWoodcutterPage(const TVynHouse& House);
 };

@@ -552,8 +552,7 @@ void TVynInterfaceGamePlay::LeftRelease() {
             if (owner >= 0 && owner < gPlayers->Count()) gPlayers->SetLocalPlayer(owner);
         }
         if (h) {
-            AskDemolish = false;
-            ShowPage(Panel_House);
+            ShowHouseView(h, false);
         } else if (u) {
             ShowUnitView(u, false);
             if (hit != old && MayOrder()) PlaySelectSpeech(u);
@@ -564,8 +563,7 @@ void TVynInterfaceGamePlay::LeftRelease() {
         if (painted || !gLocalPlayer || !Queue()) break;
         if (TVynHouse* h = gLocalPlayer->HousesHitTest(cell.X, cell.Y)) {
             gPlayers->SelectedObj = h;
-            AskDemolish = true;
-            ShowPage(Panel_House);
+            ShowHouseView(h, true);
             if (gSoundLib) gSoundLib->PlayEffect(sfx_Click, 1.0f);
         } else if (gLocalPlayer->BuildList.HousePlanList.HasPlan(cell))
             Queue()->IssueRemoveAt(pc_RemoveHousePlan, cell);
