@@ -193,6 +193,22 @@ SAVED_TICK=$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")
 echo "the house stands and the militia stands at $WALK_X,$WALK_Y in the save at tick $SAVED_TICK"
 shot house_built
 
+# The built house: the minimap brings it back, a click opens its panel, its switch stops deliveries.
+click_named minimap_house
+click_named house_select
+shot house_panel
+click_named house_delivery
+shot house_delivery_off
+delivery_off() {
+  sleep 1
+  save_game || return 1
+  probe save Highlands >"$WORK/save.txt" 2>"$WORK/probe.err" || return 1
+  grep -qx "delivery $HOUSE_KIND $HOUSE_X $HOUSE_Y off" "$WORK/save.txt"
+}
+wait_for 60 delivery_off || { cat "$WORK/save.txt"; fail "the house panel's delivery switch did not stop deliveries"; }
+SAVED_TICK=$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")
+echo "deliveries to the house are off in the save at tick $SAVED_TICK"
+
 # The game menu's load page: the only save is the first row.
 LOADS=$(grep -c "Loading game \.\.\. done" "$WORK"/Logs/*.log)
 click_named menu_tab
@@ -212,6 +228,7 @@ goes_on() {
 }
 wait_for 120 goes_on || { shot after_load; cat "$WORK/save.txt"; fail "the loaded game does not go on"; }
 grep -qx "$HOUSE_LINE built" "$WORK/save.txt" || { cat "$WORK/save.txt"; fail "the house is gone after the load"; }
+grep -qx "delivery $HOUSE_KIND $HOUSE_X $HOUSE_Y off" "$WORK/save.txt" || fail "the house takes deliveries again after the load"
 echo "after the load the game went on to tick $(awk '$1 == "tick" {print $2}' "$WORK/save.txt") with the house"
 shot after_load
 
@@ -251,4 +268,4 @@ CODE=$?
 GAME_PID=""
 [ $CODE -eq 0 ] || fail "exit code $CODE after SIGTERM"
 log_has "Qor Vantor closed" || fail "the log does not show the clean end after SIGTERM"
-echo "PASS: the program started the demo mission, built a house planned by clicks, saved and loaded it from the game menu, and closed cleanly on a close request and on SIGTERM (screenshots in $OUT)"
+echo "PASS: the program started the demo mission, built a house planned by clicks, sent the militia off, stopped deliveries to the house in its panel, saved and loaded it from the game menu, and closed cleanly on a close request and on SIGTERM (screenshots in $OUT)"

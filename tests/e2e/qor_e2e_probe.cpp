@@ -70,7 +70,8 @@ struct TSite {
     std::vector<TVynPoint> Road; // from below the entrance to the tile before a laid road
 };
 
-// The cheapest house the player may build, on the nearest seen tile around the view's middle
+// The cheapest house the player may build that takes wares (its panel's delivery switch works),
+// on the nearest seen tile around the view's middle
 // where its plan fits and a straight road of one to six new tiles leads from below its entrance
 // to a laid road.
 TSite FindSite(TVynInterfaceGamePlay& S) {
@@ -78,7 +79,7 @@ TSite FindSite(TVynInterfaceGamePlay& S) {
     int32_t best = 1 << 30;
     for (size_t i = 0; i < TVynInterfaceGamePlay::BuildHouseOrder.size(); i++) {
         const THouseKind k = TVynInterfaceGamePlay::BuildHouseOrder[i];
-        if (!gLocalPlayer->Stats.CanBuildHouse(k)) continue;
+        if (!gLocalPlayer->Stats.CanBuildHouse(k) || !gResource->HouseDat()->GetHouseDat(k).AcceptsWares()) continue;
         const auto& dat = gResource->HouseDat()->GetHouseDat(k).Dat;
         if (dat.WoodCost + dat.StoneCost < best) {
             best = dat.WoodCost + dat.StoneCost;
@@ -223,6 +224,17 @@ int Plan(int32_t Width, int32_t Height) {
     }
     if (!built) Fail("the planned house was not built within 30000 ticks");
     if (!arrived) Fail("the right click did not send the militia to the tile");
+
+    // The built house: the minimap brings it back into view, a click opens its panel, and the
+    // panel's switch stops deliveries to it.
+    TVynHouse* house = HouseAt(site.Entrance, site.Kind);
+    click("minimap_house", MinimapPixel(s, site.Entrance));
+    click("house_select", Pixel(s, site.Entrance));
+    if (gPlayers->Selected() != house || !s.Button_HouseDelivery->IsVisible() || !s.Button_HouseDelivery->Enabled)
+        Fail("the click on the built house did not open its panel with the delivery switch");
+    click("house_delivery", Middle(s.Button_HouseDelivery));
+    gGame->GameTimerTick();
+    if (house->WareDeliveryOn) Fail("the delivery switch did not stop deliveries");
 
     std::printf("house %d %d %d\n", int(site.Kind), site.Entrance.X, site.Entrance.Y);
     std::printf("built_at_tick %u\n", built);
