@@ -227,5 +227,15 @@ std::map<int, std::string> DemoScreenTexts() {
         {2756, "Citizens and houses"},
         {2780, "Your data files are not those of this version,|so network play is not available."},
         {2781, "Made with other data files"},
+        // Map editor screen
+        {182, "Health"},
+        {199, "Condition"},
+        {1761, "Terrain"},
+        {1762, "Village"},
+        {1763, "Player"},
+        {1764, "Mission"},
+        {1765, "Menu"},
+        {1824, "Multiplayer maps"},
+        {1825, "Single-player maps"},
     };
 }
