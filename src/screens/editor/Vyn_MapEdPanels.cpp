@@ -197,6 +197,8 @@ void TVynMapEdInterface::ArmyMembersChange(TVynControl* Sender, TMouseButton But
     else if (Sender == Button_ArmyInc)
         c.EditorMemberCount = std::clamp(c.EditorMemberCount + step, 0, 200);
     c.SetUnitsPerRow(std::min(c.UnitsPerRow, c.EditorMemberCount + 1));
+    // The group's own setter leaves a lone commander's rows alone; the rows never exceed the men.
+    if (c.Members.empty()) c.UnitsPerRow = std::min(c.UnitsPerRow, c.EditorMemberCount + 1);
     RefreshArmy(*ImageStack_Army, *Label_ArmyCount, c);
 }
 
