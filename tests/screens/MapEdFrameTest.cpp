@@ -46,7 +46,8 @@ TEST_F(MapEdTest, DigitKeysClickTheTabsUnlessAnEditBoxTakesThem) {
 }
 
 TEST_F(MapEdTest, PassabilitySliderNamesTheKindAndSwitchesTheOverlays) {
-    for (const auto& [pos, name] : std::vector<std::pair<uint16_t, std::string>>{{14, "CanFactor"}, {1, "CanWalk"}, {0, "Off"}}) {
+    for (const auto& [pos, name] :
+         std::vector<std::pair<uint16_t, std::string>>{{14, "CanFactor"}, {1, "CanWalk"}, {0, "Off"}}) {
         S->TrackBar_Passability->Position = pos;
         S->PassabilityChange();
         EXPECT_EQ(S->Label_Passability->Caption, name);
@@ -67,8 +68,9 @@ TEST_F(MapEdTest, TileFromTagReadsThePaletteAtTheScrollPosition) {
         uint8_t Entry;
     };
     // Tag 1 is the top left button, tag 48 the bottom right; the palette is 8 rows of 32.
-    for (const TCase& c : {TCase{0, 1, 1}, TCase{0, 5, 37}, TCase{0, 6, 21}, TCase{0, 7, 27}, TCase{0, 48, 0}, TCase{0, 43, 17},
-                           TCase{26, 1, 45}, TCase{26, 6, 224}, TCase{26, 12, 216}, TCase{26, 47, 0}, TCase{26, 43, 246}}) {
+    for (const TCase& c : {TCase{0, 1, 1}, TCase{0, 5, 37}, TCase{0, 6, 21}, TCase{0, 7, 27}, TCase{0, 48, 0},
+                           TCase{0, 43, 17}, TCase{26, 1, 45}, TCase{26, 6, 224}, TCase{26, 12, 216},
+                           TCase{26, 47, 0}, TCase{26, 43, 246}}) {
         S->ScrollBar_Tiles->SetPosition(c.Scroll);
         EXPECT_EQ(S->TileFromTag(c.Tag), c.Entry) << "scroll " << c.Scroll << " tag " << c.Tag;
     }
@@ -213,11 +215,13 @@ TEST_F(MapEdTest, RemovingAnObjectGivesThePassabilityBack) {
     };
     const std::vector<TCase> cases{
         {"right click with the object tool", [&] { ClickTile(p, mbRight); }},
-        {"left click with the object eraser", [&] {
+        {"left click with the object eraser",
+         [&] {
              ClickOn(S->Button_ObjectErase);
              ClickTile(p);
          }},
-        {"drag with the object eraser", [&] {
+        {"drag with the object eraser",
+         [&] {
              ClickOn(S->Button_ObjectErase);
              DragRow({uint16_t(p.X - 1), p.Y}, {uint16_t(p.X + 1), p.Y});
          }},

@@ -21,7 +21,8 @@ TEST_F(MapEdTest, BlockHousesCycleNoneBlockedAllowedNoneInFourClicks) {
         uint16_t Mark;
         bool Blocked, Allowed;
     };
-    for (const TStep& s : {TStep{32, true, false}, TStep{33, false, true}, TStep{0, false, false}, TStep{32, true, false}}) {
+    for (const TStep& s :
+         {TStep{32, true, false}, TStep{33, false, true}, TStep{0, false, false}, TStep{32, true, false}}) {
         ClickOn(b);
         EXPECT_EQ(S->Image_BlockHouse[3]->TexID, s.Mark);
         EXPECT_EQ(gLocalPlayer->Stats.HouseBlocked[h], s.Blocked);

@@ -67,8 +67,9 @@ TEST_F(MapEdPanels, TheStoresAmountButtonsMoveWaresByMouseButtonUpToTheCap) {
         TMouseButton Mouse;
         uint16_t After;
     };
-    for (const TStep& s : {TStep{2, mbRight, 1000}, TStep{3, mbRight, 1010}, TStep{3, mbLeft, 1011},
-                           TStep{1, mbRight, 1001}, TStep{0, mbRight, 1}, TStep{0, mbRight, 0}, TStep{1, mbLeft, 0}}) {
+    for (const TStep& s :
+         {TStep{2, mbRight, 1000}, TStep{3, mbRight, 1010}, TStep{3, mbLeft, 1011}, TStep{1, mbRight, 1001},
+          TStep{0, mbRight, 1}, TStep{0, mbRight, 0}, TStep{1, mbLeft, 0}}) {
         ClickOn(S->Button_StoreAmount[size_t(s.Button)], s.Mouse);
         EXPECT_EQ(store->GetInputCount(w), s.After) << "button " << s.Button;
         EXPECT_EQ(S->Label_StoreWareCount->Caption, std::to_string(s.After));

@@ -36,7 +36,8 @@ protected:
         setenv("LP_NUM_THREADS", "0", 1);
         SetMainHost(&Desktop);
         Window = std::make_unique<TVynWindow>("editor", SW, SH, true);
-        App = std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
+        App =
+            std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
         App->StartMapEditor("", 64, 64);
         S = mapedfix::Editor();
         ASSERT_NE(S, nullptr);

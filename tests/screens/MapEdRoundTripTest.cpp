@@ -171,6 +171,6 @@ TEST_F(MapEdTest, AMapMadeInTheEditorIsFoundPlayedAndReadBackAsItWasMade) {
 
     for (int32_t i = 0; i < 1000 && gGame; i++) gGame->GameTimerTick();
     ASSERT_NE(gGame, nullptr);
-    EXPECT_EQ(gGame->GameTick, 1000u) << "paused " << gGame->IsPaused << " hold " << gGame->HoldRequested << " result "
-                                      << int(gGame->GameResult);
+    EXPECT_EQ(gGame->GameTick, 1000u) << "paused " << gGame->IsPaused << " hold " << gGame->HoldRequested
+                                      << " result " << int(gGame->GameResult);
 }

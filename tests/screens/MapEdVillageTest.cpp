@@ -166,7 +166,8 @@ TEST_F(MapEdTest, ErasingOnAPageLeavesWhatTheOtherPagesPlace) {
 }
 
 TEST_F(MapEdTest, TheDefencesListShowsTheActivePlayersPositionsAndMovesTheViewOnly) {
-    gPlayers->GetPlayer(1).AI->DefencePositions.AppendPosition({{30, 12}, dir_N}, TWarriorGroupType(2), 10, dr_Hold);
+    gPlayers->GetPlayer(1).AI->DefencePositions.AppendPosition({{30, 12}, dir_N}, TWarriorGroupType(2), 10,
+                                                               dr_Hold);
     ClickOn(S->Button_Tabs[1]);
     ClickOn(S->Button_Village[3]);
     EXPECT_EQ(S->List_Defences->Count(), 0);

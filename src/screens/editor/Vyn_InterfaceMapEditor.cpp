@@ -61,8 +61,8 @@ TVynMapEdInterface::TVynMapEdInterface(uint16_t ScreenX, uint16_t ScreenY, TRend
 
     new TVynLabel(Panel_Main, 8, 270, "Player", fnt_Metal, ta_Left);
     for (int32_t i = 0; i < 8; i++) {
-        auto* b = new TVynFlatButtonShape(Panel_Main, 8 + 23 * i, 290, 21, 32, std::to_string(i + 1), fnt_Grey,
-                                          0xFF0000FF);
+        auto* b = new TVynFlatButtonShape(Panel_Main, 8 + 23 * i, 290, 21, 32, std::to_string(i + 1),
+                                          fnt_Grey, 0xFF0000FF);
         b->Tag = i;
         b->OnClick = [this](TVynControl* Sender) { PlayerButtonClick(Sender); };
         Button_Player[size_t(i)] = b;
@@ -121,7 +121,8 @@ void TVynMapEdInterface::ShowEditorPage(TVynControl* Sender) {
     CursorState.Tag1 = 0;
 
     static_assert(std::tuple_size_v<decltype(Button_Tabs)> == 5);
-    const std::array<TVynPanel*, 5> tabPanels{Panel_Terrain, Panel_Village, Panel_Player, Panel_Mission, Panel_Menu};
+    const std::array<TVynPanel*, 5> tabPanels{Panel_Terrain, Panel_Village, Panel_Player, Panel_Mission,
+                                              Panel_Menu};
     for (size_t i = 0; i < Button_Tabs.size(); i++)
         if (Sender == Button_Tabs[i] && tabPanels[i]->Visible) Sender = nullptr;
     if (Contains(Button_Tabs, Sender) || Sender == Button_Menu_Quit) {
@@ -210,7 +211,8 @@ void TVynMapEdInterface::PassabilityChange() {
     const uint16_t p = TrackBar_Passability->Position;
     SW_SHOW_TERRAIN_WIRES = p != 0;
     SW_SHOW_PASSABILITY = uint8_t(p);
-    Label_Passability->SetCaption(p == 0 ? std::string("Off") : std::string(PassabilityName(TPassability(p))));
+    Label_Passability->SetCaption(p == 0 ? std::string("Off")
+                                         : std::string(PassabilityName(TPassability(p))));
 }
 
 void TVynMapEdInterface::MinimapClick(int32_t X, int32_t Y) {
@@ -237,7 +239,8 @@ void TVynMapEdInterface::UpdatePlayerColors() {
     for (int32_t i = 0; i < 8 && i < gPlayers->Count(); i++)
         Button_Player[size_t(i)]->ShapeColor = gPlayers->GetPlayer(i).FlagColor;
     // The active player's button is shown pressed from the start, not only after a click.
-    for (int32_t i = 0; i < 8; i++) Button_Player[size_t(i)]->Down = gLocalPlayer && gLocalPlayer->PlayerIndex == i;
+    for (int32_t i = 0; i < 8; i++)
+        Button_Player[size_t(i)]->Down = gLocalPlayer && gLocalPlayer->PlayerIndex == i;
     const uint32_t c = gLocalPlayer ? gLocalPlayer->FlagColor : 0xFFFF00FF;
     Button_Village[1]->FlagColor = c;
     for (TVynButtonFlat* b : Button_Citizen) b->FlagColor = c;
@@ -594,7 +597,9 @@ void TVynMapEdInterface::ApplyTool(TVynPoint P, bool Dragging) {
     case cm_Road:
     case cm_Field:
     case cm_Wine: {
-        const TFieldKind kind = CursorState.Mode == cm_Road ? ft_Road : CursorState.Mode == cm_Field ? ft_Corn : ft_Wine;
+        const TFieldKind kind = CursorState.Mode == cm_Road    ? ft_Road
+                                : CursorState.Mode == cm_Field ? ft_Corn
+                                                               : ft_Wine;
         if (gLocalPlayer && gLocalPlayer->CanAddFieldPlan(P, uint8_t(kind))) gLocalPlayer->AddField(P, kind);
         return;
     }

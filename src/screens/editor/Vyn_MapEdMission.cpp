@@ -61,7 +61,8 @@ void TVynMapEdInterface::CreatePlayerTab() {
         const THouseKind kind = TVynInterfaceGamePlay::BuildHouseOrder[size_t(i - 1)];
         const TVynHouseDatClass* dat = mapedit::HouseDat(kind);
         const int32_t x = 8 + 37 * ((i - 1) % 5), y = 30 + 37 * ((i - 1) / 5);
-        auto* b = new TVynButtonFlat(Panel_BlockHouse, x, y, 33, 33, dat ? uint16_t(dat->IconSprite()) : uint16_t(0));
+        auto* b = new TVynButtonFlat(Panel_BlockHouse, x, y, 33, 33,
+                                     dat ? uint16_t(dat->IconSprite()) : uint16_t(0));
         b->Hint = dat ? dat->DisplayName() : std::string();
         b->Tag = i;
         b->OnClick = [this](TVynControl* Sender) { BlockHouseClick(Sender); };
@@ -104,7 +105,8 @@ void TVynMapEdInterface::CreateMissionTab() {
     for (int32_t r = 0; r < 8; r++) {
         new TVynLabel(Panel_PlayerTypes, 12, 50 + 25 * r, std::to_string(r + 1), fnt_Outline, ta_Left);
         for (int32_t k = 0; k < 2; k++) {
-            auto* box = new TVynCheckBox(Panel_PlayerTypes, k == 0 ? 52 : 122, 48 + 25 * r, 20, 20, "", fnt_Metal);
+            auto* box =
+                new TVynCheckBox(Panel_PlayerTypes, k == 0 ? 52 : 122, 48 + 25 * r, 20, 20, "", fnt_Metal);
             box->Tag = r;
             box->OnClick = [this](TVynControl* Sender) { PlayerTypesChange(Sender); };
             (k == 0 ? CheckBox_PlayerHuman : CheckBox_PlayerComputer)[size_t(r)] = box;
@@ -143,7 +145,8 @@ void TVynMapEdInterface::CreateMenuPages() {
     Edit_SaveName = new TVynEdit(Panel_Save, 8, 110, 180, 20, fnt_Grey);
     Edit_SaveName->AllowedChars = acFileName;
     Edit_SaveName->OnChange = save;
-    Label_SaveExists = new TVynLabel(Panel_Save, 100, 140, 184, 20, "Map already exists", fnt_Outline, ta_Center);
+    Label_SaveExists =
+        new TVynLabel(Panel_Save, 100, 140, 184, 20, "Map already exists", fnt_Outline, ta_Center);
     CheckBox_SaveExists = new TVynCheckBox(Panel_Save, 8, 160, 180, 20, "Overwrite", fnt_Metal);
     CheckBox_SaveExists->OnClick = save;
     Button_SaveSave = new TVynButton(Panel_Save, 8, 180, 180, 30, "Save", bb_Game);
@@ -237,7 +240,8 @@ void TVynMapEdInterface::PlayerTypesChange(TVynControl* Sender) {
             const bool exists = PlayerExists(r);
             CheckBox_PlayerHuman[size_t(r)]->SetEnabled(exists);
             CheckBox_PlayerComputer[size_t(r)]->SetEnabled(exists);
-            CheckBox_PlayerHuman[size_t(r)]->Checked = exists && gPlayers->GetPlayer(r).PlayerType == pct_Human;
+            CheckBox_PlayerHuman[size_t(r)]->Checked =
+                exists && gPlayers->GetPlayer(r).PlayerType == pct_Human;
             CheckBox_PlayerComputer[size_t(r)]->Checked =
                 exists && gPlayers->GetPlayer(r).PlayerType == pct_Computer;
         }

@@ -25,7 +25,8 @@ std::string CountText(uint16_t N) {
 }
 
 uint32_t OwnerColor(int32_t Owner) {
-    return gPlayers && Owner >= 0 && Owner < gPlayers->Count() ? gPlayers->GetPlayer(Owner).FlagColor : 0xFFFF00FF;
+    return gPlayers && Owner >= 0 && Owner < gPlayers->Count() ? gPlayers->GetPlayer(Owner).FlagColor
+                                                               : 0xFFFF00FF;
 }
 
 TVynUnitWarrior* SelectedWarrior() {
@@ -64,7 +65,9 @@ void TVynMapEdInterface::CreateUnitPanel() {
     Button_Army_RotCW = button(132, 0, 24);
     Button_Army_ForDown = button(8, 46, 33);
     Button_Army_ForUp = button(132, 46, 32);
-    const TNotifyButtonEvent members = [this](TVynControl* Sender, TMouseButton B) { ArmyMembersChange(Sender, B); };
+    const TNotifyButtonEvent members = [this](TVynControl* Sender, TMouseButton B) {
+        ArmyMembersChange(Sender, B);
+    };
     Button_ArmyDec = new TVynButton(Panel_Army, 8, 92, 56, 40, "-", bb_Game);
     Button_ArmyDec->OnClickEither = members;
     Button_ArmyFood = button(70, 92, 29);
@@ -84,7 +87,9 @@ void TVynMapEdInterface::CreateHousePanel() {
     Label_HouseHealth = new TVynLabel(Panel_House, 130, 41, 60, 20, Txt(182), fnt_Mini, ta_Center);
     Label_HouseHealth->FontColor = 0xFFE0E0E0;
     Bar_HouseHealth = new TVynPercentBar(Panel_House, 100, 53, 60, 20, fnt_Mini);
-    const TNotifyButtonEvent health = [this](TVynControl* Sender, TMouseButton B) { HouseHealthChange(Sender, B); };
+    const TNotifyButtonEvent health = [this](TVynControl* Sender, TMouseButton B) {
+        HouseHealthChange(Sender, B);
+    };
     Button_HouseHealthDec = new TVynButton(Panel_House, 80, 53, 20, 20, "-", bb_Game);
     Button_HouseHealthDec->OnClickEither = health;
     Button_HouseHealthInc = new TVynButton(Panel_House, 160, 53, 20, 20, "+", bb_Game);
@@ -99,7 +104,8 @@ void CreateAmountControls(TVynPanel* P, std::array<TVynButton*, 4>& Buttons, TVy
     static const std::array<std::pair<const char*, std::array<int32_t, 3>>, 4> places{
         {{"<", {116, 218, 100}}, {"-", {116, 238, 1}}, {">", {176, 218, 100}}, {"+", {176, 238, 1}}}};
     for (size_t i = 0; i < places.size(); i++) {
-        auto* b = new TVynButton(P, places[i].second[0], places[i].second[1], 20, 20, places[i].first, bb_Game);
+        auto* b =
+            new TVynButton(P, places[i].second[0], places[i].second[1], 20, 20, places[i].first, bb_Game);
         b->Tag = places[i].second[2];
         b->OnClickEither = Change;
         Buttons[i] = b;
@@ -107,7 +113,8 @@ void CreateAmountControls(TVynPanel* P, std::array<TVynButton*, 4>& Buttons, TVy
     Count = new TVynLabel(P, 156, 230, 40, 20, "", fnt_Metal, ta_Center);
 }
 
-TVynButtonFlat* WareButton(TVynPanel* P, int32_t X, int32_t Y, int32_t W, int32_t H, TWareKind Ware, int32_t Tag) {
+TVynButtonFlat* WareButton(TVynPanel* P, int32_t X, int32_t Y, int32_t W, int32_t H, TWareKind Ware,
+                           int32_t Tag) {
     const TVynResourceDat* dat = mapedit::WareDat(Ware);
     auto* b = new TVynButtonFlat(P, X, Y, W, H, dat ? uint16_t(dat->IconSprite()) : uint16_t(0));
     b->Hint = dat ? dat->DisplayName() : std::string();
@@ -120,7 +127,8 @@ TVynButtonFlat* WareButton(TVynPanel* P, int32_t X, int32_t Y, int32_t W, int32_
 void TVynMapEdInterface::CreateStorePanel() {
     Panel_HouseStore = new TVynPanel(Panel_House, 0, 76, 200, 400);
     for (int32_t i = 1; i <= 28; i++) {
-        auto* b = WareButton(Panel_HouseStore, 8 + 36 * ((i - 1) % 5), 8 + 42 * ((i - 1) / 5), 32, 36, TWareKind(i), i);
+        auto* b = WareButton(Panel_HouseStore, 8 + 36 * ((i - 1) % 5), 8 + 42 * ((i - 1) / 5), 32, 36,
+                             TWareKind(i), i);
         b->OnClick = [this](TVynControl* Sender) { StoreWareSelect(Sender); };
         Button_Store[size_t(i - 1)] = b;
     }
@@ -178,7 +186,8 @@ void TVynMapEdInterface::ArmyChange(TVynControl* Sender) {
         c.SetUnitsPerRow(std::min(c.UnitsPerRow + 1, c.EditorMemberCount + 1));
     RefreshArmy(*ImageStack_Army, *Label_ArmyCount, c);
     if (Sender == Button_Army_RotCW || Sender == Button_Army_RotCCW) {
-        c.SetDirection(Sender == Button_Army_RotCW ? TurnDirectionCW(c.Direction) : TurnDirectionCCW(c.Direction));
+        c.SetDirection(Sender == Button_Army_RotCW ? TurnDirectionCW(c.Direction)
+                                                   : TurnDirectionCCW(c.Direction));
         c.AnimStep = StillFrameByDirection[c.Direction];
     }
     if (Sender == Button_ArmyFood) {
@@ -265,14 +274,16 @@ void TVynMapEdInterface::RefreshBarracksCounts() {
 }
 
 void TVynMapEdInterface::StoreWareSelect(TVynControl* Sender) {
-    if (!Panel_HouseStore->IsVisible() || !Sender || Sender->Tag == 0 || !Contains(Button_Store, Sender)) return;
+    if (!Panel_HouseStore->IsVisible() || !Sender || Sender->Tag == 0 || !Contains(Button_Store, Sender))
+        return;
     for (TVynButtonFlat* b : Button_Store) b->Down = b == Sender;
     StoreWareChoice = uint8_t(Sender->Tag);
     StoreWareChange(Sender, mbLeft);
 }
 
 void TVynMapEdInterface::BarracksWareSelect(TVynControl* Sender) {
-    if (!Panel_HouseBarracks->IsVisible() || !Sender || Sender->Tag == 0 || !Contains(Button_Barracks, Sender))
+    if (!Panel_HouseBarracks->IsVisible() || !Sender || Sender->Tag == 0 ||
+        !Contains(Button_Barracks, Sender))
         return;
     for (TVynButtonFlat* b : Button_Barracks) b->Down = b == Sender;
     BarracksWareChoice = uint8_t(Sender->Tag);

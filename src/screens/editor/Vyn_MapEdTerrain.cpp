@@ -88,7 +88,9 @@ void TVynMapEdInterface::CreateTerrainTab() {
             auto* b = new TVynButtonFlat(Panel_Tiles, 32 * c - 30, 32 * r - 2, 32, 32, 0, rx_Tileset);
             b->Tag = 6 * (r - 1) + c;
             b->OnClick = tiles;
-            b->OnMouseWheel = [this](TVynControl* Sender, int32_t Delta) { ScrollBar_Tiles->MouseWheel(Sender, Delta); };
+            b->OnMouseWheel = [this](TVynControl* Sender, int32_t Delta) {
+                ScrollBar_Tiles->MouseWheel(Sender, Delta);
+            };
             Button_Tile[size_t(b->Tag - 1)] = b;
         }
 

@@ -11,9 +11,9 @@ using mapedit::Txt;
 
 namespace {
 
-constexpr std::array<TUnitKind, 14> CitizenOrder{uk_Serf,     uk_Worker,        uk_StoneCutter, uk_Woodcutter, uk_Carpenter,
-                                                 uk_Fisher,   uk_Farmer,        uk_Baker,       uk_AnimalBreeder,
-                                                 uk_Butcher,  uk_Miner,         uk_Smelter,     uk_Smith,      uk_Recruit};
+constexpr std::array<TUnitKind, 14> CitizenOrder{
+    uk_Serf,  uk_Worker,        uk_StoneCutter, uk_Woodcutter, uk_Carpenter, uk_Fisher, uk_Farmer,
+    uk_Baker, uk_AnimalBreeder, uk_Butcher,     uk_Miner,      uk_Smelter,   uk_Smith,  uk_Recruit};
 constexpr std::array<uint16_t, 14> WarriorIcons{61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 79, 80, 81, 82};
 
 std::string UnitName(TUnitKind Kind) {
@@ -138,7 +138,8 @@ void TVynMapEdInterface::RefreshDefencesList() {
     List_Defences->Clear();
     if (!gLocalPlayer || !gLocalPlayer->AI) return;
     const TAIDefencePositions& list = gLocalPlayer->AI->DefencePositions;
-    for (int32_t i = 0; i < list.Count(); i++) List_Defences->AddItem(list.GetPositionAt(i).GetGroupTypeName());
+    for (int32_t i = 0; i < list.Count(); i++)
+        List_Defences->AddItem(list.GetPositionAt(i).GetGroupTypeName());
 }
 
 void TVynMapEdInterface::DefencesListClick() {
