@@ -250,3 +250,18 @@ TEST_F(MapEdTest, ARightClickDropsTheToolOutsideTheTerrainPagesAndMovesTheSelect
     ClickTile({17, 16}, mbRight);
     EXPECT_EQ(u->CurrPosition, (TVynPoint{17, 16}));
 }
+
+TEST_F(MapEdTest, TheMinimapCentresTheViewAndTheTabsHintTheirPages) {
+    S->SetViewPosition({10, 10});
+    ClickOn(S->MinimapView);
+    EXPECT_NEAR(S->ViewPosition().X, 24, 2);
+    EXPECT_NEAR(S->ViewPosition().Y, 24, 2);
+
+    const TVynControl* tab = S->Button_Tabs[3];
+    App->MouseMove(0, tab->AbsLeft() + 5, tab->AbsTop() + 5);
+    EXPECT_EQ(S->Label_Hint->Caption, Text(1764));
+    const TVynPointI map = PixelOf({30, 30});
+    App->MouseMove(0, map.X, map.Y);
+    EXPECT_EQ(S->Label_Hint->Caption, "");
+    EXPECT_EQ(S->Label_Position->Caption, "X: 30, Y: 30");
+}

@@ -493,6 +493,8 @@ void TVynMapEdInterface::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         CursorState.Shift = 0;
         return;
     }
+    // Over the map no control gives a hint.
+    DisplayHint(nullptr);
     if (!gGame) return;
     gGame->UpdateCursor(X, Y, Shift.Bits());
     const TVynPoint cell = CursorState.Cell;
