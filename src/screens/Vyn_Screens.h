@@ -16,7 +16,7 @@ std::unique_ptr<TVynGameMinimap> CreateGameMinimap(bool MapEditor);
 // The running game's map frame through its viewport (the render pool), before its screen paints.
 void DrawGameWorld();
 
-// Services that give a running game the gameplay screen (sized to the renderer), the live
+// Services that give a running game its screen (gameplay or map editor, sized to the renderer), the live
 // minimap and the world frame; the program's services and the screen tests build on them.
 class TVynGameScreenServices : public TVynAppServices {
 public:

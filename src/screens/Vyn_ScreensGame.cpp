@@ -3,6 +3,7 @@
 #include "Vyn_Game.h"
 #include "Vyn_GameApp.h"
 #include "Vyn_RenderGL.h"
+#include "editor/Vyn_InterfaceMapEditor.h"
 #include "gameplay/Vyn_GameMinimapLive.h"
 #include "gameplay/Vyn_InterfaceGamePlay.h"
 
@@ -18,8 +19,7 @@ TRenderGL* AppRenderer() {
 
 std::unique_ptr<TVynGamePlayInterface> CreateGamePlayScreen(bool MapEditor, bool Multiplayer, bool Replay,
                                                             uint16_t Width, uint16_t Height) {
-    // The map editor's screen is not built yet: its null form answers the game's calls.
-    if (MapEditor) return std::make_unique<TVynGamePlayInterface>();
+    if (MapEditor) return std::make_unique<TVynMapEdInterface>(Width, Height, AppRenderer());
     return std::make_unique<TVynInterfaceGamePlay>(Width, Height, Multiplayer, Replay, AppRenderer());
 }
 
@@ -29,7 +29,10 @@ std::unique_ptr<TVynGameMinimap> CreateGameMinimap(bool MapEditor) {
 
 void DrawGameWorld() {
     if (!gGame) return;
-    if (auto* screen = dynamic_cast<TVynInterfaceGamePlay*>(gGame->ActiveInterface.get())) screen->DrawWorld();
+    if (auto* screen = dynamic_cast<TVynInterfaceGamePlay*>(gGame->ActiveInterface.get()))
+        screen->DrawWorld();
+    else if (auto* editor = dynamic_cast<TVynMapEdInterface*>(gGame->ActiveInterface.get()))
+        editor->DrawWorld();
 }
 
 std::unique_ptr<TVynGamePlayInterface> TVynGameScreenServices::CreateGameInterface(bool MapEditor, bool Multiplayer,

@@ -290,5 +290,11 @@ std::map<int, std::string> DemoScreenTexts() {
         {1869, "Not for trade here"},
         {1870, "Cut and plant"},
         {1871, "Cut only"},
+        // Map editor screen
+        {1761, "Terrain"},
+        {1762, "Village"},
+        {1763, "Player"},
+        {1764, "Mission"},
+        {1765, "Menu"},
     };
 }

@@ -1,0 +1,90 @@
+// The map editor drawn by the real renderer on Mesa's software rasteriser: the map through the
+// editor's camera, and the labels over defence positions only where their point lies on the
+// screen. The frame is kept as MapEditorFrame.png in the test's working folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "MapEdSupport.h"
+#include "ScreenPng.h"
+#include "Vyn_MainHost.h"
+#include "Vyn_MapEditor.h"
+#include "Vyn_PlatformWindow.h"
+#include "Vyn_RenderGL.h"
+
+namespace {
+
+class TDesktopHost : public TVynMainHost {
+public:
+    TVynRect GetScreenBounds() const override { return {0, 0, 1024, 768}; }
+    bool IsFormActive() const override { return true; }
+};
+
+class MapEdPixels : public ::testing::Test {
+protected:
+    static constexpr int32_t SW = 1024, SH = 768;
+    appfix::TDemoProgram Program;
+    TFakeClock Clock{1000};
+    mapedfix::TEditorServices Services;
+    TDesktopHost Desktop;
+    std::unique_ptr<TVynWindow> Window;
+    std::unique_ptr<TVynGameApp> App;
+    TVynMapEdInterface* S = nullptr;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
+        SetMainHost(&Desktop);
+        Window = std::make_unique<TVynWindow>("editor", SW, SH, true);
+        App =
+            std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
+        App->StartMapEditor("", 64, 64);
+        S = mapedfix::Editor();
+        ASSERT_NE(S, nullptr);
+    }
+    void TearDown() override {
+        App.reset();
+        Window.reset();
+        SetMainHost(nullptr);
+    }
+    std::vector<uint32_t> Frame() {
+        App->Renderer->StartFrame();
+        gGame->Render();
+        return dynamic_cast<TRenderGL&>(App->Renderer->Textures()).ReadFrame();
+    }
+    // Pixels that differ inside the box round the screen point.
+    static int32_t Differing(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B, TVynPointI P) {
+        int32_t n = 0;
+        for (int32_t y = std::max(P.Y - 25, 0); y < std::min(P.Y + 10, SH); y++)
+            for (int32_t x = std::max(P.X - 40, 0); x < std::min(P.X + 40, SW); x++) {
+                const size_t i = size_t(y * SW + x);
+                n += A[i] != B[i] ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(MapEdPixels, DefenceLabelsAreDrawnOnlyWhereTheirPointIsOnScreen) {
+    TAIDefencePositions& posts = gPlayers->GetPlayer(0).AI->DefencePositions;
+    posts.AppendPosition({{30, 30}, dir_N}, TWarriorGroupType(0), 10, dr_Hold);
+    S->SetViewPosition({30, 30});
+    const TVynPointI on = S->View.Viewport->MapPointToScreen(gTerrain->RaisePointByHeight({30, 30}));
+    ASSERT_GT(on.X, 300);
+    ASSERT_LT(on.X, SW - 50);
+
+    gGame->MapEditor->ShowDefencePositions = false;
+    const std::vector<uint32_t> plain = Frame();
+    gGame->MapEditor->ShowDefencePositions = true;
+    const std::vector<uint32_t> labelled = Frame();
+    SaveScreenPNG("MapEditorFrame.png", SW, SH, labelled);
+    EXPECT_GT(Differing(plain, labelled, on), 200) << "the frame and the two labels over the post";
+
+    // The view moved so far that the post lies above the screen: nothing of it is drawn.
+    S->SetViewPosition({30, 60});
+    gGame->MapEditor->ShowDefencePositions = false;
+    const std::vector<uint32_t> far = Frame();
+    gGame->MapEditor->ShowDefencePositions = true;
+    EXPECT_EQ(far, Frame());
+}
