@@ -6,12 +6,21 @@
 //                                     the clicks are tried here first and the house built
 //                                     and then the clicks that select the town's militia and
 //                                     send it off by a right click, tried the same way
+//   qor_e2e_probe editor WIDTH HEIGHT NAME
+//                                     from the main menu: a 32 x 32 map made in the map editor
+//                                     (three tiles painted, a store), saved as NAME from the
+//                                     editor's menu, found on the single map page and started,
+//                                     then the game quit back to the main menu
+//   qor_e2e_probe map NAME X Y ...   the terrain of those tiles and the local player's houses
+//                                     of Maps/NAME, started as the program starts it
 //   qor_e2e_probe save NAME           the tick, the local player's houses and its group
 //                                     commanders with their orders, of Saves/NAME.sav
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScreenTiles.h"
@@ -24,8 +33,12 @@
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceHouse.h"
 #include "Vyn_Screens.h"
+#include "Vyn_MainLoopQueue.h"
+#include "Vyn_Maps.h"
 #include "Vyn_Terrain.h"
+#include "editor/Vyn_InterfaceMapEditor.h"
 #include "gameplay/Vyn_InterfaceGamePlay.h"
+#include "menu/Vyn_InterfaceMainMenu.h"
 #include "houses/Vyn_Houses.h"
 #include "units/Vyn_Units_Warrior.h"
 #include "players/Vyn_PlayersCollection.h"
@@ -38,6 +51,14 @@ public:
         std::fprintf(stderr, "warning: %s\n", Text.c_str());
     }
     bool AskYesNo(const std::string&, const std::string&) override { return true; }
+};
+
+// The program's screens, the main menu included.
+class TMenuServices : public TQuietServices {
+public:
+    std::unique_ptr<TVynMainMenu> CreateMainMenu(uint16_t Width, uint16_t Height) override {
+        return CreateMainMenuScreen(Width, Height);
+    }
 };
 
 [[noreturn]] void Fail(const std::string& Text) {
@@ -253,6 +274,139 @@ int Plan(int32_t Width, int32_t Height) {
     return 0;
 }
 
+// Lets the frame's idle step, the interface timer and the main loop's queue run, as between frames.
+void Settle(TVynGameApp& App) {
+    App.UpdateIdle(16);
+    App.UITimerTick();
+    gMainLoopQueue.Drain();
+}
+
+TVynMainMenuInterface& Menu() {
+    TVynMainMenuInterface* m = gGameApp ? MainMenuInterfaceOf(gGameApp->MainMenuInterface.get()) : nullptr;
+    if (!m) Fail("no main menu");
+    return *m;
+}
+
+TVynPointI RadioItem(const TVynRadioGroup* R, int32_t Index) {
+    const int32_t line = R->Height / std::max(R->ItemCount(), 1);
+    return {R->AbsLeft() + R->Width / 2, R->AbsTop() + line * Index + line / 2};
+}
+
+int Editor(int32_t Width, int32_t Height, const std::string& Name) {
+    TMenuServices services;
+    TVynGameApp app(nullptr, uint16_t(Width), uint16_t(Height), false, nullptr, nullptr, nullptr, &services);
+    app.Resize(uint32_t(Width), uint32_t(Height));
+    app.ShowStartPage(false);
+    std::vector<std::pair<std::string, TVynPointI>> clicks;
+    auto click = [&](const std::string& What, TVynPointI P) {
+        clicks.push_back({What, P});
+        Click(app, P);
+        Settle(app);
+    };
+
+    TVynMainMenuInterface& m = Menu();
+    click("menu_map_editor", Middle(m.ButtonMapEd));
+    click("size_x_32", RadioItem(m.RadioMapEdSizeX, 0));
+    click("size_y_32", RadioItem(m.RadioMapEdSizeY, 0));
+    click("create", Middle(m.ButtonMapEdCreate));
+    auto* e = gGame ? dynamic_cast<TVynMapEdInterface*>(gGame->ActiveInterface.get()) : nullptr;
+    if (!e || gTerrain->MapX != 32 || gTerrain->MapY != 32) Fail("Create started no 32 x 32 map in the editor");
+
+    // Three tiles of the thirteenth tile button; a tile is painted between frames while the button is held.
+    click("terrain_tab", Middle(e->Button_Tabs[0]));
+    click("tiles_page", Middle(e->Button_Terrain[2]));
+    click("tile_button", Middle(e->Button_Tile[12]));
+    const uint8_t tile = CursorState.Tag1;
+    const TVynPointF view = e->ViewPosition();
+    const TVynPoint mid{uint16_t(view.X), uint16_t(view.Y)};
+    for (int32_t dx = -1; dx <= 1; dx++) {
+        const TVynPoint t{uint16_t(mid.X + dx), uint16_t(mid.Y + 3)};
+        const TVynPointI p = PixelOverTile(*e->View.Viewport, t).value_or(TVynPointI{-1, -1});
+        if (p.X < e->View.Viewport->ToolbarWidth || p.Y < 0 || p.Y >= Height) Fail("a tile to paint is not in view");
+        clicks.push_back({"paint_tile", p});
+        app.MouseMove(0, p.X, p.Y);
+        app.MouseDown(mbLeft, TShiftState{ssLeft}.Bits(), p.X, p.Y);
+        app.UpdateIdle(16);
+        app.MouseUp(mbLeft, 0, p.X, p.Y);
+        Settle(app);
+        if (gTerrain->Land(t).Terrain != tile) Fail("a click with the tile tool painted nothing");
+        std::printf("painted %d %d %d\n", t.X, t.Y, int(tile));
+    }
+
+    // A store for player 0 above the painted row.
+    click("village_tab", Middle(e->Button_Tabs[1]));
+    click("buildings_page", Middle(e->Button_Village[0]));
+    TVynButtonFlat* store = nullptr;
+    for (TVynButtonFlat* b : e->Button_Build)
+        if (b->Tag == hk_Store) store = b;
+    if (!store) Fail("the buildings page has no store");
+    click("store_button", Middle(store));
+    const TVynPoint storeTile{mid.X, uint16_t(mid.Y - 1)};
+    const TVynPointI sp = PixelOverTile(*e->View.Viewport, storeTile).value_or(TVynPointI{-1, -1});
+    click("store_tile", sp);
+    if (gPlayers->GetPlayer(0).Houses.Count() != 1) Fail("the click placed no store");
+
+    // Saved from the editor's menu under the name typed over the one offered.
+    click("editor_menu_tab", Middle(e->Button_Tabs[4]));
+    click("editor_menu_save", Middle(e->Button_Menu_Save));
+    click("editor_save_name", Middle(e->Edit_SaveName));
+    std::printf("offered_name_length %zu\n", e->Edit_SaveName->Text.size());
+    for (size_t i = e->Edit_SaveName->Text.size(); i > 0; i--) app.KeyDown(VK_BACK, 0);
+    for (char c : Name) app.KeyPress(c);
+    Settle(app);
+    if (e->Edit_SaveName->Text != Name) Fail("the save name reads \"" + e->Edit_SaveName->Text + "\"");
+    click("editor_save_button", Middle(e->Button_SaveSave));
+    if (!FileExists(ExeDir + "Maps/" + Name + "/" + Name + ".dat")) Fail("the editor's save wrote no map");
+    click("editor_menu_quit", Middle(e->Button_Menu_Quit));
+    click("editor_quit_yes", Middle(e->Button_Quit_Yes));
+    for (int i = 0; i < 10 && gGame; i++) Settle(app);
+    if (gGame) Fail("the editor's quit did not end the editor");
+
+    // The single map page lists the new map; a click on its row and Start play it.
+    click("menu_single_player", Middle(m.ButtonSP));
+    click("single_map", Middle(m.ButtonSingleMap));
+    for (int i = 0; i < 2000 && !m.MapsSP->ScanFinished; i++) {
+        gMainLoopQueue.Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Settle(app);
+    size_t row = m.MapRows.size();
+    for (size_t i = 0; i < m.MapRows.size(); i++)
+        if (m.MapRows[i].Title->Visible && m.MapRows[i].Title->Caption == Name) row = i;
+    if (row == m.MapRows.size()) Fail("the single map page does not list the new map");
+    std::printf("map_row_index %zu\n", row);
+    click("map_row", Middle(m.MapRows[row].Shape));
+    if (m.LabelMapTitle->Caption != Name) Fail("the click on the row did not choose the new map");
+    click("map_start", Middle(m.ButtonSingleMapStart));
+    TVynInterfaceGamePlay& g = *Screen();
+    if (gTerrain->MapX != 32 || gPlayers->GetPlayer(0).Houses.Count() != 1) Fail("the new map did not start as made");
+    for (int i = 0; i < 20; i++) gGame->GameTimerTick();
+
+    // A map without goals is won at once: the result panel's quit leads to the results page,
+    // whose Back leads to the single-player page, and its Back to the main page.
+    if (!g.Panel_PlayMore->Visible || gGame->GameResult != gr_Win) Fail("the new map was not won at once");
+    click("won_quit", Middle(g.Button_PlayQuit));
+    for (int i = 0; i < 10 && gGame; i++) Settle(app);
+    if (gGame) Fail("the result panel's quit did not end the game");
+    click("results_back", Middle(m.ButtonResultsBack));
+    click("single_player_back", Middle(m.ButtonSPBack));
+    if (!m.ButtonSP->IsVisible()) Fail("the results and single-player pages' Back did not return to the main page");
+
+    for (const auto& [name, p] : clicks) Print(name, p);
+    return 0;
+}
+
+// Maps/NAME started as the program starts it: the terrain of the tiles and the player's houses.
+int MapTiles(const std::string& Name, const std::vector<TVynPoint>& Tiles) {
+    TQuietServices services;
+    TVynGameApp app(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &services);
+    app.StartSingleMap(ExeDir + "Maps/" + Name + "/" + Name + ".dat", Name);
+    Screen();
+    for (const TVynPoint& t : Tiles) std::printf("tile %d %d %d\n", t.X, t.Y, int(gTerrain->Land(t).Terrain));
+    std::printf("houses %d\n", gLocalPlayer->Houses.Count());
+    return 0;
+}
+
 int Save(const std::string& Name) {
     TQuietServices services;
     TVynGameApp app(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &services);
@@ -280,6 +434,12 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "plan" && argc == 4) return Plan(std::atoi(argv[2]), std::atoi(argv[3]));
     if (mode == "save" && argc == 3) return Save(argv[2]);
-    std::fprintf(stderr, "usage: qor_e2e_probe plan WIDTH HEIGHT | save NAME\n");
+    if (mode == "map" && argc >= 3 && argc % 2 == 1) {
+        std::vector<TVynPoint> tiles;
+        for (int i = 3; i + 1 < argc; i += 2) tiles.push_back({uint16_t(std::atoi(argv[i])), uint16_t(std::atoi(argv[i + 1]))});
+        return MapTiles(argv[2], tiles);
+    }
+    if (mode == "editor" && argc == 5) return Editor(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    std::fprintf(stderr, "usage: qor_e2e_probe plan WIDTH HEIGHT | editor WIDTH HEIGHT NAME | map NAME X Y ... | save NAME\n");
     return 2;
 }

@@ -264,7 +264,7 @@ std::map<int, std::string> DemoScreenTexts() {
         {179, "Keep the house"},
         {180, "In training"},
         {181, "Wares in"},
-        {182, "Condition"},
+        {182, "Health"},
         {183, "Wares out "},
         {184, "Being built"},
         {185, "Pull it down"},
