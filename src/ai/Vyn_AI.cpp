@@ -1,6 +1,7 @@
 #include "Vyn_AI.h"
 
 #include "Vyn_AIDefensePos.h"
+#include "Vyn_AIFieldsFull.h"
 #include "Vyn_AIGame.h"
 #include "Vyn_AIGeneral.h"
 #include "Vyn_AIMayor.h"
@@ -339,8 +340,10 @@ TFullAIFactory gFullAIFactory;
 
 void InstallComputerPlayers() {
     SetPlayerAIFactory(&gFullAIFactory);
+    InstallAIFields();
 }
 
 void UninstallComputerPlayers() {
     SetPlayerAIFactory(nullptr);
+    UninstallAIFields();
 }

@@ -53,6 +53,7 @@ private:
 // Whether a goal's condition holds for its player now.
 bool GoalConditionHolds(const TGoalEntry& Goal);
 
-// Every player made from now on gets the full AI; Uninstall brings the null AI back.
+// Every player made from now on gets the full AI, and every map the AI fields; Uninstall brings the
+// null objects back.
 void InstallComputerPlayers();
 void UninstallComputerPlayers();

@@ -17,8 +17,8 @@ public:
     void DrawDotOnTerrain(uint32_t Color, float X, float Y);
     void DrawRouteDot(float X, float Y);
     void DrawLineOnTerrain(float X1, float Y1, float X2, float Y2);
-    void DrawSegment(uint32_t Color, float X1, float Y1, float X2, float Y2);
-    void DrawTriangle(uint32_t Color, float X1, float Y1, float X2, float Y2, float X3, float Y3);
+    void DrawSegment(uint32_t Color, float X1, float Y1, float X2, float Y2) override;
+    void DrawTriangle(uint32_t Color, float X1, float Y1, float X2, float Y2, float X3, float Y3) override;
     void FillTileQuad(int32_t X, int32_t Y);
     void FillTile(int32_t X, int32_t Y, uint32_t Color) override;
     void DrawTileText(int32_t X, int32_t Y, const std::string& Text, uint32_t Color);

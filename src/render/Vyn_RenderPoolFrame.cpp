@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vyn_AIFields.h"
 #include "Vyn_Alerts.h"
 #include "Vyn_CursorState.h"
 #include "Vyn_Defaults.h"
@@ -164,6 +165,7 @@ void TRenderPoolGL::RenderBackground(const TVynRect& R) {
     if (gTerrain) RenderTerrain->Render(R, gTerrain->AnimStep, LocalFog());
     RenderTerrainOverlays(R);
     if (gGame && gGame->IsMapEditorMode() && gGame->MapEditor) gGame->MapEditor->PaintDefencePositions();
+    if (gAIFields) gAIFields->DrawDebug(R);
     if (DebugViewsAllowed()) {
         if (SW_SHOW_TERRAIN_WIRES) gRenderAuxGL->DrawTerrainWires(R);
         if (SW_SHOW_PASSABILITY != 0) gRenderAuxGL->DrawPassability(R, SW_SHOW_PASSABILITY);

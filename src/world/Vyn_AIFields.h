@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "Vyn_Points.h"
+
 class TVynAIFields {
 public:
     virtual ~TVynAIFields() = default;
@@ -12,6 +14,8 @@ public:
     // Stores the player count and sizes the influence arrays; only while SW_AI_INFLUENCE_MAPS is on.
     virtual void SetupInfluenceArrays() = 0;
     virtual void ComputeInfluence() = 0;
+    // The debug overlay over the visible tiles, drawn through gRenderAux.
+    virtual void DrawDebug(const TVynRect& R) {}
 };
 
 class TVynAIFieldsNull : public TVynAIFields {

@@ -53,6 +53,9 @@ public:
     // A loop round the centre that follows the terrain's heights; the fill is not drawn.
     virtual void DrawTerrainCircle(float X, float Y, float Radius, uint32_t FillColor, uint32_t LineColor) {}
     virtual void DrawShotPath(TVynPointF From, TVynPointF To) {}
+    // A line with a small square at either end, and a filled triangle; neither follows the heights.
+    virtual void DrawSegment(uint32_t Color, float X1, float Y1, float X2, float Y2) {}
+    virtual void DrawTriangle(uint32_t Color, float X1, float Y1, float X2, float Y2, float X3, float Y3) {}
 };
 
 // Never null: null objects until the renderer installs its own.

@@ -47,7 +47,7 @@ TTerrainObjectData TerrainObjectDataFromMapElements() {
     return d;
 }
 
-TTerrain::TTerrain() : FLand(GRID_CELLS), FPass(GRID_CELLS) {
+TTerrain::TTerrain() : FLand(GRID_CELLS), FPass(GRID_CELLS), FUnitBits(size_t(STRIDE * UNIT_WORDS), 0) {
     for (auto& layer : FConnect) layer.assign(GRID_CELLS, 0);
     // The loaded game data; tests and tools without a resource loader set their own tables.
     if (gResource && gResource->Tileset())
@@ -78,6 +78,7 @@ const TTerrainTile& TTerrain::Land(int32_t Y, int32_t X) const {
 void TTerrain::ResetGrid() {
     std::fill(FLand.begin(), FLand.end(), TTerrainTile{});
     std::fill(FPass.begin(), FPass.end(), 0);
+    std::fill(FUnitBits.begin(), FUnitBits.end(), 0);
     for (auto& layer : FConnect) std::fill(layer.begin(), layer.end(), 0);
     for (auto& seeds : FSeeds) seeds.clear();
     for (bool& d : FDirtyAny) d = false;
@@ -242,4 +243,21 @@ void TTerrain::ResolveReferences(const std::function<TVynUnit*(int32_t)>& GetUni
             L(x, y).IsUnit = (id != 0 && GetUnitByID) ? GetUnitByID(id) : nullptr;
         }
     FLoadedUnitIDs.clear();
+    RebuildUnitBits();
+}
+
+void TTerrain::RebuildUnitBits() {
+    std::fill(FUnitBits.begin(), FUnitBits.end(), 0);
+    for (int32_t y = 1; y <= MapY; y++)
+        for (int32_t x = 1; x <= MapX; x++)
+            if (L(x, y).IsUnit) MarkUnit(x, y, true);
+}
+
+bool TTerrain::UnitIndexMatchesTiles() const {
+    for (int32_t y = 1; y <= STRIDE; y++)
+        for (int32_t x = 1; x <= STRIDE; x++) {
+            const bool bit = (FUnitBits[size_t((y - 1) * UNIT_WORDS + (x - 1) / 64)] >> ((x - 1) % 64)) & 1;
+            if (bit != (L(x, y).IsUnit != nullptr)) return false;
+        }
+    return true;
 }

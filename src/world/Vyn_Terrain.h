@@ -270,6 +270,8 @@ public:
     void UnitWalk(TVynPoint From, TVynPoint To, TVynUnit* Unit);
     void UnitSwap(TVynPoint From, TVynPoint To, TVynUnit* Unit);
     bool HasUnit(TVynPoint P) const;
+    // Whether the index of occupied tiles that the unit searches scan agrees with every tile's unit.
+    bool UnitIndexMatchesTiles() const;
     bool HasVertexUnit(TVynPoint P) const;
     TVertexUsage GetVertexUsageType(TVynPoint A, TVynPoint B) const;
     void VertexAdd(TVynPoint V, TVertexUsage Usage);
@@ -339,6 +341,16 @@ private:
     std::vector<int32_t> FFillStack;          // scratch of the flood fill
     std::vector<uint8_t> FDiagBlocked;        // scratch of the flood fill: objects that block diagonal steps
     std::vector<uint8_t> FNbScratch;          // scratch of UpdatePassability: NeighbourBits per tile
+    // Per row, one bit per tile (X - 1) that holds a unit: the searches for units within a radius
+    // visit only those instead of reading every tile. Kept by the unit placing calls and loads.
+    static constexpr int32_t UNIT_WORDS = (STRIDE + 63) / 64;
+    std::vector<uint64_t> FUnitBits;
+    void MarkUnit(int32_t X, int32_t Y, bool On) {
+        uint64_t& w = FUnitBits[size_t((Y - 1) * UNIT_WORDS + (X - 1) / 64)];
+        const uint64_t b = uint64_t(1) << ((X - 1) % 64);
+        w = On ? (w | b) : (w & ~b);
+    }
+    void RebuildUnitBits();
     // Per layer, the bounds of the tiles whose kind changed since the layer was last brought up to date.
     TVynRect FDirty[WC_COUNT];
     bool FDirtyAny[WC_COUNT] = {};

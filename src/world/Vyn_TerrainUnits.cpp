@@ -1,5 +1,6 @@
 // Units on tiles: occupancy, vertex usage and the local searches round a unit.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,11 +39,13 @@ void TTerrain::UnitAdd(TVynPoint P, TVynUnit* Unit) {
     TTerrainTile& t = Land(P);
     VYN_ASSERT(t.IsUnit == nullptr, "Tile already occupied at " + PointToStr(P));
     t.IsUnit = Unit;
+    MarkUnit(P.X, P.Y, Unit != nullptr);
 }
 
 void TTerrain::UnitRem(TVynPoint P) {
     if (!SW_UNIT_TILE_OCCUPANCY) return;
     Land(P).IsUnit = nullptr;
+    MarkUnit(P.X, P.Y, false);
 }
 
 void TTerrain::UnitWalk(TVynPoint From, TVynPoint To, TVynUnit* Unit) {
@@ -51,8 +54,10 @@ void TTerrain::UnitWalk(TVynPoint From, TVynPoint To, TVynUnit* Unit) {
     TTerrainTile& t = Land(To);
     VYN_ASSERT(f.IsUnit == Unit, "Trying to remove wrong unit at " + PointToStr(From));
     f.IsUnit = nullptr;
+    MarkUnit(From.X, From.Y, false);
     VYN_ASSERT(t.IsUnit == nullptr, "Tile already occupied at " + PointToStr(To));
     t.IsUnit = Unit;
+    MarkUnit(To.X, To.Y, Unit != nullptr);
 }
 
 void TTerrain::UnitSwap(TVynPoint From, TVynPoint To, TVynUnit* Unit) {
@@ -61,6 +66,8 @@ void TTerrain::UnitSwap(TVynPoint From, TVynPoint To, TVynUnit* Unit) {
     VYN_ASSERT(f.IsUnit == Unit, "Trying to swap wrong unit at " + PointToStr(From));
     f.IsUnit = t.IsUnit;
     t.IsUnit = Unit;
+    MarkUnit(From.X, From.Y, f.IsUnit != nullptr);
+    MarkUnit(To.X, To.Y, Unit != nullptr);
 }
 
 bool TTerrain::HasUnit(TVynPoint P) const {
@@ -243,58 +250,66 @@ TVynUnit* TTerrain::UnitsHitTestWithinRad(TVynPoint Loc, float MinRad, float Max
                   right = std::min(int32_t(MapX), Round(Loc.X + MaxRad + 1));
     const int32_t top = std::max(1, Round(Loc.Y - (MaxRad + 1))),
                   bottom = std::min(int32_t(MapY), Round(Loc.Y + MaxRad + 1));
+    // Rows top to bottom, each left to right, as a scan of every tile would meet the units.
     for (int32_t y = top; y <= bottom; y++)
-        for (int32_t x = left; x <= right; x++) {
-            TVynUnit* u = L(x, y).IsUnit;
-            if (!u) continue;
-            const int32_t dx = x - Loc.X, dy = y - Loc.Y;
-            bool inDir = true;
-            switch (Dir) {
-            case dir_N:
-                inDir = dy < 0 && -dy >= std::abs(dx);
-                break;
-            case dir_NE:
-                inDir = dx > 0 && dy < 0;
-                break;
-            case dir_E:
-                inDir = dx > 0 && dx >= std::abs(dy);
-                break;
-            case dir_SE:
-                inDir = dx > 0 && dy > 0;
-                break;
-            case dir_S:
-                inDir = dy > 0 && dy >= std::abs(dx);
-                break;
-            case dir_SW:
-                inDir = dx < 0 && dy > 0;
-                break;
-            case dir_W:
-                inDir = dx < 0 && -dx >= std::abs(dy);
-                break;
-            case dir_NW:
-                inDir = dx < 0 && dy < 0;
-                break;
-            case dir_NA:
-                break;
+        for (int32_t wi = (left - 1) / 64; wi <= (right - 1) / 64; wi++) {
+            const int32_t base = wi * 64;
+            uint64_t bits = FUnitBits[size_t((y - 1) * UNIT_WORDS + wi)];
+            if (left - 1 > base) bits &= ~uint64_t(0) << (left - 1 - base);
+            if (right - 1 - base < 63) bits &= (uint64_t(1) << (right - base)) - 1;
+            for (; bits; bits &= bits - 1) {
+                const int32_t x = base + std::countr_zero(bits) + 1;
+                TVynUnit* u = L(x, y).IsUnit;
+                if (!u) continue;
+                const int32_t dx = x - Loc.X, dy = y - Loc.Y;
+                bool inDir = true;
+                switch (Dir) {
+                case dir_N:
+                    inDir = dy < 0 && -dy >= std::abs(dx);
+                    break;
+                case dir_NE:
+                    inDir = dx > 0 && dy < 0;
+                    break;
+                case dir_E:
+                    inDir = dx > 0 && dx >= std::abs(dy);
+                    break;
+                case dir_SE:
+                    inDir = dx > 0 && dy > 0;
+                    break;
+                case dir_S:
+                    inDir = dy > 0 && dy >= std::abs(dx);
+                    break;
+                case dir_SW:
+                    inDir = dx < 0 && dy > 0;
+                    break;
+                case dir_W:
+                    inDir = dx < 0 && -dx >= std::abs(dy);
+                    break;
+                case dir_NW:
+                    inDir = dx < 0 && dy < 0;
+                    break;
+                case dir_NA:
+                    break;
+                }
+                if (!inDir) continue;
+                if (u->IsDeadOrDying() || players.CheckAlliance(Player, u->Owner) != Alliance || !u->Visible)
+                    continue;
+                const TVynPoint t = P16(x, y);
+                if (Closest && chosenWarrior &&
+                    !(PointDistance(t, Loc) < PointDistance(chosenWarrior->CurrPosition, Loc)))
+                    continue;
+                if (players.PlayerTileVisibility(Player, x, y) != 255) continue;
+                const bool diagNb = std::abs(dx) == 1 && std::abs(dy) == 1;
+                const float limit = (MaxRad == 1.0f && diagNb) ? 1.42f : MaxRad;
+                if (!CanWalkDiagonally(Loc, t) || (diagNb && !VertexUsageCompatible(Loc, t))) continue;
+                const float dist = PointDistanceF(PointToPointF(Loc), u->PositionF);
+                if (dist < MinRad || dist > limit) continue;
+                const bool warrior = IsWarriorKind(u->UnitType);
+                if (Closest)
+                    (warrior ? chosenWarrior : chosenOther) = u;
+                else
+                    (warrior ? warriors : others).push_back(u);
             }
-            if (!inDir) continue;
-            if (u->IsDeadOrDying() || players.CheckAlliance(Player, u->Owner) != Alliance || !u->Visible)
-                continue;
-            const TVynPoint t = P16(x, y);
-            if (Closest && chosenWarrior &&
-                !(PointDistance(t, Loc) < PointDistance(chosenWarrior->CurrPosition, Loc)))
-                continue;
-            if (players.PlayerTileVisibility(Player, x, y) != 255) continue;
-            const bool diagNb = std::abs(dx) == 1 && std::abs(dy) == 1;
-            const float limit = (MaxRad == 1.0f && diagNb) ? 1.42f : MaxRad;
-            if (!CanWalkDiagonally(Loc, t) || (diagNb && !VertexUsageCompatible(Loc, t))) continue;
-            const float dist = PointDistanceF(PointToPointF(Loc), u->PositionF);
-            if (dist < MinRad || dist > limit) continue;
-            const bool warrior = IsWarriorKind(u->UnitType);
-            if (Closest)
-                (warrior ? chosenWarrior : chosenOther) = u;
-            else
-                (warrior ? warriors : others).push_back(u);
         }
     if (Closest) return chosenWarrior ? chosenWarrior : chosenOther;
     if (!warriors.empty()) return warriors[size_t(SeededRandom(int32_t(warriors.size())))];

@@ -27,7 +27,7 @@ bool IsZero(TVynPoint P) {
 }
 
 TUnitActionWalkTo* WalkOf(const TVynUnit* U) {
-    return U && U->UnitAction && U->UnitAction->ActName() == uak_WalkTo
+    return U && U->UnitAction && U->UnitAction->Kind() == uak_WalkTo
                ? static_cast<TUnitActionWalkTo*>(U->UnitAction)
                : nullptr;
 }
@@ -342,7 +342,7 @@ bool TUnitActionWalkTo::CheckInteraction() {
     const TUnitActionWalkTo* uw = WalkOf(u);
     const int32_t n =
         uw && !DestBlocked ? std::max(InteractionCount, uw->InteractionCount) : InteractionCount;
-    if (u->UnitAction && u->UnitAction->ActName() == uak_GoInOut) {
+    if (u->UnitAction && u->UnitAction->Kind() == uak_GoInOut) {
         SetExplanation("Unit is walking into house, we can wait");
         return false;
     }

@@ -57,7 +57,7 @@ bool UpdateHomeUnit(TVynUnit& U, const THomeUnitRules& R) {
     // The home is gone: whatever the unit did for it stops, unless it dies or eats.
     if (U.Home && U.Home->IsDestroyed &&
         !(U.UnitTask && (U.UnitTask->TaskName == utk_Die || U.UnitTask->IsEating()))) {
-        if (U.UnitAction->ActName() == uak_WalkTo && !U.UnitAction->ExchangePending()) U.AbandonWalk();
+        if (U.UnitAction->Kind() == uak_WalkTo && !U.UnitAction->ExchangePending()) U.AbandonWalk();
         if (R.DropMiningStay && U.UnitTask && U.UnitTask->TaskName == utk_Mining && U.UnitAction->IsStay() &&
             !U.Visible)
             U.SetActionStay(0, ua_Walk, true);

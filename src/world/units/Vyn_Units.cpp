@@ -372,7 +372,7 @@ void TVynUnit::Save(TVynMemoryStream& S) const {
     }
     S.WriteBoolean(UnitAction != nullptr);
     if (UnitAction) {
-        S.WriteByte(UnitAction->ActName());
+        S.WriteByte(UnitAction->Kind());
         UnitAction->Save(S);
     }
     S.WriteByte(Thought);
@@ -528,7 +528,7 @@ void TVynUnit::SetActionSteer() {
 }
 
 void TVynUnit::SetActionFight(TAnimKind Action, TVynUnit* Opponent) {
-    if (UnitAction && UnitAction->ActName() == uak_WalkTo && !UnitAction->CanAbandonExternal())
+    if (UnitAction && UnitAction->Kind() == uak_WalkTo && !UnitAction->CanAbandonExternal())
         throw ELocError("Unit fight overrides walk", CurrPosition);
     SetAction(new TUnitActionFight(this, Opponent, Action), 0);
 }
@@ -539,7 +539,7 @@ void TVynUnit::SetActionStorm(int32_t Row) {
 
 void TVynUnit::SetActionAbandonWalk(TVynPoint Tile, TAnimKind Action) {
     TUnitActionWalkTo* walk =
-        UnitAction && UnitAction->ActName() == uak_WalkTo ? static_cast<TUnitActionWalkTo*>(UnitAction) : nullptr;
+        UnitAction && UnitAction->Kind() == uak_WalkTo ? static_cast<TUnitActionWalkTo*>(UnitAction) : nullptr;
     const TVynPoint vertex = walk ? walk->VertexOccupied : MakePoint(0, 0);
     auto* a = new TUnitActionAbandonWalk(this, Tile, Action, vertex);
     if (walk) walk->TakeVertex();
@@ -551,7 +551,7 @@ void TVynUnit::SetActionGoInOut(TAnimKind Action, int8_t GoDirection, TVynHouse*
 }
 
 void TVynUnit::CheckWalkMayBeReplaced(const char* Text) const {
-    VYN_ASSERT(!(UnitAction && UnitAction->ActName() == uak_WalkTo && !UnitAction->CanAbandonExternal()), Text);
+    VYN_ASSERT(!(UnitAction && UnitAction->Kind() == uak_WalkTo && !UnitAction->CanAbandonExternal()), Text);
 }
 
 void TVynUnit::SetActionWalk(TVynPoint Loc, TAnimKind Action, float Distance, TVynHouse* TargetHouse,
@@ -584,20 +584,20 @@ void TVynUnit::SetActionWalkToSpot(TVynPoint Loc, TAnimKind Action, bool UseExac
 
 void TVynUnit::SetActionWalkPushed(TVynPoint Loc, TAnimKind Action) {
     VYN_ASSERT(UnitAction && ((UnitAction->IsStay() && !UnitAction->Locked) ||
-                              (UnitAction->ActName() == uak_WalkTo && UnitAction->CanAbandonExternal())),
+                              (UnitAction->Kind() == uak_WalkTo && UnitAction->CanAbandonExternal())),
                "Assertion failure");
     SetAction(new TUnitActionWalkTo(this, Loc, Action, 0, true, nullptr, nullptr, true), AnimStep);
 }
 
 void TVynUnit::AbandonWalk() {
-    if (UnitAction && UnitAction->ActName() == uak_WalkTo)
+    if (UnitAction && UnitAction->Kind() == uak_WalkTo)
         SetActionAbandonWalk(NextPosition, ua_Walk);
     else
         SetActionLockedStay(0, ua_Walk, true);
 }
 
 void TVynUnit::CancelTask() {
-    if (UnitTask && UnitAction && UnitAction->ActName() == uak_WalkTo && !UnitAction->ExchangePending())
+    if (UnitTask && UnitAction && UnitAction->Kind() == uak_WalkTo && !UnitAction->ExchangePending())
         AbandonWalk();
     FreeUnitTask();
 }
@@ -680,7 +680,7 @@ TVynPointF TVynUnit::GetMovementVector() const {
 float TVynUnit::GetSlide(int Axis) const {
     if (!UnitAction) return 0;
     float r = 0;
-    const TActionKind kind = UnitAction->ActName();
+    const TActionKind kind = UnitAction->Kind();
     if (kind == uak_GoInOut) r = UnitAction->GetDoorwaySlide(Axis);
     if (!IsExchanging || (kind != uak_WalkTo && kind != uak_GoInOut)) return r;
     const float dx = SignF(NextPosition.X - PositionF.X), dy = SignF(NextPosition.Y - PositionF.Y);
@@ -833,7 +833,7 @@ void TVynUnit::UpdateHitPoints() {
 bool TVynUnit::UpdateVisibility() {
     if (!InHouse || !InHouse->IsDestroyed) return false;
     Visible = true;
-    if (!(UnitAction && UnitAction->ActName() == uak_GoInOut && UnitAction->TakesUnitOut())) {
+    if (!(UnitAction && UnitAction->Kind() == uak_GoInOut && UnitAction->TakesUnitOut())) {
         const TVynPoint door = InHouse->GetEntrance();
         TVynPoint place = door;
         if (!PlayersContext().FindPlaceForUnit(door.X, door.Y, Terrain().GetWalkConnectID(door), place,
@@ -848,7 +848,7 @@ bool TVynUnit::UpdateVisibility() {
         CurrPosition = PrevPosition = NextPosition = place;
         PositionF = PointToPointF(place);
         Terrain().UnitAdd(place, this);
-        if (UnitAction && UnitAction->ActName() == uak_GoInOut) {
+        if (UnitAction && UnitAction->Kind() == uak_GoInOut) {
             UnitAction->WarriorWalkedOut();
             SetActionLockedStay(0, ua_Walk, true);
         } else if (UnitTask && UnitTask->IsEating()) {
@@ -876,7 +876,7 @@ bool TVynUnit::UpdateState() {
     UpdateThoughts();
     UpdateHitPoints();
     if (UpdateVisibility()) return true;
-    if (UnitAction && UnitAction->ActName() == uak_WalkTo) {
+    if (UnitAction && UnitAction->Kind() == uak_WalkTo) {
         TPassability pass = GetDesiredPassability();
         if (pass == CanWalkRoad) pass = CanWalk;
         if (!Terrain().CheckPassability(NextPosition, pass))

@@ -125,7 +125,20 @@ public:
     // The house whose doorway count this action holds, if any.
     virtual TVynHouse* DoorwayHouse() const { return nullptr; }
 
-    bool IsStay() const { return ActName() == uak_Stay; }
+    // An action's kind never changes: asked once, then read back without the virtual call,
+    // which the warriors' group checks make for every member on every tick.
+    TActionKind Kind() const {
+        if (!FKindKnown) {
+            FKind = ActName();
+            FKindKnown = true;
+        }
+        return FKind;
+    }
+    bool IsStay() const { return Kind() == uak_Stay; }
+
+private:
+    mutable TActionKind FKind = uak_Stay;
+    mutable bool FKindKnown = false;
 };
 
 class TUnitTask {

@@ -50,7 +50,7 @@ bool IsNoPoint(TVynPoint P) {
 }
 
 TUnitActionWalkTo* AsWalk(TUnitAction* A) {
-    return A && A->ActName() == uak_WalkTo ? static_cast<TUnitActionWalkTo*>(A) : nullptr;
+    return A && A->Kind() == uak_WalkTo ? static_cast<TUnitActionWalkTo*>(A) : nullptr;
 }
 
 TVynPlayerAI* AIOf(int8_t Owner) {
@@ -262,7 +262,7 @@ TVynUnitWarrior* TVynUnitWarrior::FindLinkUnit(TVynPoint Loc) const {
 
 bool TVynUnitWarrior::CanInterruptAction() const {
     if (!UnitAction) return true;
-    switch (UnitAction->ActName()) {
+    switch (UnitAction->Kind()) {
     case uak_WalkTo:
         return UnitAction->CanAbandonExternal() && UnitAction->StepDone;
     case uak_Stay:
@@ -660,7 +660,7 @@ bool TVynUnitWarrior::UpdateState() {
     bool allInPosition = true;
     if (IsCommander() && (State == wp_Walking || State == wp_Settling)) {
         if (!HasHouseAttackTask() && !IsWalking() &&
-            !(UnitAction && UnitAction->ActName() == uak_AbandonWalk) &&
+            !(UnitAction && UnitAction->Kind() == uak_AbandonWalk) &&
             !SamePoint(CurrPosition, OrderLoc.Loc) && CanWalkTo(OrderLoc.Loc, 0)) {
             SetActionWalkToSpot(OrderLoc.Loc, ua_Walk, true);
             State = wp_Walking;
@@ -787,7 +787,7 @@ std::string TVynUnitWarrior::GetActivityText() const {
         id = 2773;
     else if ((walk && walk->HasTargetUnit()) || (cwalk && cwalk->HasTargetUnit()))
         id = 2779;
-    else if (walk || (UnitAction && UnitAction->ActName() == uak_AbandonWalk))
+    else if (walk || (UnitAction && UnitAction->Kind() == uak_AbandonWalk))
         id = 2772;
     else if (HasHouseAttackTask())
         id = 2768;

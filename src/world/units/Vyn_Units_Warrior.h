@@ -120,9 +120,9 @@ public:
     void WalkedOutOfBarracks(TVynPoint Loc);
 
     // What the current action and task are.
-    bool IsFighting() const { return UnitAction && UnitAction->ActName() == uak_Fight; }
-    bool IsStorming() const { return UnitAction && UnitAction->ActName() == uak_StormAttack; }
-    bool IsWalking() const { return UnitAction && UnitAction->ActName() == uak_WalkTo; }
+    bool IsFighting() const { return UnitAction && UnitAction->Kind() == uak_Fight; }
+    bool IsStorming() const { return UnitAction && UnitAction->Kind() == uak_StormAttack; }
+    bool IsWalking() const { return UnitAction && UnitAction->Kind() == uak_WalkTo; }
     bool HasHouseAttackTask() const { return UnitTask && UnitTask->TaskName == utk_AttackHouse; }
     // The unit fought now; none when not fighting.
     TVynUnit* FightOpponent() const;
