@@ -95,13 +95,13 @@ public:
         ASSERT_TRUE(PumpUntil([&] { return Host->NetPlayers.AllReady(); }));
         std::string error;
         ASSERT_TRUE(Host->NetPlayers.ValidateSetup(4, error)) << error;
-        Host->SendMessage(ADDR_ROOM_OTHERS, mk_Start, 0, Host->NetPlayers.GetAsText());
+        Host->SendStart();
         Host->BeginLoading();
         ASSERT_TRUE(PumpUntil([&] {
             for (auto& p : Players)
                 if (p->Net->NetGameState != lgs_Loading) return false;
             return true;
-        }));
+        })) << ::testing::PrintToString(J(0).Texts);
         // Each game binds its players to the slots by start location.
         for (TPlayer* p : All())
             for (int32_t i = 1; i <= p->Net->SlotCount(); i++)
@@ -551,7 +551,7 @@ TEST(Networking, HandshakeMismatches) {
         << "alone in the room, so its host";
     bob->PlayerKind = nkJoiner;
     bob->NetGameState = lgs_Query;
-    bob.Receive(20, mk_GameCRC, int32_t(0x12345678));
+    bob.Receive(bob->HostHandle(), mk_GameCRC, int32_t(0x12345678));
     EXPECT_EQ(bob.Failures, std::vector<std::string>{"Your data files do not match the host"});
     bob->NetGameState = lgs_Connecting;
     bob.Receive(ADDR_SERVER, mk_GameVersion, 0, "r1");
@@ -734,7 +734,8 @@ TEST(Networking, ReconnectionRefusals) {
     TTestPeer stranger;
     ASSERT_TRUE(stranger.ConnectAndJoin(g.Server.Port(), 0));
     const std::string before = g.Host->NetPlayers.GetAsText();
-    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob");
+    // With Bob's own key, as Bob's program would ask.
+    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob|" + g.J(0)->ReconnectKey());
     stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Nobody");
     ASSERT_TRUE(PumpUntil([&] { return stranger.Of(mk_RefuseReconnect).size() == 2; }));
     EXPECT_EQ(stranger.Of(mk_RefuseReconnect)[0].Msg.Text,
