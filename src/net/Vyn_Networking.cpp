@@ -161,32 +161,6 @@ constexpr char CHAT_NAMED_TEAM = '\x03';
 
 } // namespace
 
-namespace {
-
-std::string EscapeMarkup(const std::string& Text, bool KeepLineBreaks) {
-    std::string r;
-    r.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); i++) {
-        const char c = Text[i];
-        if ((c == '|' && !KeepLineBreaks) || (unsigned char)(c) < 32) {
-            r += ' ';
-            continue;
-        }
-        r += c;
-        if (c == '[' && i + 1 < Text.size() && (Text[i + 1] == '$' || Text[i + 1] == ']')) r += ' ';
-    }
-    return r;
-}
-
-} // namespace
-
-std::string EscapeChatMarkup(const std::string& Text) {
-    return EscapeMarkup(Text, false);
-}
-
-std::string EscapePeerText(const std::string& Text) {
-    return EscapeMarkup(Text, true);
-}
 
 void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly) {
     std::string line = Text;
@@ -1230,6 +1204,16 @@ void TVynNetworkingTCP::ConsoleCommand(const std::string& Line) {
     else
         PostLocalMessage("Unknown console command \"" + EscapeChatMarkup(Line) + "\". Type /help for more info.",
                          false);
+}
+
+void TVynNetworkingTCP::SubmitChatLine(const std::string& Line) {
+    const std::string text = TrimBlanks(Line);
+    if (text.empty()) return;
+    if (text.size() > 1 && text[0] == '/' && text[1] != '/') {
+        ConsoleCommand(text);
+        return;
+    }
+    PostChatMessage(text.rfind("//", 0) == 0 ? text.substr(1) : text, true, false);
 }
 
 void TVynNetworkingTCP::AnnounceGameInfo(const std::string& GameName, double GameTime) {

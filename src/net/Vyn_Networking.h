@@ -64,12 +64,6 @@ private:
     TVynNetClient FClient;
 };
 
-// A text shown as it was typed: line breaks "|" and control characters become blanks, and the
-// colour tags "[$" and "[]" are broken up, so that nobody's text can colour or break a line.
-std::string EscapeChatMarkup(const std::string& Text);
-// The same for a text that may run over several lines (a welcome, an announcement): "|" stays a
-// line break.
-std::string EscapePeerText(const std::string& Text);
 
 // The timings and the master server of the local server the host runs.
 struct TVynNetSettings {
@@ -163,6 +157,10 @@ public:
     void StartGame();
     void KickPlayer(int32_t Slot);
     void ConsoleCommand(const std::string& Line);
+    // A line from a chat box: a console command when it is longer than one character and starts
+    // with a single "/"; otherwise chat to all under the own name, a leading "//" losing one "/".
+    // Blank lines are ignored.
+    void SubmitChatLine(const std::string& Line);
     void AnnounceGameInfo(const std::string& GameName, double GameTime) override;
     // What the lobby lets this side change in a used row, and whether an empty row offers the
     // slot-type list (only the first one, to the host).
