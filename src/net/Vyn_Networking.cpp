@@ -143,6 +143,13 @@ void TVynNetworkingTCP::SetGameState(TNetGameState State) {
 
 void TVynNetworkingTCP::SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param,
                                     const std::string& Text) {
+    // Until the server names this side's handle every packet would carry a sender it does not
+    // know, which it takes for damage and closes the connection (a game reconnecting goes on
+    // sending its packs meanwhile).
+    if (MyIndexOnServer == -1) {
+        NetLog(MessageKindName(Kind) + " not sent: the own handle is not known yet");
+        return;
+    }
     FConnection->Send(MyIndexOnServer, Recipient, EncodeMessage(Kind, Param, Text));
 }
 

@@ -1204,3 +1204,20 @@ TEST(Networking, EveryPeerTextIsShownEscaped) {
     ASSERT_FALSE(cid.Lost.empty());
     EXPECT_EQ(cid.Lost.back(), flat);
 }
+
+// A game reconnecting goes on sending its packs; until the server has named the new handle they
+// are held back, since the server closes a connection that sends under a handle it does not know.
+TEST(Networking, NothingIsSentBeforeTheOwnHandleIsKnown) {
+    // A server that accepts and never greets.
+    asio::ip::tcp::acceptor acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::tcp::socket accepted(NetContext());
+    bool in = false;
+    acceptor.async_accept(accepted, [&](const asio::error_code& Ec) { in = !Ec; });
+    TPlayer bob;
+    bob->Join("127.0.0.1", std::to_string(acceptor.local_endpoint().port()), "Bob", 0, true);
+    ASSERT_TRUE(PumpUntil([&] { return in && bob->IsConnected(); }));
+    bob->SendCommands("pack", -1);
+    bob->PostChatMessage("hello", true, false);
+    PumpFor(50);
+    EXPECT_EQ(accepted.available(), 0u);
+}
