@@ -1027,8 +1027,10 @@ void TVynNetworkingTCP::SelectSave(const std::string& Name) {
         error = E.Message();
     }
     if (!error.empty() || !SaveInfo->IsValid()) {
-        // The save info puts its load error in the title's place.
-        if (error.empty()) error = SaveInfo->GameInfo ? SaveInfo->GameInfo->Title : SaveInfo->SaveError;
+        // The save info puts its load error in the title's place, but not for a missing file.
+        if (error.empty())
+            error = SaveInfo->GameInfo && !SaveInfo->GameInfo->Title.empty() ? SaveInfo->GameInfo->Title
+                                                                             : SaveInfo->SaveError;
         SelectNoMap(error);
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "DataGen_Maps.h"
 #include "DataGen_Missions.h"
@@ -1220,4 +1221,76 @@ TEST(Networking, NothingIsSentBeforeTheOwnHandleIsKnown) {
     bob->PostChatMessage("hello", true, false);
     PumpFor(50);
     EXPECT_EQ(accepted.available(), 0u);
+}
+
+// The host chooses a save: the lobby is fitted to it (computer slots for its computers, closed
+// slots for the rest) and every slot that matches a player of the save takes that player's place,
+// colour and team.
+TEST(Networking, ChoosingASaveFitsTheLobbyToIt) {
+    TTempExeDir exe;
+    TVynGameInfo info;
+    info.Title = "Four of us";
+    info.PlayerCount = 4;
+    const char* names[] = {"Ann", "AI Player 1", "AI Player 2", "Bob"};
+    for (int i = 0; i < 4; i++) {
+        info.LocationName[size_t(i)] = names[i];
+        info.PlayerTypes[size_t(i)] = i == 1 || i == 2 ? 1 : 0;
+        info.ColorID[size_t(i)] = 2 + i;
+        info.Team[size_t(i)] = 1 + i % 2;
+    }
+    TVynMemoryStream s;
+    info.Save(s);
+    TVynGameOptions options;
+    options.Peacetime = 45;
+    options.Save(s);
+    ASSERT_TRUE(ForceDirectories(ExeDir + "SavesMP"));
+    s.SaveToFile(ExeDir + "SavesMP/Four.sav");
+
+    TLobbyGame g({"Cid"});
+    g.Host->SelectSave("Nowhere");
+    ASSERT_TRUE(PumpUntil([&] { return !g.J(0).MapNames.empty(); }));
+    EXPECT_EQ(g.Host->SelectKind, lskNone);
+    EXPECT_FALSE(g.Host.MapNames.back().empty()) << "the save's error in place of its name";
+
+    g.Host->SelectSave("Four");
+    ASSERT_EQ(g.Host->SelectKind, lskSave);
+    EXPECT_EQ(g.Host->NetGameOptions.Peacetime, 45);
+    const TVynPlayersList& l = g.Host->NetPlayers;
+    ASSERT_EQ(l.Count(), 8) << "two humans, two computers, 8 - 4 - 0 closed";
+    EXPECT_EQ(l.GetAICount(), 2);
+    EXPECT_EQ(l.GetClosedCount(), 4);
+    EXPECT_EQ(l.GetPlayer(1).StartLocation, 1);
+    EXPECT_EQ(l.GetPlayer(1).FlagColorID, 2);
+    EXPECT_EQ(l.GetPlayer(1).Team, 1);
+    EXPECT_EQ(l.GetPlayer(2).StartLocation, 0) << "no player of the save is called Cid";
+    EXPECT_EQ(l.GetPlayer(2).FlagColorID, 0);
+    std::set<int32_t> computers;
+    for (int32_t i = 1; i <= l.Count(); i++)
+        if (l.GetPlayer(i).IsComputer()) computers.insert(l.GetPlayer(i).StartLocation);
+    EXPECT_EQ(computers, (std::set<int32_t>{2, 3}));
+    EXPECT_FALSE(g.Host->CanStart()) << "Cid has no place of the save";
+    ASSERT_TRUE(PumpUntil([&] {
+        return g.J(0)->SelectKind == lskSave && g.J(0)->NetPlayers.GetAsText() == l.GetAsText() &&
+               g.J(0)->NetGameOptions.Peacetime == 45;
+    }));
+    EXPECT_EQ(g.J(0).MapNames.back(), "Four");
+    EXPECT_FALSE(g.J(0)->ReadyToStart()) << "a place of the save first";
+    EXPECT_TRUE(g.J(0).Heard(GameContext().GetText(1839)));
+}
+
+// With host set-up on, the host moves a slot onto a location another holds: the two swap.
+TEST(Networking, HostSetupSwapsLocations) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob"});
+    g.Host->SelectMap("Duel");
+    g.Host->SelectStartingLoc(1, 1);
+    g.Host->SelectStartingLoc(2, 2);
+    g.Host->SelectStartingLoc(2, 1);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).StartLocation, 1) << "taken, and no host set-up";
+    g.Host->NetPlayers.HostDoesSetup = true;
+    g.Host->SelectStartingLoc(2, 1);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).StartLocation, 2);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(2).StartLocation, 1);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->NetPlayers.GetAsText() == g.Host->NetPlayers.GetAsText(); }));
 }
