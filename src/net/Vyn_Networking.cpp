@@ -146,7 +146,7 @@ void TVynNetworkingTCP::SendMessage(int32_t Recipient, TVynMessageKind Kind, int
     // Until the server names this side's handle every packet would carry a sender it does not
     // know, which it takes for damage and closes the connection (a game reconnecting goes on
     // sending its packs meanwhile).
-    if (MyIndexOnServer == -1) {
+    if (MyIndexOnServer == -1 && FConnection->IsConnected()) {
         NetLog(MessageKindName(Kind) + " not sent: the own handle is not known yet");
         return;
     }
