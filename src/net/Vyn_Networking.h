@@ -1,9 +1,11 @@
 #pragma once
-// The multiplayer side of one player's program, its receiving half: every message that arrives is
-// tested against the state and acted on, the started game is loaded and set going on every
-// computer at once, command packs, chat and pings flow during the game, players leave, are dropped
-// or lose their connection, hosting rights pass, and a player whose connection broke rejoins the
-// running game and gets the commands it missed.
+// The multiplayer side of one player's program: it hosts through a local server or joins one, sets
+// up the lobby (map or save, slots, locations, teams, colours, readiness) with chat and a console,
+// and tests every message that arrives against the state and its sender before acting on it. The
+// started game is loaded and set going on every computer at once, command packs, chat and pings
+// flow during the game, players leave, are dropped or lose their connection, hosting rights pass,
+// and a player whose connection broke rejoins the running game with its own key and gets the
+// commands it missed.
 #include <cstdint>
 #include <functional>
 #include <memory>
