@@ -1294,3 +1294,26 @@ TEST(Networking, HostSetupSwapsLocations) {
     EXPECT_EQ(g.Host->NetPlayers.GetPlayer(2).StartLocation, 1);
     ASSERT_TRUE(PumpUntil([&] { return g.J(0)->NetPlayers.GetAsText() == g.Host->NetPlayers.GetAsText(); }));
 }
+
+// Everybody ready, but more players than the map has places: the start is refused in the chat and
+// the lobby stays as it is.
+TEST(Networking, AStartTheSetUpCannotTakeIsRefused) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->SelectMap("Duel");
+    PumpFor(50);
+    for (auto& p : g.Players) EXPECT_TRUE(p->Net->ReadyToStart());
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->CanStart(); }));
+    const std::string before = g.Host->NetPlayers.GetAsText();
+    g.Host.Texts.clear();
+    g.Host->StartGame();
+    const std::string refused = GameContext().GetText(1841);
+    const std::string prefix = refused.substr(0, refused.find('%'));
+    ASSERT_EQ(g.Host.Texts.size(), 1u);
+    EXPECT_EQ(g.Host.Texts[0].rfind(prefix, 0), 0u) << g.Host.Texts[0];
+    EXPECT_EQ(g.Host->NetGameState, lgs_Lobby);
+    PumpFor(50);
+    EXPECT_EQ(g.J(0)->NetGameState, lgs_Lobby);
+    EXPECT_TRUE(g.Host.Started.empty());
+}
