@@ -141,6 +141,10 @@ public:
     void Host(const std::string& Nickname, const std::string& ServerName, const std::string& Port,
               bool Announce);
     void AnnounceDisconnect() override;
+    // The master server's count of games played on a map.
+    void SendMapInfo(const std::string& MapName, int32_t PlayerCount) override {
+        FServerQuery->SendMapInfo(MapName, PlayerCount);
+    }
     void UpdateState(uint32_t Tick) override;
     // Every frame: the sockets, the local server's pings and announcements, the server browser.
     void UpdateStateIdle() override;

@@ -1317,3 +1317,16 @@ TEST(Networking, AStartTheSetUpCannotTakeIsRefused) {
     EXPECT_EQ(g.J(0)->NetGameState, lgs_Lobby);
     EXPECT_TRUE(g.Host.Started.empty());
 }
+
+// The game reports the map it is played on to the master server through the session.
+TEST(Networking, TheMapPlayedGoesToTheMasterServer) {
+    TStandInMaster master;
+    master.SetReply("/maps.php", "");
+    TVynNetSettings settings;
+    settings.MasterServer = master.Address();
+    TVynNetworkingTCP net("eng", nullptr, settings);
+    TVynNetworking& game = net;
+    game.SendMapInfo("Duel", 2);
+    ASSERT_TRUE(PumpUntil([&] { return master.RequestCount() == 1; }));
+    EXPECT_EQ(master.Targets()[0].rfind("/maps.php?map=Duel&playercount=2", 0), 0u) << master.Targets()[0];
+}
