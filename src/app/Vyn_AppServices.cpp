@@ -103,9 +103,15 @@ std::unique_ptr<TVynMainMenu> TVynAppServices::CreateMainMenu(uint16_t, uint16_t
     return std::make_unique<TVynMainMenuNull>();
 }
 
-std::unique_ptr<TVynNetworking> TVynAppServices::CreateNetworking(const std::string&, uint16_t, uint16_t,
-                                                                  uint16_t, const std::string& Locale) {
-    return std::make_unique<TVynNetworkingTCP>(Locale, std::make_unique<TVynNetClientConnection>());
+std::unique_ptr<TVynNetworking> TVynAppServices::CreateNetworking(const std::string& MasterServer,
+                                                                  uint16_t AutoKickTimeout, uint16_t PingInterval,
+                                                                  uint16_t AnnounceInterval, const std::string& Locale) {
+    TVynNetSettings settings;
+    settings.MasterServer = MasterServer;
+    settings.KickTimeout = AutoKickTimeout;
+    settings.PingInterval = PingInterval;
+    settings.AnnounceInterval = AnnounceInterval;
+    return std::make_unique<TVynNetworkingTCP>(Locale, std::make_unique<TVynNetClientConnection>(), settings);
 }
 
 void TVynAppServices::BindGameInfoChanged(TVynNetworking& Net, std::function<void()> Handler) {

@@ -1,5 +1,7 @@
 #include "Vyn_GameApp.h"
 
+#include "Vyn_Networking.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -475,6 +477,11 @@ void TVynGameApp::InitNetworking() {
             CheckedCast<uint16_t>(GameSettings->PingMeasurementInterval()),
             CheckedCast<uint16_t>(GameSettings->MasterAnnounceInterval()), GameSettings->Locale());
     FServices.BindGameInfoChanged(*Networking, [this] { AnnounceGameInfo(); });
+    // The lobby's start loads the chosen map or save here.
+    if (auto* tcp = dynamic_cast<TVynNetworkingTCP*>(Networking.get())) {
+        tcp->OnStartMap = [this](const std::string& Name) { StartMultiplayerMap(Name); };
+        tcp->OnStartSave = [this](const std::string& Name) { LoadMultiplayerSave(Name); };
+    }
 }
 
 void TVynGameApp::AnnounceGameInfo() {

@@ -40,6 +40,8 @@ void TVynDedicatedServer::Start(const std::string& ServerName, const std::string
     FPublish = Publish;
     FServer->OnStatusMessage = [this](const std::string& Text) { StatusMessage(Text); };
     FServer->StartListening(Port, ServerName);
+    // Asked for any port, the one the system picked is announced.
+    FPort = std::to_string(FServer->Port());
     if (FPublish && !FMasterServer->HasAddress())
         StatusMessage("HTTP Master Server: No master server is set; the server is not announced");
 }

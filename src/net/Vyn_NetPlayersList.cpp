@@ -94,6 +94,7 @@ void TVynPlayerInfo::Reset(const std::string& ANickname, TNetPlayerType AType, i
     ReadyToPlay = AType != nptHuman;
     Connected = true;
     Dropped = false;
+    ReconnectDigest.clear();
     ResetPingRecord();
 }
 
@@ -109,6 +110,7 @@ void TVynPlayerInfo::Save(TVynMemoryStream& S) const {
     S.WriteBoolean(ReadyToPlay);
     S.WriteBoolean(Connected);
     S.WriteBoolean(Dropped);
+    S.WriteString(ReconnectDigest);
 }
 
 void TVynPlayerInfo::Load(TVynMemoryStream& S) {
@@ -123,6 +125,7 @@ void TVynPlayerInfo::Load(TVynMemoryStream& S) {
     const bool readyToPlay = S.ReadBoolean();
     const bool connected = S.ReadBoolean();
     const bool dropped = S.ReadBoolean();
+    const std::string digest = S.ReadString();
 
     CheckField(IsValidNickname(nick),
                "the nickname of " + std::to_string(nick.size()) + " bytes is not a valid one");
@@ -141,6 +144,9 @@ void TVynPlayerInfo::Load(TVynMemoryStream& S) {
                "start location " + std::to_string(loc) + " is not one of 0..8");
     CheckField(team >= 0 && team <= MAX_LOBBY_TEAM,
                "team " + std::to_string(team) + " is not one of 0.." + std::to_string(MAX_LOBBY_TEAM));
+    CheckField(digest.empty() || (digest.size() == RECONNECT_DIGEST_LENGTH &&
+                                  digest.find_first_not_of("0123456789abcdef") == std::string::npos),
+               "a reconnection digest of " + std::to_string(digest.size()) + " bytes");
 
     Nickname = nick;
     LangCode = code;
@@ -153,6 +159,7 @@ void TVynPlayerInfo::Load(TVynMemoryStream& S) {
     ReadyToPlay = readyToPlay;
     Connected = connected;
     Dropped = dropped;
+    ReconnectDigest = digest;
 }
 
 // TVynPlayersList

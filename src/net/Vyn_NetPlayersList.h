@@ -28,6 +28,8 @@ constexpr int32_t MAX_LOBBY_TEAM = 4;
 constexpr size_t MAX_NICKNAME_LENGTH = 16;
 constexpr size_t MAX_LANG_CODE_LENGTH = 3;
 constexpr int32_t PING_HISTORY_LENGTH = 20;
+// A reconnection key's digest in lower-case hexadecimal.
+constexpr size_t RECONNECT_DIGEST_LENGTH = 64;
 
 inline const char* const AI_PLAYER_NAME = "AI Player";
 inline const char* const CLOSED_PLAYER_NAME = "Closed";
@@ -56,6 +58,8 @@ public:
     bool ReadyToPlay = false;
     bool Connected = false;
     bool Dropped = false;
+    // The digest of the key this slot reconnects with; empty until the game starts.
+    std::string ReconnectDigest;
 
     uint32_t GetFlagColor() const;
     void SetPing(uint16_t Ms);

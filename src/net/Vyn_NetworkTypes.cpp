@@ -274,3 +274,46 @@ void TVynPacketBuffer::Compact() {
     FCount -= FStart;
     FStart = 0;
 }
+
+namespace {
+
+std::string EscapeMarkup(const std::string& Text, bool KeepLineBreaks) {
+    std::string r;
+    r.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); i++) {
+        const char c = Text[i];
+        if ((c == '|' && !KeepLineBreaks) || (unsigned char)(c) < 32) {
+            r += ' ';
+            continue;
+        }
+        r += c;
+        if (c == '[' && i + 1 < Text.size() && (Text[i + 1] == '$' || Text[i + 1] == ']')) r += ' ';
+    }
+    return r;
+}
+
+} // namespace
+
+std::string EscapeChatMarkup(const std::string& Text) {
+    return EscapeMarkup(Text, false);
+}
+
+std::string EscapePeerText(const std::string& Text) {
+    return EscapeMarkup(Text, true);
+}
+
+bool ParsePortText(const std::string& Text, uint16_t& Port, std::string& Status) {
+    uint32_t v = 0;
+    bool ok = !Text.empty() && Text.size() <= 5;
+    for (char c : Text) {
+        if (c < '0' || c > '9') ok = false;
+        if (ok) v = v * 10 + uint32_t(c - '0');
+    }
+    if (!ok || v < 1 || v > 65535) {
+        Status = PORT_RANGE_TEXT;
+        return false;
+    }
+    Port = uint16_t(v);
+    Status.clear();
+    return true;
+}

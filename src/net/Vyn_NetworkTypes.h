@@ -104,6 +104,17 @@ inline bool IsValidRecipient(int32_t Recipient) {
     return (Recipient >= ADDR_SERVER && Recipient <= ADDR_ROOM_OTHERS) || Recipient >= FIRST_CLIENT_HANDLE;
 }
 
+// A text shown as it was typed: line breaks "|" and control characters become blanks, and the
+// colour tags "[$" and "[]" are broken up, so that nobody's text can colour or break a line.
+std::string EscapeChatMarkup(const std::string& Text);
+// The same for a text that may run over several lines (a welcome, an announcement): "|" stays a
+// line break.
+std::string EscapePeerText(const std::string& Text);
+
+// The text of a port box: a whole number 1..65535. False, with the status text to show, otherwise.
+inline const char* const PORT_RANGE_TEXT = "The port must be a whole number from 1 to 65535";
+bool ParsePortText(const std::string& Text, uint16_t& Port, std::string& Status);
+
 struct TVynPacketHeader {
     int32_t Sender = 0;
     int32_t Recipient = 0;

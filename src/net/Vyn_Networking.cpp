@@ -1,7 +1,9 @@
 #include "Vyn_Networking.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <random>
 
 #include "Vyn_Clock.h"
 #include "Vyn_CommonUtils.h"
@@ -9,13 +11,20 @@
 #include "Vyn_Errors.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_Log.h"
+#include "Vyn_NetSocket.h"
 #include "Vyn_Paths.h"
+#include "Vyn_Sha256.h"
+#include "Vyn_SoundHooks.h"
 #include "Vyn_Stream.h"
+#include "URLUtils.h"
 #include "players/Vyn_PlayersCollection.h"
 
 namespace {
 
 constexpr int32_t TEXT_NO_MAP_CHOSEN = 1799;
+constexpr int32_t TEXT_CHOOSE_LOCATION_FIRST = 1839;
+constexpr int32_t TEXT_NO_VALID_MAP = 1840;
+constexpr int32_t TEXT_SETUP_REFUSED = 1841;
 constexpr int32_t TEXT_VERSION_MISMATCH = 1844;
 constexpr int32_t TEXT_NOW_HOST = 1845;
 constexpr int32_t TEXT_HOST_LEFT = 1854;
@@ -35,12 +44,47 @@ constexpr int32_t PINGS_SKIPPED_AFTER_LOADING = 5;
 // More entries than any server holds (its clients), but a bound on what a peer may claim.
 constexpr int32_t MAX_PING_ENTRIES = 4096;
 
-uint32_t GetNetworkCRC() {
+} // namespace
+
+namespace {
+
+std::string AsciiLower(std::string S) {
+    for (char& c : S)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return S;
+}
+
+std::string TrimBlanks(const std::string& S) {
+    const size_t a = S.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    return S.substr(a, S.find_last_not_of(' ') - a + 1);
+}
+
+} // namespace
+
+uint32_t TVynNetworkingTCP::GetNetworkCRC() {
     return SW_NETWORK_CRC_UNMIXED ? GameContext().GetDATCRC()
                                   : GameContext().GetDATCRC() ^ NETWORK_CRC_CONSTANT;
 }
 
-} // namespace
+std::string NewReconnectKey() {
+    static const char* const digits = "0123456789abcdef";
+    std::random_device rd;
+    std::string r;
+    // 128 bits.
+    for (size_t i = 0; i < RECONNECT_KEY_LENGTH / 8; i++) {
+        const uint32_t v = rd();
+        for (int j = 0; j < 4; j++) {
+            r += digits[(v >> (8 * j + 4)) & 15];
+            r += digits[(v >> (8 * j)) & 15];
+        }
+    }
+    return r;
+}
+
+std::string ReconnectKeyDigest(const std::string& Key) {
+    return Sha256Hex("reconnect:" + Key);
+}
 
 // TVynNetClientConnection
 
@@ -67,9 +111,17 @@ void TVynNetClientConnection::Send(int32_t Sender, int32_t Recipient, const std:
 // TVynNetworkingTCP
 
 TVynNetworkingTCP::TVynNetworkingTCP(const std::string& LangCode,
-                                     std::unique_ptr<TVynNetConnection> Connection)
+                                     std::unique_ptr<TVynNetConnection> Connection,
+                                     const TVynNetSettings& Settings)
     : MyLang(LangCode),
-      FConnection(Connection ? std::move(Connection) : std::make_unique<TVynNetConnection>()) {}
+      FConnection(Connection ? std::move(Connection) : std::make_unique<TVynNetConnection>()),
+      FLocalServer(std::make_unique<TVynDedicatedServer>(1, Settings.KickTimeout, Settings.PingInterval,
+                                                          Settings.AnnounceInterval, Settings.MasterServer,
+                                                          "", "")),
+      FServerQuery(std::make_unique<TVynServerQuery>(Settings.MasterServer)) {
+    OnChatSound = [] { gSoundLib->PlayFileSound(fs_ChatArrive, false, 1.0f); };
+    FLocalServer->OnMessage = [](const std::string& Text) { LogLine("Server: " + Text); };
+}
 
 TVynNetworkingTCP::~TVynNetworkingTCP() {
     FConnection->OnReceive = nullptr;
@@ -91,6 +143,13 @@ void TVynNetworkingTCP::SetGameState(TNetGameState State) {
 
 void TVynNetworkingTCP::SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param,
                                     const std::string& Text) {
+    // Until the server names this side's handle every packet would carry a sender it does not
+    // know, which it takes for damage and closes the connection (a game reconnecting goes on
+    // sending its packs meanwhile).
+    if (MyIndexOnServer == -1 && FConnection->IsConnected()) {
+        NetLog(MessageKindName(Kind) + " not sent: the own handle is not known yet");
+        return;
+    }
     FConnection->Send(MyIndexOnServer, Recipient, EncodeMessage(Kind, Param, Text));
 }
 
@@ -109,20 +168,6 @@ constexpr char CHAT_NAMED_TEAM = '\x03';
 
 } // namespace
 
-std::string EscapeChatMarkup(const std::string& Text) {
-    std::string r;
-    r.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); i++) {
-        const char c = Text[i];
-        if (c == '|' || (unsigned char)(c) < 32) {
-            r += ' ';
-            continue;
-        }
-        r += c;
-        if (c == '[' && i + 1 < Text.size() && (Text[i + 1] == '$' || Text[i + 1] == ']')) r += ' ';
-    }
-    return r;
-}
 
 void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly) {
     std::string line = Text;
@@ -204,6 +249,7 @@ void TVynNetworkingTCP::Join(const std::string& Address, const std::string& Port
     IgnorePings = 0;
     JoinTimeout = GetTimeMs();
     MyIndexOnServer = -1;
+    FHostHandle = -1;
     // A reconnection keeps its slot number: the game plays on with it.
     if (!Reconnect) FMyIndex = -1;
     RoomToJoin = Room;
@@ -245,8 +291,36 @@ void TVynNetworkingTCP::Disconnect() {
     NetPlayers.Clear();
     NetGameOptions.Reset();
     FConnection->Disconnect();
+    FLocalServer->Stop();
     FreeChoice();
     SelectKind = lskNone;
+    FHostHandle = -1;
+    FReconnectKey.clear();
+}
+
+void TVynNetworkingTCP::Host(const std::string& Nickname, const std::string& ServerName,
+                             const std::string& Port, bool Announce) {
+    WelcomeMessage.clear();
+    IgnorePings = 0;
+    FLocalServer->Stop();
+    try {
+        FLocalServer->Start(ServerName, Port, Announce);
+    } catch (const EGameError& E) {
+        if (OnHostFailed) OnHostFailed(E.Message());
+        return;
+    }
+    // The port the system picked when asked for any.
+    Join("127.0.0.1", std::to_string(FLocalServer->Server().Port()), Nickname, 0, false);
+}
+
+void TVynNetworkingTCP::AnnounceDisconnect() {
+    SendMessage(IsHost() ? ADDR_ROOM_OTHERS : ADDR_ROOM_HOST, mk_Disconnect);
+}
+
+void TVynNetworkingTCP::UpdateStateIdle() {
+    NetPoll();
+    FLocalServer->UpdateState();
+    FServerQuery->UpdateStateIdle();
 }
 
 void TVynNetworkingTCP::EnterLobby() {
@@ -337,8 +411,14 @@ void TVynNetworkingTCP::ReadPingInfo(const std::string& Text) {
 
 void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
     const int32_t slot = Sender >= FIRST_CLIENT_HANDLE ? NetPlayers.ServerToLocal(Sender) : -1;
-    // Host-only kinds that reach a host would undo its own decisions.
-    if (IsHostOnlyKind(M.Kind) && IsHost()) return;
+    if (IsHostOnlyKind(M.Kind)) {
+        // Host-only kinds that reach a host would undo its own decisions.
+        if (IsHost()) return;
+        if (!FromHost(Sender, M.Kind)) {
+            NetLog(MessageKindName(M.Kind) + " from " + std::to_string(Sender) + " dropped: only the host sends it");
+            return;
+        }
+    }
     switch (M.Kind) {
     case mk_AskToJoin:
         if (IsHost()) HandleAskToJoin(Sender, M.Text);
@@ -350,10 +430,11 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         break;
     case mk_RefuseToJoin:
         FConnection->Disconnect();
-        if (OnJoinFailed) OnJoinFailed(M.Text);
+        if (OnJoinFailed) OnJoinFailed(EscapeChatMarkup(M.Text));
         break;
     case mk_HostingRights:
         PlayerKind = nkHost;
+        FHostHandle = MyIndexOnServer;
         if (OnJoinAssignedHost) OnJoinAssignedHost();
         PostLocalMessage(GameContext().GetText(TEXT_NOW_HOST), false);
         break;
@@ -371,21 +452,22 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         if (M.Text != NET_PROTOCOL_REVISION) {
             if (OnJoinFailed)
                 OnJoinFailed(FormatText(
-                    FormatText(GameContext().GetText(TEXT_VERSION_MISMATCH), NET_PROTOCOL_REVISION), M.Text));
+                    FormatText(GameContext().GetText(TEXT_VERSION_MISMATCH), NET_PROTOCOL_REVISION),
+                    EscapeChatMarkup(M.Text)));
             FConnection->Disconnect();
         }
         break;
     case mk_WelcomeMessage:
-        WelcomeMessage = M.Text;
+        WelcomeMessage = EscapePeerText(M.Text);
         break;
     case mk_ServerName:
-        ServerName = M.Text;
+        ServerName = EscapeChatMarkup(M.Text);
         break;
     case mk_ConnectedToRoom:
         HandleConnectedToRoom();
         break;
     case mk_Kicked:
-        if (OnDisconnect) OnDisconnect(M.Text);
+        if (OnDisconnect) OnDisconnect(EscapeChatMarkup(M.Text));
         break;
     case mk_LangCode:
         if (IsHost() && slot != -1) {
@@ -427,8 +509,12 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         break;
     case mk_SetTeam:
         if (IsHost() && !NetPlayers.HostDoesSetup && slot != -1) {
-            if (M.Int >= 0 && M.Int <= MAX_LOBBY_TEAM) NetPlayers.GetPlayer(slot).Team = M.Int;
-            SendPlayersList(ADDR_ROOM_OTHERS);
+            if (M.Int >= 0 && M.Int <= MAX_LOBBY_TEAM) {
+                NetPlayers.GetPlayer(slot).Team = M.Int;
+                SendPlayersList(ADDR_ROOM_OTHERS);
+            } else
+                // Undoes the sender's own change, as a refusal does.
+                SendPlayersList(Sender);
         }
         break;
     case mk_FlagColorQuery:
@@ -467,7 +553,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
             MapInfo->FileName = M.Text;
         }
         NetPlayers.ResetLocAndReady();
-        if (OnMapName) OnMapName(M.Text);
+        if (OnMapName) OnMapName(EscapeChatMarkup(M.Text));
         if (OnPlayersSetup) OnPlayersSetup();
         break;
     case mk_SaveSelect:
@@ -483,13 +569,13 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
             SaveInfo.reset();
         }
         NetPlayers.ResetLocAndReady();
-        if (OnMapName) OnMapName(M.Text);
+        if (OnMapName) OnMapName(EscapeChatMarkup(M.Text));
         if (OnPlayersSetup) OnPlayersSetup();
         break;
     case mk_MapCRC:
     case mk_SaveCRC: {
         const bool map = M.Kind == mk_MapCRC;
-        const std::string& name = FChosenName;
+        const std::string name = EscapeChatMarkup(FChosenName);
         const bool have = map ? MapInfo && MapInfo->IsValid() : SaveInfo && SaveInfo->IsValid();
         const uint32_t local = map ? (MapInfo ? MapInfo->CRC : 0) : (SaveInfo ? SaveInfo->CRC : 0);
         if (have && uint32_t(M.Int) == local) break;
@@ -514,8 +600,18 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         if (OnMapName) OnMapName(reason);
         break;
     }
-    case mk_Start:
-        ReadPlayersList(M.Text);
+    case mk_Start: {
+        // The list, then this side's own reconnection key.
+        TVynMemoryStream st;
+        st.LoadFromBytes(M.Text.data(), M.Text.size());
+        TVynPlayersList list = NetPlayers;
+        list.Load(st);
+        const std::string key = st.BytesLeft() != 0 ? st.ReadString() : "";
+        if (st.BytesLeft() != 0 || (!key.empty() && key.size() != RECONNECT_KEY_LENGTH))
+            throw EStreamError("Start: a damaged reconnection key");
+        NetPlayers = std::move(list);
+        FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
+        FReconnectKey = key;
         // The host's word against this side's choice: loading nothing would be a broken invariant.
         if (!(SelectKind == lskMap && MapInfo) && !(SelectKind == lskSave && SaveInfo)) {
             NetLog("Start without a map or save chosen");
@@ -524,6 +620,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         }
         BeginLoading();
         break;
+    }
     case mk_ReadyToPlay:
         if (slot != -1) NetPlayers.GetPlayer(slot).ReadyToPlay = true;
         if (OnReadyToPlay) OnReadyToPlay();
@@ -536,8 +633,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         if (IsHost()) HandleAskToReconnect(Sender, M.Text);
         break;
     case mk_RefuseReconnect:
-        PostLocalMessage("Reconnection failed: " + M.Text, true);
-        if (OnJoinFailed) OnJoinFailed(M.Text);
+        PostLocalMessage("Reconnection failed: " + EscapeChatMarkup(M.Text), true);
+        if (OnJoinFailed) OnJoinFailed(EscapeChatMarkup(M.Text));
         break;
     case mk_ResyncFromTick:
         NetLog("Asked to resync from tick " + std::to_string(M.Int));
@@ -580,7 +677,8 @@ void TVynNetworkingTCP::HandleConnectedToRoom() {
             const int32_t own = NetPlayers.NicknameToLocal(MyNickname);
             if (own != -1) NetPlayers.GetPlayer(own).IndexOnServer = MyIndexOnServer;
         } else {
-            SendMessage(ADDR_ROOM_HOST, mk_AskToReconnect, 0, MyNickname);
+            // A nickname cannot hold "|": the key follows it.
+            SendMessage(ADDR_ROOM_HOST, mk_AskToReconnect, 0, MyNickname + "|" + FReconnectKey);
             JoinTimeout = GetTimeMs();
             NetLog("Asking to reconnect");
         }
@@ -685,6 +783,8 @@ void TVynNetworkingTCP::HandleDisconnect(int32_t Sender) {
             NetPlayers.RemPlayer(Sender);
         SendPlayersList(ADDR_ROOM_OTHERS);
     } else {
+        // Only the host's leaving reaches a joiner.
+        if (Sender != FHostHandle) return;
         PostLocalMessage(
             FormatText(GameContext().GetText(TEXT_HOST_LEFT), NetPlayers.GetPlayer(slot).Nickname), true);
         if (inGame)
@@ -695,6 +795,8 @@ void TVynNetworkingTCP::HandleDisconnect(int32_t Sender) {
 }
 
 void TVynNetworkingTCP::HandleReassignHost(int32_t Handle) {
+    if (Handle < FIRST_CLIENT_HANDLE) return;
+    FHostHandle = Handle;
     if (Handle != MyIndexOnServer) return;
     PlayerKind = nkHost;
     FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
@@ -712,10 +814,20 @@ void TVynNetworkingTCP::HandleReassignHost(int32_t Handle) {
     NetLog("Hosting rights reassigned to us (" + MyNickname + ")");
 }
 
-void TVynNetworkingTCP::HandleAskToReconnect(int32_t Sender, const std::string& Nickname) {
+void TVynNetworkingTCP::HandleAskToReconnect(int32_t Sender, const std::string& Request) {
+    const size_t bar = Request.rfind('|');
+    const std::string Nickname = bar == std::string::npos ? Request : Request.substr(0, bar);
+    const std::string key = bar == std::string::npos ? "" : Request.substr(bar + 1);
     const int32_t slot = NetPlayers.NicknameToLocal(Nickname);
-    const std::string refusal = NetPlayers.CheckCanReconnect(slot);
-    NetLog(Nickname + " asked to reconnect: " + refusal);
+    std::string refusal;
+    if (NetPlayers.ServerToLocal(Sender) != -1)
+        refusal = "This connection already has a place in the game";
+    else if (slot != -1 && (NetPlayers.GetPlayer(slot).ReconnectDigest.empty() ||
+                            NetPlayers.GetPlayer(slot).ReconnectDigest != ReconnectKeyDigest(key)))
+        refusal = "The reconnection key does not match";
+    else
+        refusal = NetPlayers.CheckCanReconnect(slot);
+    NetLog(EscapeChatMarkup(Nickname) + " asked to reconnect: " + refusal);
     if (!refusal.empty()) {
         SendMessage(Sender, mk_RefuseReconnect, 0, refusal);
         return;
@@ -843,4 +955,322 @@ void TVynNetworkingTCP::SetSlotStartLocation(int32_t Slot, int32_t Location) {
     if (Location < 0 || Location > MAX_LOBBY_SLOTS)
         throw ERangeError("Start location " + std::to_string(Location));
     NetPlayers.GetPlayer(Slot).StartLocation = Location;
+}
+
+// The lobby set-up
+
+bool TVynNetworkingTCP::ChosenValid() const {
+    if (SelectKind == lskMap) return MapInfo && MapInfo->IsValid();
+    if (SelectKind == lskSave) return SaveInfo && SaveInfo->IsValid();
+    return false;
+}
+
+TVynPlayerInfo* TVynNetworkingTCP::OwnSlot() {
+    return FMyIndex >= 1 && FMyIndex <= NetPlayers.Count() ? &NetPlayers.GetPlayer(FMyIndex) : nullptr;
+}
+
+bool TVynNetworkingTCP::FromHost(int32_t Sender, TVynMessageKind Kind) {
+    // The server refuses a room itself.
+    if (Kind == mk_RefuseToJoin && Sender == ADDR_SERVER) return true;
+    if (Sender < FIRST_CLIENT_HANDLE) return false;
+    // The first answer to this side's request, which the server gave to the room's host alone.
+    if (FHostHandle == -1 && Sender != MyIndexOnServer &&
+        (NetGameState == lgs_Query || NetGameState == lgs_Reconnecting)) {
+        FHostHandle = Sender;
+        return true;
+    }
+    return Sender == FHostHandle;
+}
+
+void TVynNetworkingTCP::SelectNoMap(const std::string& Text) {
+    VYN_ASSERT(IsHost(), "Only host can reset map");
+    SelectKind = lskNone;
+    FreeChoice();
+    SendMessage(ADDR_ROOM_OTHERS, mk_ResetMap);
+    NetPlayers.ResetLocAndReady();
+    if (TVynPlayerInfo* own = OwnSlot()) own->ReadyToStart = true;
+    if (OnMapName) OnMapName(Text);
+    SendPlayersList(ADDR_ROOM_OTHERS);
+}
+
+void TVynNetworkingTCP::SelectMap(const std::string& Name) {
+    VYN_ASSERT(IsHost(), "Only host can select maps");
+    FreeChoice();
+    MapInfo = std::make_unique<TVynMapInfo>();
+    try {
+        MapInfo->Load(Name, true, true);
+    } catch (const EGameError& E) {
+        NetLog("Map \"" + Name + "\" not loaded: " + E.Message());
+    }
+    if (!MapInfo->IsValid()) {
+        SelectNoMap("Invalid");
+        return;
+    }
+    NetPlayers.ResetLocAndReady();
+    SelectKind = lskMap;
+    FChosenName = Name;
+    if (TVynPlayerInfo* own = OwnSlot()) own->ReadyToStart = true;
+    SendMessage(ADDR_ROOM_OTHERS, mk_MapSelect, 0, MapInfo->FileName);
+    SendMessage(ADDR_ROOM_OTHERS, mk_MapCRC, int32_t(MapInfo->CRC));
+    if (OnMapName) OnMapName(Name);
+    SendPlayersList(ADDR_ROOM_OTHERS);
+}
+
+void TVynNetworkingTCP::SelectSave(const std::string& Name) {
+    VYN_ASSERT(IsHost(), "Only host can select saves");
+    FreeChoice();
+    std::string error;
+    try {
+        if (!IsSafeName(Name)) throw EGameError("not a safe file name");
+        SaveInfo = std::make_unique<TVynSaveInfo>(ExeDir + "SavesMP/", Name);
+    } catch (const EGameError& E) {
+        error = E.Message();
+    }
+    if (!error.empty() || !SaveInfo->IsValid()) {
+        // The save info puts its load error in the title's place, but not for a missing file.
+        if (error.empty())
+            error = SaveInfo->GameInfo && !SaveInfo->GameInfo->Title.empty() ? SaveInfo->GameInfo->Title
+                                                                             : SaveInfo->SaveError;
+        SelectNoMap(error);
+        return;
+    }
+    NetPlayers.ResetLocAndReady();
+    if (SaveInfo->GameOptions) NetGameOptions = *SaveInfo->GameOptions;
+    SendGameOptions();
+    if (OnGameOptions) OnGameOptions();
+    SelectKind = lskSave;
+    FChosenName = Name;
+    if (TVynPlayerInfo* own = OwnSlot()) own->ReadyToStart = true;
+    SendMessage(ADDR_ROOM_OTHERS, mk_SaveSelect, 0, SaveInfo->FileName);
+    SendMessage(ADDR_ROOM_OTHERS, mk_SaveCRC, int32_t(SaveInfo->CRC));
+    MatchPlayersToSave(-1);
+    if (OnMapName) OnMapName(Name);
+    SendPlayersList(ADDR_ROOM_OTHERS);
+}
+
+void TVynNetworkingTCP::MatchPlayersToSave(int32_t Slot) {
+    VYN_ASSERT(IsHost(), "Only host can match players");
+    VYN_ASSERT(SelectKind == lskSave && SaveInfo && SaveInfo->GameInfo, "Not a save");
+    const TVynGameInfo& info = *SaveInfo->GameInfo;
+    if (Slot == -1) {
+        for (int32_t i = 1; i <= NetPlayers.Count(); i++) NetPlayers.GetPlayer(i).StartLocation = 0;
+        NetPlayers.RemAllClosedPlayers();
+        while (NetPlayers.Count() < MAX_LOBBY_SLOTS && NetPlayers.GetAICount() < info.GetAICount())
+            NetPlayers.AddAIPlayer(-1);
+        const int32_t closed = MAX_LOBBY_SLOTS - int32_t(info.PlayerCount) - NetPlayers.GetClosedCount();
+        for (int32_t k = 0; k < closed && NetPlayers.Count() < MAX_LOBBY_SLOTS; k++) NetPlayers.AddClosedPlayer(-1);
+        for (int32_t i = 1; i <= NetPlayers.Count(); i++) MatchSlotToSave(i);
+    } else if (Slot >= 1 && Slot <= NetPlayers.Count())
+        MatchSlotToSave(Slot);
+}
+
+void TVynNetworkingTCP::SelectStartingLoc(int32_t Location, int32_t Slot) {
+    const TVynGameInfo* info = ChosenGameInfo();
+    const bool allowed = Slot >= 1 && Slot <= NetPlayers.Count() && info && ChosenValid() && Location >= 0 &&
+                         Location <= info->PlayerCount && Location <= MAX_LOBBY_SLOTS &&
+                         (NetPlayers.LocAvailable(Location) || (IsHost() && NetPlayers.HostDoesSetup));
+    if (!allowed) {
+        if (OnPlayersSetup) OnPlayersSetup();
+        return;
+    }
+    TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    if (IsHost() && NetPlayers.HostDoesSetup && Location != 0) {
+        const int32_t holder = NetPlayers.FindByStartingLoc(Location);
+        if (holder != -1) NetPlayers.GetPlayer(holder).StartLocation = p.StartLocation;
+    }
+    p.StartLocation = Location;
+    if (IsHost())
+        SendPlayersList(ADDR_ROOM_OTHERS);
+    else
+        SendMessage(ADDR_ROOM_HOST, mk_StartingLocQuery, Location);
+}
+
+void TVynNetworkingTCP::SelectTeam(int32_t Team, int32_t Slot) {
+    if (Slot < 1 || Slot > NetPlayers.Count() || Team < 0 || Team > MAX_LOBBY_TEAM) {
+        if (OnPlayersSetup) OnPlayersSetup();
+        return;
+    }
+    NetPlayers.GetPlayer(Slot).Team = Team;
+    if (IsHost())
+        SendPlayersList(ADDR_ROOM_OTHERS);
+    else
+        SendMessage(ADDR_ROOM_HOST, mk_SetTeam, Team);
+}
+
+void TVynNetworkingTCP::SelectFlagColor(int32_t ColorID, int32_t Slot) {
+    if (Slot < 1 || Slot > NetPlayers.Count() || ColorID < 0 || ColorID > MAX_FLAG_COLOR_ID ||
+        !NetPlayers.ColorAvailable(ColorID))
+        return;
+    NetPlayers.GetPlayer(Slot).FlagColorID = ColorID;
+    if (IsHost())
+        SendPlayersList(ADDR_ROOM_OTHERS);
+    else {
+        SendMessage(ADDR_ROOM_HOST, mk_FlagColorQuery, ColorID);
+        if (OnPlayersSetup) OnPlayersSetup();
+    }
+}
+
+bool TVynNetworkingTCP::ReadyToStart() {
+    const TVynPlayerInfo* own = OwnSlot();
+    if (SelectKind == lskSave && own && own->StartLocation == 0) {
+        PostLocalMessage(GameContext().GetText(TEXT_CHOOSE_LOCATION_FIRST), true);
+        return false;
+    }
+    if (ChosenValid()) {
+        // The host too: its flag toggles when its own message comes back.
+        SendMessage(ADDR_ROOM_HOST, mk_ReadyToStart);
+        return !(own && own->ReadyToStart);
+    }
+    PostLocalMessage(GameContext().GetText(TEXT_NO_VALID_MAP), true);
+    return false;
+}
+
+bool TVynNetworkingTCP::CanStart() const {
+    if (SelectKind == lskMap) return NetPlayers.AllReady() && ChosenValid();
+    if (SelectKind != lskSave || !NetPlayers.AllReady() || !ChosenValid()) return false;
+    for (int32_t i = 1; i <= NetPlayers.Count(); i++) {
+        const TVynPlayerInfo& p = NetPlayers.GetPlayer(i);
+        if (p.StartLocation == 0 && !p.IsClosed()) return false;
+    }
+    return true;
+}
+
+void TVynNetworkingTCP::StartGame() {
+    VYN_ASSERT(IsHost(), "Only host can start the game");
+    VYN_ASSERT(CanStart(), "Can't start the game now");
+    VYN_ASSERT(NetGameState == lgs_Lobby, "Can only start from lobby");
+    std::string error;
+    if (!NetPlayers.ValidateSetup(ChosenGameInfo()->PlayerCount, error)) {
+        PostLocalMessage(FormatText(GameContext().GetText(TEXT_SETUP_REFUSED), error), true);
+        return;
+    }
+    FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
+    SendGameOptions();
+    SendStart();
+    BeginLoading();
+}
+
+void TVynNetworkingTCP::SendStart() {
+    VYN_ASSERT(IsHost(), "Only host can start the game");
+    // Every person gets a key of its own; the list carries only their digests.
+    std::array<std::string, MAX_LOBBY_SLOTS + 1> keys;
+    for (int32_t i = 1; i <= NetPlayers.Count(); i++) {
+        TVynPlayerInfo& p = NetPlayers.GetPlayer(i);
+        p.ReconnectDigest.clear();
+        if (!p.IsHuman()) continue;
+        keys[size_t(i)] = NewReconnectKey();
+        p.ReconnectDigest = ReconnectKeyDigest(keys[size_t(i)]);
+    }
+    FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
+    if (FMyIndex != -1) FReconnectKey = keys[size_t(FMyIndex)];
+    for (int32_t i = 1; i <= NetPlayers.Count(); i++) {
+        const TVynPlayerInfo& p = NetPlayers.GetPlayer(i);
+        if (i == FMyIndex || !p.IsHuman() || p.IndexOnServer < FIRST_CLIENT_HANDLE) continue;
+        TVynMemoryStream st;
+        NetPlayers.Save(st);
+        st.WriteString(keys[size_t(i)]);
+        SendMessage(p.IndexOnServer, mk_Start, 0, st.ReadAsText());
+    }
+}
+
+void TVynNetworkingTCP::KickPlayer(int32_t Slot) {
+    VYN_ASSERT(IsHost() && Slot >= 1 && Slot <= NetPlayers.Count(), "Assertion failure");
+    const TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    SendMessage(ADDR_SERVER, mk_KickPlayer, p.IndexOnServer);
+    PostChatMessage(p.Nickname + " was kicked by the host", false, false);
+}
+
+void TVynNetworkingTCP::ConsoleCommand(const std::string& Line) {
+    PostLocalMessage("[$808080]" + EscapeChatMarkup(Line) + "[]", true);
+    const size_t blank = Line.find(' ');
+    const std::string word = AsciiLower(Line.substr(0, blank));
+    if (word == "/kick") {
+        if (!IsHost()) {
+            PostLocalMessage("Only the host can kick people", false);
+            return;
+        }
+        // The whole number after the blank; nothing else may follow it.
+        const std::string arg = blank == std::string::npos ? "" : TrimBlanks(Line.substr(blank + 1));
+        int32_t id = 0;
+        const bool number = !arg.empty() && arg.size() <= 3 &&
+                            arg.find_first_not_of("0123456789") == std::string::npos;
+        if (number) id = std::stoi(arg);
+        if (!number || id < 1 || id > NetPlayers.Count()) {
+            PostLocalMessage("Invalid syntax. Type /help for more info.", false);
+            return;
+        }
+        if (!NetPlayers.GetPlayer(id).IsHuman() || id == FMyIndex) {
+            PostLocalMessage("You cannot kick yourself or AI players.", false);
+            return;
+        }
+        KickPlayer(id);
+    } else if (word == "/help")
+        PostLocalMessage("The following console commands are available:|"
+                         "    /kick <Player ID> - Kicks a player from the lobby|"
+                         "    /help - Displays this page|Player IDs:|" +
+                             NetPlayers.GetPlayersWithIDs(),
+                         false);
+    else
+        PostLocalMessage("Unknown console command \"" + EscapeChatMarkup(Line) + "\". Type /help for more info.",
+                         false);
+}
+
+void TVynNetworkingTCP::SubmitChatLine(const std::string& Line) {
+    const std::string text = TrimBlanks(Line);
+    if (text.empty()) return;
+    if (text.size() > 1 && text[0] == '/' && text[1] != '/') {
+        ConsoleCommand(text);
+        return;
+    }
+    PostChatMessage(text.rfind("//", 0) == 0 ? text.substr(1) : text, true, false);
+}
+
+void TVynNetworkingTCP::AnnounceGameInfo(const std::string& GameName, double GameTime) {
+    if (!IsHost()) return;
+    TMPGameInfo info;
+    switch (NetGameState) {
+    case lgs_Lobby:
+        info.GameState = mgs_Lobby;
+        break;
+    case lgs_Loading:
+        info.GameState = mgs_Loading;
+        break;
+    case lgs_Game:
+    case lgs_Reconnecting:
+        info.GameState = mgs_Game;
+        break;
+    default:
+        info.GameState = mgs_None;
+        break;
+    }
+    if (NetGameState == lgs_Lobby || NetGameState == lgs_Loading) {
+        const TVynGameInfo* chosen = ChosenGameInfo();
+        info.Map = chosen ? chosen->Title : "";
+        info.GameTime = -1;
+    } else {
+        info.Map = GameName;
+        info.GameTime = GameTime;
+    }
+    info.Players = NetPlayers.GetSimpleAsText();
+    info.PlayerCount = uint8_t(std::clamp(NetPlayers.CountConnected(), 0, 255));
+    SendMessage(ADDR_SERVER, mk_SetGameInfo, 0, info.GetAsText());
+}
+
+TVynSlotRights TVynNetworkingTCP::SlotRights(int32_t Slot) const {
+    TVynSlotRights r;
+    if (Slot < 1 || Slot > NetPlayers.Count()) return r;
+    const TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    const bool me = Slot == FMyIndex, host = IsHost(), setup = NetPlayers.HostDoesSetup;
+    const bool save = SelectKind == lskSave;
+    const bool canEdit = (me && (host || (!setup && !p.ReadyToStart))) || (host && p.IsComputer());
+    const bool hostSetupEdit = host && setup && !p.IsClosed();
+    r.Location = canEdit || hostSetupEdit;
+    r.Team = (canEdit || hostSetupEdit) && !save;
+    r.Color = (canEdit || (me && !p.ReadyToStart)) && !save;
+    r.SlotType = host && !p.IsHuman();
+    return r;
+}
+
+bool TVynNetworkingTCP::EmptyRowOffersSlotType(int32_t Row) const {
+    return IsHost() && Row == NetPlayers.Count() && Row < MAX_LOBBY_SLOTS;
 }

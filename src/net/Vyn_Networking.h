@@ -1,15 +1,18 @@
 #pragma once
-// The multiplayer side of one player's program, its receiving half: every message that arrives is
-// tested against the state and acted on, the started game is loaded and set going on every
-// computer at once, command packs, chat and pings flow during the game, players leave, are dropped
-// or lose their connection, hosting rights pass, and a player whose connection broke rejoins the
-// running game and gets the commands it missed.
+// The multiplayer side of one player's program: it hosts through a local server or joins one, sets
+// up the lobby (map or save, slots, locations, teams, colours, readiness) with chat and a console,
+// and tests every message that arrives against the state and its sender before acting on it. The
+// started game is loaded and set going on every computer at once, command packs, chat and pings
+// flow during the game, players leave, are dropped or lose their connection, hosting rights pass,
+// and a player whose connection broke rejoins the running game with its own key and gets the
+// commands it missed.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Vyn_DedicatedServer.h"
 #include "Vyn_GameHost.h"
 #include "Vyn_GameOptions.h"
 #include "Vyn_Maps.h"
@@ -18,6 +21,7 @@
 #include "Vyn_Stream.h"
 #include "Vyn_NetworkTypes.h"
 #include "Vyn_Saves.h"
+#include "Vyn_ServerQuery.h"
 
 class TVynMemoryStream;
 
@@ -62,15 +66,37 @@ private:
     TVynNetClient FClient;
 };
 
-// A text shown as it was typed: line breaks "|" and control characters become blanks, and the
-// colour tags "[$" and "[]" are broken up, so that nobody's text can colour or break a line.
-std::string EscapeChatMarkup(const std::string& Text);
+
+// The timings and the master server of the local server the host runs.
+struct TVynNetSettings {
+    std::string MasterServer;
+    uint16_t KickTimeout = 20;        // seconds
+    uint16_t PingInterval = 1000;     // ms
+    uint16_t AnnounceInterval = 180;  // seconds
+};
+
+// What a lobby row lets this side change: the rules the lobby page enables its lists by.
+struct TVynSlotRights {
+    bool Location = false;
+    bool Team = false;
+    bool Color = false;
+    bool SlotType = false; // a computer or closed slot the host may reopen or change
+    bool operator==(const TVynSlotRights&) const = default;
+};
+
+// A reconnection key: random, given to one slot's computer alone at the start. Every side keeps
+// only its digest (in the players list), so whoever hosts later can check it without being able to
+// make one.
+constexpr size_t RECONNECT_KEY_LENGTH = 32;
+std::string NewReconnectKey();
+std::string ReconnectKeyDigest(const std::string& Key);
 
 class TVynNetworkingTCP : public TVynNetworking {
 public:
     // A null connection when none is given.
     explicit TVynNetworkingTCP(const std::string& LangCode,
-                               std::unique_ptr<TVynNetConnection> Connection = nullptr);
+                               std::unique_ptr<TVynNetConnection> Connection = nullptr,
+                               const TVynNetSettings& Settings = {});
     ~TVynNetworkingTCP() override;
     TVynNetworkingTCP(const TVynNetworkingTCP&) = delete;
     TVynNetworkingTCP& operator=(const TVynNetworkingTCP&) = delete;
@@ -97,11 +123,57 @@ public:
 
     // The events of the lobby and the game beyond those the running game knows.
     std::function<void()> OnGameOptions, OnMPGameInfoChanged;
-    std::function<void(const std::string&)> OnMapName, OnStartMap, OnStartSave;
+    std::function<void(const std::string&)> OnMapName, OnStartMap, OnStartSave, OnHostFailed;
     // The chat-arrive sound; silent while unbound.
     std::function<void()> OnChatSound;
 
     TVynNetConnection& Connection() { return *FConnection; }
+    TVynDedicatedServer& LocalServer() { return *FLocalServer; }
+    TVynServerQuery& ServerQuery() { return *FServerQuery; }
+    static uint32_t GetNetworkCRC();
+    bool IsReconnecting() const { return NetGameState == lgs_Reconnecting; }
+    // The chosen map's or save's game info; null when nothing is chosen.
+    const TVynGameInfo* GetGameInfo() const { return ChosenGameInfo(); }
+    // The handle of the room's host as this side knows it; -1 before the first answer.
+    int32_t HostHandle() const { return FHostHandle; }
+
+    // Starts the local server on the port ("0": one the system picks) and joins it.
+    void Host(const std::string& Nickname, const std::string& ServerName, const std::string& Port,
+              bool Announce);
+    void AnnounceDisconnect() override;
+    // The master server's count of games played on a map.
+    void SendMapInfo(const std::string& MapName, int32_t PlayerCount) override {
+        FServerQuery->SendMapInfo(MapName, PlayerCount);
+    }
+    void UpdateState(uint32_t Tick) override;
+    // Every frame: the sockets, the local server's pings and announcements, the server browser.
+    void UpdateStateIdle() override;
+
+    // The lobby set-up. Host only: the choice of map or save, matching slots to a save, the start.
+    void SelectNoMap(const std::string& Text);
+    void SelectMap(const std::string& Name);
+    void SelectSave(const std::string& Name);
+    void MatchPlayersToSave(int32_t Slot);
+    void SelectStartingLoc(int32_t Location, int32_t Slot);
+    void SelectTeam(int32_t Team, int32_t Slot);
+    void SelectFlagColor(int32_t ColorID, int32_t Slot);
+    // The ready state the own slot will have; false when refused.
+    bool ReadyToStart();
+    bool CanStart() const;
+    void StartGame();
+    void KickPlayer(int32_t Slot);
+    void ConsoleCommand(const std::string& Line);
+    // A line from a chat box: a console command when it is longer than one character and starts
+    // with a single "/"; otherwise chat to all under the own name, a leading "//" losing one "/".
+    // Blank lines are ignored.
+    void SubmitChatLine(const std::string& Line);
+    void AnnounceGameInfo(const std::string& GameName, double GameTime) override;
+    // What the lobby lets this side change in a used row, and whether an empty row offers the
+    // slot-type list (only the first one, to the host).
+    TVynSlotRights SlotRights(int32_t Slot) const;
+    bool EmptyRowOffersSlotType(int32_t Row) const;
+    // The own reconnection key, given by the host at the start; empty before.
+    const std::string& ReconnectKey() const { return FReconnectKey; }
     void SetGameState(TNetGameState State);
     void SendMessage(int32_t Recipient, TVynMessageKind Kind, int32_t Param = 0,
                      const std::string& Text = "");
@@ -110,8 +182,6 @@ public:
     void Join(const std::string& Address, const std::string& Port, const std::string& Nickname, int32_t Room,
               bool Reconnect);
     void HandleMessage(int32_t Sender, const uint8_t* Data, uint32_t Length);
-    // The 100 ms step: the reconnection timer and the join time-out.
-    void UpdateState(uint32_t Tick);
 
     void SendPlayersList(int32_t Recipient);
     void SendGameOptions();
@@ -121,6 +191,8 @@ public:
     // A chat line as a peer's computer sent it, made fit to show: its mark-up made inert, and a
     // name only from the slot it came from (Slot -1: none known).
     std::string PeerChatLine(int32_t Slot, const std::string& Text) const;
+    // Host: deals the reconnection keys and sends each joiner the start with its own key.
+    void SendStart();
     void BeginLoading();
     void TryPlayGame();
     void PlayGame();
@@ -162,7 +234,11 @@ public:
 
 private:
     std::unique_ptr<TVynNetConnection> FConnection;
+    std::unique_ptr<TVynDedicatedServer> FLocalServer;
+    std::unique_ptr<TVynServerQuery> FServerQuery;
     int32_t FMyIndex = -1;
+    int32_t FHostHandle = -1;
+    std::string FReconnectKey;
     std::string FChosenName; // the map or save the host named, for the mismatch texts
 
     const TVynGameInfo* ChosenGameInfo() const;
@@ -181,4 +257,9 @@ private:
     // Gives the slot the location of the save whose player it was (by nickname, or as a computer).
     void MatchSlotToSave(int32_t Slot);
     void HandleStartingLocQuery(int32_t Sender, int32_t Location);
+    // Whether a host-only kind may be taken from the sender; learns the host from the answer to
+    // this side's own request.
+    bool FromHost(int32_t Sender, TVynMessageKind Kind);
+    bool ChosenValid() const;
+    TVynPlayerInfo* OwnSlot();
 };

@@ -54,7 +54,8 @@ void TVynServerList::LoadFromText(const std::string& Text) {
     SplitIntoList(lines, text, "\n");
     for (const std::string& line : lines) {
         SplitIntoList(pieces, line, ",");
-        if (pieces.size() == 3) AddServer(pieces[0], pieces[1], pieces[2], 0);
+        // The master server lists what anybody announced: the name is shown as typed.
+        if (pieces.size() == 3) AddServer(EscapeChatMarkup(pieces[0]), pieces[1], pieces[2], 0);
     }
 }
 
@@ -96,6 +97,9 @@ void TVynRoomList::LoadFromStream(int32_t ServerIndex, TVynMemoryStream& S) {
         r.ServerIndex = ServerIndex;
         r.RoomID = S.ReadInteger();
         r.GameInfo.LoadFromText(S.ReadString());
+        // A room's host wrote these: shown as typed ("|" parts the players' names).
+        r.GameInfo.Map = EscapeChatMarkup(r.GameInfo.Map);
+        r.GameInfo.Players = EscapePeerText(r.GameInfo.Players);
         r.OnlyRoom = n == 1;
     }
     FRooms.insert(FRooms.end(), rooms.begin(), rooms.end());
@@ -180,7 +184,7 @@ TVynServerQuery::TVynServerQuery(const std::string& MasterServerAddress)
     : FMasterServer(MasterServerAddress) {
     FMasterServer.OnServerList = [this](const std::string& Text) { ReceiveServerList(Text); };
     FMasterServer.OnAnnouncements = [this](const std::string& Text) {
-        if (auto cb = OnAnnouncements) cb(Text);
+        if (auto cb = OnAnnouncements) cb(EscapePeerText(Text));
     };
     for (TVynQuery& q : FQuery) {
         q.OnServerData = [this](int32_t I, const std::string& T, uint32_t P) { ServerDataReceive(I, T, P); };

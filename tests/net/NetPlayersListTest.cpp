@@ -417,7 +417,7 @@ TEST(NetPlayersList, StreamFormRoundTripsAndKeepsLocalState) {
     one.GetPlayer(1).Team = 1;
     const std::string golden = one.GetAsText();
     EXPECT_EQ(std::vector<uint8_t>(golden.begin(), golden.end()),
-              HexBytes("00 01000000 0200 416C 0200 656E 0F000000 00 03000000 02000000 01000000 00 00 01 00"));
+              HexBytes("00 01000000 0200 416C 0200 656E 0F000000 00 03000000 02000000 01000000 00 00 01 00 0000"));
 }
 
 TEST(NetPlayersList, CutCopiesFailAndChangeNothing) {

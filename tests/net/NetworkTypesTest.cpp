@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "URLUtils.h"
+#include "Vyn_Networking.h"
+#include "Vyn_Sha256.h"
 #include "Vyn_NetworkTypes.h"
 
 TEST(NetworkTypes, PayloadSizesByParameterForm) {
@@ -83,4 +85,19 @@ TEST(UrlEncode, KeepsOnlyLettersAndDigits) {
     EXPECT_EQ(UrlEncode("r4001"), "r4001");
     EXPECT_EQ(UrlEncode("56789"), "56789");
     EXPECT_EQ(UrlEncode(""), "");
+}
+
+// The digest the reconnection keys are kept as: the standard's own test vectors, one of them over
+// two blocks, and a key's digest that is not the key's.
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    const std::string a = NewReconnectKey(), b = NewReconnectKey();
+    EXPECT_EQ(a.size(), RECONNECT_KEY_LENGTH);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(ReconnectKeyDigest(a).size(), RECONNECT_DIGEST_LENGTH);
+    EXPECT_NE(ReconnectKeyDigest(a), ReconnectKeyDigest(b));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "DataGen_Maps.h"
 #include "DataGen_Missions.h"
@@ -95,13 +96,13 @@ public:
         ASSERT_TRUE(PumpUntil([&] { return Host->NetPlayers.AllReady(); }));
         std::string error;
         ASSERT_TRUE(Host->NetPlayers.ValidateSetup(4, error)) << error;
-        Host->SendMessage(ADDR_ROOM_OTHERS, mk_Start, 0, Host->NetPlayers.GetAsText());
+        Host->SendStart();
         Host->BeginLoading();
         ASSERT_TRUE(PumpUntil([&] {
             for (auto& p : Players)
                 if (p->Net->NetGameState != lgs_Loading) return false;
             return true;
-        }));
+        })) << ::testing::PrintToString(J(0).Texts);
         // Each game binds its players to the slots by start location.
         for (TPlayer* p : All())
             for (int32_t i = 1; i <= p->Net->SlotCount(); i++)
@@ -551,7 +552,7 @@ TEST(Networking, HandshakeMismatches) {
         << "alone in the room, so its host";
     bob->PlayerKind = nkJoiner;
     bob->NetGameState = lgs_Query;
-    bob.Receive(20, mk_GameCRC, int32_t(0x12345678));
+    bob.Receive(bob->HostHandle(), mk_GameCRC, int32_t(0x12345678));
     EXPECT_EQ(bob.Failures, std::vector<std::string>{"Your data files do not match the host"});
     bob->NetGameState = lgs_Connecting;
     bob.Receive(ADDR_SERVER, mk_GameVersion, 0, "r1");
@@ -734,7 +735,8 @@ TEST(Networking, ReconnectionRefusals) {
     TTestPeer stranger;
     ASSERT_TRUE(stranger.ConnectAndJoin(g.Server.Port(), 0));
     const std::string before = g.Host->NetPlayers.GetAsText();
-    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob");
+    // With Bob's own key, as Bob's program would ask.
+    stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob|" + g.J(0)->ReconnectKey());
     stranger.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Nobody");
     ASSERT_TRUE(PumpUntil([&] { return stranger.Of(mk_RefuseReconnect).size() == 2; }));
     EXPECT_EQ(stranger.Of(mk_RefuseReconnect)[0].Msg.Text,
@@ -742,4 +744,589 @@ TEST(Networking, ReconnectionRefusals) {
     EXPECT_EQ(stranger.Of(mk_RefuseReconnect)[1].Msg.Text, "Unknown nickname");
     EXPECT_FALSE(stranger.Has(mk_ReconnectionAccepted));
     EXPECT_EQ(g.Host->NetPlayers.GetAsText(), before);
+}
+
+namespace {
+
+// Pumps the sockets and each program's frame step.
+bool PumpPrograms(const std::vector<TPlayer*>& Players, const std::function<bool()>& Done, int MaxMs = 3000) {
+    return PumpUntil(
+        [&] {
+            for (TPlayer* p : Players) p->Net->UpdateStateIdle();
+            return Done();
+        },
+        MaxMs);
+}
+
+// A connection that is up and records what goes out, for the networking object alone.
+class TRecordingConnection : public TVynNetConnection {
+public:
+    bool IsConnected() const override { return true; }
+    void Send(int32_t, int32_t Recipient, const std::vector<uint8_t>& Payload) override {
+        TVynNetMessage m;
+        std::string error;
+        if (DecodeMessage(Payload.data(), Payload.size(), m, error)) Sent.push_back({Recipient, m});
+    }
+    std::vector<TReceived> Sent; // Sender holds the recipient
+};
+
+} // namespace
+
+TEST(Networking, HostingStartsTheLocalServerAndTheHostJoinsItsOwnRoom) {
+    TPlayer ann;
+    ann->Host("Ann", "Ann's server", "0", false);
+    ASSERT_TRUE(PumpPrograms({&ann}, [&] { return ann->NetGameState == lgs_Lobby; }));
+    EXPECT_TRUE(ann->LocalServer().Server().Listening());
+    EXPECT_TRUE(ann->IsHost());
+    EXPECT_EQ(ann->ServerAddress, "127.0.0.1");
+    EXPECT_EQ(ann->ServerPort, std::to_string(ann->LocalServer().Server().Port()));
+    EXPECT_EQ(ann->ServerName, "Ann's server");
+    ASSERT_EQ(ann->NetPlayers.Count(), 1);
+    EXPECT_EQ(ann->MyIndex(), 1);
+    EXPECT_EQ(ann->NetPlayers.GetPlayer(1).Nickname, "Ann");
+    EXPECT_TRUE(ann->NetPlayers.GetPlayer(1).ReadyToStart);
+
+    // A second program asking for the same port cannot host: nothing is joined.
+    TPlayer bob;
+    std::vector<std::string> hostFailures;
+    bob->OnHostFailed = [&](const std::string& T) { hostFailures.push_back(T); };
+    bob->Host("Bob", "Bob's server", ann->ServerPort, false);
+    ASSERT_EQ(hostFailures.size(), 1u);
+    EXPECT_FALSE(hostFailures[0].empty());
+    EXPECT_EQ(bob->NetGameState, lgs_None);
+    EXPECT_FALSE(bob->IsConnected());
+
+    // Leaving stops the local server.
+    ann->AnnounceDisconnect();
+    ann->Disconnect();
+    EXPECT_FALSE(ann->LocalServer().Server().Listening());
+}
+
+// The host's room is announced to the master server's list; a joiner's browser finds it there,
+// and the joiner enters it. Names from the list and the server are shown as typed.
+TEST(Networking, AJoinerFindsTheRoomThroughTheServerQueryAndJoins) {
+    TPlayer ann;
+    ann->OnMPGameInfoChanged = [&] { ann->AnnounceGameInfo("", -1); };
+    ann->Host("Ann", "[$FF0000]Red|server", "0", false);
+    ASSERT_TRUE(PumpPrograms({&ann}, [&] { return ann->NetGameState == lgs_Lobby; }));
+    PumpFor(50);
+
+    TStandInMaster master;
+    master.SetReply("/serverquery.php",
+                    "[$00FF00]Listed,127.0.0.1," + ann->ServerPort + "\n");
+    TVynNetSettings settings;
+    settings.MasterServer = master.Address();
+    TPlayer bob;
+    bob.Net = std::make_unique<TVynNetworkingTCP>("eng", std::make_unique<TVynNetClientConnection>(), settings);
+    bob.Bind();
+    int updates = 0;
+    bob->ServerQuery().OnListUpdated = [&](TVynServerQuery*) { updates++; };
+    bob->ServerQuery().RefreshList();
+    ASSERT_TRUE(PumpPrograms({&ann, &bob}, [&] { return updates >= 2 && bob->ServerQuery().Rooms().Count() == 1; }));
+    const TVynRoomInfo room = bob->ServerQuery().Rooms().GetRoom(0);
+    const TVynServerInfo server = bob->ServerQuery().Servers().GetServer(room.ServerIndex);
+    EXPECT_EQ(server.Name, "[ $00FF00]Listed");
+    EXPECT_EQ(room.GameInfo.GameState, mgs_Lobby);
+    EXPECT_EQ(room.GameInfo.PlayerCount, 1);
+    EXPECT_NE(room.GameInfo.Players.find("Ann"), std::string::npos);
+
+    bob->Join(server.IP, server.Port, "Bob", room.RoomID, false);
+    ASSERT_TRUE(PumpPrograms({&ann, &bob}, [&] {
+        return bob->NetGameState == lgs_Lobby && bob->NetPlayers.Count() == 2 && ann->NetPlayers.Count() == 2;
+    }));
+    EXPECT_EQ(bob->ServerName, "[ $FF0000]Red server");
+    EXPECT_EQ(bob->HostHandle(), ann->MyIndexOnServer);
+}
+
+// What a lobby row lets this side change, by who it is and how the lobby is set up.
+TEST(Networking, LobbyRowRightsFollowHostSetupReadinessAndSave) {
+    enum TRow { Own, OtherHuman, Computer, Closed };
+    struct TCase {
+        bool Host, HostSetup, Ready, Save;
+        TRow Row;
+        TVynSlotRights Rights; // location, team, colour, slot type
+    };
+    const TCase cases[] = {
+        // A joiner: his own row while not ready, his colour even under host set-up.
+        {false, false, false, false, Own, {true, true, true, false}},
+        {false, false, true, false, Own, {false, false, false, false}},
+        {false, true, false, false, Own, {false, false, true, false}},
+        {false, true, true, false, Own, {false, false, false, false}},
+        {false, false, false, true, Own, {true, false, false, false}},
+        {false, false, false, false, OtherHuman, {}},
+        {false, false, false, false, Computer, {}},
+        {false, true, false, false, Computer, {}},
+        // The host: his own row ready or not, computer rows, and every open row under host set-up.
+        {true, false, true, false, Own, {true, true, true, false}},
+        {true, false, false, false, OtherHuman, {}},
+        {true, true, false, false, OtherHuman, {true, true, false, false}},
+        {true, true, false, true, OtherHuman, {true, false, false, false}},
+        {true, false, false, false, Computer, {true, true, true, true}},
+        {true, false, false, true, Computer, {true, false, false, true}},
+        {true, false, false, false, Closed, {false, false, false, true}},
+        {true, true, false, false, Closed, {false, false, false, true}},
+    };
+    for (const TCase& c : cases) {
+        auto conn = std::make_unique<TRecordingConnection>();
+        TVynNetworkingTCP net("eng", std::move(conn));
+        net.MyNickname = c.Host ? "Ann" : "Bob";
+        net.PlayerKind = c.Host ? nkHost : nkJoiner;
+        net.NetGameState = lgs_Lobby;
+        TVynPlayersList list;
+        list.AddPlayer("Ann", 15, "");
+        list.AddPlayer("Bob", 16, "");
+        list.AddAIPlayer();
+        list.AddClosedPlayer();
+        list.HostDoesSetup = c.HostSetup;
+        const int32_t own = c.Host ? 1 : 2;
+        list.GetPlayer(own).ReadyToStart = c.Ready;
+        if (c.Host) {
+            net.NetPlayers = list;
+            net.SendPlayersList(ADDR_ROOM_OTHERS); // finds the own slot
+        } else {
+            net.NetGameState = lgs_Query;
+            const std::vector<uint8_t> p = EncodeMessage(mk_AllowToJoin, 0, "");
+            net.HandleMessage(15, p.data(), uint32_t(p.size()));
+            const std::vector<uint8_t> l = EncodeMessage(mk_PlayersList, 0, list.GetAsText());
+            net.HandleMessage(15, l.data(), uint32_t(l.size()));
+        }
+        ASSERT_EQ(net.MyIndex(), own);
+        net.SelectKind = c.Save ? lskSave : lskMap;
+        const int32_t slot = c.Row == Own ? own : c.Row == OtherHuman ? 3 - own : c.Row == Computer ? 3 : 4;
+        EXPECT_EQ(net.SlotRights(slot), c.Rights)
+            << "host " << c.Host << " setup " << c.HostSetup << " ready " << c.Ready << " save " << c.Save
+            << " row " << c.Row;
+        // Only the first empty row offers the slot-type list, and only to the host.
+        for (int32_t row = 0; row < MAX_LOBBY_SLOTS; row++)
+            EXPECT_EQ(net.EmptyRowOffersSlotType(row), c.Host && row == 4) << row;
+    }
+}
+
+// A choice the lobby does not allow changes nothing and shows the slots as they are; one the host
+// refuses comes back with the list, the asker's own change undone.
+TEST(Networking, RefusedChoicesSpringBack) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->SelectMap("Duel");
+    ASSERT_TRUE(PumpUntil([&] {
+        return g.J(0)->MapInfo && g.J(0)->MapInfo->IsValid() && g.J(1)->MapInfo && g.J(1)->MapInfo->IsValid();
+    }));
+    g.Host->SelectStartingLoc(1, 1);
+    g.Host->SelectFlagColor(5, 1);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(1).FlagColorID == 5; }));
+
+    int setups = 0;
+    g.J(1)->OnPlayersSetup = [&] { setups++; };
+    const size_t sentBefore = g.J(1).Texts.size();
+    for (int32_t loc : {1, 3}) g.J(1)->SelectStartingLoc(loc, 3); // taken; beyond the map
+    g.J(1)->SelectFlagColor(5, 3);                                // taken: nothing at all
+    g.J(1)->SelectTeam(7, 3);
+    EXPECT_EQ(setups, 3);
+    EXPECT_EQ(g.J(1)->NetPlayers.GetPlayer(3).StartLocation, 0);
+    EXPECT_EQ(g.J(1)->NetPlayers.GetPlayer(3).FlagColorID, 0);
+    EXPECT_EQ(g.J(1)->NetPlayers.GetPlayer(3).Team, 0);
+    PumpFor(50);
+    EXPECT_EQ(g.J(1).Texts.size(), sentBefore);
+
+    // Both ask for location 2 at once: Bob's request is first, Cid's springs back.
+    g.J(0)->SelectStartingLoc(2, 2);
+    g.J(1)->SelectStartingLoc(2, 3);
+    EXPECT_EQ(g.J(1)->NetPlayers.GetPlayer(3).StartLocation, 2) << "shown at once, until the host answers";
+    ASSERT_TRUE(PumpUntil([&] {
+        return g.J(1)->NetPlayers.GetPlayer(2).StartLocation == 2 && g.J(1)->NetPlayers.GetPlayer(3).StartLocation == 0;
+    }));
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(3).StartLocation, 0);
+    EXPECT_EQ(g.J(0)->NetPlayers.GetPlayer(2).StartLocation, 2);
+}
+
+// The chat box's line: console commands, chat beginning with "/", and kicking by number.
+TEST(Networking, ChatLinesRouteToTheConsoleOrTheRoom) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->NetPlayers.AddAIPlayer();
+    g.Host->SendPlayersList(ADDR_ROOM_OTHERS);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->NetPlayers.Count() == 4; }));
+    struct TCase {
+        bool ByHost;
+        const char* Line;
+        const char* Answer;  // the local answer, without sound
+        const char* RoomLine; // what everybody sees instead; null for none
+    };
+    const TCase cases[] = {
+        {true, "//x", nullptr, "Ann: /x"},
+        {true, "/", nullptr, "Ann: /"},
+        {true, "   ", nullptr, nullptr},
+        {true, "/KICK 1", "You cannot kick yourself or AI players.", nullptr},
+        {true, "/kick 4", "You cannot kick yourself or AI players.", nullptr},
+        {true, "/kick 12", "Invalid syntax. Type /help for more info.", nullptr},
+        {true, "/kick 5", "Invalid syntax. Type /help for more info.", nullptr},
+        {true, "/kick 2x", "Invalid syntax. Type /help for more info.", nullptr},
+        {true, "/kick", "Invalid syntax. Type /help for more info.", nullptr},
+        {true, "/kick -2", "Invalid syntax. Type /help for more info.", nullptr},
+        {true, "/dance now", "Unknown console command \"/dance now\". Type /help for more info.", nullptr},
+        {false, "/kick 3", "Only the host can kick people", nullptr},
+    };
+    for (const TCase& c : cases) {
+        TPlayer& who = c.ByHost ? g.Host : g.J(0);
+        for (TPlayer* p : g.All()) p->Texts.clear();
+        who->SubmitChatLine(c.Line);
+        PumpFor(30);
+        if (c.Answer) {
+            EXPECT_TRUE(who.Heard(c.Answer)) << c.Line << ": " << ::testing::PrintToString(who.Texts);
+            EXPECT_TRUE(who.Heard("[$808080]" + std::string(c.Line) + "[]")) << "echoed: " << c.Line;
+        }
+        if (c.RoomLine)
+            for (TPlayer* p : g.All()) EXPECT_TRUE(p->Heard(c.RoomLine)) << c.Line;
+        else
+            EXPECT_EQ(g.J(1).Texts.size(), 0u) << c.Line << ": nothing reaches the room";
+    }
+    EXPECT_EQ(g.Host->NetPlayers.Count(), 4) << "nobody was kicked";
+
+    g.Host->SubmitChatLine("/kick 2");
+    ASSERT_TRUE(PumpUntil([&] { return !g.J(0).Lost.empty() && g.Host->NetPlayers.Count() == 3; }));
+    EXPECT_EQ(g.J(0).Lost[0], "You were kicked by the host");
+    EXPECT_TRUE(g.J(1).Heard("Bob was kicked by the host"));
+}
+
+// The host chooses the map, everybody says ready, the host starts, each side loads and play
+// begins together; every person has a reconnection key of its own.
+TEST(Networking, TheHostChoosesAMapAndStartsTheGame) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob"});
+    for (TPlayer* p : g.All()) {
+        p->Net->MapInfo.reset();
+        p->Net->SelectKind = lskNone;
+    }
+    g.Host->SelectMap("Nowhere");
+    ASSERT_TRUE(PumpUntil([&] { return !g.J(0).MapNames.empty(); }));
+    EXPECT_EQ(g.Host.MapNames.back(), "Invalid");
+    EXPECT_EQ(g.J(0).MapNames.back(), GameContext().GetText(1799)) << "the choice is withdrawn";
+
+    g.Host->SelectMap("Duel");
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->SelectKind == lskMap && g.J(0).MapNames.back() == "Duel"; }));
+    PumpFor(30);
+    ASSERT_TRUE(g.J(0)->MapInfo && g.J(0)->MapInfo->IsValid()) << "the same map here";
+    EXPECT_FALSE(g.Host->CanStart()) << "Bob is not ready";
+    EXPECT_TRUE(g.J(0)->ReadyToStart()) << "the state Bob will have";
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->CanStart(); }));
+
+    // The host's own ready goes through the server and toggles when it comes back.
+    EXPECT_FALSE(g.Host->ReadyToStart());
+    EXPECT_TRUE(g.Host->NetPlayers.GetPlayer(1).ReadyToStart);
+    ASSERT_TRUE(PumpUntil([&] { return !g.Host->NetPlayers.GetPlayer(1).ReadyToStart; }));
+    EXPECT_TRUE(g.Host->ReadyToStart());
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->CanStart(); }));
+
+    g.Host->StartGame();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->IsLoading(); }));
+    for (TPlayer* p : g.All()) EXPECT_EQ(p->Started, std::vector<std::string>{"Duel"});
+    EXPECT_EQ(g.J(0)->NetPlayers.GetAsText(), g.Host->NetPlayers.GetAsText());
+    const std::string ka = g.Host->ReconnectKey(), kb = g.J(0)->ReconnectKey();
+    EXPECT_EQ(ka.size(), RECONNECT_KEY_LENGTH);
+    EXPECT_EQ(kb.size(), RECONNECT_KEY_LENGTH);
+    EXPECT_NE(ka, kb);
+    const int32_t bobSlot = g.Host->NetPlayers.NicknameToLocal("Bob");
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(bobSlot).ReconnectDigest, ReconnectKeyDigest(kb));
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(3 - bobSlot).ReconnectDigest, ReconnectKeyDigest(ka));
+
+    for (TPlayer* p : g.All()) p->Net->NotifyGameCreated();
+    ASSERT_TRUE(PumpUntil([&] { return g.Host.Plays == 1 && g.J(0).Plays == 1; }));
+    EXPECT_TRUE(g.J(0)->IsInGame() && g.Host->IsInGame());
+}
+
+// A joiner leaving through the menu tells the host, which goes on at once.
+TEST(Networking, ALeavingJoinerIsGoneAtOnce) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad();
+    g.J(0)->AnnounceDisconnect();
+    ASSERT_TRUE(PumpUntil([&] { return g.Host.Heard("Bob has quit"); }));
+    const int32_t bob = g.Host->NetPlayers.NicknameToLocal("Bob");
+    EXPECT_TRUE(g.Host->NetPlayers.GetPlayer(bob).Dropped) << "dropped, not awaited";
+    EXPECT_TRUE(g.J(0)->IsConnected()) << "before its connection closes";
+    ASSERT_TRUE(PumpUntil([&] { return g.J(1)->NetPlayers.GetPlayer(bob).Dropped; }));
+    EXPECT_TRUE(g.Host->ListNotReadyToPlay().empty());
+}
+
+// Kinds only the host sends are taken from the host alone, kinds only the server sends from the
+// server alone: another joiner cannot speak for either.
+TEST(Networking, AJoinerTakesHostAndServerKindsOnlyFromThem) {
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer& bob = g.J(0);
+    const int32_t host = g.HandleOf(g.Host), cid = g.HandleOf(g.J(1));
+    ASSERT_EQ(bob->HostHandle(), host);
+    TVynPlayersList forged = bob->NetPlayers;
+    forged.GetPlayer(2).Team = 4;
+    const std::string before = bob->NetPlayers.GetAsText();
+    bob.Receive(cid, mk_PlayersList, 0, forged.GetAsText());
+    bob.Receive(cid, mk_ResetMap);
+    bob.Receive(cid, mk_Start, 0, forged.GetAsText());
+    bob.Receive(cid, mk_Disconnect);
+    bob.Receive(cid, mk_ReassignHost, cid);
+    bob.Receive(cid, mk_Kicked, 0, "Forged");
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), before);
+    EXPECT_EQ(bob->SelectKind, lskMap);
+    EXPECT_EQ(bob->NetGameState, lgs_Lobby);
+    EXPECT_TRUE(bob.Lost.empty());
+    EXPECT_EQ(bob->HostHandle(), host);
+    EXPECT_FALSE(bob.Heard(FormatText(GameContext().GetText(1854), "Ann")));
+
+    // The same from the host is taken.
+    bob.Receive(host, mk_PlayersList, 0, forged.GetAsText());
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(2).Team, 4);
+
+    // Loading: only the host's word starts play.
+    g.StartAndLoad(false);
+    bob->NotifyGameCreated();
+    bob.Receive(cid, mk_Play);
+    EXPECT_EQ(bob.Plays, 0);
+    bob.Receive(host, mk_Play);
+    EXPECT_EQ(bob.Plays, 1);
+}
+
+// The host checks every choice a joiner asks for against its range; anything else gets the list
+// back to that joiner alone, as a refusal does.
+TEST(Networking, TheHostRefusesOutOfRangeChoices) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob"});
+    g.Host->SelectMap("Duel");
+    PumpFor(50);
+    TTestPeer eve;
+    ASSERT_TRUE(eve.ConnectAndJoin(g.Server.Port(), 0));
+    eve.Send(ADDR_ROOM_HOST, mk_AskToJoin, 0, "Eve");
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->NetPlayers.Count() == 3 && eve.Has(mk_AllowToJoin); }));
+    PumpFor(50);
+    const int32_t slot = g.Host->NetPlayers.NicknameToLocal("Eve");
+    int bobLists = 0;
+    g.J(0)->OnPlayersSetup = [&] { bobLists++; };
+    struct TCase {
+        TVynMessageKind Kind;
+        int32_t Value;
+    };
+    const TCase cases[] = {{mk_SetTeam, 5},          {mk_SetTeam, -1},          {mk_FlagColorQuery, 19},
+                           {mk_FlagColorQuery, -1},  {mk_StartingLocQuery, 3},  {mk_StartingLocQuery, 9},
+                           {mk_StartingLocQuery, -4}};
+    for (const TCase& c : cases) {
+        eve.ClearReceived();
+        eve.Send(ADDR_ROOM_HOST, c.Kind, c.Value);
+        ASSERT_TRUE(PumpUntil([&] { return eve.Has(mk_PlayersList); })) << MessageKindName(c.Kind) << " " << c.Value;
+        const TVynPlayerInfo& p = g.Host->NetPlayers.GetPlayer(slot);
+        EXPECT_TRUE(p.Team == 0 && p.FlagColorID == 0 && p.StartLocation == 0) << MessageKindName(c.Kind);
+    }
+    PumpFor(50);
+    EXPECT_EQ(bobLists, 0) << "the others hear nothing of it";
+    // In range, the room gets the list.
+    eve.Send(ADDR_ROOM_HOST, mk_SetTeam, 4);
+    ASSERT_TRUE(PumpUntil([&] { return bobLists == 1; }));
+    EXPECT_EQ(g.J(0)->NetPlayers.GetPlayer(slot).Team, 4);
+}
+
+// A running game's slot is taken back only with its own key, and never by a connection that holds
+// a slot already.
+TEST(Networking, ReconnectionNeedsTheSlotsOwnKey) {
+    TLobbyGame g({"Bob", "Cid"});
+    g.StartAndLoad();
+    const std::string bobKey = g.J(0)->ReconnectKey();
+    ASSERT_EQ(bobKey.size(), RECONNECT_KEY_LENGTH);
+    const int32_t bob = g.Host->NetPlayers.NicknameToLocal("Bob");
+    g.J(0)->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !g.Host->NetPlayers.GetPlayer(bob).Connected; }));
+
+    TTestPeer eve;
+    ASSERT_TRUE(eve.ConnectAndJoin(g.Server.Port(), 0));
+    eve.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob");
+    eve.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob|" + g.J(1)->ReconnectKey());
+    eve.Send(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob|" + std::string(RECONNECT_KEY_LENGTH, '0'));
+    ASSERT_TRUE(PumpUntil([&] { return eve.Of(mk_RefuseReconnect).size() == 3; }));
+    for (const TReceived& r : eve.Of(mk_RefuseReconnect)) EXPECT_EQ(r.Msg.Text, "The reconnection key does not match");
+    // Cid, in the game already, with Bob's own key.
+    g.J(1)->SendMessage(ADDR_ROOM_HOST, mk_AskToReconnect, 0, "Bob|" + bobKey);
+    PumpFor(100);
+    EXPECT_FALSE(g.Host->NetPlayers.GetPlayer(bob).Connected);
+    EXPECT_NE(g.Host->NetPlayers.GetPlayer(bob).IndexOnServer, g.HandleOf(g.J(1)));
+    EXPECT_FALSE(eve.Has(mk_Start)) << "keys go to their own slots alone";
+
+    g.J(0)->DoReconnection();
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->NetGameState == lgs_Game; }));
+    EXPECT_TRUE(g.Host->NetPlayers.GetPlayer(bob).Connected);
+}
+
+TEST(Networking, PortBoxesTakeOneTo65535) {
+    const struct {
+        const char* Text;
+        int Port; // -1: refused
+    } cases[] = {{"1", 1}, {"56789", 56789}, {"65535", 65535}, {"0", -1}, {"65536", -1}, {"", -1},
+                 {"-5", -1}, {"80a", -1}, {" 80", -1}, {"999999", -1}, {"0080", 80}};
+    for (const auto& c : cases) {
+        uint16_t port = 7;
+        std::string status = "old";
+        const bool ok = ParsePortText(c.Text, port, status);
+        EXPECT_EQ(ok, c.Port != -1) << c.Text;
+        if (ok) {
+            EXPECT_EQ(port, c.Port) << c.Text;
+            EXPECT_EQ(status, "");
+        } else {
+            EXPECT_EQ(port, 7) << c.Text;
+            EXPECT_EQ(status, PORT_RANGE_TEXT);
+        }
+    }
+}
+
+// Whatever a peer writes is shown with its mark-up made inert: a server's name, welcome and
+// kick reason, a host's map name and refusal.
+TEST(Networking, EveryPeerTextIsShownEscaped) {
+    const std::string evil = "[$FF0000]red[]|two", flat = "[ $FF0000]red[ ] two";
+    TVynNetServer server{1, 20, "", evil};
+    server.StartListening("0", evil);
+    const std::string port = std::to_string(server.Port());
+    TTestPeer host; // the first in the room, answering by hand
+    ASSERT_TRUE(host.ConnectAndJoin(server.Port(), 0));
+    TPlayer bob;
+    bob->Join("127.0.0.1", port, "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return host.Has(mk_AskToJoin); }));
+    EXPECT_EQ(bob->ServerName, flat);
+    EXPECT_EQ(bob->WelcomeMessage, "[ $FF0000]red[ ]|two") << "a welcome may have several lines";
+    host.Send(host.Of(mk_AskToJoin)[0].Sender, mk_RefuseToJoin, 0, evil);
+    ASSERT_TRUE(PumpUntil([&] { return !bob.Failures.empty(); }));
+    EXPECT_EQ(bob.Failures.back(), flat);
+
+    TPlayer cid;
+    cid->Join("127.0.0.1", port, "Cid", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return host.Of(mk_AskToJoin).size() == 2; }));
+    const int32_t c = host.Of(mk_AskToJoin)[1].Sender;
+    host.Send(c, mk_AllowToJoin);
+    ASSERT_TRUE(PumpUntil([&] { return cid->NetGameState == lgs_Lobby; }));
+    EXPECT_TRUE(cid.Heard("[ $FF0000]red[ ]|two")) << "the welcome on entering";
+    host.Send(c, mk_MapSelect, 0, evil);
+    ASSERT_TRUE(PumpUntil([&] { return !cid.MapNames.empty(); }));
+    EXPECT_EQ(cid.MapNames.back(), flat);
+    cid.Receive(ADDR_SERVER, mk_Kicked, 0, evil);
+    ASSERT_FALSE(cid.Lost.empty());
+    EXPECT_EQ(cid.Lost.back(), flat);
+}
+
+// A game reconnecting goes on sending its packs; until the server has named the new handle they
+// are held back, since the server closes a connection that sends under a handle it does not know.
+TEST(Networking, NothingIsSentBeforeTheOwnHandleIsKnown) {
+    // A server that accepts and never greets.
+    asio::ip::tcp::acceptor acceptor(NetContext(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::tcp::socket accepted(NetContext());
+    bool in = false;
+    acceptor.async_accept(accepted, [&](const asio::error_code& Ec) { in = !Ec; });
+    TPlayer bob;
+    bob->Join("127.0.0.1", std::to_string(acceptor.local_endpoint().port()), "Bob", 0, true);
+    ASSERT_TRUE(PumpUntil([&] { return in && bob->IsConnected(); }));
+    bob->SendCommands("pack", -1);
+    bob->PostChatMessage("hello", true, false);
+    PumpFor(50);
+    EXPECT_EQ(accepted.available(), 0u);
+}
+
+// The host chooses a save: the lobby is fitted to it (computer slots for its computers, closed
+// slots for the rest) and every slot that matches a player of the save takes that player's place,
+// colour and team.
+TEST(Networking, ChoosingASaveFitsTheLobbyToIt) {
+    TTempExeDir exe;
+    TVynGameInfo info;
+    info.Title = "Four of us";
+    info.PlayerCount = 4;
+    const char* names[] = {"Ann", "AI Player 1", "AI Player 2", "Bob"};
+    for (int i = 0; i < 4; i++) {
+        info.LocationName[size_t(i)] = names[i];
+        info.PlayerTypes[size_t(i)] = i == 1 || i == 2 ? 1 : 0;
+        info.ColorID[size_t(i)] = 2 + i;
+        info.Team[size_t(i)] = 1 + i % 2;
+    }
+    TVynMemoryStream s;
+    info.Save(s);
+    TVynGameOptions options;
+    options.Peacetime = 45;
+    options.Save(s);
+    ASSERT_TRUE(ForceDirectories(ExeDir + "SavesMP"));
+    s.SaveToFile(ExeDir + "SavesMP/Four.sav");
+
+    TLobbyGame g({"Cid"});
+    g.Host->SelectSave("Nowhere");
+    ASSERT_TRUE(PumpUntil([&] { return !g.J(0).MapNames.empty(); }));
+    EXPECT_EQ(g.Host->SelectKind, lskNone);
+    EXPECT_FALSE(g.Host.MapNames.back().empty()) << "the save's error in place of its name";
+
+    g.Host->SelectSave("Four");
+    ASSERT_EQ(g.Host->SelectKind, lskSave);
+    EXPECT_EQ(g.Host->NetGameOptions.Peacetime, 45);
+    const TVynPlayersList& l = g.Host->NetPlayers;
+    ASSERT_EQ(l.Count(), 8) << "two humans, two computers, 8 - 4 - 0 closed";
+    EXPECT_EQ(l.GetAICount(), 2);
+    EXPECT_EQ(l.GetClosedCount(), 4);
+    EXPECT_EQ(l.GetPlayer(1).StartLocation, 1);
+    EXPECT_EQ(l.GetPlayer(1).FlagColorID, 2);
+    EXPECT_EQ(l.GetPlayer(1).Team, 1);
+    EXPECT_EQ(l.GetPlayer(2).StartLocation, 0) << "no player of the save is called Cid";
+    EXPECT_EQ(l.GetPlayer(2).FlagColorID, 0);
+    std::set<int32_t> computers;
+    for (int32_t i = 1; i <= l.Count(); i++)
+        if (l.GetPlayer(i).IsComputer()) computers.insert(l.GetPlayer(i).StartLocation);
+    EXPECT_EQ(computers, (std::set<int32_t>{2, 3}));
+    EXPECT_FALSE(g.Host->CanStart()) << "Cid has no place of the save";
+    ASSERT_TRUE(PumpUntil([&] {
+        return g.J(0)->SelectKind == lskSave && g.J(0)->NetPlayers.GetAsText() == l.GetAsText() &&
+               g.J(0)->NetGameOptions.Peacetime == 45;
+    }));
+    EXPECT_EQ(g.J(0).MapNames.back(), "Four");
+    EXPECT_FALSE(g.J(0)->ReadyToStart()) << "a place of the save first";
+    EXPECT_TRUE(g.J(0).Heard(GameContext().GetText(1839)));
+}
+
+// With host set-up on, the host moves a slot onto a location another holds: the two swap.
+TEST(Networking, HostSetupSwapsLocations) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob"});
+    g.Host->SelectMap("Duel");
+    g.Host->SelectStartingLoc(1, 1);
+    g.Host->SelectStartingLoc(2, 2);
+    g.Host->SelectStartingLoc(2, 1);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).StartLocation, 1) << "taken, and no host set-up";
+    g.Host->NetPlayers.HostDoesSetup = true;
+    g.Host->SelectStartingLoc(2, 1);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(1).StartLocation, 2);
+    EXPECT_EQ(g.Host->NetPlayers.GetPlayer(2).StartLocation, 1);
+    ASSERT_TRUE(PumpUntil([&] { return g.J(0)->NetPlayers.GetAsText() == g.Host->NetPlayers.GetAsText(); }));
+}
+
+// Everybody ready, but more players than the map has places: the start is refused in the chat and
+// the lobby stays as it is.
+TEST(Networking, AStartTheSetUpCannotTakeIsRefused) {
+    TTempExeDir exe;
+    WriteMPMap("Duel", 2);
+    TLobbyGame g({"Bob", "Cid"});
+    g.Host->SelectMap("Duel");
+    PumpFor(50);
+    for (auto& p : g.Players) EXPECT_TRUE(p->Net->ReadyToStart());
+    ASSERT_TRUE(PumpUntil([&] { return g.Host->CanStart(); }));
+    const std::string before = g.Host->NetPlayers.GetAsText();
+    g.Host.Texts.clear();
+    g.Host->StartGame();
+    const std::string refused = GameContext().GetText(1841);
+    const std::string prefix = refused.substr(0, refused.find('%'));
+    ASSERT_EQ(g.Host.Texts.size(), 1u);
+    EXPECT_EQ(g.Host.Texts[0].rfind(prefix, 0), 0u) << g.Host.Texts[0];
+    EXPECT_EQ(g.Host->NetGameState, lgs_Lobby);
+    PumpFor(50);
+    EXPECT_EQ(g.J(0)->NetGameState, lgs_Lobby);
+    EXPECT_TRUE(g.Host.Started.empty());
+}
+
+// The game reports the map it is played on to the master server through the session.
+TEST(Networking, TheMapPlayedGoesToTheMasterServer) {
+    TStandInMaster master;
+    master.SetReply("/maps.php", "");
+    TVynNetSettings settings;
+    settings.MasterServer = master.Address();
+    TVynNetworkingTCP net("eng", nullptr, settings);
+    TVynNetworking& game = net;
+    game.SendMapInfo("Duel", 2);
+    ASSERT_TRUE(PumpUntil([&] { return master.RequestCount() == 1; }));
+    EXPECT_EQ(master.Targets()[0].rfind("/maps.php?map=Duel&playercount=2", 0), 0u) << master.Targets()[0];
 }

@@ -267,3 +267,30 @@ TEST(ServerQuery, HostileServerInfoIsDropped) {
     })) << "done at once";
     EXPECT_EQ(server.Query.Rooms().Count(), 0);
 }
+
+// What other people wrote reaches the server list page as typed: a room's map and players, the
+// master server's news (whose "|" still breaks lines).
+TEST(ServerQuery, PeerTextsAreEscaped) {
+    TVynMemoryStream s;
+    s.WriteInteger(1);
+    TMPGameInfo g;
+    g.GameState = mgs_Lobby;
+    g.Map = "[$FF0000]Red|map[]";
+    g.Players = "a|[$00FF00]b";
+    s.WriteInteger(0);
+    s.WriteString(g.GetAsText());
+    TVynRoomList rooms;
+    rooms.LoadFromStream(0, s);
+    ASSERT_EQ(rooms.Count(), 1);
+    EXPECT_EQ(rooms.GetRoom(0).GameInfo.Map, "[ $FF0000]Red map[ ]");
+    EXPECT_EQ(rooms.GetRoom(0).GameInfo.Players, "a|[ $00FF00]b");
+
+    TStandInMaster master;
+    master.SetReply("/announcements.php", "[$FF0000]News|line two");
+    TVynServerQuery query(master.Address());
+    std::string news;
+    query.OnAnnouncements = [&](const std::string& T) { news = T; };
+    query.FetchAnnouncements("eng");
+    ASSERT_TRUE(PumpUntil([&] { return !news.empty(); }));
+    EXPECT_EQ(news, "[ $FF0000]News|line two");
+}
