@@ -15,7 +15,9 @@ TEST(TerrainUnitIndex, AgreesWithTheTilesThroughAWarAndItsLoad) {
     std::vector<uint8_t> half;
     for (uint32_t t = 1; t <= 2000; t++) {
         battle::Tick(*w.Players, w.Projectiles, t);
-        if (t % 20 == 0) ASSERT_TRUE(w.Terrain.UnitIndexMatchesTiles()) << "tick " << t;
+        if (t % 20 == 0) {
+            ASSERT_TRUE(w.Terrain.UnitIndexMatchesTiles()) << "tick " << t;
+        }
         if (t == 1000) half = battle::State(*w.Players, w.Terrain, w.Projectiles);
     }
     battle::Restore(*w.Players, w.Terrain, w.Projectiles, half);
