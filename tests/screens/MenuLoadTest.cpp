@@ -9,6 +9,7 @@
 #include "Vyn_Saves.h"
 #include "Vyn_Screens.h"
 #include "Vyn_Stream.h"
+#include "editor/Vyn_InterfaceMapEditor.h"
 
 namespace {
 
@@ -325,4 +326,9 @@ TEST_F(MenuLoadTest, OpeningAMapAndSortingBothFolders) {
     EXPECT_EQ(gGame->Mode, sm_MapEditor);
     EXPECT_EQ(gGame->GameName, name);
     EXPECT_EQ(gGame->MissionFile, "MapsMP/" + name + "/" + name + ".dat");
+    // The editor saves and loads in the folder the map came from.
+    const auto* editor = dynamic_cast<const TVynMapEdInterface*>(gGame->ActiveInterface.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Radio_Save_MapType->ItemIndex, 1);
+    EXPECT_EQ(editor->Radio_Load_MapType->ItemIndex, 1);
 }

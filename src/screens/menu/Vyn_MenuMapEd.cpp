@@ -10,6 +10,7 @@
 #include "Vyn_MenuCommon.h"
 #include "Vyn_Minimap.h"
 #include "Vyn_MinimapSources.h"
+#include "editor/Vyn_InterfaceMapEditor.h"
 
 namespace {
 
@@ -166,4 +167,8 @@ void TVynMainMenuInterface::MapEditorStart(TVynControl* Sender) {
     }
     // The scan goes on in the background and keeps the hidden list filled.
     gGameApp->StartMapEditor(MapFilePath(name, "dat", mp), 0, 0);
+    // The editor saves and loads where the map came from.
+    if (gGame)
+        if (auto* editor = dynamic_cast<TVynMapEdInterface*>(gGame->ActiveInterface.get()))
+            editor->SetMapFolderChoice(mp);
 }
