@@ -15,10 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The menu's services with the live minimap, so that single-player saves store a real preview.
+// The menu's services with the live minimap, so that single-player saves store a real preview, and
+// the real game screens.
 class TLoadServices : public menufix::TMenuServices {
 public:
     std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override { return CreateGameMinimap(MapEditor); }
+    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer, bool Replay) override {
+        return CreateGamePlayScreen(MapEditor, Multiplayer, Replay, 1024, 768);
+    }
 };
 
 const char* const SAVE_EXTS[] = {".sav", ".rpl", ".bas"};
