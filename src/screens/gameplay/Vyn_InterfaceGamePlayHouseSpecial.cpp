@@ -225,7 +225,7 @@ void TVynInterfaceGamePlay::RefreshMarket(const TVynHouseMarket* Market) {
         } else {
             b->TexID = 41;
             b->Hint = Txt(1869);
-            b->Caption = "-";
+            b->Caption.assign(1, '-'); // not = "-": g++ 12 warns falsely (-Wrestrict) there
         }
     }
     auto side = [this, Market](TWareKind W, int32_t Ratio, int32_t Text, TVynShape* Frame, TVynLabel* Label,
@@ -242,7 +242,7 @@ void TVynInterfaceGamePlay::RefreshMarket(const TVynHouseMarket* Market) {
             Frame->Hide();
             Label->SetCaption(FormatNumber(Txt(Text), 0) + ":");
             Picture->TexID = WareIcon(wk_None);
-            Picture->Caption = "-";
+            Picture->Caption.assign(1, '-'); // not = "-": g++ 12 warns falsely (-Wrestrict) there
         }
     };
     side(Market->TradeFrom, Market->GetRatioFrom(), 1759, Shape_Market_From, Label_Market_From,

@@ -33,7 +33,13 @@ TUnitActionWalkTo* WalkOf(const TVynUnit* U) {
 }
 
 std::string PointText(TVynPoint P) {
-    return "(" + std::to_string(P.X) + ";" + std::to_string(P.Y) + ")";
+    // Appends: g++ 12 warns falsely (-Wrestrict) on a literal joined in front of a string.
+    std::string s(1, '(');
+    s += std::to_string(P.X);
+    s += ';';
+    s += std::to_string(P.Y);
+    s += ')';
+    return s;
 }
 
 // The walk log of one unit, in the logs folder.

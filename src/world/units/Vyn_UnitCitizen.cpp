@@ -179,8 +179,10 @@ bool TVynUnitCitizen::CanWorkAt(TVynPoint P, uint8_t GatheringKind) const {
 
 std::string TVynUnitCitizen::GetActivityText() const {
     std::string s = TVynUnit::GetActivityText();
-    if (UnitTask && UnitTask->TaskName == utk_Mining)
-        s += " " + static_cast<const TTaskMining*>(UnitTask)->GetActivityText();
+    if (UnitTask && UnitTask->TaskName == utk_Mining) {
+        s += ' ';
+        s += static_cast<const TTaskMining*>(UnitTask)->GetActivityText();
+    }
     return s;
 }
 
