@@ -197,7 +197,7 @@ void TVynInterfaceGamePlay::DeleteMessage() {
 void TVynInterfaceGamePlay::GoToMessage() {
     if (ShownMessage < 0 || !MessageList || ShownMessage >= MessageList->Count()) return;
     const TVynMessage* m = MessageList->GetMessage(ShownMessage);
-    if (m->IsGoto()) Viewport->SetPosition({float(m->Loc.X), float(m->Loc.Y)});
+    if (m->IsGoto()) View.Viewport->SetPosition({float(m->Loc.X), float(m->Loc.Y)});
 }
 
 // --- Chat ---

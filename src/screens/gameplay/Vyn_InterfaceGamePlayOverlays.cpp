@@ -139,7 +139,7 @@ void TVynInterfaceGamePlay::SetPause(bool On) {
     // Other players' ticks do not wait: a multiplayer game never pauses.
     if (MultiplayerGame) return;
     ReleaseDirectionSelector();
-    Viewport->ClearScrollKeys();
+    View.Viewport->ClearScrollKeys();
     if (gGame) gGame->IsPaused = On;
     Panel_Pause->SetVisible(On);
 }
