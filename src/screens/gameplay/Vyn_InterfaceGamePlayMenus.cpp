@@ -12,6 +12,7 @@
 #include "Vyn_Math.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Saves.h"
+#include "Vyn_ScreenNames.h"
 #include "Vyn_Settings.h"
 #include "Vyn_Sound.h"
 #include "Vyn_TextLibrary.h"
@@ -30,13 +31,10 @@ TVynMusic* Music() {
     return gGameApp ? gGameApp->MusicLib.get() : nullptr;
 }
 
-bool HasBlankEdge(const std::string& S) {
-    return !S.empty() && (S.front() == ' ' || S.back() == ' ');
-}
-
-// A name the save button may offer: what the game would refuse to write is never offered.
+// A name the save button may offer: what the game would refuse to write is never offered, nor a
+// name the game keeps for its own saves.
 bool MaySaveUnder(const std::string& Name) {
-    return !Name.empty() && !HasBlankEdge(Name) && IsSafeName(Name) && !TVynGame::IsReservedSaveName(Name);
+    return MayWriteFileNamed(Name) && !TVynGame::IsReservedSaveName(Name);
 }
 
 } // namespace
