@@ -10,6 +10,7 @@
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameMinimapLive.h"
 #include "Vyn_GL.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_Log.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_MessageList.h"
@@ -27,11 +28,9 @@
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units_Warrior.h"
 
-namespace {
+using namespace playscreen;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
+namespace {
 
 TVynPlayersCollection* Players() {
     return gPlayers;

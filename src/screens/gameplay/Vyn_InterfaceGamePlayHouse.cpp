@@ -8,6 +8,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceHouse.h"
@@ -17,31 +18,15 @@
 #include "houses/Vyn_HouseKinds.h"
 #include "players/Vyn_PlayersCollection.h"
 
+using namespace playscreen;
+
 namespace {
 
 // The world keeps a house's order count in 0..999.
 constexpr int32_t ORDER_COUNT_MAX = 999;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
-
-TGameInputProcess* Queue() {
-    return gGame ? gGame->GameInputProcess.get() : nullptr;
-}
-
 bool IsRealWare(TWareKind W) {
     return W >= WARE_MIN && W <= WARE_MAX;
-}
-
-std::string WareName(TWareKind W) {
-    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(W).DisplayName()
-                                           : std::string();
-}
-
-uint16_t WareIcon(TWareKind W) {
-    return gResource && gResource->Wares() ? uint16_t(gResource->Wares()->GetResourceDat(W).IconSprite())
-                                           : uint16_t(41);
 }
 
 // A ware row holds a byte: larger stocks show as full, none below zero.

@@ -11,6 +11,7 @@
 #include "Vyn_Game.h"
 #include "Vyn_GameApp.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_Math.h"
 #include "Vyn_Resource.h"
@@ -21,6 +22,8 @@
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units_Warrior.h"
+
+using namespace playscreen;
 
 namespace {
 
@@ -71,10 +74,6 @@ void PlaySelectSpeech(const TVynUnit* U) {
 
 void CantPlace() {
     if (gSoundLib) gSoundLib->PlayEffectAtTile(sfx_CantPlace, CursorState.Cell, 4.0f, true);
-}
-
-TGameInputProcess* Queue() {
-    return gGame ? gGame->GameInputProcess.get() : nullptr;
 }
 
 // The button's or picture's click: acts only when it and its parents are visible and it is

@@ -8,6 +8,7 @@
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_GameInfo.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_Math.h"
 #include "Vyn_Paths.h"
@@ -17,11 +18,9 @@
 #include "Vyn_Sound.h"
 #include "Vyn_TextLibrary.h"
 
-namespace {
+using namespace playscreen;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
+namespace {
 
 TGameSettings* Settings() {
     return gGameApp ? gGameApp->GameSettings.get() : nullptr;
