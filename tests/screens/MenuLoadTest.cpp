@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 class TLoadServices : public menufix::TMenuServices {
 public:
     std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override { return CreateGameMinimap(MapEditor); }
+    // Off: the app tests' stand-in screen; on: the real gameplay or map editor screen.
+    bool RealScreens = false;
+    std::unique_ptr<TVynGamePlayInterface> CreateGameInterface(bool MapEditor, bool Multiplayer,
+                                                               bool Replay) override {
+        if (!RealScreens) return menufix::TMenuServices::CreateGameInterface(MapEditor, Multiplayer, Replay);
+        return CreateGamePlayScreen(MapEditor, Multiplayer, Replay, 1024, 768);
+    }
 };
 
 const char* const SAVE_EXTS[] = {".sav", ".rpl", ".bas"};
@@ -321,6 +328,7 @@ TEST_F(MenuLoadTest, OpeningAMapAndSortingBothFolders) {
     EXPECT_TRUE(m.ButtonMapEdLoad->Enabled);
     EXPECT_TRUE(m.MinimapMapEd->Visible);
     EXPECT_GT(m.Minimap->MapX, 0);
+    LoadServices.RealScreens = true;
     ClickOn(m.ButtonMapEdLoad);
     ASSERT_NE(gGame, nullptr);
     EXPECT_EQ(gGame->Mode, sm_MapEditor);
