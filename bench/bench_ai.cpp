@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "DemoMenu.h"
 #include "LateGameScenario.h"
 #include "Vyn_AI.h"
 #include "Vyn_AIFieldsFull.h"
@@ -39,12 +40,7 @@ void BM_DemoMissionAI(benchmark::State& State) {
     uint64_t ticks = 0;
     double peak = 0, houses = 0, units = 0;
     {
-        TVynLocales locales(dir + "data/locales.txt");
-        gLocales = &locales;
-        TRenderRecorder render(false);
-        TResource res(&render, nullptr, nullptr);
-        res.LoadMenuResources(DemoLocale().Code);
-        gResource = &res;
+        const TDemoMenu menu(dir);
         for (auto _ : State) {
             State.PauseTiming();
             bench::ResetPeakRss();
@@ -66,8 +62,6 @@ void BM_DemoMissionAI(benchmark::State& State) {
             delete gGame;
             State.ResumeTiming();
         }
-        gResource = nullptr;
-        gLocales = nullptr;
     }
     UninstallComputerPlayers();
     ResetMapElements();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "DemoMenu.h"
 #include "DataGen_Demo.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameInputMulti.h"
@@ -99,13 +100,8 @@ void BM_GameStartDemoMission(benchmark::State& State) {
     const std::string dir = bench::DemoDir("qor_bench_gamestart", true);
     const std::string old = ExeDir;
     SetExeDir(dir);
-    TVynLocales locales(dir + "data/locales.txt");
-    gLocales = &locales;
     {
-        TRenderRecorder render(false);
-        TResource res(&render, nullptr, nullptr);
-        res.LoadMenuResources(DemoLocale().Code);
-        gResource = &res;
+        const TDemoMenu menu(dir);
         const std::string mission = dir + "Maps/Highlands/Highlands.dat";
         int32_t houses = 0;
         for (auto _ : State) {
@@ -119,9 +115,7 @@ void BM_GameStartDemoMission(benchmark::State& State) {
             State.ResumeTiming();
         }
         State.counters["houses"] = double(houses);
-        gResource = nullptr;
     }
-    gLocales = nullptr;
     SetExeDir(old);
     std::filesystem::remove_all(dir);
 }

@@ -32,14 +32,7 @@ private:
 struct TWarWorld {
     TWarWorld(const bench::TKindTables& Tables, int Size, int Count, const battle::TCampSize& S)
         : Context(Tables) {
-        Terrain.SetDataTables(Tables.Tiles, TTerrainObjectData());
-        SetRandomSeed(1);
-        Terrain.CreateBlankMap(Size + 1, Size + 1, false); // the largest map keeps to the vertex limit
-        for (int y = 1; y <= Terrain.MapY; y++)
-            for (int x = 1; x <= Terrain.MapX; x++) Terrain.Land(y, x).Height = 30;
-        const TVynRect all = MakeRect(1, 1, int16_t(Terrain.MapX), int16_t(Terrain.MapY));
-        Terrain.UpdatePassability(all);
-        Terrain.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+        battle::OpenGrass(Terrain, Tables.Tiles, Size);
         gTerrain = &Terrain;
         gProjectiles = &Projectiles;
         Players = std::make_unique<TVynPlayersCollection>();

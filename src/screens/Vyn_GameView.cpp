@@ -1,10 +1,59 @@
 #include "Vyn_GameView.h"
 
 #include "Vyn_Game.h"
+#include "Vyn_GameApp.h"
 #include "gameplay/Vyn_GameMinimapLive.h"
+#include "Vyn_MainHost.h"
 #include "Vyn_MinimapSources.h"
 #include "Vyn_RenderGL.h"
 #include "Vyn_RenderPool.h"
+#include "Vyn_Resource.h"
+#include "Vyn_ResourceCursors.h"
+#include "Vyn_Settings.h"
+
+// --- The camera's host ---
+
+bool TGameViewportHost::GetCursorPos(int32_t& X, int32_t& Y) const {
+    const TVynPointI p = MainHost().PanelToScreen(HasPointer ? Pointer : TVynPointI{PanelWidth / 2, PanelHeight / 2});
+    X = p.X;
+    Y = p.Y;
+    return true;
+}
+
+bool TGameViewportHost::GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const {
+    const TVynRect r = MainHost().GetScreenBounds();
+    Left = r.Left;
+    Top = r.Top;
+    Right = r.Right;
+    Bottom = r.Bottom;
+    // A main object that knows no screen: the panel's edges stand for the screen's.
+    if (Right <= Left || Bottom <= Top) {
+        const TVynPointI o = MainHost().PanelToScreen({0, 0});
+        Left = o.X;
+        Top = o.Y;
+        Right = o.X + PanelWidth;
+        Bottom = o.Y + PanelHeight;
+    }
+    return Right > Left && Bottom > Top;
+}
+
+bool TGameViewportHost::IsFormActive() const {
+    return MainHost().IsFormActive();
+}
+
+uint8_t TGameViewportHost::ScrollSpeed() const {
+    return gGameApp && gGameApp->GameSettings ? gGameApp->GameSettings->ScrollSpeed() : 10;
+}
+
+uint8_t TGameViewportHost::GetCursor() const {
+    return gResource && gResource->Cursors() ? uint8_t(gResource->Cursors()->GetCursor()) : 0;
+}
+
+void TGameViewportHost::SetCursor(uint8_t Kind) {
+    if (gResource && gResource->Cursors()) gResource->Cursors()->SetCursor(TVynCursor(Kind));
+}
+
+// --- The view ---
 
 TVynGameView::TVynGameView(uint16_t ScreenX, uint16_t ScreenY, TRenderGL* Renderer) : FRenderer(Renderer) {
     Viewport = std::make_unique<TViewport>(ScreenX, ScreenY);

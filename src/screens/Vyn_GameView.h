@@ -4,13 +4,29 @@
 #include <memory>
 
 #include "Vyn_Viewport.h"
-#include "gameplay/Vyn_InterfaceGamePlay.h"
 
 class TRenderGL;
 class TRenderPoolGL;
 class TVynMinimapOfRender;
 class TVynMinimapView;
 class TVynViewportFrameOfRender;
+
+// The camera's window, cursor and settings: the main object (MainHost) for the screen rectangle
+// and activity, the pointer the screen saw last, the game settings' scroll speed and the cursors.
+class TGameViewportHost : public TViewportHost {
+public:
+    bool GetCursorPos(int32_t& X, int32_t& Y) const override;
+    bool GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const override;
+    bool IsFormActive() const override;
+    uint8_t ScrollSpeed() const override;
+    uint8_t GetCursor() const override;
+    void SetCursor(uint8_t Kind) override;
+    // The pointer in render-panel coordinates: the panel's centre until it has moved.
+    bool HasPointer = false;
+    TVynPointI Pointer;
+    // The render panel's size, for a main object that knows no screen.
+    int32_t PanelWidth = 0, PanelHeight = 0;
+};
 
 class TVynGameView {
 public:

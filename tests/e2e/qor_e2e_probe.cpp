@@ -146,9 +146,9 @@ TSite FindSite(TVynInterfaceGamePlay& S) {
 
 // A pixel over the tile inside the map view, beside the tool column.
 TVynPointI Pixel(TVynInterfaceGamePlay& S, TVynPoint Tile) {
-    const std::optional<TVynPointI> p = PixelOverTile(*S.Viewport, Tile);
-    if (!p || p->X < S.Viewport->ToolbarWidth || p->X >= S.Viewport->ScreenWidth || p->Y < 0 ||
-        p->Y >= S.Viewport->ScreenHeight)
+    const std::optional<TVynPointI> p = PixelOverTile(*S.View.Viewport, Tile);
+    if (!p || p->X < S.View.Viewport->ToolbarWidth || p->X >= S.View.Viewport->ScreenWidth || p->Y < 0 ||
+        p->Y >= S.View.Viewport->ScreenHeight)
         Fail("no pixel in view over tile " + std::to_string(Tile.X) + "," + std::to_string(Tile.Y));
     return *p;
 }

@@ -67,9 +67,9 @@ protected:
     void Centre(TVynPoint C) { S->SetViewPosition({float(C.X) - 0.5f, float(C.Y) - 0.5f}); }
     // A pixel of the current view over the tile.
     TVynPointI PixelOf(TVynPoint C) const {
-        if (const auto p = PixelOverTile(*S->Viewport, C)) return *p;
+        if (const auto p = PixelOverTile(*S->View.Viewport, C)) return *p;
         ADD_FAILURE() << "no pixel over tile " << C.X << "," << C.Y;
-        return S->Viewport->MapPointToScreen({float(C.X) - 0.5f, float(C.Y) - 0.5f});
+        return S->View.Viewport->MapPointToScreen({float(C.X) - 0.5f, float(C.Y) - 0.5f});
     }
     static uint8_t Held(TMouseButton B) {
         return TShiftState{B == mbLeft ? ssLeft : B == mbRight ? ssRight : ssMiddle}.Bits();

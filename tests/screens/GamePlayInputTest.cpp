@@ -241,7 +241,7 @@ TEST_F(GamePlayOrders, RightDragFacingTable) {
             calls.push_back("warp " + std::to_string(100 + start.X + c.WX) + " " +
                             std::to_string(50 + start.Y + c.WY));
         EXPECT_EQ(Host.Calls, calls);
-        EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Invisible);
+        EXPECT_EQ(TVynCursor(S->View.ViewportHost.GetCursor()), kc_Invisible);
         Host.Calls.clear();
         Release(mbRight, {start.X + c.DX, start.Y + c.DY});
         // The pointer goes back to the start and the normal clip returns.
@@ -309,7 +309,7 @@ TEST_F(GamePlayOrders, CursorShapeGivesNothingAway) {
     auto cursorOver = [&](TVynPoint C) {
         Centre(C);
         Move(PixelOf(C));
-        return TVynCursor(S->ViewportHost.GetCursor());
+        return TVynCursor(S->View.ViewportHost.GetCursor());
     };
     EXPECT_EQ(cursorOver(W->CurrPosition), kc_Select);
     EXPECT_EQ(cursorOver(SeenEnemy->CurrPosition), kc_Attack);
@@ -442,9 +442,9 @@ TEST_F(GamePlayInput, ReplayKeyWhitelist) {
             r.KeyUp(VK_BACK, TShiftState{});
             EXPECT_EQ(r.ViewZoom(), 1);
             r.KeyDown(VK_LEFT, TShiftState{});
-            EXPECT_TRUE(r.Viewport->ScrollKeyLeft);
+            EXPECT_TRUE(r.View.Viewport->ScrollKeyLeft);
             r.KeyUp(VK_LEFT, TShiftState{});
-            EXPECT_FALSE(r.Viewport->ScrollKeyLeft);
+            EXPECT_FALSE(r.View.Viewport->ScrollKeyLeft);
             gGame->ShowTeamNames = true;
             r.KeyUp('T', TShiftState{});
             EXPECT_FALSE(gGame->ShowTeamNames);
@@ -526,7 +526,7 @@ TEST_F(GamePlayInput, BeaconByKeyAndClick) {
     EXPECT_TRUE(S->PlacingBeacon);
     EXPECT_TRUE(S->MinimapView->ClickableOnce);
     Move(p);
-    EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Beacon);
+    EXPECT_EQ(TVynCursor(S->View.ViewportHost.GetCursor()), kc_Beacon);
     // A right click ends it without a beacon.
     int32_t before = Count();
     Press(mbRight, p);
@@ -534,7 +534,7 @@ TEST_F(GamePlayInput, BeaconByKeyAndClick) {
     EXPECT_EQ(Count(), before);
     EXPECT_FALSE(S->PlacingBeacon);
     EXPECT_FALSE(S->MinimapView->ClickableOnce);
-    EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Default);
+    EXPECT_EQ(TVynCursor(S->View.ViewportHost.GetCursor()), kc_Default);
     // A left click places it at the pointer's map point.
     KeyUp('B');
     Move(p);
@@ -543,7 +543,7 @@ TEST_F(GamePlayInput, BeaconByKeyAndClick) {
     Release(mbLeft, p);
     ASSERT_EQ(KindsSince(before), std::vector<uint8_t>{pc_MapBeacon});
     EXPECT_FALSE(S->PlacingBeacon);
-    EXPECT_EQ(TVynCursor(S->ViewportHost.GetCursor()), kc_Default);
+    EXPECT_EQ(TVynCursor(S->View.ViewportHost.GetCursor()), kc_Default);
     EXPECT_EQ(Last().Params[0], int32_t(std::nearbyint(at.X * 10)));
     EXPECT_EQ(Last().Params[1], int32_t(std::nearbyint(at.Y * 10)));
     EXPECT_EQ(Last().Params[2], 0) << "the local player's beacon";
@@ -598,7 +598,7 @@ TEST_F(GamePlayInput, LinkModeCursorAndClick) {
     auto cursorOver = [&](TVynPoint C) {
         Centre(C);
         Move(PixelOf(C));
-        return TVynCursor(S->ViewportHost.GetCursor());
+        return TVynCursor(S->View.ViewportHost.GetCursor());
     };
     EXPECT_EQ(cursorOver(other->CurrPosition), kc_JoinYes);
     EXPECT_EQ(cursorOver(bowmen->CurrPosition), kc_JoinNo) << "another class";

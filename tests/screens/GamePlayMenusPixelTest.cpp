@@ -5,41 +5,26 @@
 
 #include <cstdlib>
 
+#include "PixelScreen.h"
 #include "ScreenPng.h"
 #include "GamePlaySupport.h"
 #include "Vyn_GL.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_MessageList.h"
-#include "Vyn_PlatformWindow.h"
 #include "Vyn_RenderGL.h"
 
 namespace {
 
-class GamePlayPanelPixels : public ::testing::Test {
+class GamePlayPanelPixels : public pixfix::TPixelScreen {
 protected:
-    static constexpr int32_t SW = 1024, SH = 768;
     appfix::TDemoProgram Program;
     TFakeClock Clock{1000};
     playfix::TPlayServices Services;
-    std::unique_ptr<TVynWindow> Window;
-    std::unique_ptr<TVynGameApp> App;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        Window = std::make_unique<TVynWindow>("play", SW, SH, true);
-        App = std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
+        OpenApp("play", Services, nullptr);
         App->StartSingleMap(Program.Exe.File("Maps/Highlands/Highlands.dat"), "Highlands");
         ASSERT_NE(playfix::Screen(), nullptr);
-    }
-    void TearDown() override {
-        App.reset();
-        Window.reset();
-    }
-    std::vector<uint32_t> Frame() {
-        App->Renderer->StartFrame();
-        gGame->Render();
-        return dynamic_cast<TRenderGL&>(App->Renderer->Textures()).ReadFrame();
     }
     // The sum of the colour channels of a block of the map.
     static int64_t Brightness(const std::vector<uint32_t>& F, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {

@@ -121,7 +121,7 @@ TEST_F(GamePlayMenus, SavePagePrefillAndOverwriteRules) {
         bool May;
     };
     for (const TCase c : {TCase{"", false}, TCase{" lead", false}, TCase{"trail ", false}, TCase{"in side", true},
-                          TCase{"autosave", false}, TCase{"basesave", false}, TCase{"fresh", true}}) {
+                          TCase{".", false}, TCase{"..", false}, TCase{"autosave", false}, TCase{"basesave", false}, TCase{"fresh", true}}) {
         SCOPED_TRACE(c.Name);
         S->Edit_Save->SetText(c.Name);
         S->SaveNameChange(S->Edit_Save);

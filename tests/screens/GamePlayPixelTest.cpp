@@ -7,38 +7,24 @@
 #include <cstdlib>
 #include <set>
 
+#include "PixelScreen.h"
 #include "ScreenPng.h"
 #include "GamePlaySupport.h"
 #include "Vyn_GL.h"
 #include "Vyn_MainHost.h"
-#include "Vyn_PlatformWindow.h"
 #include "Vyn_RenderGL.h"
 
 namespace {
 
-// A main object over a 1024 x 768 desktop whose window fills it and has the focus.
-class TDesktopHost : public TVynMainHost {
-public:
-    TVynRect GetScreenBounds() const override { return {0, 0, 1024, 768}; }
-    bool IsFormActive() const override { return true; }
-};
-
-class GamePlayPixels : public ::testing::Test {
+class GamePlayPixels : public pixfix::TPixelScreen {
 protected:
-    static constexpr int32_t SW = 1024, SH = 768;
     appfix::TDemoProgram Program;
     TFakeClock Clock{1000};
     playfix::TPlayServices Services;
-    TDesktopHost Desktop;
-    std::unique_ptr<TVynWindow> Window;
-    std::unique_ptr<TVynGameApp> App;
+    pixfix::TDesktopHost Desktop;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        SetMainHost(&Desktop);
-        Window = std::make_unique<TVynWindow>("play", SW, SH, true);
-        App = std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
+        OpenApp("play", Services, &Desktop);
         App->StartSingleMap(Program.Exe.File("Maps/Highlands/Highlands.dat"), "Highlands");
         ASSERT_NE(playfix::Screen(), nullptr);
         // A second of interface ticks: the minimap refreshes on the tenth.
@@ -46,17 +32,6 @@ protected:
             Clock.Advance(100);
             App->PollTimers();
         }
-    }
-    void TearDown() override {
-        App.reset();
-        Window.reset();
-        SetMainHost(nullptr);
-    }
-    TRenderGL& Render() { return dynamic_cast<TRenderGL&>(App->Renderer->Textures()); }
-    std::vector<uint32_t> Frame() {
-        App->Renderer->StartFrame();
-        gGame->Render();
-        return Render().ReadFrame();
     }
     static uint32_t At(const std::vector<uint32_t>& F, int32_t X, int32_t Y) {
         return F.at(size_t(Y) * SW + size_t(X)) & 0xFFFFFFu;

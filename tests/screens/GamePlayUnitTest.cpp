@@ -252,7 +252,7 @@ TEST_F(GamePlayUnit, LinkModeEnteredAndLeft) {
         EXPECT_FALSE(S->JoiningGroups);
         EXPECT_TRUE(ArmyShown());
         EXPECT_FALSE(JoinShown());
-        EXPECT_NE(TVynCursor(S->ViewportHost.GetCursor()), kc_JoinNo);
+        EXPECT_NE(TVynCursor(S->View.ViewportHost.GetCursor()), kc_JoinNo);
         EXPECT_EQ(Count(), before) << "leaving link mode orders nothing";
         EXPECT_TRUE(S->Panel_Unit->IsVisible()) << "Esc ends link mode, not the panel";
     }

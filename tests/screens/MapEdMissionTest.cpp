@@ -8,6 +8,7 @@
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Maps.h"
 #include "Vyn_Paths.h"
+#include "gameplay/Vyn_InterfaceGamePlay.h"
 
 using mapedfix::MapEdTest;
 

@@ -6,51 +6,27 @@
 #include <cstdlib>
 
 #include "MapEdSupport.h"
+#include "PixelScreen.h"
 #include "ScreenPng.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_MapEditor.h"
-#include "Vyn_PlatformWindow.h"
 #include "Vyn_RenderGL.h"
 
 namespace {
 
-class TDesktopHost : public TVynMainHost {
-public:
-    TVynRect GetScreenBounds() const override { return {0, 0, 1024, 768}; }
-    bool IsFormActive() const override { return true; }
-};
-
-class MapEdPixels : public ::testing::Test {
+class MapEdPixels : public pixfix::TPixelScreen {
 protected:
-    static constexpr int32_t SW = 1024, SH = 768;
     appfix::TDemoProgram Program;
     TFakeClock Clock{1000};
     mapedfix::TEditorServices Services;
-    TDesktopHost Desktop;
-    std::unique_ptr<TVynWindow> Window;
-    std::unique_ptr<TVynGameApp> App;
+    pixfix::TDesktopHost Desktop;
     TVynMapEdInterface* S = nullptr;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        SetMainHost(&Desktop);
-        Window = std::make_unique<TVynWindow>("editor", SW, SH, true);
-        App =
-            std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
+        OpenApp("editor", Services, &Desktop);
         App->StartMapEditor("", 64, 64);
         S = mapedfix::Editor();
         ASSERT_NE(S, nullptr);
-    }
-    void TearDown() override {
-        App.reset();
-        Window.reset();
-        SetMainHost(nullptr);
-    }
-    std::vector<uint32_t> Frame() {
-        App->Renderer->StartFrame();
-        gGame->Render();
-        return dynamic_cast<TRenderGL&>(App->Renderer->Textures()).ReadFrame();
     }
     // Pixels that differ inside the box round the screen point.
     static int32_t Differing(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B, TVynPointI P) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../app/AppTestSupport.h"
+#include "ScreenTiles.h"
 #include "Vyn_CursorState.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameApp.h"
@@ -60,17 +61,11 @@ protected:
     static uint8_t Held(TMouseButton B) {
         return TShiftState{B == mbLeft ? ssLeft : B == mbRight ? ssRight : ssMiddle}.Bits();
     }
-    // A pixel of the map view over the tile (heights shift tiles up the screen).
+    // A pixel of the map view over the tile.
     TVynPointI PixelOf(TVynPoint C) const {
-        const TVynPointI est = S->View.Viewport->MapPointToScreen({float(C.X) - 0.5f, float(C.Y) - 0.5f});
-        for (int32_t dy = 0; dy <= 120; dy++)
-            for (int32_t sign : {1, -1}) {
-                const int32_t y = est.Y + sign * dy;
-                gGame->UpdateCursor(est.X, y, 0);
-                if (CursorState.Cell == C) return {est.X, y};
-            }
+        if (const auto p = PixelOverTile(*S->View.Viewport, C)) return *p;
         ADD_FAILURE() << "no pixel over tile " << C.X << "," << C.Y;
-        return est;
+        return S->View.Viewport->MapPointToScreen({float(C.X) - 0.5f, float(C.Y) - 0.5f});
     }
     // Puts the tile in the middle of the map view.
     void Centre(TVynPoint C) { S->SetViewPosition({float(C.X) - 0.5f, float(C.Y) - 0.5f}); }

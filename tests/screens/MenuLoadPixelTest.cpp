@@ -5,9 +5,9 @@
 #include <set>
 
 #include "MenuTestSupport.h"
+#include "PixelScreen.h"
 #include "ScreenPng.h"
 #include "Vyn_Game.h"
-#include "Vyn_PlatformWindow.h"
 #include "Vyn_RenderGL.h"
 #include "Vyn_Saves.h"
 
@@ -22,29 +22,20 @@ public:
     std::unique_ptr<TVynGameMinimap> CreateMinimap(bool MapEditor) override { return CreateGameMinimap(MapEditor); }
 };
 
-class MenuLoadPixels : public ::testing::Test {
+class MenuLoadPixels : public pixfix::TPixelScreen {
 protected:
-    static constexpr int32_t SW = 1024, SH = 768;
     appfix::TDemoProgram Program;
     TFakeClock Clock{100000};
     menufix::TFakeMainHost Host;
     TGLLoadServices Services;
-    std::unique_ptr<TVynWindow> Window;
-    std::unique_ptr<TVynGameApp> App;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        SetMainHost(&Host);
-        Window = std::make_unique<TVynWindow>("menu", SW, SH, true);
-        App = std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
+        OpenApp("menu", Services, &Host);
         App->ShowStartPage(false);
         App->Resize(SW, SH);
     }
     void TearDown() override {
-        App.reset();
-        Window.reset();
-        SetMainHost(nullptr);
+        TPixelScreen::TearDown();
         gMainLoopQueue.Clear();
     }
     TVynMainMenuInterface& Menu() { return *MainMenuInterfaceOf(App->MainMenuInterface.get()); }
@@ -57,10 +48,9 @@ protected:
         ASSERT_TRUE(Menu().SavesSP->ScanFinished);
     }
     std::vector<uint32_t> Shot(const std::string& Name) {
-        auto& gl = dynamic_cast<TRenderGL&>(App->Renderer->Textures());
         App->Renderer->StartFrame();
         App->MainMenuInterface->Paint();
-        std::vector<uint32_t> f = gl.ReadFrame();
+        std::vector<uint32_t> f = Render().ReadFrame();
         std::filesystem::create_directories("menu_shots");
         SaveScreenPNG("menu_shots/" + Name + ".png", SW, SH, f);
         return f;

@@ -6,7 +6,7 @@
 
 #include "ScreenPng.h"
 #include "MenuTestSupport.h"
-#include "Vyn_PlatformWindow.h"
+#include "PixelScreen.h"
 #include "Vyn_RenderGL.h"
 
 namespace {
@@ -19,38 +19,28 @@ public:
     }
 };
 
-class MenuPixels : public ::testing::Test {
+class MenuPixels : public pixfix::TPixelScreen {
 protected:
-    static constexpr int32_t SW = 1024, SH = 768;
     appfix::TDemoProgram Program;
     TFakeClock Clock{100000};
     menufix::TFakeMainHost Host;
     TGLMenuServices Services;
-    std::unique_ptr<TVynWindow> Window;
-    std::unique_ptr<TVynGameApp> App;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        SetMainHost(&Host);
-        Window = std::make_unique<TVynWindow>("menu", SW, SH, true);
-        App = std::make_unique<TVynGameApp>(Window.get(), SW, SH, false, nullptr, nullptr, nullptr, &Services);
+        OpenApp("menu", Services, &Host);
         App->ShowStartPage(false);
         App->Resize(SW, SH);
     }
     void TearDown() override {
-        App.reset();
-        Window.reset();
-        SetMainHost(nullptr);
+        TPixelScreen::TearDown();
         gMainLoopQueue.Clear();
     }
     TVynMainMenuInterface& Menu() { return *MainMenuInterfaceOf(App->MainMenuInterface.get()); }
     // Draws the menu and writes the picture; returns the number of distinct colours.
     size_t Shot(const std::string& Name) {
-        auto& gl = dynamic_cast<TRenderGL&>(App->Renderer->Textures());
         App->Renderer->StartFrame();
         App->MainMenuInterface->Paint();
-        const std::vector<uint32_t> f = gl.ReadFrame();
+        const std::vector<uint32_t> f = Render().ReadFrame();
         std::filesystem::create_directories("menu_shots");
         SaveScreenPNG("menu_shots/" + Name + ".png", SW, SH, f);
         std::set<uint32_t> colours;

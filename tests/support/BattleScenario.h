@@ -103,6 +103,18 @@ inline TCamp AddCamp(TVynPlayer& Pl, TTerrain& T, int OX, int OY, bool Up, int R
     return c;
 }
 
+// Open grass of Size x Size tiles at one height, with its passability and walk areas worked out.
+inline void OpenGrass(TTerrain& T, const TTerrainTileData& Tiles, int Size) {
+    T.SetDataTables(Tiles, TTerrainObjectData());
+    SetRandomSeed(1);
+    T.CreateBlankMap(Size + 1, Size + 1, false); // the largest map keeps to the vertex limit
+    for (int y = 1; y <= T.MapY; y++)
+        for (int x = 1; x <= T.MapX; x++) T.Land(y, x).Height = 30;
+    const TVynRect all = MakeRect(1, 1, int16_t(T.MapX), int16_t(T.MapY));
+    T.UpdatePassability(all);
+    T.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+}
+
 // Players in pairs over the map; each pair's field groups meet in the middle of its stripe and its
 // raiders attack the other's store.
 inline TBattle Build(TVynPlayersCollection& Ps, TTerrain& T, const TCampSize& S) {

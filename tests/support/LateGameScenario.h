@@ -59,14 +59,7 @@ struct TLateWorld {
     TLateWorld(const TVynUnitDatCollection* Units, const TVynHouseDatCollection* Houses,
                const TTerrainTileData& Tiles, bool Computers)
         : Context(Units, Houses) {
-        Terrain.SetDataTables(Tiles, TTerrainObjectData());
-        SetRandomSeed(1);
-        Terrain.CreateBlankMap(257, 257, false);
-        for (int y = 1; y <= Terrain.MapY; y++)
-            for (int x = 1; x <= Terrain.MapX; x++) Terrain.Land(y, x).Height = 30;
-        const TVynRect all = MakeRect(1, 1, int16_t(Terrain.MapX), int16_t(Terrain.MapY));
-        Terrain.UpdatePassability(all);
-        Terrain.UpdateWalkConnect({wc_Walk, wc_Road, wc_Fish, wc_Work}, all, true);
+        battle::OpenGrass(Terrain, Tiles, 256);
         gTerrain = &Terrain;
         gProjectiles = &Projectiles;
         Players = std::make_unique<TVynPlayersCollection>();

@@ -12,6 +12,7 @@
 #include "Vyn_Paths.h"
 #include "Vyn_ResourcePalettes.h"
 #include "Vyn_ScreenNames.h"
+#include "gameplay/Vyn_InterfaceGamePlay.h"
 #include "players/Vyn_PlayersCollection.h"
 
 using mapedit::Contains;

@@ -4,6 +4,7 @@
 
 #include "Vyn_CursorState.h"
 #include "Vyn_MapEdCommon.h"
+#include "gameplay/Vyn_InterfaceGamePlay.h"
 #include "players/Vyn_PlayersCollection.h"
 
 using mapedit::Contains;

@@ -10,6 +10,7 @@
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameMinimapLive.h"
 #include "Vyn_GL.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_Log.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_MessageList.h"
@@ -27,11 +28,9 @@
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units_Warrior.h"
 
-namespace {
+using namespace playscreen;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
+namespace {
 
 TVynPlayersCollection* Players() {
     return gPlayers;
@@ -39,57 +38,12 @@ TVynPlayersCollection* Players() {
 
 } // namespace
 
-// --- The camera's host ---
-
-bool TGameViewportHost::GetCursorPos(int32_t& X, int32_t& Y) const {
-    const TVynPointI p = MainHost().PanelToScreen(HasPointer ? Pointer : TVynPointI{PanelWidth / 2, PanelHeight / 2});
-    X = p.X;
-    Y = p.Y;
-    return true;
-}
-
-bool TGameViewportHost::GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const {
-    const TVynRect r = MainHost().GetScreenBounds();
-    Left = r.Left;
-    Top = r.Top;
-    Right = r.Right;
-    Bottom = r.Bottom;
-    // A main object that knows no screen: the panel's edges stand for the screen's.
-    if (Right <= Left || Bottom <= Top) {
-        const TVynPointI o = MainHost().PanelToScreen({0, 0});
-        Left = o.X;
-        Top = o.Y;
-        Right = o.X + PanelWidth;
-        Bottom = o.Y + PanelHeight;
-    }
-    return Right > Left && Bottom > Top;
-}
-
-bool TGameViewportHost::IsFormActive() const {
-    return MainHost().IsFormActive();
-}
-
-uint8_t TGameViewportHost::ScrollSpeed() const {
-    return gGameApp && gGameApp->GameSettings ? gGameApp->GameSettings->ScrollSpeed() : 10;
-}
-
-uint8_t TGameViewportHost::GetCursor() const {
-    return gResource && gResource->Cursors() ? uint8_t(gResource->Cursors()->GetCursor()) : 0;
-}
-
-void TGameViewportHost::SetCursor(uint8_t Kind) {
-    if (gResource && gResource->Cursors()) gResource->Cursors()->SetCursor(TVynCursor(Kind));
-}
-
 // --- Creation ---
 
 TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY, bool Multiplayer, bool Replay,
                                              TRenderGL* Renderer)
     : TVynUserInterface(ScreenX, ScreenY), MultiplayerGame(Multiplayer), ReplayGame(Replay),
-      FRenderer(Renderer) {
-    Viewport = std::make_unique<TViewport>(ScreenX, ScreenY);
-    Viewport->SetHost(&ViewportHost);
-    if (FRenderer && !FRenderer->Blind) FRenderPool = std::make_unique<TRenderPoolGL>(FRenderer);
+      View(ScreenX, ScreenY, Renderer) {
 
     Panel_Main = new TVynPanel(MasterControl, 0, 0, ScreenX, ScreenY);
     Label_TeamName = new TVynLabel(Panel_Main, 0, 0, "", fnt_Grey, ta_Center);
@@ -246,8 +200,7 @@ void TVynInterfaceGamePlay::CreateScreenPanels() {
 TVynInterfaceGamePlay::~TVynInterfaceGamePlay() {
     ReleaseDirectionSelector();
     // The minimap view's sources go before the controls that read them.
-    MinimapView->SetMinimap(nullptr);
-    MinimapView->SetViewport(nullptr);
+    View.DetachMinimap(*MinimapView);
 }
 
 // --- Pages ---
@@ -383,49 +336,47 @@ void TVynInterfaceGamePlay::UpdateClockUI() {
 // --- The camera ---
 
 void TVynInterfaceGamePlay::SetViewPosition(TVynPointF P) {
-    Viewport->SetPosition(P);
+    View.Viewport->SetPosition(P);
 }
 
 TVynPointF TVynInterfaceGamePlay::ViewPosition() const {
-    return Viewport->Position;
+    return View.Viewport->Position;
 }
 
 float TVynInterfaceGamePlay::ViewZoom() const {
-    return Viewport->Zoom;
+    return View.Viewport->Zoom;
 }
 
 void TVynInterfaceGamePlay::SetViewZoom(float Zoom) {
-    Viewport->SetZoom(Zoom);
+    View.Viewport->SetZoom(Zoom);
 }
 
 void TVynInterfaceGamePlay::ClearScrollKeys() {
-    Viewport->ClearScrollKeys();
+    View.Viewport->ClearScrollKeys();
 }
 
 TVynPointI TVynInterfaceGamePlay::ViewScreenSize() const {
-    return {Viewport->ScreenWidth, Viewport->ScreenHeight};
+    return {View.Viewport->ScreenWidth, View.Viewport->ScreenHeight};
 }
 
 void TVynInterfaceGamePlay::SetViewMapSize(int32_t X, int32_t Y) {
-    Viewport->SetMapSize(X, Y);
+    View.Viewport->SetMapSize(X, Y);
 }
 
 void TVynInterfaceGamePlay::ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {
-    Viewport->ScrollByEdgeAndKeys(FrameTimeMs);
+    View.Viewport->ScrollByEdgeAndKeys(FrameTimeMs);
 }
 
 void TVynInterfaceGamePlay::SaveViewport(TVynMemoryStream& S) const {
-    Viewport->Save(S);
+    View.Viewport->Save(S);
 }
 
 void TVynInterfaceGamePlay::LoadViewport(TVynMemoryStream& S) {
-    Viewport->Load(S);
+    View.Viewport->Load(S);
 }
 
 void TVynInterfaceGamePlay::DrawWorld() {
-    if (!FRenderPool || !FRenderer || FRenderer->Blind) return;
-    FRenderPool->DrawFrame(*Viewport);
-    FRenderer->SetProjection(rp_2D);
+    View.DrawWorld();
 }
 
 // --- Saved state ---
@@ -461,18 +412,11 @@ void TVynInterfaceGamePlay::Load(TVynMemoryStream& S) {
 // --- Minimap ---
 
 void TVynInterfaceGamePlay::SyncMinimap() {
-    MinimapView->SetMinimap(nullptr);
-    FMinimapSource.reset();
-    if (gGame)
-        if (auto* live = dynamic_cast<TVynGameMinimapLive*>(gGame->Minimap.get()))
-            FMinimapSource = std::make_unique<TVynMinimapOfRender>(live->Minimap());
-    if (!FViewportSource) FViewportSource = std::make_unique<TVynViewportFrameOfRender>(*Viewport);
-    MinimapView->SetMinimap(FMinimapSource.get());
-    MinimapView->SetViewport(FViewportSource.get());
+    View.SyncMinimap(*MinimapView);
 }
 
 void TVynInterfaceGamePlay::Minimap_Update(int32_t X, int32_t Y) {
-    Viewport->SetPosition({float(X), float(Y)});
+    View.Viewport->SetPosition({float(X), float(Y)});
 }
 
 void TVynInterfaceGamePlay::Minimap_RightClick(int32_t X, int32_t Y) {
@@ -548,9 +492,7 @@ void TVynInterfaceGamePlay::Resize(uint16_t X, uint16_t Y) {
     const bool middle = Y >= 754;
     Image_ColumnMiddle->SetVisible(middle);
     Panel_Column->SetTop(190 + (middle ? 178 : 0));
-    Viewport->SetScreenSize(X, Y);
-    ViewportHost.PanelWidth = X;
-    ViewportHost.PanelHeight = Y;
+    View.Resize(X, Y);
 }
 
 void TVynInterfaceGamePlay::Resize(int32_t Width, int32_t Height) {
@@ -598,7 +540,7 @@ void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
 }
 
 void TVynInterfaceGamePlay::CollectNameUnits() {
-    if (Players()) Players()->GetUnitsInRect(Viewport->GetMinimapFrame(), NameUnits);
+    if (Players()) Players()->GetUnitsInRect(View.Viewport->GetMinimapFrame(), NameUnits);
 }
 
 void TVynInterfaceGamePlay::Paint() {
@@ -609,7 +551,7 @@ void TVynInterfaceGamePlay::Paint() {
             Label_TeamName->SetCaption(owner.PlayerName);
             Label_TeamName->FontColor = LightenColor(owner.FlagColor);
             const TVynPointF p = gTerrain->RaisePointByHeight({u->PositionF.X - 0.5f, u->PositionF.Y - 1.0f});
-            const TVynPointI s = Viewport->MapPointToScreen(p);
+            const TVynPointI s = View.Viewport->MapPointToScreen(p);
             if (s.X >= 0 && s.Y >= 0 && s.X <= Panel_Main->Width && s.Y <= Panel_Main->Height) {
                 Label_TeamName->SetLeft(s.X);
                 Label_TeamName->SetTop(s.Y);

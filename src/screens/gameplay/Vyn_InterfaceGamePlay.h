@@ -11,38 +11,18 @@
 #include <vector>
 
 #include "Vyn_Controls.h"
+#include "Vyn_GameView.h"
 #include "Vyn_GameHost.h"
 #include "Vyn_InterfaceDefaults.h"
-#include "Vyn_Viewport.h"
 
 class TRenderGL;
-class TRenderPoolGL;
 class TVynHouse;
 class TVynHouseMarket;
 class TVynHouseStore;
 class TVynMessageList;
-class TVynMinimapOfRender;
 class TVynSavesCollection;
 class TVynUnit;
 class TVynUnitWarrior;
-class TVynViewportFrameOfRender;
-
-// The camera's window, cursor and settings: the main object (MainHost) for the screen rectangle
-// and activity, the pointer the screen saw last, the game settings' scroll speed and the cursors.
-class TGameViewportHost : public TViewportHost {
-public:
-    bool GetCursorPos(int32_t& X, int32_t& Y) const override;
-    bool GetScreenBounds(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const override;
-    bool IsFormActive() const override;
-    uint8_t ScrollSpeed() const override;
-    uint8_t GetCursor() const override;
-    void SetCursor(uint8_t Kind) override;
-    // The pointer in render-panel coordinates: the panel's centre until it has moved.
-    bool HasPointer = false;
-    TVynPointI Pointer;
-    // The render panel's size, for a main object that knows no screen.
-    int32_t PanelWidth = 0, PanelHeight = 0;
-};
 
 class TVynInterfaceGamePlay : public TVynUserInterface, public TVynGamePlayInterface {
 public:
@@ -77,8 +57,8 @@ public:
     // The object starts zeroed: a fresh game's groups are 0, which no ID uses.
     std::array<int32_t, 10> SelectionGroups{};
 
-    std::unique_ptr<TViewport> Viewport;
-    TGameViewportHost ViewportHost;
+    // The camera, the render pool and the minimap view's sources.
+    TVynGameView View;
 
     // Controls (owned by the master control's tree).
     TVynPanel* Panel_Main;
@@ -481,10 +461,6 @@ public:
     void BarracksClick(TVynControl* Sender, TMouseButton Button);
 
 private:
-    TRenderGL* FRenderer;
-    std::unique_ptr<TRenderPoolGL> FRenderPool;
-    std::unique_ptr<TVynMinimapOfRender> FMinimapSource;
-    std::unique_ptr<TVynViewportFrameOfRender> FViewportSource;
     TVynPanel* FPageShownBefore = nullptr;
 
     void CreateColumn();

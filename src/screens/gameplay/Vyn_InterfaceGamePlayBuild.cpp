@@ -8,6 +8,7 @@
 
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_ResourceUnit.h"
 #include "Vyn_ResourceWares.h"
 
@@ -18,11 +19,9 @@
 #include "Vyn_TextLibrary.h"
 #include "players/Vyn_PlayersCollection.h"
 
-namespace {
+using namespace playscreen;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
+namespace {
 
 const TVynHouseDatClass* KindDat(THouseKind Kind) {
     return gResource && gResource->HouseDat() ? &gResource->HouseDat()->GetHouseDat(Kind) : nullptr;
@@ -80,19 +79,6 @@ const std::array<TStatsRow, 8>& StatsRows() {
     return rows;
 }
 
-const TVynUnitDatClass* UnitKindDat(TUnitKind Kind) {
-    return gResource && gResource->UnitDat() ? &gResource->UnitDat()->GetUnitDat(Kind) : nullptr;
-}
-
-uint16_t WareIcon(TWareKind Ware) {
-    return gResource && gResource->Wares() ? uint16_t(gResource->Wares()->GetResourceDat(Ware).IconSprite())
-                                           : NO_WARE_SPRITE;
-}
-
-std::string WareName(TWareKind Ware) {
-    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(Ware).DisplayName()
-                                           : std::string();
-}
 
 } // namespace
 
@@ -206,7 +192,7 @@ void TVynInterfaceGamePlay::RefreshBuildPage() {
 void TVynInterfaceGamePlay::CreateRatiosPage() {
     for (int32_t t = 0; t < 4; t++) {
         const TWareKind w = RatioTabs()[size_t(t)].Ware;
-        auto* b = new TVynButton(Panel_Ratios, 8 + 40 * t, 20, 32, 32, WareIcon(w), rx_GUI, bb_Game);
+        auto* b = new TVynButton(Panel_Ratios, 8 + 40 * t, 20, 32, 32, WareIcon(w, NO_WARE_SPRITE), rx_GUI, bb_Game);
         b->Hint = WareName(w);
         b->Tag = t + 1;
         b->OnClick = [this](TVynControl* Sender) { ShowRatioTab(Sender); };
@@ -230,7 +216,7 @@ void TVynInterfaceGamePlay::ShowRatioTab(TVynControl* Sender) {
         if (!dynamic_cast<TVynButton*>(c)) c->Hide();
     RatioTab = uint8_t(Sender->Tag);
     const TRatioTab& tab = RatioTabs()[RatioTab - 1];
-    Image_RatioWare->TexID = WareIcon(tab.Ware);
+    Image_RatioWare->TexID = WareIcon(tab.Ware, NO_WARE_SPRITE);
     Label_RatioWare->SetCaption(WareName(tab.Ware));
     Image_RatioWare->Show();
     Label_RatioWare->Show();

@@ -6,6 +6,7 @@
 #include "Vyn_CommonUtils.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_Locales.h"
 #include "Vyn_MessageList.h"
@@ -15,11 +16,9 @@
 #include "Vyn_TextLibrary.h"
 #include "players/Vyn_PlayersCollection.h"
 
-namespace {
+using namespace playscreen;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
+namespace {
 
 TVynNetworkingTCP* Net() {
     return gGame ? dynamic_cast<TVynNetworkingTCP*>(gGame->Networking) : nullptr;
@@ -197,7 +196,7 @@ void TVynInterfaceGamePlay::DeleteMessage() {
 void TVynInterfaceGamePlay::GoToMessage() {
     if (ShownMessage < 0 || !MessageList || ShownMessage >= MessageList->Count()) return;
     const TVynMessage* m = MessageList->GetMessage(ShownMessage);
-    if (m->IsGoto()) Viewport->SetPosition({float(m->Loc.X), float(m->Loc.Y)});
+    if (m->IsGoto()) View.Viewport->SetPosition({float(m->Loc.X), float(m->Loc.Y)});
 }
 
 // --- Chat ---

@@ -4,10 +4,12 @@
 // is a command through the queue; the panel shows what the house holds on the next refresh.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Vyn_Errors.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceHouse.h"
@@ -15,64 +17,23 @@
 #include "Vyn_ResourceWares.h"
 #include "Vyn_TextLibrary.h"
 #include "houses/Vyn_HouseKinds.h"
+#include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
+
+using namespace playscreen;
 
 namespace {
 
 // The world keeps a house's order count in 0..999.
 constexpr int32_t ORDER_COUNT_MAX = 999;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
-
-TGameInputProcess* Queue() {
-    return gGame ? gGame->GameInputProcess.get() : nullptr;
-}
-
 bool IsRealWare(TWareKind W) {
     return W >= WARE_MIN && W <= WARE_MAX;
-}
-
-std::string WareName(TWareKind W) {
-    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(W).DisplayName()
-                                           : std::string();
-}
-
-uint16_t WareIcon(TWareKind W) {
-    return gResource && gResource->Wares() ? uint16_t(gResource->Wares()->GetResourceDat(W).IconSprite())
-                                           : uint16_t(41);
 }
 
 // A ware row holds a byte: larger stocks show as full, none below zero.
 uint8_t RowCount(int32_t N) {
     return uint8_t(std::clamp(N, 0, 255));
-}
-
-// The two wares a workshop's order uses up, by the ware made (wk_None where there is none).
-void OrderCosts(TWareKind Made, TWareKind& First, TWareKind& Second) {
-    switch (Made) {
-    case wk_WoodenShield:
-        First = wk_None, Second = wk_Timber;
-        break;
-    case wk_LeatherArmor:
-        First = wk_None, Second = wk_Leather;
-        break;
-    case wk_Axe:
-    case wk_Lance:
-    case wk_Bow:
-        First = wk_Timber, Second = wk_Timber;
-        break;
-    case wk_IronShield:
-    case wk_IronArmor:
-    case wk_Sword:
-    case wk_Pike:
-    case wk_Crossbow:
-        First = wk_Coal, Second = wk_Steel;
-        break;
-    default:
-        First = wk_None, Second = wk_None;
-    }
 }
 
 void FillWareRow(TVynResourceRow* Row, TWareKind W, int32_t Count, int32_t Top) {
@@ -334,7 +295,8 @@ void TVynInterfaceGamePlay::ShowCommonPage(const TVynHouse& House) {
             if (!IsRealWare(w)) continue;
             TVynCostsRow* r = ResRow_Costs[size_t(slot - 1)];
             TWareKind a, b;
-            OrderCosts(w, a, b);
+            WarfareCosts(w, a, b);
+            if (b == wk_None) std::swap(a, b); // a single cost shows on the right
             r->Caption = WareName(w);
             r->TexID = a == wk_None ? 0 : WareIcon(a);
             r->TexID2 = b == wk_None ? 0 : WareIcon(b);

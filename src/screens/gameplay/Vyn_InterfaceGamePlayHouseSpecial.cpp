@@ -6,6 +6,7 @@
 
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceUnit.h"
@@ -14,36 +15,9 @@
 #include "houses/Vyn_HouseKinds.h"
 #include "players/Vyn_PlayersCollection.h"
 
+using namespace playscreen;
+
 namespace {
-
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
-
-// A text with one number in it.
-std::string FormatNumber(const std::string& Fmt, int32_t N) {
-    const size_t d = Fmt.find("%d");
-    if (d != std::string::npos) return Fmt.substr(0, d) + std::to_string(N) + Fmt.substr(d + 2);
-    return FormatTextPattern(Fmt, std::to_string(N));
-}
-
-TGameInputProcess* Queue() {
-    return gGame ? gGame->GameInputProcess.get() : nullptr;
-}
-
-std::string WareName(TWareKind W) {
-    return gResource && gResource->Wares() ? gResource->Wares()->GetResourceDat(W).DisplayName()
-                                           : std::string();
-}
-
-uint16_t WareIcon(TWareKind W) {
-    return gResource && gResource->Wares() ? uint16_t(gResource->Wares()->GetResourceDat(W).IconSprite())
-                                           : uint16_t(41);
-}
-
-const TVynUnitDatClass* UnitKindDat(TUnitKind K) {
-    return gResource && gResource->UnitDat() ? &gResource->UnitDat()->GetUnitDat(K) : nullptr;
-}
 
 std::string UnitName(TUnitKind K) {
     const TVynUnitDatClass* d = UnitKindDat(K);

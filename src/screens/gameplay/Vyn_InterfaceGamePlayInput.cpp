@@ -11,6 +11,7 @@
 #include "Vyn_Game.h"
 #include "Vyn_GameApp.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_Math.h"
 #include "Vyn_Resource.h"
@@ -21,6 +22,8 @@
 #include "houses/Vyn_Houses.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units_Warrior.h"
+
+using namespace playscreen;
 
 namespace {
 
@@ -73,10 +76,6 @@ void CantPlace() {
     if (gSoundLib) gSoundLib->PlayEffectAtTile(sfx_CantPlace, CursorState.Cell, 4.0f, true);
 }
 
-TGameInputProcess* Queue() {
-    return gGame ? gGame->GameInputProcess.get() : nullptr;
-}
-
 // The button's or picture's click: acts only when it and its parents are visible and it is
 // enabled.
 bool ClickControl(TVynControl* C) {
@@ -120,17 +119,16 @@ bool TVynInterfaceGamePlay::CursorTileSeen(bool ReplayRule) const {
 }
 
 void TVynInterfaceGamePlay::SetMapCursor(uint8_t Kind) {
-    ViewportHost.SetCursor(Kind);
+    View.ViewportHost.SetCursor(Kind);
 }
 
 uint8_t TVynInterfaceGamePlay::MapCursor() const {
-    return ViewportHost.GetCursor();
+    return View.ViewportHost.GetCursor();
 }
 
 void TVynInterfaceGamePlay::WarpPointer(TVynPointI PanelPoint) {
     MainHost().SetCursorPos(MainHost().PanelToScreen(PanelPoint));
-    ViewportHost.HasPointer = true;
-    ViewportHost.Pointer = PanelPoint;
+    View.SetPointer(PanelPoint.X, PanelPoint.Y);
 }
 
 // --- Direction picture, selector, beacon, link mode ---
@@ -198,13 +196,13 @@ void TVynInterfaceGamePlay::SelectGroup(uint16_t Key) {
     if (u) {
         gPlayers->SelectedObj = u;
         if (u != old && MayOrder()) PlaySelectSpeech(u);
-        if (u == old) Viewport->SetPosition(u->PositionF);
+        if (u == old) View.Viewport->SetPosition(u->PositionF);
         return;
     }
     TVynHouse* h = gPlayers->GetHouseByID(id);
     if (h && h->IsDestroyed) h = nullptr;
     gPlayers->SelectedObj = h;
-    if (h && h == old) Viewport->SetPosition(PointToPointF(h->GetEntrance()));
+    if (h && h == old) View.Viewport->SetPosition(PointToPointF(h->GetEntrance()));
 }
 
 void TVynInterfaceGamePlay::ReplaceSelectionGroupId(int32_t OldID, int32_t NewID) {
@@ -218,21 +216,21 @@ void TVynInterfaceGamePlay::ReplaceSelectionGroupId(int32_t OldID, int32_t NewID
 void TVynInterfaceGamePlay::KeyDown(uint16_t Key, TShiftState Shift) {
     if (gGame && gGame->IsPaused && !ReplayGame) return;
     if (MasterControl->KeyDown(Key, Shift)) {
-        Viewport->ClearScrollKeys();
+        View.Viewport->ClearScrollKeys();
         return;
     }
     switch (Key) {
     case VK_LEFT:
-        Viewport->ScrollKeyLeft = true;
+        View.Viewport->ScrollKeyLeft = true;
         break;
     case VK_UP:
-        Viewport->ScrollKeyUp = true;
+        View.Viewport->ScrollKeyUp = true;
         break;
     case VK_RIGHT:
-        Viewport->ScrollKeyRight = true;
+        View.Viewport->ScrollKeyRight = true;
         break;
     case VK_DOWN:
-        Viewport->ScrollKeyDown = true;
+        View.Viewport->ScrollKeyDown = true;
         break;
     case 'T':
         if (gGame && (MultiplayerGame || gGame->Mode == sm_MultiplayerReplay)) {
@@ -259,19 +257,19 @@ void TVynInterfaceGamePlay::MapKeyUp(uint16_t Key, TShiftState Shift) {
     const TGameSettings* settings = gGameApp ? gGameApp->GameSettings.get() : nullptr;
     switch (Key) {
     case VK_BACK:
-        Viewport->ResetZoom();
+        View.Viewport->ResetZoom();
         return;
     case VK_LEFT:
-        Viewport->ScrollKeyLeft = false;
+        View.Viewport->ScrollKeyLeft = false;
         return;
     case VK_UP:
-        Viewport->ScrollKeyUp = false;
+        View.Viewport->ScrollKeyUp = false;
         return;
     case VK_RIGHT:
-        Viewport->ScrollKeyRight = false;
+        View.Viewport->ScrollKeyRight = false;
         return;
     case VK_DOWN:
-        Viewport->ScrollKeyDown = false;
+        View.Viewport->ScrollKeyDown = false;
         return;
     case 'T':
         if (gGame) gGame->ShowTeamNames = false;
@@ -372,8 +370,7 @@ void TVynInterfaceGamePlay::MapKeyUp(uint16_t Key, TShiftState Shift) {
 // --- Mouse ---
 
 void TVynInterfaceGamePlay::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    ViewportHost.HasPointer = true;
-    ViewportHost.Pointer = {X, Y};
+    View.SetPointer(X, Y);
     TVynUserInterface::MouseDown(Button, Shift, X, Y);
     if (gGame && gGame->IsPaused && !ReplayGame) return;
     const TVynControl* hit = MasterControl->HitControl(X, Y);
@@ -403,8 +400,7 @@ void TVynInterfaceGamePlay::MouseDown(TMouseButton Button, TShiftState Shift, in
 }
 
 void TVynInterfaceGamePlay::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    ViewportHost.HasPointer = true;
-    ViewportHost.Pointer = {X, Y};
+    View.SetPointer(X, Y);
     TVynUserInterface::MouseMove(Shift, X, Y);
     const TVynControl* hit = MasterControl->HitControl(X, Y);
     if (PlacingBeacon) {
@@ -416,7 +412,7 @@ void TVynInterfaceGamePlay::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         return;
     if (hit && hit != Image_DirectionCursor && !SelectingDirection) {
         const uint8_t c = MapCursor();
-        if (!Viewport->Scrolling && c != kc_Edit && c != kc_Drag) SetMapCursor(kc_Default);
+        if (!View.Viewport->Scrolling && c != kc_Edit && c != kc_Drag) SetMapCursor(kc_Default);
         return;
     }
     DisplayHint(nullptr);
@@ -482,12 +478,11 @@ void TVynInterfaceGamePlay::ShowMapCursor() {
             }
         }
     }
-    if (!Viewport->Scrolling) SetMapCursor(kc_Default);
+    if (!View.Viewport->Scrolling) SetMapCursor(kc_Default);
 }
 
 void TVynInterfaceGamePlay::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    ViewportHost.HasPointer = true;
-    ViewportHost.Pointer = {X, Y};
+    View.SetPointer(X, Y);
     TVynUserInterface::MouseUp(Button, Shift, X, Y);
     const TVynControl* hit = MasterControl->HitControl(X, Y);
     if (Button == mbRight && PlacingBeacon) {

@@ -8,19 +8,19 @@
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_GameInfo.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_Math.h"
 #include "Vyn_Paths.h"
 #include "Vyn_Saves.h"
+#include "Vyn_ScreenNames.h"
 #include "Vyn_Settings.h"
 #include "Vyn_Sound.h"
 #include "Vyn_TextLibrary.h"
 
-namespace {
+using namespace playscreen;
 
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
+namespace {
 
 TGameSettings* Settings() {
     return gGameApp ? gGameApp->GameSettings.get() : nullptr;
@@ -30,13 +30,10 @@ TVynMusic* Music() {
     return gGameApp ? gGameApp->MusicLib.get() : nullptr;
 }
 
-bool HasBlankEdge(const std::string& S) {
-    return !S.empty() && (S.front() == ' ' || S.back() == ' ');
-}
-
-// A name the save button may offer: what the game would refuse to write is never offered.
+// A name the save button may offer: what the game would refuse to write is never offered, nor a
+// name the game keeps for its own saves.
 bool MaySaveUnder(const std::string& Name) {
-    return !Name.empty() && !HasBlankEdge(Name) && IsSafeName(Name) && !TVynGame::IsReservedSaveName(Name);
+    return MayWriteFileNamed(Name) && !TVynGame::IsReservedSaveName(Name);
 }
 
 } // namespace

@@ -10,21 +10,13 @@
 #include "Vyn_GameApp.h"
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameContext.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_TextLibrary.h"
 
+using namespace playscreen;
+
 namespace {
-
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
-
-// A text with one number in it ("%d", or "%s" in a hand-made text library).
-std::string FormatNumber(const std::string& Fmt, int32_t N) {
-    const size_t d = Fmt.find("%d");
-    if (d != std::string::npos) return Fmt.substr(0, d) + std::to_string(N) + Fmt.substr(d + 2);
-    return FormatText(Fmt, std::to_string(N));
-}
 
 // The clock picture drawn centred on its place.
 TVynImage* CentredClock(TVynPanel* Parent, int32_t X, int32_t Y) {
@@ -139,7 +131,7 @@ void TVynInterfaceGamePlay::SetPause(bool On) {
     // Other players' ticks do not wait: a multiplayer game never pauses.
     if (MultiplayerGame) return;
     ReleaseDirectionSelector();
-    Viewport->ClearScrollKeys();
+    View.Viewport->ClearScrollKeys();
     if (gGame) gGame->IsPaused = On;
     Panel_Pause->SetVisible(On);
 }

@@ -9,6 +9,7 @@
 #include "Vyn_Errors.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GamePlayLookups.h"
 #include "Vyn_InterfaceGamePlay.h"
 #include "Vyn_Resource.h"
 #include "Vyn_ResourceCursors.h"
@@ -18,15 +19,9 @@
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units_Warrior.h"
 
+using namespace playscreen;
+
 namespace {
-
-std::string Txt(int32_t Id) {
-    return gTextLibrary ? gTextLibrary->GetText(uint16_t(Id)) : std::string();
-}
-
-const TVynUnitDatClass* UnitKindDat(TUnitKind Kind) {
-    return gResource && gResource->UnitDat() ? &gResource->UnitDat()->GetUnitDat(Kind) : nullptr;
-}
 
 // The selection when it is a unit of a player.
 TVynUnit* SelectedUnit() {
@@ -38,10 +33,6 @@ TVynUnit* SelectedUnit() {
             if (units.GetUnit(i) == sel) return units.GetUnit(i);
     }
     return nullptr;
-}
-
-TGameInputProcess* Queue() {
-    return gGame ? gGame->GameInputProcess.get() : nullptr;
 }
 
 void Speech(const TVynUnitWarrior* Commander, TUnitSpeech S) {

@@ -40,34 +40,6 @@ TWareKind SlotWare(uint32_t Wares, int Slot) {
     return TWareKind((Wares >> (8 * (Slot - 1))) & 0xFF);
 }
 
-// The two inputs an order-driven workshop uses for a ware; wk_None where there is none.
-void WarfareCosts(TWareKind W, TWareKind& A, TWareKind& B) {
-    A = B = wk_None;
-    switch (W) {
-    case wk_WoodenShield:
-        A = wk_Timber;
-        break;
-    case wk_LeatherArmor:
-        A = wk_Leather;
-        break;
-    case wk_Axe:
-    case wk_Lance:
-    case wk_Bow:
-        A = B = wk_Timber;
-        break;
-    case wk_IronShield:
-    case wk_IronArmor:
-    case wk_Sword:
-    case wk_Pike:
-    case wk_Crossbow:
-        A = wk_Coal;
-        B = wk_Steel;
-        break;
-    default:
-        break;
-    }
-}
-
 std::string HouseKindName(THouseKind Kind) {
     const TVynHouseDatCollection* dat = GameContext().HouseDat();
     return dat ? dat->GetHouseDat(Kind).DisplayName() : "house kind " + std::to_string(int(Kind));
@@ -124,6 +96,33 @@ const TSoundRow HouseSounds[] = {
 // clang-format on
 
 } // namespace
+
+void WarfareCosts(TWareKind W, TWareKind& A, TWareKind& B) {
+    A = B = wk_None;
+    switch (W) {
+    case wk_WoodenShield:
+        A = wk_Timber;
+        break;
+    case wk_LeatherArmor:
+        A = wk_Leather;
+        break;
+    case wk_Axe:
+    case wk_Lance:
+    case wk_Bow:
+        A = B = wk_Timber;
+        break;
+    case wk_IronShield:
+    case wk_IronArmor:
+    case wk_Sword:
+    case wk_Pike:
+    case wk_Crossbow:
+        A = wk_Coal;
+        B = wk_Steel;
+        break;
+    default:
+        break;
+    }
+}
 
 const TVynHouseDatClass& HouseDatOf(THouseKind Kind) {
     const TVynHouseDatCollection* dat = GameContext().HouseDat();

@@ -15,6 +15,9 @@ class TVynMemoryStream;
 // The kind table of the loaded game data; fails an assertion while none is loaded.
 const TVynHouseDatClass& HouseDatOf(THouseKind Kind);
 
+// The two inputs an order-driven workshop uses for a ware W; wk_None where there is none.
+void WarfareCosts(TWareKind W, TWareKind& A, TWareKind& B);
+
 enum THouseBuildState : uint8_t {
     hbs_Site,
     hbs_Wood,
