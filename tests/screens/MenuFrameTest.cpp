@@ -91,8 +91,7 @@ TEST_F(MenuTest, PageSwitchTable) {
                                {gr_Defeat, false, &TVynMainMenuInterface::PanelSinglePlayer},
                                {gr_ReplayEnd, false, &TVynMainMenuInterface::PanelMainMenu},
                                {gr_ReplayEnd, true, &TVynMainMenuInterface::PanelMainMenu},
-                               // the server list is not built: the menu starts over
-                               {gr_Win, true, &TVynMainMenuInterface::PanelMainMenu}};
+                               {gr_Win, true, &TVynMainMenuInterface::PanelServerList}};
     for (const TBackCase& b : backs) {
         if (b.Multiplayer) {
             m.FillResultsMP(b.Result);
@@ -144,11 +143,15 @@ TEST_F(MenuTest, MultiplayerEntryChecksLockFirst) {
     ClickOn(m.ButtonErrorBack);
     EXPECT_EQ(Visible(), m.PanelMainMenu);
 
-    // With the lock and the shipped data there is nothing to refuse (and no server list yet).
+    // With the lock and the shipped data there is nothing to refuse: the server list holds the
+    // lock until its Back.
     Host.LockFree = true;
     Host.Log.clear();
     ASSERT_TRUE(App->DataChecksumValid());
     ClickOn(m.ButtonMP);
+    EXPECT_EQ(Visible(), m.PanelServerList);
+    EXPECT_EQ(Host.Held, 1);
+    ClickOn(m.ButtonServerListBack);
     EXPECT_EQ(Visible(), m.PanelMainMenu);
     EXPECT_EQ(Host.Held, 0);
 

@@ -21,6 +21,10 @@
 #include "Vyn_Settings.h"
 #include "Vyn_TextLibrary.h"
 
+namespace {
+const char* const NO_LOBBY_TEXT = "The lobby cannot be shown in this version";
+}
+
 TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserInterface(X, Y) {
     VYN_ASSERT(gTextLibrary != nullptr, "fTextLibrary should be initialized before MainMenuInterface");
     WareLineVisible.fill(true);
@@ -53,6 +57,8 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
     CreateCampaignMapPage();
     CreateSingleMapPage();
     CreateLoadPage();
+    CreateServerListPage();
+    CreateServerPopups();
     CreateMapEdPage();
     CreateReplaysPage();
     CreateOptionsPage();
@@ -148,8 +154,7 @@ void TVynMainMenuInterface::MultiplayerClick() {
         ShowScreen(msError, MenuText(2780), gr_Silent);
         return;
     }
-    // The server list page is not built yet: nothing to lead to, so the lock is given back.
-    MainHost().ReleaseInstanceMutex();
+    SwitchMenuPage(ButtonMP);
 }
 
 void TVynMainMenuInterface::ShowPage(TVynPanel* Page) {
@@ -165,10 +170,10 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
 
     const bool resultsBack = Sender == ButtonResultsBack;
     if (Sender == nullptr || Sender == ButtonSPBack || Sender == ButtonCreditsBack || Sender == ButtonErrorBack ||
-        Sender == ButtonMapEdBack || Sender == ButtonReplaysBack || (resultsBack && LastResult == gr_ReplayEnd) ||
+        Sender == ButtonMapEdBack || Sender == ButtonReplaysBack || Sender == ButtonServerListBack || (resultsBack && LastResult == gr_ReplayEnd) ||
         (Sender == ButtonResultsMPBack && LastResult == gr_ReplayEnd)) {
         if (Sender == ButtonReplaysBack) SavesSP->TerminateScan();
-        if (Sender == ButtonErrorBack) MainHost().ReleaseInstanceMutex();
+        if (Sender == ButtonErrorBack || Sender == ButtonServerListBack) MainHost().ReleaseInstanceMutex();
         ShowPage(PanelMainMenu);
     } else if (Sender == ButtonOptionsBack) {
         if (TMainSettings* ms = MainHost().GetMainSettings()) ms->SaveSettings(false);
@@ -206,9 +211,18 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
     } else if (Sender == ButtonReplays) {
         OpenReplaysPage();
         ShowPage(PanelReplays);
-    } else if (Sender == ButtonResultsMPBack) {
-        // The server list is not built yet: after a multiplayer game the menu starts over.
-        ShowPage(PanelMainMenu);
+    } else if (Sender == ButtonMP || Sender == ButtonResultsMPBack) {
+        if (gGameApp) gGameApp->InitNetworking();
+        ServerListInit();
+        SetServerListStatus(MenuText(1838), 0xFF00C000u, false);
+        ShowPage(PanelServerList);
+    } else if (Sender == PanelServerList) {
+        ShowPage(PanelServerList);
+    } else if (Sender == ButtonServerListJoin || Sender == ButtonHostLocal || Sender == ButtonHostAnnounce) {
+        // No lobby page yet: a joined room is left again and the list stays.
+        if (gGameApp && gGameApp->Networking) gGameApp->Networking->Disconnect();
+        ShowPage(PanelServerList);
+        SetServerListStatus(NO_LOBBY_TEXT, 0xFF07FFFFu, false);
     } else if (Sender == ButtonMapEd) {
         MapEditorRefresh();
         ShowPage(PanelMapEd);

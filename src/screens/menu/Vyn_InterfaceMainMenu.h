@@ -1,7 +1,6 @@
 #pragma once
 // The main menu screen: one 1024 x 768 panel centred in the window that holds every page of the
-// menu, of which one is visible at a time, and the page switch between them. The pages of the
-// server list and the lobby are not built yet: the multiplayer button leads nowhere.
+// menu, of which one is visible at a time, and the page switch between them.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "Vyn_Controls.h"
 #include "Vyn_GameHost.h"
 #include "Vyn_InterfaceDefaults.h"
+#include "Vyn_ServerQuery.h"
 
 class TVynCampaign;
 class TVynMapsCollection;
@@ -20,6 +20,8 @@ class TVynMinimap;
 class TVynMinimapOfRender;
 class TMainSettings;
 class TGameSettings;
+class TVynNetworking;
+class TVynNetworkingTCP;
 
 constexpr int32_t MENU_DESIGN_WIDTH = 1024;
 constexpr int32_t MENU_DESIGN_HEIGHT = 768;
@@ -251,6 +253,56 @@ public:
     // A selected row outside the visible rows becomes the top or the bottom row.
     static void ScrollRowIntoView(TVynColumnListBox* List);
     // --- end of the load, replays and map editor pages ---
+
+    // --- Server list page and its pop-ups ---
+    bool RoomRemembered = false;
+    TVynRoomInfo RememberedRoom;
+    TVynServerInfo RememberedServer;
+    bool JoinBusy = false;
+
+    TVynPanel* PanelServerList;
+    TVynEdit* EditNickname;
+    TVynLabel* LabelServerStatus;
+    TVynButton *ButtonHost, *ButtonJoinByAddress;
+    TVynMemo* MemoAnnouncements;
+    TVynColumnListBox* ListServers;
+    TVynLabel *LabelListStatus, *LabelRoomMap, *LabelRoomTime, *LabelRoomPlayers;
+    TVynButton *ButtonServerListBack, *ButtonServerListRefresh, *ButtonServerListJoin;
+    TVynPanel *PanelHostPopup, *PanelJoinPopup;
+    TVynEdit *EditServerName, *EditServerPort, *EditJoinAddress, *EditJoinPort, *EditJoinRoom;
+    TVynButton *ButtonHostLocal, *ButtonHostAnnounce, *ButtonHostClose, *ButtonJoinConnect, *ButtonJoinClose;
+
+    void ServerListInit();
+    void SetServerListStatus(const std::string& Text, uint32_t Colour, bool Busy);
+    void RefreshServerList();
+    void ServerListUpdated();
+    void AnnouncementsReceived(const std::string& Text);
+    void ServerListSort();
+    void ServerListChange();
+    void ServerListDoubleClick();
+    bool CanJoinSelected() const;
+    bool ValidateNickname(const std::string& Name);
+    void SaveNetworkSettings();
+    void HostClick(TVynControl* Sender);
+    void JoinServer(const std::string& Address, const std::string& Port, int32_t Room);
+    void JoinSelectedServer();
+    void JoinPopupConnect();
+    void JoinSucceeded();
+    void JoinFailed(const std::string& Text);
+    void JoinAssignedHost();
+    void HostFailed(const std::string& Text);
+    void ServerListBack();
+    // The room of the list's selected row; nullptr when none is.
+    const TVynRoomInfo* SelectedRoom() const;
+    TVynNetworkingTCP* NetworkingTCP() const;
+    TVynNetworking* NetworkingObject() const;
+    void CreateServerListPage();
+    void CreateServerPopups();
+    TVynPanel* NewPopup(uint16_t Title);
+    // A port box's text in range; otherwise a yellow status with the error sound.
+    bool CheckPort(const std::string& Text);
+    void UnbindJoinEvents();
+    // --- end of the server list page ---
 
 private:
     void CreateMainPage();
