@@ -18,9 +18,16 @@ done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qor_e2e.XXXXXX")
 XVFB_PID="" GAME_PID=""
+# A program that asks before it quits (a game runs) is killed after a few seconds.
+stop_process() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 25); do kill -0 "$1" 2>/dev/null || break; sleep 0.2; done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null && wait "$GAME_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  [ -n "$GAME_PID" ] && stop_process "$GAME_PID"
+  [ -n "$XVFB_PID" ] && stop_process "$XVFB_PID"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -292,12 +299,16 @@ wait_for 60 delivery_off || { cat "$WORK/save.txt"; fail "the house panel's deli
 SAVED_TICK=$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")
 echo "deliveries to the house are off in the save at tick $SAVED_TICK"
 
-# The game menu's load page: the only save is the first row.
+# The game menu's load page lists the saves by file name, autosaves among them.
 LOADS=$(grep -c "Loading game \.\.\. done" "$WORK"/Logs/*.log)
+LOAD_ROW=$(ls "$WORK/Saves" | sed -n 's/\.sav$//p' | LC_ALL=C sort -f | grep -n -x "Highlands" | cut -d: -f1)
+[ -n "$LOAD_ROW" ] || fail "the save is not in the saves folder"
+read -r LOAD_X LOAD_Y < <(at load_first_row)
+LOAD_Y=$((LOAD_Y + (LOAD_ROW - 1) * $(awk '$1 == "load_row_height" {print $2}' "$CLICKS")))
 click_named menu_tab
 click_named menu_load
 sleep 0.5
-click_named load_first_row
+click_at "$LOAD_X" "$LOAD_Y"
 click_named load_button
 loaded() { [ "$(grep -c "Loading game \.\.\. done" "$WORK"/Logs/*.log)" -gt "$LOADS" ]; }
 wait_for 120 loaded || { shot load_failed; fail "the save was not loaded from the game menu"; }

@@ -271,6 +271,7 @@ int Plan(int32_t Width, int32_t Height) {
     Print("load_first_row", {s.ListBox_Load->AbsLeft() + s.ListBox_Load->Width / 2,
                              s.ListBox_Load->AbsTop() + s.ListBox_Load->ItemHeight / 2});
     Print("load_button", Middle(s.Button_Load));
+    std::printf("load_row_height %d\n", int(s.ListBox_Load->ItemHeight));
     return 0;
 }
 
