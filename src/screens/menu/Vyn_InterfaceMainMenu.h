@@ -304,6 +304,62 @@ public:
     void UnbindJoinEvents();
     // --- end of the server list page ---
 
+    // --- Lobby page ---
+    // The multiplayer saves the host may choose in the lobby.
+    std::unique_ptr<TVynSavesCollection> SavesMP;
+
+    TVynPanel* PanelLobby;
+    TVynLabel* LabelLobbyRoom;
+    TVynCheckBox* CheckHostSetup;
+    struct TLobbyRow {
+        TVynImage* Flag;
+        TVynLabel* Name;
+        TVynDropList* SlotType;
+        TVynDropList* StartLocation;
+        TVynDropList* Team;
+        TVynDropColumns* Color;
+        TVynImage* Ready;
+        TVynLabel* Ping;
+    };
+    std::array<TLobbyRow, 8> LobbyRows{};
+    TVynMemo* MemoLobbyChat;
+    TVynEdit* EditLobbyChat;
+    TVynLabel* LabelLobbySetup;
+    TVynRadioGroup* RadioLobbyMapKind;
+    TVynDropColumns* DropLobbyMaps;
+    TVynLabel* LabelLobbyMapName;
+    TVynMinimapView* MinimapLobby;
+    TVynMemo* MemoLobbyDesc;
+    TVynTrackBar* TrackPeacetime;
+    TVynButton *ButtonLobbyBack, *ButtonLobbyStart;
+
+    void LobbyReset(TVynControl* Sender, bool KeepChat, bool KeepMapKind);
+    void BindNetworkEvents();
+    void TextMessageReceived(const std::string& Text);
+    void PlayersSetupChanged();
+    void GameOptionsChanged();
+    void MapNameChanged(const std::string& Text);
+    void PingInfoChanged();
+    void Disconnected(const std::string& Text);
+    void HostReassigned();
+    void LobbySlotChange(TVynControl* Sender);
+    void MapKindChange(TVynControl* Sender);
+    void LobbyListSort();
+    void LobbyMapSelect();
+    void PeacetimeChange();
+    void ChatKeyDown(TVynControl* Sender, uint16_t Key);
+    void LobbyBack();
+    void LobbyStartClick();
+    void RefreshLobbyMaps(bool JumpToSelected);
+    void RefreshLobbySaves(bool JumpToSelected);
+    void LobbyListScanUpdate(TVynControl* Sender);
+    void LobbyListSortDone(TVynControl* Sender);
+    // What the gameplay screen takes over from the lobby at the start.
+    std::string GetChatText() const;
+    std::string GetChatMessages() const;
+    void CreateLobbyPage();
+    // --- end of the lobby page ---
+
 private:
     void CreateMainPage();
     void CreateSinglePlayerPage();
