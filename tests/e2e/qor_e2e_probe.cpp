@@ -15,6 +15,11 @@
 //                                     of Maps/NAME, started as the program starts it
 //   qor_e2e_probe save NAME           the tick, the local player's houses and its group
 //                                     commanders with their orders, of Saves/NAME.sav
+//   qor_e2e_probe lobby WIDTH HEIGHT PORT
+//                                     from the main menu: hosting on the port by the host
+//                                     pop-up, a joiner of its own that gets ready once a map is
+//                                     chosen, the demo map chosen from the lobby's map list, a
+//                                     computer player on the first empty row, a chat line, Start
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +40,8 @@
 #include "Vyn_Screens.h"
 #include "Vyn_MainLoopQueue.h"
 #include "Vyn_Maps.h"
+#include "Vyn_Networking.h"
+#include "Vyn_Settings.h"
 #include "Vyn_Terrain.h"
 #include "editor/Vyn_InterfaceMapEditor.h"
 #include "gameplay/Vyn_InterfaceGamePlay.h"
@@ -397,6 +404,89 @@ int Editor(int32_t Width, int32_t Height, const std::string& Name) {
     return 0;
 }
 
+// The middle of a row of a drop box's open list.
+TVynPointI ListRow(const TVynListBox* L, int32_t Row) {
+    return {L->AbsLeft() + L->Width / 2, L->AbsTop() + (Row - L->TopIndex()) * L->ItemHeight + L->ItemHeight / 2};
+}
+TVynPointI ListRow(const TVynColumnListBox* L, int32_t Row) {
+    return {L->AbsLeft() + L->Width / 3,
+            L->AbsTop() + L->GetHeaderHeight() + (Row - L->TopIndex()) * L->ItemHeight + L->ItemHeight / 2};
+}
+
+int Lobby(int32_t Width, int32_t Height, const std::string& Port) {
+    TMenuServices services;
+    TVynGameApp app(nullptr, uint16_t(Width), uint16_t(Height), false, nullptr, nullptr, nullptr, &services);
+    app.Resize(uint32_t(Width), uint32_t(Height));
+    app.ShowStartPage(false);
+    app.GameSettings->SetServerPort(Port);
+    std::unique_ptr<TVynNetworkingTCP> guest;
+    auto pumpUntil = [&](const char* What, const std::function<bool()>& Done) {
+        for (int i = 0; i < 3000 && !Done(); i++) {
+            Settle(app);
+            if (guest) guest->UpdateStateIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!Done()) Fail(std::string("the lobby did not get on: ") + What);
+    };
+    std::vector<std::pair<std::string, TVynPointI>> clicks;
+    auto click = [&](const std::string& What, TVynPointI P) {
+        clicks.push_back({What, P});
+        Click(app, P);
+        Settle(app);
+    };
+
+    TVynMainMenuInterface& m = Menu();
+    click("menu_multiplayer", Middle(m.ButtonMP));
+    click("host_button", Middle(m.ButtonHost));
+    click("host_local", Middle(m.ButtonHostLocal));
+    auto* net = dynamic_cast<TVynNetworkingTCP*>(app.Networking.get());
+    if (!net || !m.PanelLobby->IsVisible()) Fail("the host pop-up's button did not open the lobby");
+    pumpUntil("the host's own slot", [&] { return net->IsHost() && net->MyIndex() == 1; });
+
+    guest = std::make_unique<TVynNetworkingTCP>("eng", std::make_unique<TVynNetClientConnection>());
+    guest->Join("127.0.0.1", Port, "Guest", 0, false);
+    pumpUntil("the joiner's slot", [&] { return net->NetPlayers.Count() == 2; });
+
+    // The map list fills from a background scan; the demo map is its only building map.
+    pumpUntil("the map scan", [&] { return m.MapsMP->ScanFinished && m.DropLobbyMaps->Count() > 0; });
+    click("map_list", Middle(m.DropLobbyMaps));
+    if (!m.DropLobbyMaps->ListVisible()) Fail("the map list did not open");
+    int32_t row = -1;
+    for (int32_t i = 0; i < m.DropLobbyMaps->Count(); i++)
+        if (m.DropLobbyMaps->GetItem(i).Cells[0].Caption == "Highlands") row = i;
+    if (row < 0) Fail("the lobby's map list lacks the demo map");
+    click("map_row", ListRow(m.DropLobbyMaps->List, row));
+    if (net->SelectKind != lskMap) Fail("the click on the map's row chose no map");
+    pumpUntil("the joiner's map", [&] { return guest->SelectKind == lskMap && guest->MyIndex() == 2; });
+    if (!guest->ReadyToStart()) Fail("the joiner could not get ready");
+    pumpUntil("the joiner's ready", [&] { return net->NetPlayers.GetPlayer(2).ReadyToStart; });
+
+    // The first empty row's slot type: a computer player.
+    TVynDropList* slot = m.LobbyRows[2].SlotType;
+    if (!slot->IsVisible() || !slot->Enabled) Fail("the first empty row offers no slot type");
+    click("slot_type", Middle(slot));
+    if (!slot->ListVisible()) Fail("the slot type list did not open");
+    click("slot_computer", ListRow(slot->List, 2));
+    if (net->NetPlayers.Count() != 3 || !net->NetPlayers.GetPlayer(3).IsComputer()) Fail("no computer player was added");
+
+    std::string heard;
+    guest->OnTextMessage = [&](const std::string& T) { heard += T + "\n"; };
+    click("chat_edit", Middle(m.EditLobbyChat));
+    for (char c : std::string("Hello")) app.KeyPress(c);
+    app.KeyDown(VK_RETURN, 0);
+    Settle(app);
+    pumpUntil("the chat line", [&] { return heard.find("Hello") != std::string::npos; });
+
+    pumpUntil("the Start button", [&] { return m.ButtonLobbyStart->Enabled; });
+    click("start", Middle(m.ButtonLobbyStart));
+    pumpUntil("the start", [&] { return gGame != nullptr; });
+    if (gGame->Mode != sm_Multiplayer) Fail("Start began no multiplayer game");
+
+    for (const auto& [name, p] : clicks) Print(name, p);
+    guest.reset();
+    return 0;
+}
+
 // Maps/NAME started as the program starts it: the terrain of the tiles and the player's houses.
 int MapTiles(const std::string& Name, const std::vector<TVynPoint>& Tiles) {
     TQuietServices services;
@@ -441,6 +531,8 @@ int main(int argc, char** argv) {
         return MapTiles(argv[2], tiles);
     }
     if (mode == "editor" && argc == 5) return Editor(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
-    std::fprintf(stderr, "usage: qor_e2e_probe plan WIDTH HEIGHT | editor WIDTH HEIGHT NAME | map NAME X Y ... | save NAME\n");
+    if (mode == "lobby" && argc == 5) return Lobby(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    std::fprintf(stderr, "usage: qor_e2e_probe plan WIDTH HEIGHT | editor WIDTH HEIGHT NAME | lobby WIDTH HEIGHT PORT | "
+                         "map NAME X Y ... | save NAME\n");
     return 2;
 }

@@ -65,6 +65,7 @@ struct TOptions {
     uint32_t CutAt = 0;   // the connection breaks after this tick
     uint32_t LeaveAt = 0; // leaves through the game's leave path after this tick
     uint32_t Until = 0;   // stops after this tick, still playing
+    std::string Chat;     // a joiner's chat line, sent once in the lobby
 };
 
 std::set<uint32_t> Ticks(const std::string& List) {
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         else if (k == "--cut-at") o.CutAt = uint32_t(std::atoi(v.c_str()));
         else if (k == "--leave-at") o.LeaveAt = uint32_t(std::atoi(v.c_str()));
         else if (k == "--until") o.Until = uint32_t(std::atoi(v.c_str()));
+        else if (k == "--chat") o.Chat = v;
     }
     TReport report(o.Report);
     if (o.Dir.empty() || o.Port.empty() || o.Nick.empty()) return Fail(report, "missing arguments");
@@ -151,13 +153,15 @@ int main(int argc, char** argv) {
     std::string failure;
     net->OnJoinFailed = [&](const std::string& T) { failure = "join failed: " + T; };
     net->OnDisconnect = [&](const std::string& T) { failure = "lost: " + T; };
+    // The lobby's lines as this side would show them (the running game takes the event over).
+    net->OnTextMessage = [&](const std::string& T) { report.Line("text " + T); };
     net->Join("127.0.0.1", o.Port, o.Nick, 0, false);
 
     // Everything runs from this loop, as from the program's main loop: the sockets every pass,
     // the interface step every 100 ms, and the game's ticks as fast as the lock-step lets them.
     const uint32_t start = GetTimeMs();
-    uint32_t lastUI = 0, uiTick = 0;
-    bool asked = false, started = false, cut = false, inGame = false, inLobby = false;
+    uint32_t lastUI = 0, uiTick = 0, askedAt = 0;
+    bool hasMap = false, started = false, cut = false, inGame = false, inLobby = false;
     std::set<uint32_t> written;
     while (true) {
         net->UpdateStateIdle();
@@ -187,9 +191,23 @@ int main(int argc, char** argv) {
                     report.Line("start");
                     net->StartGame();
                 }
-            } else if (!asked && net->SelectKind == lskMap && net->MapInfo && net->MapInfo->IsValid() &&
-                       net->MyIndex() >= 1 && !net->NetPlayers.GetPlayer(net->MyIndex()).ReadyToStart) {
-                asked = net->ReadyToStart();
+            } else {
+                if (!o.Chat.empty() && net->MyIndex() >= 1) {
+                    net->PostChatMessage(o.Chat, true, false);
+                    o.Chat.clear();
+                }
+                const bool mapValid = net->SelectKind == lskMap && net->MapInfo && net->MapInfo->IsValid();
+                if (mapValid != hasMap) {
+                    hasMap = mapValid;
+                    if (hasMap) report.Line("map " + net->MapInfo->FileName);
+                }
+                // A new choice of map clears the ready flags: asked again, but never before the
+                // host could answer the last request (each request toggles).
+                if (hasMap && net->MyIndex() >= 1 && !net->NetPlayers.GetPlayer(net->MyIndex()).ReadyToStart &&
+                    (askedAt == 0 || now - askedAt > 2000) && net->ReadyToStart()) {
+                    askedAt = now;
+                    report.Line("ready");
+                }
             }
             continue;
         }
