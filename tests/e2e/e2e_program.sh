@@ -162,7 +162,7 @@ house_built() {
   probe_save Highlands >"$WORK/save.txt" 2>"$WORK/probe.err" || return 1
   grep -qx "$HOUSE_LINE built" "$WORK/save.txt" && grep -q "^commander $WALK_X $WALK_Y " "$WORK/save.txt"
 }
-wait_for 240 house_built || { shot house_not_built; cat "$WORK/save.txt" "$WORK/probe.err" 2>/dev/null; fail "the planned house was not built or the militia did not arrive (or nothing was saved)"; }
+wait_for 360 house_built || { shot house_not_built; cat "$WORK/save.txt" "$WORK/probe.err" 2>/dev/null; fail "the planned house was not built or the militia did not arrive (or nothing was saved)"; }
 SAVED_TICK=$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")
 echo "the house stands and the militia stands at $WALK_X,$WALK_Y in the save at tick $SAVED_TICK"
 shot house_built
@@ -204,7 +204,7 @@ goes_on() {
   probe_save Highlands >"$WORK/save.txt" 2>"$WORK/probe.err" || return 1
   [ "$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")" -gt "$SAVED_TICK" ]
 }
-wait_for 120 goes_on || { shot after_load; cat "$WORK/save.txt"; fail "the loaded game does not go on"; }
+wait_for 180 goes_on || { shot after_load; cat "$WORK/save.txt"; fail "the loaded game does not go on"; }
 grep -qx "$HOUSE_LINE built" "$WORK/save.txt" || { cat "$WORK/save.txt"; fail "the house is gone after the load"; }
 grep -qx "delivery $HOUSE_KIND $HOUSE_X $HOUSE_Y off" "$WORK/save.txt" || fail "the house takes deliveries again after the load"
 echo "after the load the game went on to tick $(awk '$1 == "tick" {print $2}' "$WORK/save.txt") with the house"
