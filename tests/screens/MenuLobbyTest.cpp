@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "DataGen_Common.h"
+#include "Vyn_CommonUtils.h"
 #include "Vyn_DedicatedServer.h"
 #include "Vyn_GameInfo.h"
 #include "Vyn_GameOptions.h"
@@ -82,6 +84,19 @@ void WriteTrioSave(const std::string& Name) {
     options.Save(s);
     ASSERT_TRUE(ForceDirectories(ExeDir + "SavesMP"));
     s.SaveToFile(ExeDir + "SavesMP/" + Name + ".sav");
+}
+
+// MapsMP/<Name>/ with its script, terrain and description.
+void WriteMPMap(const std::string& Name, bool Tactic, bool Coop) {
+    const std::string base = ExeDir + "MapsMP/" + Name + "/" + Name;
+    TDataGenMission m;
+    m.SetMap(Name);
+    if (Tactic) m.Cmd("SET_TACTIC");
+    m.Cmd("SET_MAX_PLAYER", {2}).Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0});
+    DataGenWriteMission(base + ".dat", m);
+    DataGenWriteMap(base + ".map", TDataGenMap(32, 32));
+    const std::string txt = std::string("BigDesc\r\nAbout ") + Name + "\r\n" + (Coop ? "SetCoop\r\n" : "");
+    SaveDataBytes(base + ".txt", std::vector<uint8_t>(txt.begin(), txt.end()));
 }
 
 struct TRights {
@@ -267,6 +282,8 @@ TEST_F(MenuLobbyTest, OnlyTheFirstEmptyRowOffersTheSlotTypeList) {
     ASSERT_EQ(Net().NetPlayers.Count(), 3);
     EXPECT_TRUE(Net().NetPlayers.GetPlayer(3).IsComputer());
     EXPECT_EQ(Row(2).SlotType->GetItemIndex(), 2);
+    EXPECT_EQ(Row(2).Flag->TexID, 62) << "a computer has no language";
+    EXPECT_EQ(Row(2).Ready->TexID, 33);
     EXPECT_EQ(offered(), (std::vector<bool>{false, false, true, true, false, false, false, false}));
     Pick(Row(3).SlotType, 1); // closed
     ASSERT_EQ(Net().NetPlayers.Count(), 4);
@@ -308,6 +325,7 @@ TEST_F(MenuLobbyTest, TheChoiceGivesTheLocationItemsAndThePreviewColours) {
                                  0x7F000000u, 0x7F000000u, 0x7F000000u, 0x7F000000u};
     for (int32_t j = 0; j < 8; j++) EXPECT_EQ(m.Minimap->PlayerColors[j], colours[j]) << j;
     EXPECT_EQ(Row(1).StartLocation->GetItemIndex(), 4);
+    EXPECT_EQ(Row(1).Name->FontColor, LightenColor(LobbyFlagColors[8]));
 
     // A save: its locations by name, after the item for none.
     WriteTrioSave("Trio");
@@ -619,6 +637,63 @@ TEST_F(MenuLobbyTest, AJoinerWhoIsGivenHostingRightsTurnsIntoTheHost) {
     EXPECT_TRUE(m.TrackPeacetime->Enabled);
     EXPECT_TRUE(pump([&] { return m.ButtonLobbyStart->Enabled; })) << "alone and ready";
     server.Stop();
+}
+
+TEST_F(MenuLobbyTest, TheMapKindsListTheirMapsAndTheListSorts) {
+    WriteMPMap("Basin", false, false);
+    WriteMPMap("Skirmish", true, false);
+    WriteMPMap("Allies", true, true);
+    WriteTrioSave("Trio");
+    ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
+    TVynMainMenuInterface& m = Menu();
+    auto listed = [&] {
+        std::vector<std::string> r;
+        for (int32_t i = 0; i < m.DropLobbyMaps->Count(); i++) r.push_back(m.DropLobbyMaps->GetItem(i).Cells[0].Caption);
+        return r;
+    };
+    auto scanned = [&] {
+        return PumpUntil([&] {
+            gMainLoopQueue.Drain();
+            return m.MapsMP->ScanFinished && m.SavesMP->ScanFinished;
+        });
+    };
+    const struct {
+        int32_t Kind;
+        std::vector<std::string> Names;
+        std::string Heading0, Heading2;
+    } cases[] = {
+        {1, {"Skirmish"}, MenuText(1693), MenuText(1694)}, // fighting maps, not the co-operative one
+        {2, {"Allies"}, MenuText(1693), MenuText(1694)},   // co-operative maps of either mode
+        {3, {"Trio"}, MenuText(1720), MenuText(2739)},
+        {0, {"Basin", "Highlands"}, MenuText(1693), MenuText(1694)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        ClickRadio(m.RadioLobbyMapKind, c.Kind);
+        ASSERT_EQ(m.RadioLobbyMapKind->ItemIndex, c.Kind);
+        ASSERT_TRUE(scanned());
+        EXPECT_EQ(listed(), c.Names);
+        EXPECT_EQ(m.DropLobbyMaps->GetItemIndex(), -1);
+        EXPECT_EQ(m.DropLobbyMaps->List->Header->Captions[0], c.Heading0);
+        EXPECT_EQ(m.DropLobbyMaps->List->Header->Captions[2], c.Heading2);
+    }
+
+    // Sorting by title keeps the chosen map selected.
+    ASSERT_NO_FATAL_FAILURE(ChooseInList("Basin"));
+    EXPECT_NE(m.MemoLobbyDesc->Text.find("About Basin"), std::string::npos);
+    ClickOn(m.DropLobbyMaps);
+    const TVynListHeader* h = m.DropLobbyMaps->List->Header;
+    Click(h->AbsLeft() + 20, h->AbsTop() + h->Height / 2);
+    ASSERT_TRUE(PumpUntil([&] {
+        gMainLoopQueue.Drain();
+        return listed() == std::vector<std::string>{"Basin", "Highlands"};
+    }));
+    Click(h->AbsLeft() + 20, h->AbsTop() + h->Height / 2);
+    ASSERT_TRUE(PumpUntil([&] {
+        gMainLoopQueue.Drain();
+        return listed() == std::vector<std::string>{"Highlands", "Basin"};
+    }));
+    EXPECT_EQ(m.DropLobbyMaps->GetItem(m.DropLobbyMaps->GetItemIndex()).Cells[0].Caption, "Basin");
 }
 
 } // namespace
