@@ -18,9 +18,9 @@ public:
     void AppendLoadingText(const std::string& Text) override { FMenu->AppendLoadingText(Text); }
     void FillResults(TGameResultMsg Result) override { FMenu->FillResults(Result); }
     void FillResultsMP(TGameResultMsg Result) override { FMenu->FillResultsMP(Result); }
-    // The lobby is not built yet: no chat to hand over.
-    std::string GetChatText() const override { return ""; }
-    std::string GetChatMessages() const override { return ""; }
+    // The lobby's chat goes on in the game.
+    std::string GetChatText() const override { return FMenu->GetChatText(); }
+    std::string GetChatMessages() const override { return FMenu->GetChatMessages(); }
 
     void KeyDown(uint16_t Key, uint8_t Shift) override {
         FMenu->KeyDown(Key, TShiftState::FromBits(Shift));

@@ -184,7 +184,7 @@ TEST_F(MenuServerListTest, APendingJoinDisablesTheConnectButtonsUntilItFails) {
         EXPECT_TRUE(b->Enabled);
     EXPECT_FALSE(m.ButtonServerListJoin->Enabled); // no room selected
 
-    // A join that succeeds unbinds the join events and ends the busy state.
+    // A join that succeeds unbinds the join events, ends the busy state and enters the lobby.
     ClickOn(m.ButtonJoinConnect);
     ASSERT_TRUE(m.JoinBusy);
     auto succeeded = Net().OnJoinSucceeded; // a copy: the handler unbinds itself
@@ -194,7 +194,8 @@ TEST_F(MenuServerListTest, APendingJoinDisablesTheConnectButtonsUntilItFails) {
     EXPECT_FALSE(Net().OnJoinFailed);
     EXPECT_FALSE(m.JoinBusy);
     EXPECT_FALSE(m.PanelJoinPopup->Visible);
-    EXPECT_TRUE(m.PanelServerList->Visible);
+    EXPECT_EQ(Visible(), m.PanelLobby);
+    EXPECT_EQ(m.ButtonLobbyStart->Caption, MenuText(1814));
 }
 
 TEST_F(MenuServerListTest, TheHostPopupRefusesABadPortAndStaysOnThePage) {

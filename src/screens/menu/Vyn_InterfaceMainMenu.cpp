@@ -21,10 +21,6 @@
 #include "Vyn_Settings.h"
 #include "Vyn_TextLibrary.h"
 
-namespace {
-const char* const NO_LOBBY_TEXT = "The lobby cannot be shown in this version";
-}
-
 TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserInterface(X, Y) {
     VYN_ASSERT(gTextLibrary != nullptr, "fTextLibrary should be initialized before MainMenuInterface");
     WareLineVisible.fill(true);
@@ -37,6 +33,7 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
     MapsSP = std::make_unique<TVynMapsCollection>(false, smByTitleAsc);
     MapsMP = std::make_unique<TVynMapsCollection>(true, smByTitleAsc);
     SavesSP = std::make_unique<TVynSavesCollection>(ssByFileNameAsc);
+    SavesMP = std::make_unique<TVynSavesCollection>(ssByFileNameAsc);
 
     // The web host of the credits' links: empty (no links) unless the player names one.
     TVynIniFile ini;
@@ -59,6 +56,7 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
     CreateLoadPage();
     CreateServerListPage();
     CreateServerPopups();
+    CreateLobbyPage();
     CreateMapEdPage();
     CreateReplaysPage();
     CreateOptionsPage();
@@ -87,6 +85,7 @@ TVynMainMenuInterface::~TVynMainMenuInterface() {
     MapsSP.reset();
     MapsMP.reset();
     SavesSP.reset();
+    SavesMP.reset();
     MinimapSource.reset();
     Minimap.reset();
 }
@@ -218,11 +217,14 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
         ShowPage(PanelServerList);
     } else if (Sender == PanelServerList) {
         ShowPage(PanelServerList);
-    } else if (Sender == ButtonServerListJoin || Sender == ButtonHostLocal || Sender == ButtonHostAnnounce) {
-        // No lobby page yet: a joined room is left again and the list stays.
-        if (gGameApp && gGameApp->Networking) gGameApp->Networking->Disconnect();
+    } else if (Sender == ButtonLobbyBack) {
+        RefreshServerList();
         ShowPage(PanelServerList);
-        SetServerListStatus(NO_LOBBY_TEXT, 0xFF07FFFFu, false);
+    } else if (Sender == ButtonJoinConnect || Sender == ButtonServerListJoin || Sender == ButtonHostLocal ||
+               Sender == ButtonHostAnnounce) {
+        LobbyReset(Sender, false, false);
+        ShowPage(PanelLobby);
+        MasterControl->SetCtrlFocus(EditLobbyChat);
     } else if (Sender == ButtonMapEd) {
         MapEditorRefresh();
         ShowPage(PanelMapEd);

@@ -352,12 +352,22 @@ public:
     void LobbyStartClick();
     void RefreshLobbyMaps(bool JumpToSelected);
     void RefreshLobbySaves(bool JumpToSelected);
-    void LobbyListScanUpdate(TVynControl* Sender);
-    void LobbyListSortDone(TVynControl* Sender);
+    // The handlers of the collections: Saves names the one that called (SavesMP, else MapsMP).
+    void LobbyListScanUpdate(bool Saves);
+    void LobbyListSortDone(bool Saves);
     // What the gameplay screen takes over from the lobby at the start.
     std::string GetChatText() const;
     std::string GetChatMessages() const;
     void CreateLobbyPage();
+    // The host's page or a joiner's: the host pop-up's two buttons ask for the host's.
+    bool LobbyForHost(TVynControl* Sender) const;
+    // The name (first cell) of the map list's row to select again when the list is refilled; the
+    // scan brings the rows one by one, so it outlives a refill that has not found it yet.
+    std::string LobbyListChoice;
+    void RememberLobbyListChoice();
+    void FinishLobbyListFill(int32_t Top, int32_t Selected, bool JumpToSelected);
+    // Selects the first row whose first cell is LobbyListChoice, none when absent.
+    void SelectLobbyListChoice();
     // --- end of the lobby page ---
 
 private:

@@ -347,8 +347,13 @@ void TVynMainMenuInterface::HostClick(TVynControl* Sender) {
     if (!ValidateNickname(EditNickname->Text)) return;
     // A port out of range would only fail later inside the socket layer.
     if (!CheckPort(EditServerPort->Text)) return;
-    // The host's lobby page is not there yet to show the room: no server is started.
+    TVynNetworkingTCP* net = NetworkingTCP();
+    if (!net) return;
+    // The lobby shows at once; the own slot comes with the local server's answer.
     SwitchMenuPage(Sender);
+    BindNetworkEvents();
+    net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
+    net->Host(EditNickname->Text, EditServerName->Text, EditServerPort->Text, Sender == ButtonHostAnnounce);
 }
 
 void TVynMainMenuInterface::JoinServer(const std::string& Address, const std::string& Port, int32_t Room) {
@@ -386,14 +391,19 @@ void TVynMainMenuInterface::UnbindJoinEvents() {
 }
 
 void TVynMainMenuInterface::JoinSucceeded() {
-    UnbindJoinEvents();
+    // The join is over; every way back to the list sets a status that enables its buttons again.
+    JoinBusy = false;
     SwitchMenuPage(ButtonServerListJoin);
+    UnbindJoinEvents();
+    BindNetworkEvents();
 }
 
 void TVynMainMenuInterface::JoinAssignedHost() {
+    JoinBusy = false;
+    SwitchMenuPage(ButtonHostLocal);
     UnbindJoinEvents();
     if (TVynNetworkingTCP* net = NetworkingTCP()) net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
-    SwitchMenuPage(ButtonHostLocal);
+    BindNetworkEvents();
 }
 
 void TVynMainMenuInterface::JoinFailed(const std::string& Text) {
@@ -403,10 +413,11 @@ void TVynMainMenuInterface::JoinFailed(const std::string& Text) {
 }
 
 void TVynMainMenuInterface::HostFailed(const std::string& Text) {
+    // The text may belong to the server that the disconnect stops.
+    const std::string reason = Text;
     if (TVynNetworking* net = NetworkingObject()) net->Disconnect();
-    SwitchMenuPage(PanelServerList);
-    RefreshServerList();
-    SetServerListStatus(Text, STATUS_YELLOW, false);
+    SwitchMenuPage(ButtonLobbyBack);
+    SetServerListStatus(reason, STATUS_YELLOW, false);
     PlayError();
 }
 
