@@ -300,17 +300,31 @@ TVynPointI RadioItem(const TVynRadioGroup* R, int32_t Index) {
     return {R->AbsLeft() + R->Width / 2, R->AbsTop() + line * Index + line / 2};
 }
 
+// The program's screens from the main menu at the window's size, and the clicks made on them.
+struct TMenuRun {
+    TMenuServices Services;
+    TVynGameApp App;
+    std::vector<std::pair<std::string, TVynPointI>> Clicks;
+
+    TMenuRun(int32_t Width, int32_t Height)
+        : App(nullptr, uint16_t(Width), uint16_t(Height), false, nullptr, nullptr, nullptr, &Services) {
+        App.Resize(uint32_t(Width), uint32_t(Height));
+        App.ShowStartPage(false);
+    }
+    void Click(const std::string& What, TVynPointI P) {
+        Clicks.push_back({What, P});
+        ::Click(App, P);
+        Settle(App);
+    }
+    void PrintClicks() const {
+        for (const auto& [name, p] : Clicks) Print(name, p);
+    }
+};
+
 int Editor(int32_t Width, int32_t Height, const std::string& Name) {
-    TMenuServices services;
-    TVynGameApp app(nullptr, uint16_t(Width), uint16_t(Height), false, nullptr, nullptr, nullptr, &services);
-    app.Resize(uint32_t(Width), uint32_t(Height));
-    app.ShowStartPage(false);
-    std::vector<std::pair<std::string, TVynPointI>> clicks;
-    auto click = [&](const std::string& What, TVynPointI P) {
-        clicks.push_back({What, P});
-        Click(app, P);
-        Settle(app);
-    };
+    TMenuRun run(Width, Height);
+    TVynGameApp& app = run.App;
+    auto click = [&](const std::string& What, TVynPointI P) { run.Click(What, P); };
 
     TVynMainMenuInterface& m = Menu();
     click("menu_map_editor", Middle(m.ButtonMapEd));
@@ -331,7 +345,7 @@ int Editor(int32_t Width, int32_t Height, const std::string& Name) {
         const TVynPoint t{uint16_t(mid.X + dx), uint16_t(mid.Y + 3)};
         const TVynPointI p = PixelOverTile(*e->View.Viewport, t).value_or(TVynPointI{-1, -1});
         if (p.X < e->View.Viewport->ToolbarWidth || p.Y < 0 || p.Y >= Height) Fail("a tile to paint is not in view");
-        clicks.push_back({"paint_tile", p});
+        run.Clicks.push_back({"paint_tile", p});
         app.MouseMove(0, p.X, p.Y);
         app.MouseDown(mbLeft, TShiftState{ssLeft}.Bits(), p.X, p.Y);
         app.UpdateIdle(16);
@@ -400,7 +414,7 @@ int Editor(int32_t Width, int32_t Height, const std::string& Name) {
     click("single_player_back", Middle(m.ButtonSPBack));
     if (!m.ButtonSP->IsVisible()) Fail("the results and single-player pages' Back did not return to the main page");
 
-    for (const auto& [name, p] : clicks) Print(name, p);
+    run.PrintClicks();
     return 0;
 }
 
@@ -414,10 +428,8 @@ TVynPointI ListRow(const TVynColumnListBox* L, int32_t Row) {
 }
 
 int Lobby(int32_t Width, int32_t Height, const std::string& Port) {
-    TMenuServices services;
-    TVynGameApp app(nullptr, uint16_t(Width), uint16_t(Height), false, nullptr, nullptr, nullptr, &services);
-    app.Resize(uint32_t(Width), uint32_t(Height));
-    app.ShowStartPage(false);
+    TMenuRun run(Width, Height);
+    TVynGameApp& app = run.App;
     app.GameSettings->SetServerPort(Port);
     std::unique_ptr<TVynNetworkingTCP> guest;
     auto pumpUntil = [&](const char* What, const std::function<bool()>& Done) {
@@ -428,12 +440,7 @@ int Lobby(int32_t Width, int32_t Height, const std::string& Port) {
         }
         if (!Done()) Fail(std::string("the lobby did not get on: ") + What);
     };
-    std::vector<std::pair<std::string, TVynPointI>> clicks;
-    auto click = [&](const std::string& What, TVynPointI P) {
-        clicks.push_back({What, P});
-        Click(app, P);
-        Settle(app);
-    };
+    auto click = [&](const std::string& What, TVynPointI P) { run.Click(What, P); };
 
     TVynMainMenuInterface& m = Menu();
     click("menu_multiplayer", Middle(m.ButtonMP));
@@ -482,7 +489,7 @@ int Lobby(int32_t Width, int32_t Height, const std::string& Port) {
     pumpUntil("the start", [&] { return gGame != nullptr; });
     if (gGame->Mode != sm_Multiplayer) Fail("Start began no multiplayer game");
 
-    for (const auto& [name, p] : clicks) Print(name, p);
+    run.PrintClicks();
     guest.reset();
     return 0;
 }

@@ -23,21 +23,6 @@
 
 namespace {
 
-class TLobbyServices : public menufix::TMenuServices {
-public:
-    std::unique_ptr<TVynNetworking> CreateNetworking(const std::string&, uint16_t, uint16_t, uint16_t,
-                                                     const std::string& Locale) override {
-        return std::make_unique<TVynNetworkingTCP>(Locale, std::make_unique<TVynNetClientConnection>());
-    }
-    void BindGameInfoChanged(TVynNetworking&, std::function<void()>) override {}
-};
-
-class TSoundHost : public TVynUIHost {
-public:
-    int Errors = 0;
-    void PlayFileSound(TFileSound S, bool, float) override { Errors += S == fs_Error; }
-};
-
 // Another player's program: its networking object and what its events said.
 struct TPeer {
     std::unique_ptr<TVynNetworkingTCP> Net =
@@ -104,28 +89,21 @@ struct TRights {
     bool operator==(const TRights&) const = default;
 };
 
-class MenuLobbyTest : public menufix::MenuTest {
+class MenuLobbyTest : public menufix::NetMenuTest {
 protected:
-    TLobbyServices NetServices;
-    TSoundHost Sounds;
+    MenuLobbyTest() : NetMenuTest(true) {}
     std::vector<std::unique_ptr<TPeer>> Peers;
 
     void SetUp() override {
-        SetMainHost(&Host);
-        SetUIHost(&Sounds);
-        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &NetServices);
-        App->ShowStartPage(false);
-        App->Resize(1024, 768);
+        NetMenuTest::SetUp();
         App->GameSettings->SetMultiplayerName("Ann");
         ClickOn(Menu().ButtonMP);
         ASSERT_EQ(Visible(), Menu().PanelServerList);
     }
     void TearDown() override {
         Peers.clear();
-        menufix::MenuTest::TearDown();
-        SetUIHost(nullptr);
+        NetMenuTest::TearDown();
     }
-    TVynNetworkingTCP& Net() { return *dynamic_cast<TVynNetworkingTCP*>(App->Networking.get()); }
     TVynMainMenuInterface::TLobbyRow& Row(int32_t I) { return Menu().LobbyRows[size_t(I)]; }
 
     void Pump() {

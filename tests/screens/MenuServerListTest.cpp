@@ -9,40 +9,9 @@
 
 namespace {
 
-// The real networking object over the null connection: joins go nowhere, and with no master
-// server the server query answers at once with an empty list.
-class TServerListServices : public menufix::TMenuServices {
-public:
-    std::unique_ptr<TVynNetworking> CreateNetworking(const std::string&, uint16_t, uint16_t, uint16_t,
-                                                     const std::string& Locale) override {
-        return std::make_unique<TVynNetworkingTCP>(Locale);
-    }
-    void BindGameInfoChanged(TVynNetworking&, std::function<void()>) override {}
-};
-
-class TSoundHost : public TVynUIHost {
-public:
-    int Errors = 0;
-    void PlayFileSound(TFileSound S, bool, float) override { Errors += S == fs_Error; }
-};
-
-class MenuServerListTest : public menufix::MenuTest {
+class MenuServerListTest : public menufix::NetMenuTest {
 protected:
-    TServerListServices NetServices;
-    TSoundHost Sounds;
-
-    void SetUp() override {
-        SetMainHost(&Host);
-        SetUIHost(&Sounds);
-        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &NetServices);
-        App->ShowStartPage(false);
-        App->Resize(1024, 768);
-    }
-    void TearDown() override {
-        menufix::MenuTest::TearDown();
-        SetUIHost(nullptr);
-    }
-    TVynNetworkingTCP& Net() { return *dynamic_cast<TVynNetworkingTCP*>(App->Networking.get()); }
+    MenuServerListTest() : NetMenuTest(false) {}
     void OpenPage() {
         ClickOn(Menu().ButtonMP);
         ASSERT_EQ(Visible(), Menu().PanelServerList);

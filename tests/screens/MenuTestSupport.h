@@ -17,6 +17,7 @@
 #include "Vyn_MainHost.h"
 #include "Vyn_MainLoopQueue.h"
 #include "Vyn_Maps.h"
+#include "Vyn_Networking.h"
 #include "Vyn_Resolutions.h"
 #include "Vyn_Screens.h"
 #include "Vyn_UIHost.h"
@@ -131,6 +132,49 @@ protected:
             }
         return shown;
     }
+};
+
+// The real networking object, over a real connection or over the null one (joins go nowhere, and
+// with no master server the server query answers at once with an empty list).
+class TNetMenuServices : public TMenuServices {
+public:
+    explicit TNetMenuServices(bool RealConnection) : FReal(RealConnection) {}
+    std::unique_ptr<TVynNetworking> CreateNetworking(const std::string&, uint16_t, uint16_t, uint16_t,
+                                                     const std::string& Locale) override {
+        if (FReal) return std::make_unique<TVynNetworkingTCP>(Locale, std::make_unique<TVynNetClientConnection>());
+        return std::make_unique<TVynNetworkingTCP>(Locale);
+    }
+    void BindGameInfoChanged(TVynNetworking&, std::function<void()>) override {}
+
+private:
+    bool FReal;
+};
+
+class TSoundHost : public TVynUIHost {
+public:
+    int Errors = 0;
+    void PlayFileSound(TFileSound S, bool, float) override { Errors += S == fs_Error; }
+};
+
+// The menu with the networking object and a sound host that counts the error sounds.
+class NetMenuTest : public MenuTest {
+protected:
+    explicit NetMenuTest(bool RealConnection) : NetServices(RealConnection) {}
+    TNetMenuServices NetServices;
+    TSoundHost Sounds;
+
+    void SetUp() override {
+        SetMainHost(&Host);
+        SetUIHost(&Sounds);
+        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &NetServices);
+        App->ShowStartPage(false);
+        App->Resize(1024, 768);
+    }
+    void TearDown() override {
+        MenuTest::TearDown();
+        SetUIHost(nullptr);
+    }
+    TVynNetworkingTCP& Net() { return *dynamic_cast<TVynNetworkingTCP*>(App->Networking.get()); }
 };
 
 } // namespace menufix
