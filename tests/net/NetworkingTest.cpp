@@ -8,6 +8,7 @@
 #include "DataGen_Maps.h"
 #include "DataGen_Missions.h"
 #include "GameFixture.h"
+#include "MPSaveFixture.h"
 #include "Vyn_GameReplay.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
@@ -1238,13 +1239,7 @@ TEST(Networking, ChoosingASaveFitsTheLobbyToIt) {
         info.ColorID[size_t(i)] = 2 + i;
         info.Team[size_t(i)] = 1 + i % 2;
     }
-    TVynMemoryStream s;
-    info.Save(s);
-    TVynGameOptions options;
-    options.Peacetime = 45;
-    options.Save(s);
-    ASSERT_TRUE(ForceDirectories(ExeDir + "SavesMP"));
-    s.SaveToFile(ExeDir + "SavesMP/Four.sav");
+    WriteMPSaveHead("Four", info, 45);
 
     TLobbyGame g({"Cid"});
     g.Host->SelectSave("Nowhere");

@@ -3,6 +3,8 @@
 // the other players are networking objects of their own in this process.
 #include "MenuTestSupport.h"
 
+#include "MPSaveFixture.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -62,13 +64,7 @@ void WriteTrioSave(const std::string& Name) {
         info.PlayerTypes[i] = i == 1 ? 1 : 0;
         info.ColorID[i] = int32_t(4 + i);
     }
-    TVynMemoryStream s;
-    info.Save(s);
-    TVynGameOptions options;
-    options.Peacetime = 30;
-    options.Save(s);
-    ASSERT_TRUE(ForceDirectories(ExeDir + "SavesMP"));
-    s.SaveToFile(ExeDir + "SavesMP/" + Name + ".sav");
+    WriteMPSaveHead(Name, info, 30);
 }
 
 // MapsMP/<Name>/ with its script, terrain and description.
