@@ -53,7 +53,12 @@ TVynPoint PointBelow(TVynPoint P) {
 }
 
 std::string PointToStr(TVynPoint P) {
-    return "(" + std::to_string(P.X) + ";" + std::to_string(P.Y) + ")";
+    std::string s(1, '(');
+    s += std::to_string(P.X);
+    s += ';';
+    s += std::to_string(P.Y);
+    s += ')';
+    return s;
 }
 
 void SwapPoints(TVynPoint& A, TVynPoint& B) {

@@ -94,7 +94,10 @@ public:
              const std::string& Key = "") {
         std::string c = std::string("!") + COMMAND_KEYWORDS[Kind];
         if (!Key.empty()) c += " " + Key;
-        for (int32_t v : Values) c += " " + std::to_string(v);
+        for (int32_t v : Values) {
+            c += ' ';
+            c += std::to_string(v);
+        }
         if (FInBlock) {
             Text += FBlockCount % 4 == 0 ? "\r\n" : " ";
             Text += c;

@@ -69,7 +69,10 @@ std::string TVynGLRecorder::GetString(GLenum Name) {
 
 void TVynGLRecorder::Log(const char* Name, std::initializer_list<int64_t> Args) {
     std::string s = Name;
-    for (int64_t a : Args) s += " " + std::to_string(a);
+    for (int64_t a : Args) {
+        s += ' ';
+        s += std::to_string(a);
+    }
     Calls.push_back(std::move(s));
 }
 

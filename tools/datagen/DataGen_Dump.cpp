@@ -108,7 +108,10 @@ std::string DumpHouses(const std::string& FileName) {
              " worker=" + UnitKindNames[c.WorkerKind()] + " rest=" + N(d.RestTime) +
              " production=" + N(d.ResProductionX) + " stonepic=" + N(d.StoneStagePic) +
              " woodpic=" + N(d.WoodStagePic) + " steps=";
-        for (int a = 0; a < HOUSE_ACTIVITY_COUNT; a++) t += (a ? "," : "") + N(d.Animations[a].Count);
+        for (int a = 0; a < HOUSE_ACTIVITY_COUNT; a++) {
+            if (a) t += ',';
+            t += N(d.Animations[a].Count);
+        }
         t += "\n";
     }
     for (THouseKind k : {hk_SwineStable, hk_HorseStable})
@@ -128,7 +131,10 @@ std::string DumpUnits(const std::string& FileName) {
         t += "unit " + N(k) + " " + UnitKindNames[k] + ": hp=" + N(s.HitPoints) + " attack=" + N(s.Attack) +
              " horse=" + N(s.AttackHorse) + " defence=" + N(s.Defence) + " speed=" + N(s.Speed) +
              " sight=" + N(s.Sight) + " steps=";
-        for (int a = 0; a < UNIT_ANIM_KINDS; a++) t += (a ? "," : "") + N(c.Animations[a][0].Count);
+        for (int a = 0; a < UNIT_ANIM_KINDS; a++) {
+            if (a) t += ',';
+            t += N(c.Animations[a][0].Count);
+        }
         t += "\n";
     }
     for (int w = 1; w <= SERF_CARRY_WARES; w++)

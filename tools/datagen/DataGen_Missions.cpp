@@ -4,17 +4,31 @@
 #include "DataGen_Maps.h"
 #include "DataGen_Texts.h"
 
+namespace {
+// Appends rather than joins: g++ 12 warns falsely about overlapping copies in " " + text.
+void AppendValues(std::string& Text, std::initializer_list<int32_t> Values) {
+    for (int32_t v : Values) {
+        Text += ' ';
+        Text += std::to_string(v);
+    }
+}
+} // namespace
+
 TDataGenMission& TDataGenMission::Cmd(const std::string& Keyword, std::initializer_list<int32_t> Values) {
-    FText += "!" + Keyword;
-    for (int32_t v : Values) FText += " " + std::to_string(v);
+    FText += '!';
+    FText += Keyword;
+    AppendValues(FText, Values);
     FText += "\r\n";
     return *this;
 }
 
 TDataGenMission& TDataGenMission::CmdKey(const std::string& Keyword, const std::string& Key,
                                          std::initializer_list<int32_t> Values) {
-    FText += "!" + Keyword + " " + Key;
-    for (int32_t v : Values) FText += " " + std::to_string(v);
+    FText += '!';
+    FText += Keyword;
+    FText += ' ';
+    FText += Key;
+    AppendValues(FText, Values);
     FText += "\r\n";
     return *this;
 }

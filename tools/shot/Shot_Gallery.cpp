@@ -68,7 +68,7 @@ void DrawControlGallery(int32_t Width, int32_t Height) {
         return b;
     });
     FourStates([&](int i) {
-        auto* s = new TVynFlatButtonShape(top, 800 + i * 50, 14, 44, 56, "P" + std::to_string(i + 1),
+        auto* s = new TVynFlatButtonShape(top, 800 + i * 50, 14, 44, 56, std::string("P") + std::to_string(i + 1),
                                           fnt_Game, 0xFF0000FFu + (uint32_t(i) << 14));
         s->Down = i == 2;
         return s;
