@@ -63,10 +63,6 @@ constexpr TWarePile MarketWarePiles[WARE_MAX + 1] = {
     {1954, 7},  {1809, 9},  {1851, 3},  {1889, 6},  {1848, 3},  {1925, 6},  {1907, 3},  {1895, 6},
     {1922, 3},  {1901, 6},  {1807, 2},  {0, 2},     {2029, 19}};
 
-// First and last table values of the thought bubbles 1..7.
-constexpr int32_t ThoughtFirst[8] = {0, 6250, 6258, 6266, 6274, 6282, 6290, 6298};
-constexpr int32_t ThoughtLast[8] = {0, 6257, 6265, 6273, 6281, 6289, 6297, 6305};
-
 // The group flag's pixel offsets by group type and direction.
 constexpr int8_t FlagOffsetX[4][9] = {{0, 10, -1, 2, 1, -6, -10, 4, 13},
                                       {0, 6, 5, 7, -3, -10, -4, 10, 9},
@@ -239,8 +235,9 @@ void TRenderPoolGL::QueueCarriedWare(TWareKind Ware, uint8_t Dir, int32_t Step, 
 }
 
 void TRenderPoolGL::QueueThoughtBubble(uint8_t Thought, float X, float Y) {
-    if (Thought == 0 || Thought > 7) return;
-    const int32_t first = ThoughtFirst[Thought], last = ThoughtLast[Thought];
+    if (Thought == 0 || Thought > THOUGHT_BUBBLE_KINDS) return;
+    const int32_t first = THOUGHT_BUBBLE_FIRST + (Thought - 1) * THOUGHT_BUBBLE_FRAMES;
+    const int32_t last = first + THOUGHT_BUBBLE_FRAMES - 1;
     // Counts down through the pictures, one per game tick.
     const uint16_t p = uint16_t(last + 1 - int32_t(CurrentTick() % uint32_t(last - first)));
     const TSpriteInfo s = GetSpriteInfo(rx_Units, p);

@@ -18,6 +18,13 @@ constexpr int SERF_CARRY_SIZE = SERF_CARRY_WARES * UNIT_DIRS * 70; // 15680
 constexpr int64_t UNIT_DAT_SIZE =
     SERF_CARRY_SIZE + int64_t(UNIT_FILE_RECORDS) * UNIT_DAT_RECORD_SIZE; // 339498
 
+// The thought bubbles 1..7 over units: eight pictures each in the units sprite set, from table
+// value 6250 on (table values are sprite indexes - 1). No unit animation may use them.
+constexpr int32_t THOUGHT_BUBBLE_FIRST = 6250;
+constexpr int32_t THOUGHT_BUBBLE_FRAMES = 8;
+constexpr int32_t THOUGHT_BUBBLE_KINDS = 7;
+constexpr int32_t THOUGHT_BUBBLE_LAST = THOUGHT_BUBBLE_FIRST + THOUGHT_BUBBLE_KINDS * THOUGHT_BUBBLE_FRAMES - 1;
+
 enum TFightType : uint8_t {
     ft_Melee,
     ft_Ranged

@@ -919,6 +919,57 @@ TGenSprite Missile(int Kind, int Dir) {
     return c.Done();
 }
 
+// A thought bubble over a unit (1 hungry, 2 going home, 3 building, 4 waiting for stone, 5 for
+// timber, 6 starving, 7 idle), bobbing a little from picture to picture.
+TGenSprite ThoughtBubble(int Thought, int Frame) {
+    // Low enough to sit just over a standing figure's head.
+    TCanvas c(22, 22, -11, -4);
+    const int y = Frame % 4 == 1 ? -1 : Frame % 4 == 3 ? 1 : 0;
+    const uint32_t ink = RGBA(60, 50, 40), white = RGBA(250, 250, 245);
+    c.Ellipse(11, 8 + y, 10, 7, ink);
+    c.Ellipse(11, 8 + y, 9, 6, white);
+    c.Disc(6, 17 + y, 2, ink);
+    c.Disc(6, 17 + y, 1, white);
+    c.Put(4, 20 + y, ink);
+    const uint32_t bread = RGBA(190, 130, 60), wood = RGBA(130, 85, 45), stone = RGBA(140, 140, 145);
+    switch (Thought) {
+    case 1:
+    case 6:
+        c.Ellipse(11, 8 + y, 5, 3, bread);
+        c.Line(8, 7 + y, 14, 7 + y, Shade(bread, 30));
+        if (Thought == 6) {
+            c.Line(6, 4 + y, 16, 12 + y, RGBA(200, 30, 30));
+            c.Line(6, 12 + y, 16, 4 + y, RGBA(200, 30, 30));
+        }
+        break;
+    case 2:
+        c.Roof(6, 3 + y, 10, 4, RGBA(170, 60, 40));
+        c.Rect(7, 7 + y, 8, 5, RGBA(200, 170, 120));
+        c.Rect(10, 9 + y, 2, 3, ink);
+        break;
+    case 3:
+        c.Line(7, 12 + y, 13, 5 + y, wood);
+        c.Rect(11, 3 + y, 5, 3, stone);
+        break;
+    case 4:
+        c.Disc(9, 9 + y, 3, stone);
+        c.Disc(14, 8 + y, 2, Shade(stone, 20));
+        break;
+    case 5:
+        c.Rect(5, 6 + y, 12, 4, wood);
+        c.Disc(16, 8 + y, 2, RGBA(200, 160, 100));
+        break;
+    default:
+        for (int k = 0; k < 2; k++) {
+            const int x = 6 + 6 * k, top = 4 + y + 2 * k;
+            c.Line(x, top, x + 4, top, ink);
+            c.Line(x + 4, top, x, top + 4, ink);
+            c.Line(x, top + 4, x + 4, top + 4, ink);
+        }
+    }
+    return c.Done();
+}
+
 // An animal of the wild, facing left or right by direction, at one step.
 TGenSprite Animal(int Kind, int Dir, int Step) {
     TCanvas c(32, 24, -16, -18);
@@ -1613,6 +1664,9 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
                     if (!units.count(idx[s])) units[idx[s]] = Figure(uk_Serf, ua_Walk, d + 1, int(s), w + 1);
             }
     }
+    for (int t = 1; t <= THOUGHT_BUBBLE_KINDS; t++)
+        for (int f = 0; f < THOUGHT_BUBBLE_FRAMES; f++)
+            units[THOUGHT_BUBBLE_FIRST + (t - 1) * THOUGHT_BUBBLE_FRAMES + f + 1] = ThoughtBubble(t, f);
     save("Units", ToList(units, 10));
 
     // The interface: buttons, ware, house and unit icons, portraits and cursors.

@@ -7,6 +7,7 @@
 
 #include "DataGen_Tables.h"
 #include "Vyn_ResourceTileset.h"
+#include "Vyn_ResourceUnit.h"
 
 namespace {
 
@@ -337,6 +338,8 @@ TGenUnitDat DemoUnitDat() {
     TGenUnitDat u;
     int16_t next = 0; // stored as index - 1: the first sprite is index 1
     auto take = [&](int Count) {
+        // The thought bubbles' pictures stay free.
+        if (next + Count > THOUGHT_BUBBLE_FIRST && next <= THOUGHT_BUBBLE_LAST) next = THOUGHT_BUBBLE_LAST + 1;
         int16_t first = next;
         next = int16_t(next + Count);
         return first;
