@@ -53,6 +53,7 @@ TVynPoint PointBelow(TVynPoint P) {
 }
 
 std::string PointToStr(TVynPoint P) {
+    // Appends: g++ 12 warns falsely (-Wrestrict) on a literal joined in front of a string.
     std::string s(1, '(');
     s += std::to_string(P.X);
     s += ';';

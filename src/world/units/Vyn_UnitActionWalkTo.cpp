@@ -32,16 +32,6 @@ TUnitActionWalkTo* WalkOf(const TVynUnit* U) {
                : nullptr;
 }
 
-std::string PointText(TVynPoint P) {
-    // Appends: g++ 12 warns falsely (-Wrestrict) on a literal joined in front of a string.
-    std::string s(1, '(');
-    s += std::to_string(P.X);
-    s += ';';
-    s += std::to_string(P.Y);
-    s += ')';
-    return s;
-}
-
 // The walk log of one unit, in the logs folder.
 std::string WalkLogFile(int32_t UnitID) {
     return ExePath("Logs\\ExpLog" + std::to_string(UnitID) + ".txt");
@@ -89,7 +79,7 @@ TUnitActionWalkTo::TUnitActionWalkTo(TVynUnit* AUnit, TVynPoint ALocB, TAnimKind
     }
     if (!PlanRoute())
         LogLine("Unable to make a route for " + UnitKindName(AUnit->UnitType) + " from " +
-                PointText(WalkFrom) + " to " + PointText(WalkTo) + " with pass " + PassabilityName(Pass));
+                PointToStr(WalkFrom) + " to " + PointToStr(WalkTo) + " with pass " + PassabilityName(Pass));
 }
 
 TUnitActionWalkTo::TUnitActionWalkTo(TVynMemoryStream& S, TVynUnit* Owner) : TUnitAction(S, Owner) {
