@@ -213,7 +213,7 @@ void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
     } else if (Sender == ButtonMP || Sender == ButtonResultsMPBack) {
         if (gGameApp) gGameApp->InitNetworking();
         ServerListInit();
-        SetServerListStatus(MenuText(1838), 0xFF00C000u, false);
+        SetServerListStatus(MenuText(1838), STATUS_GREEN, false);
         ShowPage(PanelServerList);
     } else if (Sender == PanelServerList) {
         ShowPage(PanelServerList);

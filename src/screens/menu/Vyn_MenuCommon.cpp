@@ -5,6 +5,11 @@
 #include "Vyn_Minimap.h"
 #include "Vyn_MissionScriptInfo.h"
 #include "Vyn_TextLibrary.h"
+#include "Vyn_UIHost.h"
+
+void PlayMenuErrorSound() {
+    UIHost().PlayFileSound(fs_Error, false, 1.0f);
+}
 
 std::string MenuText(uint16_t Id) {
     return gTextLibrary ? gTextLibrary->GetText(Id) : "";

@@ -6,6 +6,13 @@
 
 class TMinimapPreview;
 
+// The server list's status colours: progress, and refusals and errors.
+constexpr uint32_t STATUS_GREEN = 0xFF00C000u;
+constexpr uint32_t STATUS_YELLOW = 0xFF07FFFFu;
+
+// The error sound of a refused entry or a failed connection.
+void PlayMenuErrorSound();
+
 // A text of the text library by number; "" before the library exists.
 std::string MenuText(uint16_t Id);
 // The mission preview the menu's minimap reads: the mission script and its map file.

@@ -19,11 +19,9 @@
 #include "Vyn_Networking.h"
 #include "Vyn_NetworkTypes.h"
 #include "Vyn_Saves.h"
-#include "Vyn_UIHost.h"
 
 namespace {
 
-constexpr uint32_t STATUS_YELLOW = 0xFF07FFFFu;
 constexpr uint32_t WHITE = 0xFFFFFFFFu;
 constexpr uint32_t NO_SLOT_COLOR = 0x7F000000u;
 constexpr uint16_t KEY_ENTER = 13;
@@ -67,10 +65,6 @@ TVynDropList* NewDropList(TVynPanel* Parent, int32_t Left, int32_t Top, int32_t 
 int32_t MapKindOf(const TVynMapInfo& Map) {
     if (Map.IsCoop) return 2;
     return Map.GameInfo.MissionMode == mm_Tactic ? 1 : 0;
-}
-
-void PlayError() {
-    UIHost().PlayFileSound(fs_Error, false, 1.0f);
 }
 
 } // namespace
@@ -629,7 +623,7 @@ void TVynMainMenuInterface::Disconnected(const std::string& Text) {
     const std::string reason = Text;
     if (TVynNetworking* net = NetworkingObject()) net->Disconnect();
     SetServerListStatus(reason, STATUS_YELLOW, false);
-    PlayError();
+    PlayMenuErrorSound();
     SwitchMenuPage(ButtonLobbyBack);
 }
 

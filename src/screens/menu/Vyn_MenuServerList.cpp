@@ -13,12 +13,9 @@
 #include "Vyn_Networking.h"
 #include "Vyn_NetworkTypes.h"
 #include "Vyn_Settings.h"
-#include "Vyn_UIHost.h"
 
 namespace {
 
-constexpr uint32_t STATUS_GREEN = 0xFF00C000u;
-constexpr uint32_t STATUS_YELLOW = 0xFF07FFFFu;
 constexpr size_t NICKNAME_MAX_CHARS = 16;
 
 // The first "%d" or "%s" of a pattern replaced by the value.
@@ -32,10 +29,6 @@ std::string FillPattern(const std::string& Pattern, const std::string& Value) {
 // Characters, not bytes: a nickname may hold letters of any script.
 size_t CharCount(const std::string& S) {
     return size_t(std::count_if(S.begin(), S.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
-}
-
-void PlayError() {
-    UIHost().PlayFileSound(fs_Error, false, 1.0f);
 }
 
 TVynPanel* NewBevelPanel(TVynPanel* Parent, int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
@@ -317,7 +310,7 @@ bool TVynMainMenuInterface::ValidateNickname(const std::string& Name) {
         refusal = MenuText(2696);
     if (refusal.empty()) return true;
     SetServerListStatus(refusal, STATUS_YELLOW, false);
-    PlayError();
+    PlayMenuErrorSound();
     return false;
 }
 
@@ -337,7 +330,7 @@ bool TVynMainMenuInterface::CheckPort(const std::string& Text) {
     std::string status;
     if (ParsePortText(Text, port, status)) return true;
     SetServerListStatus(status, STATUS_YELLOW, false);
-    PlayError();
+    PlayMenuErrorSound();
     return false;
 }
 
@@ -409,7 +402,7 @@ void TVynMainMenuInterface::JoinAssignedHost() {
 void TVynMainMenuInterface::JoinFailed(const std::string& Text) {
     if (TVynNetworking* net = NetworkingObject()) net->Disconnect();
     SetServerListStatus(FillPattern(MenuText(1751), Text), STATUS_YELLOW, false);
-    PlayError();
+    PlayMenuErrorSound();
 }
 
 void TVynMainMenuInterface::HostFailed(const std::string& Text) {
@@ -418,7 +411,7 @@ void TVynMainMenuInterface::HostFailed(const std::string& Text) {
     if (TVynNetworking* net = NetworkingObject()) net->Disconnect();
     SwitchMenuPage(ButtonLobbyBack);
     SetServerListStatus(reason, STATUS_YELLOW, false);
-    PlayError();
+    PlayMenuErrorSound();
 }
 
 void TVynMainMenuInterface::ServerListBack() {
