@@ -20,6 +20,11 @@
 //                                     pop-up, a joiner of its own that gets ready once a map is
 //                                     chosen, the demo map chosen from the lobby's map list, a
 //                                     computer player on the first empty row, a chat line, Start
+//   qor_e2e_probe tour WIDTH HEIGHT   every page of the main menu, both pop-ups, the gameplay
+//                                     screen's pages and panels and the editor's tabs, as lines
+//                                     of clicks, keys and screenshots for the test to repeat
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -494,6 +499,201 @@ int Lobby(int32_t Width, int32_t Height, const std::string& Port) {
     return 0;
 }
 
+// A walk through every page of the program for its screenshots: each line is an action the test
+// repeats in the window ("click NAME X Y", "key NAME KEYSYM", "shot NAME", "start_map ROW_X ROW_Y
+// START_X START_Y", "wait_game", "wait_editor", "wait_menu"), tried here first.
+class TTour {
+public:
+    TTour(int32_t Width, int32_t Height) : Run(Width, Height), H(Height) {}
+    int Walk();
+
+private:
+    TMenuRun Run;
+    int32_t H;
+
+    void Shot(const std::string& Name) { std::printf("shot %s\n", Name.c_str()); }
+    void Click(const std::string& Name, const TVynControl* C) {
+        if (!C || !C->IsVisible()) Fail("the tour's control " + Name + " is not shown");
+        const TVynPointI p = Middle(C);
+        std::printf("click %s %d %d\n", Name.c_str(), p.X, p.Y);
+        ::Click(Run.App, p);
+        Settle(Run.App);
+    }
+    void ClickAt(const std::string& Name, TVynPointI P) {
+        std::printf("click %s %d %d\n", Name.c_str(), P.X, P.Y);
+        ::Click(Run.App, P);
+        Settle(Run.App);
+    }
+    // Clicks the control and keeps the page it opens.
+    void Page(const std::string& Name, const TVynControl* C) {
+        Click(Name, C);
+        Shot(Name);
+    }
+    void Key(const std::string& Name, uint16_t VirtualKey, const char* KeySym) {
+        std::printf("key %s %s\n", Name.c_str(), KeySym);
+        Run.App.KeyDown(VirtualKey, 0);
+        Run.App.KeyUp(VirtualKey, 0);
+        Settle(Run.App);
+    }
+    void Menu(TVynMainMenuInterface& M);
+    void Game(TVynMainMenuInterface& M);
+    void Editor(TVynMainMenuInterface& M);
+};
+
+void TTour::Menu(TVynMainMenuInterface& M) {
+    Shot("menu_main");
+    Page("menu_single_player", M.ButtonSP);
+    Page("menu_campaigns", M.ButtonCampaigns);
+    if (M.ListCampaigns->RowCount > 0) {
+        ClickAt("campaign_row", ListRow(M.ListCampaigns, 0));
+        if (M.ButtonCampaignStart->Enabled) {
+            Page("menu_campaign_map", M.ButtonCampaignStart);
+            Click("campaign_map_back", M.ButtonCampaignMapBack);
+        }
+    }
+    Click("campaigns_back", M.ButtonCampaignsBack);
+    Page("menu_load", M.ButtonLoad);
+    Click("load_back", M.ButtonLoadBack);
+    Click("single_player_back", M.ButtonSPBack);
+
+    Page("menu_server_list", M.ButtonMP);
+    Page("menu_host_popup", M.ButtonHost);
+    Click("host_close", M.ButtonHostClose);
+    Page("menu_join_popup", M.ButtonJoinByAddress);
+    Click("join_close", M.ButtonJoinClose);
+    Click("server_list_back", M.ButtonServerListBack);
+
+    Page("menu_replays", M.ButtonReplays);
+    Click("replays_back", M.ButtonReplaysBack);
+    Page("menu_options", M.ButtonOptions);
+    Click("options_back", M.ButtonOptionsBack);
+    Page("menu_credits", M.ButtonCredits);
+    Click("credits_back", M.ButtonCreditsBack);
+}
+
+void TTour::Game(TVynMainMenuInterface& M) {
+    Click("single_player", M.ButtonSP);
+    Click("single_map", M.ButtonSingleMap);
+    for (int i = 0; i < 2000 && !M.MapsSP->ScanFinished; i++) {
+        gMainLoopQueue.Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Settle(Run.App);
+    size_t row = M.MapRows.size();
+    for (size_t i = 0; i < M.MapRows.size(); i++)
+        if (M.MapRows[i].Title->Visible && M.MapRows[i].Title->Caption == "Highlands") row = i;
+    if (row == M.MapRows.size()) Fail("the single map page does not list the demo mission");
+    const TVynPointI rowAt = Middle(M.MapRows[row].Shape), startAt = Middle(M.ButtonSingleMapStart);
+    ::Click(Run.App, rowAt);
+    Settle(Run.App);
+    std::printf("click map_row %d %d\n", rowAt.X, rowAt.Y);
+    Shot("menu_single_map");
+    std::printf("start_map %d %d %d %d\n", rowAt.X, rowAt.Y, startAt.X, startAt.Y);
+    ::Click(Run.App, startAt);
+    Settle(Run.App);
+    TVynInterfaceGamePlay& s = *Screen();
+    std::printf("wait_game\n");
+    Shot("game");
+
+    const std::array<const char*, 4> tabs{"game_build", "game_ratios", "game_statistics", "game_menu"};
+    for (size_t i = 0; i < tabs.size(); i++) {
+        Page(tabs[i], s.Button_Tabs[i]);
+        if (i < 3) Click("return", s.Button_Return);
+    }
+    Page("game_menu_save", s.Button_Menu_Save);
+    Click("return", s.Button_Return);
+    Page("game_menu_load", s.Button_Menu_Load);
+    Click("return", s.Button_Return);
+    Page("game_menu_settings", s.Button_Menu_Settings);
+    Click("return", s.Button_Return);
+    Page("game_menu_quit", s.Button_Menu_Quit);
+    Click("quit_no", s.Button_Quit_No);
+    Click("return", s.Button_Return);
+
+    // A panel of each kind of house the town starts with.
+    std::vector<THouseKind> seen;
+    for (int32_t i = 0; i < gLocalPlayer->Houses.Count(); i++) {
+        TVynHouse* h = gLocalPlayer->Houses.GetHouse(i);
+        if (!h->IsComplete() || std::find(seen.begin(), seen.end(), h->HouseKind) != seen.end()) continue;
+        seen.push_back(h->HouseKind);
+        const TVynPoint e = h->GetEntrance();
+        ClickAt("minimap", MinimapPixel(s, e));
+        const std::optional<TVynPointI> p = PixelOverTile(*s.View.Viewport, e);
+        if (!p) continue;
+        ClickAt("house", *p);
+        if (gPlayers->Selected() != h) continue;
+        Shot("game_house_" + std::to_string(int(h->HouseKind)));
+    }
+    if (TVynUnitWarrior* w = Commander()) {
+        ClickAt("minimap", MinimapPixel(s, w->CurrPosition));
+        if (const std::optional<TVynPointI> p = PixelOverTile(*s.View.Viewport, w->CurrPosition)) {
+            ClickAt("warrior", *p);
+            if (gPlayers->Selected() == w) Shot("game_army");
+        }
+    }
+    if (s.Image_Message[0]->IsVisible()) {
+        Page("game_message", s.Image_Message[0]);
+        if (s.Button_MessageClose->IsVisible()) Click("message_close", s.Button_MessageClose);
+    }
+    Key("pause", 'P', "p");
+    Shot("game_pause");
+    Key("resume", 'P', "p");
+
+    Click("menu_tab", s.Button_Tabs[3]);
+    Click("menu_quit", s.Button_Menu_Quit);
+    Click("quit_yes", s.Button_Quit_Yes);
+    for (int i = 0; i < 10 && gGame; i++) Settle(Run.App);
+    if (gGame) Fail("the game menu's quit did not end the game");
+    std::printf("wait_menu\n");
+    if (M.PanelResults->IsVisible()) {
+        Shot("menu_results");
+        for (size_t i = 0; i < M.ButtonResultsTab.size(); i++)
+            if (M.ButtonResultsTab[i]->IsVisible() && M.ButtonResultsTab[i]->Enabled) {
+                Page("menu_results_graph_" + std::to_string(i), M.ButtonResultsTab[i]);
+                break;
+            }
+        Click("results_back", M.ButtonResultsBack);
+    }
+    if (M.ButtonSPBack->IsVisible()) Click("single_player_back", M.ButtonSPBack);
+}
+
+void TTour::Editor(TVynMainMenuInterface& M) {
+    Page("menu_map_editor", M.ButtonMapEd);
+    ClickAt("size_x_64", RadioItem(M.RadioMapEdSizeX, 1));
+    ClickAt("size_y_64", RadioItem(M.RadioMapEdSizeY, 1));
+    Click("create", M.ButtonMapEdCreate);
+    auto* e = gGame ? dynamic_cast<TVynMapEdInterface*>(gGame->ActiveInterface.get()) : nullptr;
+    if (!e) Fail("Create started no map editor");
+    std::printf("wait_editor\n");
+    Shot("editor");
+    auto pages = [&](const std::string& Tab, const TVynControl* TabButton, auto& Buttons) {
+        Page(Tab, TabButton);
+        for (size_t i = 0; i < Buttons.size(); i++)
+            if (Buttons[i] && Buttons[i]->IsVisible()) Page(Tab + "_" + std::to_string(i), Buttons[i]);
+    };
+    pages("editor_terrain", e->Button_Tabs[0], e->Button_Terrain);
+    pages("editor_village", e->Button_Tabs[1], e->Button_Village);
+    pages("editor_player", e->Button_Tabs[2], e->Button_Player_Tabs);
+    pages("editor_mission", e->Button_Tabs[3], e->Button_Mission_Tabs);
+    Page("editor_menu", e->Button_Tabs[4]);
+    Page("editor_menu_save", e->Button_Menu_Save);
+    Click("editor_menu_tab", e->Button_Tabs[4]);
+    Page("editor_menu_quit", e->Button_Menu_Quit);
+    Click("editor_quit_yes", e->Button_Quit_Yes);
+    for (int i = 0; i < 10 && gGame; i++) Settle(Run.App);
+    if (gGame) Fail("the editor's quit did not end the editor");
+    std::printf("wait_menu\n");
+}
+
+int TTour::Walk() {
+    TVynMainMenuInterface& m = ::Menu();
+    Menu(m);
+    Game(m);
+    Editor(m);
+    Shot("menu_main_again");
+    return 0;
+}
+
 // Maps/NAME started as the program starts it: the terrain of the tiles and the player's houses.
 int MapTiles(const std::string& Name, const std::vector<TVynPoint>& Tiles) {
     TQuietServices services;
@@ -539,7 +739,8 @@ int main(int argc, char** argv) {
     }
     if (mode == "editor" && argc == 5) return Editor(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (mode == "lobby" && argc == 5) return Lobby(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (mode == "tour" && argc == 4) return TTour(std::atoi(argv[2]), std::atoi(argv[3])).Walk();
     std::fprintf(stderr, "usage: qor_e2e_probe plan WIDTH HEIGHT | editor WIDTH HEIGHT NAME | lobby WIDTH HEIGHT PORT | "
-                         "map NAME X Y ... | save NAME\n");
+                         "tour WIDTH HEIGHT | map NAME X Y ... | save NAME\n");
     return 2;
 }
