@@ -226,11 +226,11 @@ TGenSprite HaltOrder() { // a red octagon with a white bar
 TGenSprite WalkOrder() { // two footprints going up
     TIcon c(34, 30);
     auto foot = [&](int X, int Y) {
-        c.Ellipse(X, Y, 3, 5, Ink);
-        c.Ellipse(X, Y + 8, 2, 2, Ink);
+        c.Ellipse(X, Y, 4, 6, Ink);
+        c.Ellipse(X, Y + 10, 3, 3, Ink);
     };
-    foot(12, 14);
-    foot(22, 7);
+    foot(11, 14);
+    foot(23, 6);
     return c.Done();
 }
 
@@ -313,14 +313,14 @@ TGenSprite MakeOne() { // train, equip, build: a hammer striking an anvil
 // Deliveries on or off: a crate going in, with a tick or a no sign.
 TGenSprite Delivery(bool On) {
     TIcon c(26, 26);
-    c.Rect(3, 9, 13, 12, Wood);
-    c.Frame(3, 9, 13, 12, WoodDark);
-    c.Line(3, 9, 15, 20, WoodDark);
+    c.Rect(2, 8, 13, 12, Wood);
+    c.Frame(2, 8, 13, 12, WoodDark);
+    c.Line(2, 8, 14, 19, WoodDark);
     if (On) {
-        c.Arrow(6, 4, 22, 4, Green, 2, 5);
-        Tick(c, 19, 21, 6);
+        c.Arrow(5, 3, 21, 3, Green, 2, 5);
+        Tick(c, 19, 22, 6);
     } else
-        NoSign(c, 17, 15, 8);
+        NoSign(c, 18, 18, 7);
     return c.Done();
 }
 
@@ -421,13 +421,15 @@ TGenSprite Scroll(int W, int H) { // no ware yet, scripts: a rolled-out scroll
     return c.Done();
 }
 
-TGenSprite RoadTool() { // a paved road running into the distance and a shovel
+TGenSprite RoadTool() { // a paved road running into the distance and a shovel beside it
     TIcon c(28, 28);
-    c.Tri(9, 4, 17, 4, 26, 26, Rgb(150, 146, 138));
-    c.Tri(9, 4, 26, 26, 2, 26, Rgb(150, 146, 138));
-    for (int y = 6; y < 26; y += 5) c.Rect(13 - (y - 4) / 8, y, 2, 3, Ink);
-    c.Line(23, 3, 21, 15, Wood, 2);
-    c.Ellipse(20, 18, 3, 4, Steel);
+    const uint32_t stone = Rgb(156, 150, 140);
+    c.Tri(8, 3, 13, 3, 20, 26, stone);
+    c.Tri(8, 3, 20, 26, 1, 26, stone);
+    for (int y = 6; y < 26; y += 5) c.Rect(10 - (y - 3) / 9, y, 1, 3, Ink);
+    c.Line(24, 3, 24, 17, Wood, 2);
+    c.Rect(22, 2, 5, 2, Wood);
+    c.Ellipse(24, 21, 3, 5, Steel);
     return c.Done();
 }
 
