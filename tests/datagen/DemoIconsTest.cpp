@@ -32,10 +32,11 @@ const TIconUse IconUses[] = {
     {35, "previous"}, {42, "train or equip"}, {36, "next"},
     // The house page, the store and the woodcutter.
     {37, "deliveries on"}, {38, "deliveries off"}, {39, "repairs on"}, {40, "repairs off"},
-    {49, "not accepted"}, {51, "cut only"}, {310, "cut and plant"}, {41, "empty slot"},
+    {49, "not accepted"}, {51, "cut only"}, {310, "cut and plant (the woodcutter's icon)"},
+    {41, "empty slot"},
     // The build page.
     {335, "plan a road"}, {337, "plan a corn field"}, {336, "plan a vineyard"}, {340, "erase"},
-    {327, "no ware chosen"}, {353, "timber"}, {352, "stone"}, {359, "wine"}, {360, "corn"},
+    {327, "no ware chosen (the market's icon)"}, {353, "timber"}, {352, "stone"}, {359, "wine"}, {360, "corn"},
     // The column: tabs, back, the clock, messages, chat and allies.
     {439, "build"}, {440, "ware distribution"}, {441, "statistics"}, {442, "menu"}, {443, "back"},
     {491, "text message"}, {492, "house message"}, {493, "unit message"}, {495, "warning"},
@@ -53,7 +54,7 @@ const TIconUse IconUses[] = {
     // The toolkit: scroll arrows, sort marks, the scroll bar's thumb.
     {2, "left"}, {3, "right"}, {591, "up"}, {59, "up"}, {590, "down"}, {60, "down"}, {132, "thumb"},
     // The map editor: tabs and sub-tabs.
-    {381, "terrain"}, {368, "village"}, {389, "menu"},
+    {381, "terrain"}, {368, "village (the iron shield)"}, {389, "menu"},
     {383, "brushes"}, {388, "heights"}, {382, "tiles and colours"}, {385, "objects"},
     {454, "buildings"},
     // Units: the editor's buttons, the school's and the barracks' portraits.

@@ -344,18 +344,11 @@ TGenSprite NotAccepted() { // the store's 12 x 12 mark: a red cross
     return c.Done();
 }
 
-TGenSprite Axe(bool Plant) { // cut only, or cut and plant: an axe, with a sapling
+TGenSprite Axe() { // cut only: an axe
     TIcon c(28, 28);
-    const int x = Plant ? -3 : 0;
-    c.Line(8 + x, 24, 19 + x, 6, Wood, 3);
-    c.Tri(16 + x, 3, 25 + x, 6, 19 + x, 13, Steel);
-    c.Line(25 + x, 6, 19 + x, 13, SteelDark);
-    if (Plant) {
-        c.Rect(22, 17, 2, 9, WoodDark);
-        c.Disc(21, 16, 3, Grass);
-        c.Disc(25, 14, 3, Lit(Grass, 20));
-        c.Rect(18, 25, 10, 2, Rgb(110, 80, 50));
-    }
+    c.Line(8, 24, 19, 6, Wood, 3);
+    c.Tri(16, 3, 25, 6, 19, 13, Steel);
+    c.Line(25, 6, 19, 13, SteelDark);
     return c.Done();
 }
 
@@ -413,14 +406,6 @@ TGenSprite Thumb() {
     return c.Done(false);
 }
 
-TGenSprite Scroll(int W, int H) { // no ware yet, scripts: a rolled-out scroll
-    TIcon c(W, H);
-    Sheet(c, 4, 3, W - 8, H - 6);
-    c.Rect(2, 1, W - 4, 3, Rgb(200, 176, 130));
-    c.Rect(2, H - 4, W - 4, 3, Rgb(200, 176, 130));
-    return c.Done();
-}
-
 TGenSprite RoadTool() { // a paved road running into the distance and a shovel beside it
     TIcon c(28, 28);
     const uint32_t stone = Rgb(156, 150, 140);
@@ -465,13 +450,6 @@ TGenSprite EraseTool() { // a dashed plan crossed out
         c.Rect(22, 4 + k, 2, 2, Ink);
     }
     Cross(c, 6, 6, 16, 16, Red, 3);
-    return c.Done();
-}
-
-TGenSprite Village(int W, int H) { // two houses side by side
-    TIcon c(W, H);
-    HouseShape(c, W / 2 - 2, H / 5, W / 2 - 1, H * 3 / 5, Lit(Wall, -20), Rgb(150, 60, 40));
-    HouseShape(c, 2, H / 3, W / 2, H * 3 / 5);
     return c.Done();
 }
 
@@ -679,9 +657,14 @@ TGenSprite CitizensTab(bool WithHouse) { // results: citizens, or citizens and h
     return c.Done();
 }
 
-// A unit's figure or animal fitted into a W x H button picture, team colour kept.
-TGenSprite FittedFigure(const TGenSprite& Src, int W, int H) {
+} // namespace
+
+TGenSprite FittedFigure(const TGenSprite& Src, int W, int H, uint32_t Ground) {
     TIcon c(W, H);
+    if (Ground) {
+        c.Rect(0, 0, W, H, Lit(Ground, -40));
+        c.Rect(1, 1, W - 2, H - 2, Ground);
+    }
     int x0 = Src.Width, y0 = Src.Height, x1 = -1, y1 = -1;
     for (int y = 0; y < Src.Height; y++)
         for (int x = 0; x < Src.Width; x++)
@@ -692,16 +675,17 @@ TGenSprite FittedFigure(const TGenSprite& Src, int W, int H) {
                 y1 = std::max(y1, y);
             }
     if (x1 < 0) return c.Done(false);
+    const int room = Ground ? 4 : 2;
     // Shrunk only as far as it must be to fit, sampling the nearest source pixel.
     const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
     int ow = bw, oh = bh;
-    if (bw > W - 2 || bh > H - 2) {
-        if ((W - 2) * bh < (H - 2) * bw) {
-            ow = W - 2;
-            oh = std::max(1, bh * (W - 2) / bw);
+    if (bw > W - room || bh > H - room) {
+        if ((W - room) * bh < (H - room) * bw) {
+            ow = W - room;
+            oh = std::max(1, bh * (W - room) / bw);
         } else {
-            oh = H - 2;
-            ow = std::max(1, bw * (H - 2) / bh);
+            oh = H - room;
+            ow = std::max(1, bw * (H - room) / bh);
         }
     }
     const int ox = (W - ow) / 2, oy = (H - oh) / 2;
@@ -710,10 +694,8 @@ TGenSprite FittedFigure(const TGenSprite& Src, int W, int H) {
             const size_t i = size_t(y0 + y * bh / oh) * Src.Width + size_t(x0 + x * bw / ow);
             if (Src.RGBA[i] >> 24) c.Put(ox + x, oy + y, Src.RGBA[i], Src.HasMask ? Src.Mask[i] : 0);
         }
-    return c.Done();
+    return c.Done(!Ground);
 }
-
-} // namespace
 
 void AddDemoIcons(std::map<int, TGenSprite>& Gui, const TUnitPictureFn& UnitPicture) {
     // The army's orders.
@@ -740,8 +722,7 @@ void AddDemoIcons(std::map<int, TGenSprite>& Gui, const TUnitPictureFn& UnitPict
     Gui[39] = Repair(true);
     Gui[40] = Repair(false);
     Gui[49] = NotAccepted();
-    Gui[51] = Axe(false);
-    Gui[310] = Axe(true);
+    Gui[51] = Axe();
     // Panels, alerts and the map's marks.
     Gui[52] = CloseMark();
     Gui[53] = CrossedSwords(22, 16);
@@ -751,7 +732,6 @@ void AddDemoIcons(std::map<int, TGenSprite>& Gui, const TUnitPictureFn& UnitPict
     static const int marks[3] = {479, 480, 482};
     for (int k = 0; k < 3; k++) Gui[marks[k]] = PlacementMark(k);
     // The build page.
-    Gui[327] = Scroll(26, 28);
     Gui[335] = RoadTool();
     Gui[336] = VineTool();
     Gui[337] = CornTool();
@@ -774,7 +754,6 @@ void AddDemoIcons(std::map<int, TGenSprite>& Gui, const TUnitPictureFn& UnitPict
     Gui[589] = CitizensTab(true);
     // The map editor's tabs and sub-tabs.
     Gui[381] = Terrain(30, 30);
-    Gui[368] = Village(30, 30);
     Gui[389] = MenuBars(30, 30);
     Gui[383] = Brush(30, 22);
     Gui[388] = Heights(30, 22);
@@ -783,6 +762,6 @@ void AddDemoIcons(std::map<int, TGenSprite>& Gui, const TUnitPictureFn& UnitPict
     Gui[454] = HouseIconOf(28, 22);
     // The editor's warrior and animal buttons.
     for (int k = 0; k < 14; k++)
-        Gui[k < 10 ? 61 + k : 69 + k] = FittedFigure(UnitPicture(uk_Militia + k), 32, 32);
-    for (int k = 0; k < 8; k++) Gui[71 + k] = FittedFigure(UnitPicture(uk_Wolf + k), 32, 32);
+        Gui[k < 10 ? 61 + k : 69 + k] = FittedFigure(UnitPicture(uk_Militia + k), 32, 32, 0);
+    for (int k = 0; k < 8; k++) Gui[71 + k] = FittedFigure(UnitPicture(uk_Wolf + k), 32, 32, 0);
 }

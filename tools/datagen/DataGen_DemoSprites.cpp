@@ -1693,7 +1693,7 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
     };
     for (int u = uk_Serf; u < UNIT_KIND_COUNT; u++) {
         const TGenSprite fig = unitPicture(u);
-        gui[UnitOldIndex[u] + 140] = Framed(fig, 24, 24, RGBA(200, 180, 140));
+        gui[UnitOldIndex[u] + 140] = FittedFigure(fig, 24, 24, RGBA(200, 180, 140));
         gui[UnitOldIndex[u] + 520] = Framed(fig, 40, 44, RGBA(180, 160, 120));
     }
     for (int k = 0; k < CURSOR_COUNT - 1; k++) gui[CursorInfo[k].Sprite] = CursorPicture(k);
