@@ -10,6 +10,7 @@
 #include "DataGen_Sprites.h"
 #include "TestSupport.h"
 #include "Vyn_Images.h"
+#include "Vyn_ResourceHouse.h"
 #include "Vyn_ResourceSprites.h"
 
 namespace {
@@ -166,6 +167,16 @@ TEST(DemoIcons, EachControlShowsAPictureOfItsOwn) {
     };
     EXPECT_GT(ink(c0, true), ink(c0, false) + 10);
     EXPECT_GT(ink(c8, false), ink(c8, true) + 10);
+
+    // Numbers that a control shares with a house or a ware icon keep the icon's picture.
+    for (int h = hk_ArmorSmithy; h < HOUSE_KIND_COUNT; h++) {
+        const TPic p = Pic(g.GUI, HouseStaticTable[h].IconSprite);
+        EXPECT_TRUE(p.W == 36 && p.H == 32) << "house icon " << HouseStaticTable[h].IconSprite;
+    }
+    for (int w = wk_Trunk; w <= wk_Fish; w++) {
+        const TPic p = Pic(g.GUI, 350 + w);
+        EXPECT_TRUE(p.W == 20 && p.H == 20) << "ware icon " << 350 + w;
+    }
 
     if (const char* out = std::getenv("QOR_ICONS_PNG"); out && *out) SaveContactSheet(g.GUI, out);
 }
