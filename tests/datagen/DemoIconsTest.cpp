@@ -108,7 +108,8 @@ struct TDemoGui {
     }
 };
 
-// A sheet of the table's pictures at twice their size on a button-brown ground, for a look.
+// A sheet of the table's pictures at twice their size on a button-brown ground, for a look: the
+// test writes it where QOR_ICONS_PNG names.
 void SaveContactSheet(const TVynSpritePack& P, const std::string& File) {
     const int cell = 100, cols = 12, n = int(std::size(IconUses));
     TVynBitmap b;
