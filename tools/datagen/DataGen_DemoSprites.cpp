@@ -5,6 +5,7 @@
 #include <map>
 
 #include "DataGen_Demo.h"
+#include "DataGen_DemoIcons.h"
 #include "DataGen_Sprites.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Paths.h"
@@ -1687,12 +1688,17 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
         gui[HouseStaticTable[h].IconSprite] = Framed(pic, 36, 32, RGBA(200, 180, 140));
         gui[HouseStaticTable[h].TabletSprite] = Framed(pic, 24, 22, RGBA(160, 160, 165));
     }
+    auto unitPicture = [](int U) {
+        return IsAnimalKind(TUnitKind(U)) ? Animal(U, 3, 0) : Figure(U, ua_Walk, 5, 0, 0);
+    };
     for (int u = uk_Serf; u < UNIT_KIND_COUNT; u++) {
-        const TGenSprite fig = IsAnimalKind(TUnitKind(u)) ? Animal(u, 3, 0) : Figure(u, ua_Walk, 5, 0, 0);
-        gui[UnitOldIndex[u] + 140] = Framed(fig, 24, 24, RGBA(200, 180, 140));
+        const TGenSprite fig = unitPicture(u);
+        gui[UnitOldIndex[u] + 140] = FittedFigure(fig, 24, 24, RGBA(200, 180, 140));
         gui[UnitOldIndex[u] + 520] = Framed(fig, 40, 44, RGBA(180, 160, 120));
     }
     for (int k = 0; k < CURSOR_COUNT - 1; k++) gui[CursorInfo[k].Sprite] = CursorPicture(k);
+    // The controls' own pictures; past the animals' portraits, whose last numbers the clock takes.
+    AddDemoIcons(gui, unitPicture);
     // Arrow buttons: the horizontal scroll bars show the west and east scroll cursors (2 and 3);
     // the vertical ones, the drop boxes and the list headers' sort marks need up and down arrows
     // in the same hand.
