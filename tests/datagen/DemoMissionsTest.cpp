@@ -33,7 +33,11 @@ TEST(DataGenMission, DemoWritesEachMissionBesideItsMap) {
     for (const char* f :
          {"Maps/Highlands/Highlands.dat", "Maps/Highlands/Highlands.evt", "Maps/Highlands/Highlands.eng.libx",
           "Maps/Highlands/Highlands.txt", "Maps/Meadow/Meadow.dat", "Maps/Meadow/Meadow.eng.libx",
-          "MapsMP/Highlands/Highlands.map", "MapsMP/Highlands/Highlands.dat"})
+          "MapsMP/Highlands/Highlands.map", "MapsMP/Highlands/Highlands.dat",
+          "Tutorials/Town Tutorial/Town Tutorial.map", "Tutorials/Town Tutorial/Town Tutorial.dat",
+          "Tutorials/Town Tutorial/Town Tutorial.evt", "Tutorials/Town Tutorial/Town Tutorial.eng.libx",
+          "Tutorials/Battle Tutorial/Battle Tutorial.map", "Tutorials/Battle Tutorial/Battle Tutorial.dat",
+          "Tutorials/Battle Tutorial/Battle Tutorial.evt", "Tutorials/Battle Tutorial/Battle Tutorial.eng.libx"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
     EXPECT_EQ(ReadFileBytes(a.File("MapsMP/Highlands/Highlands.map")),
               ReadFileBytes(a.File("Maps/Highlands/Highlands.map")));

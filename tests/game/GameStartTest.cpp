@@ -149,7 +149,7 @@ TEST_F(GameStartTest, FatalAndMinorErrors) {
 // The building mission's timed message comes at its tick, in one run and across a save and load.
 TEST_F(GameStartTest, TimedEventFiresAtItsTickAcrossASave) {
     NewGame(sm_Single).GameStart(Exe.File("Maps/Highlands/Highlands.dat"), "Demo");
-    ASSERT_EQ(gEvents->Count(), 2);
+    ASSERT_EQ(gEvents->Count(), 3);
     RunToTick(650);
     ASSERT_EQ(Host.Messages.size(), 1u);
     EXPECT_EQ(Host.Messages[0].first, 600u);
@@ -174,7 +174,7 @@ TEST_F(GameStartTest, TimedEventFiresAtItsTickAcrossASave) {
     delete gGame;
 
     NewGame(sm_Single).Load(sav);
-    EXPECT_EQ(gEvents->Count(), 2);
+    EXPECT_EQ(gEvents->Count(), 3);
     RunToTick(650);
     ASSERT_EQ(Host.Messages.size(), 1u);
     EXPECT_EQ(Host.Messages[0].first, 600u);
@@ -188,7 +188,7 @@ TEST_F(GameStartTest, EditorStartAndSaveMapLoadsAgain) {
     EXPECT_EQ(gPlayers->Count(), 8);
     EXPECT_EQ(gLocalPlayer, &gPlayers->GetPlayer(0));
     const int32_t houses = HouseCount();
-    EXPECT_EQ(houses, 6);
+    EXPECT_EQ(houses, 7);
     gGame->SaveEditorMap("Copy", false);
     delete gGame;
     ASSERT_TRUE(FileExists(Exe.File("Maps/Copy/Copy.dat")));

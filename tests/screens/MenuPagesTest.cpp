@@ -4,6 +4,7 @@
 
 #include "DataGen_Texts.h"
 #include "Vyn_Campaigns.h"
+#include "Vyn_Events.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameContext.h"
 #include "Vyn_IniFile.h"
@@ -558,4 +559,46 @@ TEST_F(ResultsTest, TacticMissionDisablesTabs) {
     EXPECT_TRUE(m.ButtonResultsMPTab[1]->Enabled);
     EXPECT_FALSE(m.ButtonResultsMPTab[2]->Enabled);
     EXPECT_FALSE(m.ButtonResultsMPTab[3]->Enabled);
+}
+
+// Each first-steps button of the single-player page starts its tutorial, with its goals, its
+// messages and its texts, and the briefing arrives with the first tick.
+TEST_F(MenuTest, FirstStepsStartTheirTutorials) {
+    struct TCase {
+        TVynButton* TVynMainMenuInterface::*Button;
+        uint16_t Name;
+        const char* Mission;
+        TDataGenDemoMission Data;
+        int32_t Goals, Events;
+    };
+    const TCase cases[] = {
+        {&TVynMainMenuInterface::ButtonTownTutorial, 1687, "Tutorials/Town Tutorial/Town Tutorial.dat",
+         DataGenDemoMissionTownTutorial(), 2, 7},
+        {&TVynMainMenuInterface::ButtonBattleTutorial, 1688, "Tutorials/Battle Tutorial/Battle Tutorial.dat",
+         DataGenDemoMissionBattleTutorial(), 2, 5}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mission);
+        TVynMainMenuInterface& m = Menu();
+        if (Visible() != m.PanelSinglePlayer) ClickOn(m.ButtonSP);
+        ASSERT_EQ(Visible(), m.PanelSinglePlayer);
+        ClickOn(m.*c.Button);
+        ASSERT_NE(gGame, nullptr);
+        EXPECT_EQ(gGame->GameName, Text(c.Name));
+        EXPECT_EQ(gGame->MissionFile, c.Mission);
+        ASSERT_NE(gLocalPlayer, nullptr);
+        EXPECT_EQ(gLocalPlayer->Goals.Count(), c.Goals);
+        ASSERT_NE(gEvents, nullptr);
+        EXPECT_EQ(gEvents->Count(), c.Events);
+        for (const auto& [n, t] : c.Data.Texts) EXPECT_EQ(gTextLibrary->GetMissionString(uint16_t(n)), t) << n;
+        // The briefing's rule fires at the first tick and is gone.
+        for (int i = 0; i < 50 && gGame->GameTick < 1; i++) {
+            Clock.Advance(gGame->Timer.Interval);
+            gGame->Timer.Poll();
+        }
+        ASSERT_GE(gGame->GameTick, 1u);
+        EXPECT_EQ(gEvents->Count(), c.Events - 1);
+        App->StopGame(gr_Silent, "");
+        ASSERT_EQ(gGame, nullptr);
+        App->ShowStartPage(false);
+    }
 }

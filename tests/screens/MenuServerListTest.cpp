@@ -52,9 +52,15 @@ TEST_F(MenuServerListTest, OpensWithTheSettingsAndTheNoRoomsState) {
     EXPECT_EQ(m.EditJoinRoom->Text, "3");
     EXPECT_EQ(m.LabelServerStatus->Caption, MenuText(1838));
     EXPECT_EQ(m.LabelServerStatus->FontColor, 0xFF00C000u);
+    // No master server is set: the page says so and points to joining by address, instead of
+    // waiting for a list and news that never come.
     EXPECT_TRUE(m.LabelListStatus->Visible);
-    EXPECT_EQ(m.LabelListStatus->Caption, MenuText(1827));
-    EXPECT_EQ(m.MemoAnnouncements->Text, MenuText(1785));
+    EXPECT_NE(m.LabelListStatus->Caption.find("No master server"), std::string::npos) << m.LabelListStatus->Caption;
+    EXPECT_NE(m.LabelListStatus->Caption.find(MenuText(2690)), std::string::npos) << m.LabelListStatus->Caption;
+    EXPECT_NE(m.MemoAnnouncements->Text.find("No master server"), std::string::npos) << m.MemoAnnouncements->Text;
+    for (const std::string& shown : {m.LabelServerStatus->Caption, m.LabelListStatus->Caption, m.MemoAnnouncements->Text})
+        for (uint16_t waiting : {1785, 1786})
+            EXPECT_NE(shown, MenuText(waiting));
     EXPECT_FALSE(m.ButtonServerListJoin->Enabled);
     // Back saves the fields and gives the single-instance lock back.
     Type(m.EditNickname, "Quill");
@@ -287,6 +293,43 @@ TEST_F(MenuServerListRoomsTest, RoomsAreNamedAndTheRememberedOneSurvivesResortin
     EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha"}));
     EXPECT_EQ(m.ListServers->ItemIndex, -1);
     EXPECT_FALSE(m.ButtonServerListJoin->Enabled);
+}
+
+// With a master server set, the page waits for its list and its news.
+class MenuServerListMasterTest : public menufix::MenuTest {
+protected:
+    class TMasterServices : public menufix::TNetMenuServices {
+    public:
+        TMasterServices() : TNetMenuServices(false) {}
+        std::unique_ptr<TVynNetworking> CreateNetworking(const std::string&, uint16_t, uint16_t, uint16_t,
+                                                         const std::string& Locale) override {
+            TVynNetSettings s;
+            s.MasterServer = "http://127.0.0.1:9/";
+            return std::make_unique<TVynNetworkingTCP>(Locale, nullptr, s);
+        }
+    };
+    TMasterServices NetServices;
+    menufix::TSoundHost Sounds;
+    void SetUp() override {
+        SetMainHost(&Host);
+        SetUIHost(&Sounds);
+        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &NetServices);
+        App->ShowStartPage(false);
+        App->Resize(1024, 768);
+    }
+    void TearDown() override {
+        MenuTest::TearDown();
+        SetUIHost(nullptr);
+    }
+};
+
+TEST_F(MenuServerListMasterTest, WaitsForTheListAndTheNews) {
+    ClickOn(Menu().ButtonMP);
+    TVynMainMenuInterface& m = Menu();
+    ASSERT_EQ(Visible(), m.PanelServerList);
+    EXPECT_EQ(m.LabelListStatus->Caption, MenuText(1786));
+    EXPECT_EQ(m.MemoAnnouncements->Text, MenuText(1785));
+    EXPECT_EQ(m.LabelServerStatus->Caption, MenuText(1838));
 }
 
 } // namespace

@@ -182,6 +182,14 @@ TDataGenMap DataGenDemoMapLarge() {
     return m;
 }
 
+TDataGenMap DataGenDemoMapTownTutorial() {
+    TDataGenMap m(48, 48);
+    Meadow(m);
+    TownSurroundings(m, 24, 24);
+    DataGenMapComputeLight(m);
+    return m;
+}
+
 std::vector<std::string> DataGenWriteDemoMaps(const std::string& Folder) {
     std::string root = Folder;
     if (!root.empty() && root.back() != '/') root += '/';

@@ -35,6 +35,9 @@ void DataGenWriteMap(const std::string& FileName, const TDataGenMap& Map);
 // A small 32 x 32 meadow and a 128 x 128 map with water, hills, stone, ore, trees and corn fields.
 TDataGenMap DataGenDemoMapSmall();
 TDataGenMap DataGenDemoMapLarge();
+// A 48 x 48 meadow for the first town: stone, a grove, coal and ore round the store's site at
+// script point (23, 23).
+TDataGenMap DataGenDemoMapTownTutorial();
 // Writes Folder/Maps/<name>/<name>.map for each demo map and the demo missions beside them
 // (DataGenWriteDemoMissions); returns the paths below Folder.
 std::vector<std::string> DataGenWriteDemoMaps(const std::string& Folder);

@@ -3,6 +3,7 @@
 #include "DataGen_Common.h"
 #include "DataGen_Maps.h"
 #include "DataGen_Texts.h"
+#include "Vyn_Kinds.h"
 
 namespace {
 // Appends rather than joins: g++ 12 warns falsely about overlapping copies in " " + text.
@@ -72,17 +73,22 @@ enum : int32_t {
     su_Wolf = 24,
     su_Fish = 25,
     su_Duck = 31,
+    su_Carpenter = 5,
+    su_Baker = 6,
     // SET_HOUSE
+    sh_Sawmill = 0,
     sh_Farm = 8,
     sh_Woodcutters = 9,
     sh_School = 13,
     sh_Quarry = 14,
+    sh_Inn = 27,
     // SET_GROUP
     sg_Militia = 14,
     sg_Axeman = 15,
     sg_Swordman = 16,
     sg_Bowman = 17,
     sg_Lanceman = 19,
+    sg_Rebel = 24,
     // wares
     sw_Trunk = 0,
     sw_Stone = 1,
@@ -157,10 +163,14 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
     d.Name = "Highlands";
     d.Texts = {{1, "Defeat both of your neighbours."},
                {2, "Keep your store, school and barracks."},
-               {3, "Welcome to the Highlands. Build a town around your store."},
-               {4, "Your tannery is working: soldiers will want its leather."}};
+               {3, "Welcome to the Highlands. Build a town around your store.|"
+                   "Your people need food: when they grow hungry they eat at the inn beside the store, "
+                   "where serfs carry bread, sausages, wine and fish. Keep the road to the inn open."},
+               {4, "Your tannery is working: soldiers will want its leather."},
+               {5, "The food in your store will not last for ever. Sow corn at the farm, grind it in a "
+                   "mill and bake bread in a bakery, or catch fish by the lake, so the inn stays stocked."}};
     d.Events = {"// Qor Vantor demo events", "TIME -1 600 SHOW_MESSAGE 0 3",
-                "HOUSE_BUILT 0 24 DELAYED_MESSAGE 0 100 4"};
+                "HOUSE_BUILT 0 24 DELAYED_MESSAGE 0 100 4", "TIME -1 6000 SHOW_MESSAGE 0 5"};
     d.Description = Description("Build a town between the hills and the lake.",
                                 "Two allied neighbours share the highlands with you.");
 
@@ -182,12 +192,23 @@ TDataGenDemoMission DataGenDemoMissionBuilding() {
         .Cmd("ADD_WARE", {sw_Axe, 10});
     m.Cmd("SET_HOUSE", {sh_Farm, 82, 83});
     m.Cmd("SET_HOUSE", {sh_Woodcutters, 87, 95});
-    m.Cmd("SET_HOUSE", {sh_School, 76, 95}).Cmd("SET_HOUSE_DAMAGE", {20}).Line();
-    // A road on both sides of the store's own road tiles (78..80, 89 in script terms), and one up
-    // to the farm.
+    m.Cmd("SET_HOUSE", {sh_School, 76, 95}).Cmd("SET_HOUSE_DAMAGE", {20});
+    // The town's people eat here; the store's food follows along the road.
+    m.Cmd("SET_HOUSE", {sh_Inn, 86, 88});
+    for (int32_t w : {sw_Bread, sw_Sausages, sw_Wine, sw_Fish}) m.Cmd("ADD_WARE_TO", {sh_Inn, 1, w, 5});
+    m.Line();
+    // A road on both sides of the store's own road tiles (78..80, 89 in script terms), one up to
+    // the farm and one round to the woodcutter's and the school.
     Row(m, "SET_STREET", 74, 77, 89);
-    Row(m, "SET_STREET", 81, 88, 89);
+    Row(m, "SET_STREET", 81, 89, 89);
     for (int32_t y = 84; y <= 88; y++) m.Cmd("SET_STREET", {82, y});
+    // The woodcutter's and the school's doors joined to it: their people walk on roads when
+    // they go to eat.
+    Row(m, "SET_STREET", 87, 89, 96);
+    for (int32_t y = 90; y <= 95; y++) m.Cmd("SET_STREET", {89, y});
+    Row(m, "SET_STREET", 72, 76, 96);
+    for (int32_t y = 90; y <= 95; y++) m.Cmd("SET_STREET", {72, y});
+    Row(m, "SET_STREET", 72, 73, 89);
     for (int32_t y = 81; y <= 84; y++) Row(m, "SET_FIELD", 71, 76, y);
     m.Line();
     StarterPeople(m, 79, 91, 8, 4); // below the store's road
@@ -227,6 +248,7 @@ TDataGenDemoMission DataGenDemoMissionMultiplayer() {
     TDataGenDemoMission d;
     d.Folder = "MapsMP";
     d.Name = "Highlands";
+    d.OwnMap = DataGenDemoMapLarge();
     d.Texts = {{1, "Four towns, one highland."}};
     d.Description = Description("Four corners of the highlands.",
                                 "Each player starts with a store and its people in one corner.");
@@ -275,15 +297,133 @@ TDataGenDemoMission DataGenDemoMissionTactic() {
     return d;
 }
 
+namespace {
+// An event rule line: what happens, then what it does.
+std::string Rule(const std::string& Trigger, const std::string& Action) {
+    return Trigger + " " + Action;
+}
+std::string Built(int32_t Player, THouseKind Kind) {
+    return "HOUSE_BUILT " + std::to_string(Player) + " " + std::to_string(int(Kind));
+}
+std::string At(int32_t Tick) {
+    return "TIME -1 " + std::to_string(Tick);
+}
+std::string Show(int32_t Text) {
+    return "SHOW_MESSAGE 0 " + std::to_string(Text);
+}
+} // namespace
+
+TDataGenDemoMission DataGenDemoMissionTownTutorial() {
+    TDataGenDemoMission d;
+    d.Folder = "Tutorials";
+    d.Name = "Town Tutorial";
+    d.OwnMap = DataGenDemoMapTownTutorial();
+    d.Texts = {
+        {1, "First steps: a town.|This is your store. It holds your wares, and your serfs carry them wherever "
+            "they are needed. A town lives on timber, stone and food.|First build a woodcutter's: open "
+            "the Build tab (F1), pick the woodcutter's and place it near the trees south-east of the "
+            "store. Then lay a road from its door to the store's road: the road tool is chosen for you "
+            "after every house you place."},
+        {2, "Build a woodcutter's, a sawmill and an inn, each linked to the store by road."},
+        {3, "Keep your store."},
+        {4, "The woodcutter's is built. Its woodcutter fells grown trees and brings the trunks home, "
+            "and plants saplings where trees were.|Workers build with timber, not trunks: build a "
+            "sawmill near the store and link it by road, and the carpenter will saw the trunks."},
+        {5, "The sawmill is built: trunks go in, timber comes out.|Now food. Your people grow hungry "
+            "and then walk to an inn to eat; serfs stock it with bread, sausages, wine and fish from "
+            "the store. Build an inn next to the store and link it by road."},
+        {6, "Well done: your town has timber and a place to eat.|To keep the inn stocked, sow corn at a "
+            "farm, grind it in a mill and bake bread in a bakery. Your first town is under way."},
+        {7, "Houses are built by your workers from timber and stone that serfs carry from the store. "
+            "A house with no road to it gets nothing: check that every door has a road."},
+        {8, "Your people will soon be hungry. Without an inn they starve: build one near the store now."}};
+    d.Events = {"// Qor Vantor first steps: a town",
+                Rule(At(1), Show(1)),
+                Rule(At(1800), Show(7)),
+                Rule(At(9000), Show(8)),
+                Rule(Built(0, hk_Woodcutters), Show(4)),
+                Rule(Built(0, hk_Sawmill), Show(5)),
+                Rule(Built(0, hk_Inn), Show(6)),
+                Rule(Built(0, hk_Inn), "VICTORY 0")};
+    d.Description = Description("Build your first town.",
+                                "A woodcutter's, a sawmill, roads and an inn: what every town needs first.");
+
+    TDataGenMission& m = d.Script;
+    m.Line("// Qor Vantor first steps: a town");
+    m.SetMap(d.Name).Cmd("SET_MAX_PLAYER", {1}).Line();
+    m.Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0}).Cmd("ENABLE_PLAYER", {0});
+    m.Cmd("SET_MAP_COLOR", {16}).Cmd("CENTER_SCREEN", {23, 23}).Cmd("CLEAR_UP", {23, 23, 24}).Line();
+    // Won by the inn's event; a time goal that never holds keeps the game going until then.
+    m.Cmd("ADD_GOAL", {gc_Time, gs_False, 2, 0});
+    m.Cmd("ADD_LOST_GOAL", {gc_StoreSchoolBarracks, gs_True, 3, 0}).Line();
+    m.Cmd("RELEASE_ALL_HOUSES").Line();
+    m.Cmd("SET_STOCK", {23, 23});
+    m.Cmd("ADD_WARE", {sw_Trunk, 20}).Cmd("ADD_WARE", {sw_Stone, 40}).Cmd("ADD_WARE", {sw_Timber, 40});
+    m.Cmd("ADD_WARE", {sw_Bread, 30}).Cmd("ADD_WARE", {sw_Sausages, 15}).Cmd("ADD_WARE", {sw_Wine, 15});
+    m.Cmd("ADD_WARE", {sw_Fish, 10}).Cmd("ADD_WARE", {sw_Gold, 20}).Line();
+    StarterPeople(m, 20, 26, 6, 3); // below the store's road
+    for (int32_t k : {su_Woodcutter, su_Carpenter, su_StoneCutter, su_Farmer, su_Baker, su_Baker})
+        m.Cmd("SET_UNIT_BY_STOCK", {k});
+    return d;
+}
+
+TDataGenDemoMission DataGenDemoMissionBattleTutorial() {
+    TDataGenDemoMission d;
+    d.Folder = "Tutorials";
+    d.Name = "Battle Tutorial";
+    d.OwnMap = DataGenDemoMapSmall();
+    d.Texts = {
+        {1, "First steps: a battle.|Your warriors stand in groups, each led by its commander. Click a "
+            "warrior with the left mouse button to select his group: the panel on the left shows what "
+            "he is doing and the orders his group takes."},
+        {2, "Beat the enemy group by the grove."},
+        {3, "Keep some of your warriors alive."},
+        {4, "To move a group, select it and click the map with the right mouse button. Hold the right "
+            "button and drag before letting go to choose which way the group faces when it arrives."},
+        {5, "The enemy waits by the trees to the north-east. Select a group and right-click an enemy "
+            "warrior to attack: the cursor changes over an enemy. Send your bowmen first, they shoot "
+            "from afar, and let the militia close in."},
+        {6, "The army panel holds more orders: halt (H), turn left or right, storm ahead, wider or "
+            "narrower rows, split the group (S) and join another group (L). Ctrl and a number key keep "
+            "a group on that key; the number selects it again, twice centres the view on it."},
+        {7, "The enemy is beaten. You have led your first battle."}};
+    d.Events = {"// Qor Vantor first steps: a battle",
+                Rule(At(1), Show(1)),
+                Rule(At(300), Show(4)),
+                Rule(At(900), Show(5)),
+                Rule(At(1800), Show(6)),
+                Rule("DEFEATED 1", Show(7))};
+    d.Description = Description("Lead your first warriors.", "Select a group, move it and attack.");
+
+    TDataGenMission& m = d.Script;
+    m.Line("// Qor Vantor first steps: a battle");
+    m.SetMap(d.Name).Cmd("SET_TACTIC").Cmd("SET_MAX_PLAYER", {2}).Line();
+    m.Cmd("SET_CURR_PLAYER", {0}).Cmd("SET_HUMAN_PLAYER", {0}).Cmd("ENABLE_PLAYER", {0});
+    m.Cmd("SET_MAP_COLOR", {16}).Cmd("CENTER_SCREEN", {9, 24}).Cmd("CLEAR_UP", {255}).Line();
+    m.Cmd("ADD_GOAL", {gc_Troops, gs_False, 2, 1});
+    m.Cmd("ADD_LOST_GOAL", {gc_Troops, gs_True, 3, 0}).Line();
+    m.Cmd("SET_GROUP", {sg_Militia, 7, 24, 0, 3, 6}).Cmd("SET_GROUP_FOOD");
+    m.Cmd("SET_GROUP", {sg_Bowman, 11, 26, 0, 2, 4}).Cmd("SET_GROUP_FOOD").Line().Line();
+
+    // A small group that holds its ground by the grove.
+    m.Cmd("SET_CURR_PLAYER", {1}).Cmd("ENABLE_PLAYER", {1}).Cmd("SET_AI_PLAYER");
+    m.Cmd("SET_MAP_COLOR", {48}).Cmd("CENTER_SCREEN", {22, 10}).Line();
+    m.Cmd("ADD_GOAL", {gc_Troops, gs_False, 0, 0});
+    m.Cmd("ADD_LOST_GOAL", {gc_Troops, gs_True, 0, 1}).Line();
+    m.Cmd("SET_GROUP", {sg_Rebel, 22, 11, 4, 2, 4}).Cmd("SET_GROUP_FOOD");
+    return d;
+}
+
 std::vector<std::string> DataGenWriteDemoMissions(const std::string& Folder) {
     std::string root = Folder;
     if (!root.empty() && root.back() != '/') root += '/';
     std::vector<std::string> written;
     for (const TDataGenDemoMission& d :
-         {DataGenDemoMissionBuilding(), DataGenDemoMissionMultiplayer(), DataGenDemoMissionTactic()}) {
+         {DataGenDemoMissionBuilding(), DataGenDemoMissionMultiplayer(), DataGenDemoMissionTactic(),
+          DataGenDemoMissionTownTutorial(), DataGenDemoMissionBattleTutorial()}) {
         const std::string base = d.Folder + "/" + d.Name + "/" + d.Name;
-        if (d.Folder == "MapsMP") {
-            DataGenWriteMap(root + base + ".map", DataGenDemoMapLarge());
+        if (!d.OwnMap.Tiles.empty()) {
+            DataGenWriteMap(root + base + ".map", d.OwnMap);
             written.push_back(base + ".map");
         }
         DataGenWriteMission(root + base + ".dat", d.Script);

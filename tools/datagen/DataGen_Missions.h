@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "DataGen_Maps.h"
+
 // The byte the game's writers scramble with; a test keeps the two equal.
 constexpr uint8_t DATAGEN_MISSION_SCRAMBLE_KEY = 0xB7;
 
@@ -40,8 +42,9 @@ void DataGenWriteMission(const std::string& FileName, const TDataGenMission& Mis
 
 // One demo mission with everything that lies beside its map.
 struct TDataGenDemoMission {
-    std::string Folder; // "Maps" or "MapsMP"
+    std::string Folder; // "Maps", "MapsMP" or "Tutorials"
     std::string Name;   // the map's name: Folder/Name/Name.dat
+    TDataGenMap OwnMap; // written as Folder/Name/Name.map when it has tiles
     TDataGenMission Script;
     std::map<int32_t, std::string> Texts; // the mission's English text library
     std::vector<std::string> Events;      // lines of Name.evt; none: no file
@@ -57,7 +60,13 @@ TDataGenDemoMission DataGenDemoMissionMultiplayer();
 // A tactic mission on the 32 x 32 map: warrior groups only, one of them ordered to attack.
 TDataGenDemoMission DataGenDemoMissionTactic();
 
-// Writes the three demo missions below Folder (the multiplayer one with its own copy of the large
-// map under MapsMP); returns the files written relative to Folder. The single-player maps must
-// have been written by DataGenWriteDemoMaps.
+// The two first steps of the single-player page, each on a map of its own under Tutorials with a
+// briefing, goals and messages that teach it: building a town (woodcutter's, sawmill, roads, the
+// inn and food) and leading warriors (select, move, attack).
+TDataGenDemoMission DataGenDemoMissionTownTutorial();
+TDataGenDemoMission DataGenDemoMissionBattleTutorial();
+
+// Writes the demo missions and the tutorials below Folder (those with a map of their own beside
+// them); returns the files written relative to Folder. The single-player maps must have been
+// written by DataGenWriteDemoMaps.
 std::vector<std::string> DataGenWriteDemoMissions(const std::string& Folder);

@@ -44,6 +44,20 @@ TVynEdit* NewEdit(TVynPanel* Parent, int32_t Left, int32_t Top, int32_t Width, T
     return e;
 }
 
+// Without a master server nothing is listed and no news comes: the page says so and points to
+// the ways that still work.
+std::string NoMasterServerListText() {
+    return std::string(NO_MASTER_SERVER_TEXT) + ": no servers can be listed.|Use \"" + MenuText(2690) +
+           "\" to join a server by its address, or host a game of your own.";
+}
+std::string NoMasterServerNewsText() {
+    return std::string(NO_MASTER_SERVER_TEXT) + ", so there is no news to fetch.";
+}
+
+bool NoMasterServer(TVynNetworkingTCP* Net) {
+    return !Net || Net->ServerQuery().NoMasterServer();
+}
+
 TVynButton* NewBottomButton(TVynPanel* Page, int32_t Left, int32_t Width, uint16_t Text) {
     auto* b = new TVynButton(Page, Left, 720, Width, 30, MenuText(Text), bb_Menu);
     b->Anchors = {akLeft, akBottom};
@@ -173,7 +187,7 @@ void TVynMainMenuInterface::ServerListInit() {
     }
     ButtonServerListJoin->Disable();
     MemoAnnouncements->Clear();
-    MemoAnnouncements->SetText(MenuText(1785));
+    MemoAnnouncements->SetText(NoMasterServer(NetworkingTCP()) ? NoMasterServerNewsText() : MenuText(1785));
     if (TVynNetworkingTCP* net = NetworkingTCP()) {
         net->ServerQuery().OnAnnouncements = [this](const std::string& T) { AnnouncementsReceived(T); };
         net->ServerQuery().FetchAnnouncements(gGameApp->GameSettings ? gGameApp->GameSettings->Locale() : "");
@@ -213,7 +227,7 @@ void TVynMainMenuInterface::ServerListUpdated() {
     ListServers->Clear();
     ListServers->ItemIndex = -1;
     if (q.Rooms().Count() == 0) {
-        LabelListStatus->SetCaption(MenuText(1827));
+        LabelListStatus->SetCaption(q.NoMasterServer() ? NoMasterServerListText() : MenuText(1827));
         LabelListStatus->Show();
         return;
     }
