@@ -1679,8 +1679,18 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
         gui[w + 350] = c.Done();
     }
     {
-        TCanvas c(20, 20, 0, 0); // no ware: an empty slot
-        c.Frame(3, 3, 14, 14, RGBA(90, 80, 70));
+        // Nobody or nothing known yet: a locked ware or house, an empty training place, and the
+        // editor's player and mission tabs, which show the same picture.
+        TCanvas c(20, 20, 0, 0);
+        const uint32_t rim = RGBA(40, 36, 34), grey = RGBA(168, 168, 176), gold = RGBA(240, 200, 70);
+        c.Ellipse(8, 15, 6, 5, rim);
+        c.Ellipse(8, 15, 5, 4, grey);
+        c.Disc(8, 7, 4, rim);
+        c.Disc(8, 7, 3, grey);
+        c.Rect(0, 19, 20, 1, 0);
+        const int mark[][2] = {{13, 2}, {14, 1}, {15, 1}, {16, 1}, {17, 2}, {17, 3}, {16, 4}, {15, 5}, {15, 6}, {15, 10}};
+        for (const auto& m : mark) c.Rect(m[0] - 1, m[1] - 1, 3, 3, rim);
+        for (const auto& m : mark) c.Rect(m[0], m[1], 2, 2, gold);
         gui[41] = c.Done();
     }
     for (int h = hk_ArmorSmithy; h < HOUSE_KIND_COUNT; h++) {
