@@ -15,6 +15,7 @@
 #include "Vyn_GameContext.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "Vyn_InputTypes.h"
+#include "Vyn_Saves.h"
 #include "Vyn_Settings.h"
 
 namespace {
@@ -686,4 +687,28 @@ TEST_F(GameAppTest, LoadingTextsGoToTheWindowThenTheLoadingPage) {
     ASSERT_GE(first, 0);
     // The game sprite sets' own lines come in between.
     EXPECT_GT(last - first, 1);
+}
+
+// A mission opened from a folder outside the program's (as the debug menu's open dialog may): its
+// save is offered as valid and loads again, and so does its replay.
+TEST_F(GameAppTest, ASaveOfAMissionFromOutsideTheGameFolderLoads) {
+    TTempDir outside;
+    ASSERT_TRUE(ForceDirectories(outside.File("Far")));
+    std::filesystem::copy_file(Mission("Highlands"), outside.File("Far/Far.dat"));
+    std::filesystem::copy_file(Program.Exe.File("Maps/Highlands/Highlands.map"), outside.File("Far/Far.map"));
+    App->StartSingleMap(outside.File("Far/Far.dat"), "Far");
+    ASSERT_NE(gGame, nullptr);
+    for (int i = 0; i < 5; i++) gGame->GameTimerTick();
+    gGame->SaveGame("far");
+    App->StopGame(gr_Silent, "");
+
+    const TVynSaveInfo info(ExeDir + "Saves/", "far");
+    EXPECT_TRUE(info.IsValid()) << info.SaveError;
+    App->LoadSingleSave("far");
+    ASSERT_NE(gGame, nullptr) << Program.LogText();
+    EXPECT_EQ(gGame->GameName, "Far");
+    EXPECT_EQ(gGame->GameTick, 5u);
+    App->StartReplay(TVynGameApp::SavePath("far", "bas", false));
+    ASSERT_NE(gGame, nullptr) << Program.LogText();
+    EXPECT_EQ(gGame->Mode, sm_SingleReplay);
 }
