@@ -166,6 +166,13 @@ TVynSaveInfo* TVynSavesCollection::GetSave(int32_t Index) {
     return FItems[size_t(Index)].get();
 }
 
+int32_t TVynSavesCollection::IndexOf(const std::string& Name) {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    for (size_t i = 0; i < FItems.size(); i++)
+        if (FItems[i]->FileName == Name) return int32_t(i);
+    return -1;
+}
+
 void TVynSavesCollection::Clear() {
     std::lock_guard<std::recursive_mutex> g(FLock);
     VYN_ASSERT(!Scanning, INCONSISTENT);
