@@ -78,7 +78,8 @@ void TVynGame::Save(const std::string& FileName) {
     // elsewhere goes unnamed, so that its save still loads: the world is all in the save.
     const std::string mission = IsSafeRelativePath(FixPath(MissionFile)) ? MissionFile : "";
     if (mission.empty() && !MissionFile.empty())
-        LogLine("Mission " + MissionFile + " lies outside the game folder: the save names no mission and no mission texts");
+        LogLine("Mission " + MissionFile +
+                " lies outside the game folder: the save names no mission and no mission texts");
 
     TVynGameInfo info;
     info.Title = GameName;
