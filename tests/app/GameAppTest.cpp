@@ -712,3 +712,28 @@ TEST_F(GameAppTest, ASaveOfAMissionFromOutsideTheGameFolderLoads) {
     ASSERT_NE(gGame, nullptr) << Program.LogText();
     EXPECT_EQ(gGame->Mode, sm_SingleReplay);
 }
+
+// A save that names a mission outside the game folder (as older saves of such missions do) is
+// listed with its reason and not offered for loading, which would refuse it.
+TEST_F(GameAppTest, ASaveNamingAMissionOutsideTheGameFolderIsNotOffered) {
+    StartHighlands();
+    gGame->SaveGame("far");
+    App->StopGame(gr_Silent, "");
+    const std::string sav = TVynGameApp::SavePath("far", "sav", false);
+    std::vector<uint8_t> bytes = ReadFileBytes(sav);
+    const std::string mission = "Maps/Highlands/Highlands.dat", far = "/elsewhere/Far/Far.dat";
+    std::vector<uint8_t> from = {uint8_t(mission.size()), 0}, to = {uint8_t(far.size()), 0};
+    from.insert(from.end(), mission.begin(), mission.end());
+    to.insert(to.end(), far.begin(), far.end());
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    bytes.insert(bytes.erase(at, at + std::ptrdiff_t(from.size())), to.begin(), to.end());
+    WriteFileBytes(sav, bytes);
+
+    const TVynSaveInfo info(ExeDir + "Saves/", "far");
+    EXPECT_FALSE(info.IsValid());
+    EXPECT_FALSE(info.SaveError.empty());
+    EXPECT_EQ(info.GameInfo->Title, info.SaveError);
+    App->LoadSingleSave("far");
+    EXPECT_EQ(gGame, nullptr) << "and the loader refuses it too";
+}
