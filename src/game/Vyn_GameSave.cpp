@@ -74,6 +74,12 @@ void TVynGame::Save(const std::string& FileName) {
     if (!gTerrain || !gPlayers) throw EGameError("There is no game to save");
     const bool mp = IsMultiplayer();
     TVynMemoryStream s;
+    // The loader takes a mission path below the program folder only. A mission opened from
+    // elsewhere goes unnamed, so that its save still loads: the world is all in the save.
+    const std::string mission = IsSafeRelativePath(FixPath(MissionFile)) ? MissionFile : "";
+    if (mission.empty() && !MissionFile.empty())
+        LogLine("Mission " + MissionFile +
+                " lies outside the game folder: the save names no mission and no mission texts");
 
     TVynGameInfo info;
     info.Title = GameName;
@@ -101,7 +107,7 @@ void TVynGame::Save(const std::string& FileName) {
     if (!mp) Minimap->Save(s);
     s.WriteString(CampaignName);
     s.WriteByte(CampaignMap);
-    s.WriteString(MissionFile);
+    s.WriteString(mission);
     s.WriteCardinal(IDCounter);
     s.WriteInteger(GetRandomSeed());
     if (!mp) s.WriteByte(GameResult);
@@ -109,7 +115,7 @@ void TVynGame::Save(const std::string& FileName) {
     gPlayers->Save(s, mp);
     Projectiles->Save(s);
     GameHost().SaveEvents(s);
-    s.WriteString(MissionFile.empty() ? "" : ChangeExt(MissionFile, ".%s.libx"));
+    s.WriteString(mission.empty() ? "" : ChangeExt(mission, ".%s.libx"));
     if (!mp) {
         ActiveInterface->SaveViewport(s);
         ActiveInterface->Save(s);

@@ -83,6 +83,8 @@ bool TVynMapInfo::ScanMap() {
         }
     }
     SetSlotNames(); // the location names follow the language in use, not the cache
+    // The title is the map's name: a folder renamed with its cache still names the old one.
+    GameInfo.Title = FileName;
     if (FileExists(t)) LoadDescription(t);
     return ok;
 }
@@ -247,6 +249,13 @@ const TVynMapInfo& TVynMapsCollection::GetMap(int32_t Index) const {
     std::lock_guard<std::recursive_mutex> guard(FLock);
     VYN_ASSERT(Index >= 0 && size_t(Index) < FItems.size(), "Assertion failure");
     return *FItems[size_t(Index)];
+}
+
+int32_t TVynMapsCollection::IndexOf(const std::string& Name) const {
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    for (size_t i = 0; i < FItems.size(); i++)
+        if (FItems[i]->FileName == Name) return int32_t(i);
+    return -1;
 }
 
 std::string TVynMapsCollection::GetMapNamesText() const {

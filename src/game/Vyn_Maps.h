@@ -93,6 +93,9 @@ public:
     void Unlock() const { FLock.unlock(); }
     // Under the lock; an index outside 0..Count-1 fails an assertion.
     const TVynMapInfo& GetMap(int32_t Index) const;
+    // Under the lock: the index of the map of that name, -1 when none. Rows shown to the player
+    // keep the name, since the scan inserts and re-sorts behind them.
+    int32_t IndexOf(const std::string& Name) const;
     // Each name followed by CR LF.
     std::string GetMapNamesText() const;
     void Clear();

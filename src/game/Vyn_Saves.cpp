@@ -30,6 +30,20 @@ template <typename T> int Order(const T& A, const T& B) {
     return A < B ? -1 : (B < A ? 1 : 0);
 }
 
+// Whether the mission file that follows the options is one the game's loader takes: a path below
+// the program folder, or none. A save cut short there says nothing and counts as taken.
+bool MissionFileLoads(TVynMemoryStream& S) {
+    try {
+        if (!S.ReadBoolean()) TVynGameMinimap().Load(S); // single player: past the minimap
+        S.ReadString();                                  // campaign name
+        S.ReadByte();                                    // campaign map
+        const std::string mission = S.ReadString();
+        return mission.empty() || IsSafeRelativePath(FixPath(mission));
+    } catch (const EStreamError&) {
+        return true;
+    }
+}
+
 } // namespace
 
 TVynSaveInfo::TVynSaveInfo(const std::string& Folder, const std::string& Name)
@@ -53,6 +67,8 @@ void TVynSaveInfo::ScanSave() {
     SaveError = GameInfo->ParseError;
     if (SaveError.empty() && GameInfo->DATCRC != GameContext().GetDATCRC())
         SaveError = GameContext().GetText(2781);
+    if (SaveError.empty() && !MissionFileLoads(s))
+        SaveError = "The save names a mission outside the game folder";
     if (!SaveError.empty()) GameInfo->Title = SaveError; // the list shows the reason in the title's place
 }
 
@@ -164,6 +180,13 @@ TVynSaveInfo* TVynSavesCollection::GetSave(int32_t Index) {
     std::lock_guard<std::recursive_mutex> g(FLock);
     VYN_ASSERT(Index >= 0 && Index < FCount, "Assertion failure");
     return FItems[size_t(Index)].get();
+}
+
+int32_t TVynSavesCollection::IndexOf(const std::string& Name) {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    for (size_t i = 0; i < FItems.size(); i++)
+        if (FItems[i]->FileName == Name) return int32_t(i);
+    return -1;
 }
 
 void TVynSavesCollection::Clear() {

@@ -95,6 +95,9 @@ public:
     void Unlock() { FLock.unlock(); }
     uint16_t Count() const { return FCount; }
     TVynSaveInfo* GetSave(int32_t Index);
+    // Under the lock: the index of the save of that name, -1 when none. Rows shown to the player
+    // keep the name, since the scan inserts and re-sorts behind them.
+    int32_t IndexOf(const std::string& Name);
     // Refused while a scan runs, except inside the collection's own handlers.
     void Clear();
     // Deletes the save's .sav, .rpl and .bas; returns the names (with extension) of those that

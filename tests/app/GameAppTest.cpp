@@ -15,6 +15,7 @@
 #include "Vyn_GameContext.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "Vyn_InputTypes.h"
+#include "Vyn_Saves.h"
 #include "Vyn_Settings.h"
 
 namespace {
@@ -686,4 +687,53 @@ TEST_F(GameAppTest, LoadingTextsGoToTheWindowThenTheLoadingPage) {
     ASSERT_GE(first, 0);
     // The game sprite sets' own lines come in between.
     EXPECT_GT(last - first, 1);
+}
+
+// A mission opened from a folder outside the program's (as the debug menu's open dialog may): its
+// save is offered as valid and loads again, and so does its replay.
+TEST_F(GameAppTest, ASaveOfAMissionFromOutsideTheGameFolderLoads) {
+    TTempDir outside;
+    ASSERT_TRUE(ForceDirectories(outside.File("Far")));
+    std::filesystem::copy_file(Mission("Highlands"), outside.File("Far/Far.dat"));
+    std::filesystem::copy_file(Program.Exe.File("Maps/Highlands/Highlands.map"), outside.File("Far/Far.map"));
+    App->StartSingleMap(outside.File("Far/Far.dat"), "Far");
+    ASSERT_NE(gGame, nullptr);
+    for (int i = 0; i < 5; i++) gGame->GameTimerTick();
+    gGame->SaveGame("far");
+    App->StopGame(gr_Silent, "");
+
+    const TVynSaveInfo info(ExeDir + "Saves/", "far");
+    EXPECT_TRUE(info.IsValid()) << info.SaveError;
+    App->LoadSingleSave("far");
+    ASSERT_NE(gGame, nullptr) << Program.LogText();
+    EXPECT_EQ(gGame->GameName, "Far");
+    EXPECT_EQ(gGame->GameTick, 5u);
+    App->StartReplay(TVynGameApp::SavePath("far", "bas", false));
+    ASSERT_NE(gGame, nullptr) << Program.LogText();
+    EXPECT_EQ(gGame->Mode, sm_SingleReplay);
+}
+
+// A save that names a mission outside the game folder (as older saves of such missions do) is
+// listed with its reason and not offered for loading, which would refuse it.
+TEST_F(GameAppTest, ASaveNamingAMissionOutsideTheGameFolderIsNotOffered) {
+    StartHighlands();
+    gGame->SaveGame("far");
+    App->StopGame(gr_Silent, "");
+    const std::string sav = TVynGameApp::SavePath("far", "sav", false);
+    std::vector<uint8_t> bytes = ReadFileBytes(sav);
+    const std::string mission = "Maps/Highlands/Highlands.dat", far = "/elsewhere/Far/Far.dat";
+    std::vector<uint8_t> from = {uint8_t(mission.size()), 0}, to = {uint8_t(far.size()), 0};
+    from.insert(from.end(), mission.begin(), mission.end());
+    to.insert(to.end(), far.begin(), far.end());
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    bytes.insert(bytes.erase(at, at + std::ptrdiff_t(from.size())), to.begin(), to.end());
+    WriteFileBytes(sav, bytes);
+
+    const TVynSaveInfo info(ExeDir + "Saves/", "far");
+    EXPECT_FALSE(info.IsValid());
+    EXPECT_FALSE(info.SaveError.empty());
+    EXPECT_EQ(info.GameInfo->Title, info.SaveError);
+    App->LoadSingleSave("far");
+    EXPECT_EQ(gGame, nullptr) << "and the loader refuses it too";
 }

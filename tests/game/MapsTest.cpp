@@ -265,3 +265,19 @@ TEST(MapInfo, ReadOnlyFolderStillLists) {
     EXPECT_EQ(info.GameInfo.PlayerCount, 2);
     EXPECT_TRUE(info.IsValid());
 }
+
+// A map folder copied with its cache under a new name is listed under its own name, not the one
+// the cache was made for.
+TEST(MapList, ACopiedCacheNamesTheMapItLiesIn) {
+    TTempExeDir exe;
+    WriteMap("old", 32, 2);
+    TVynMapInfo first;
+    ASSERT_TRUE(first.Load("old", false, false));
+    ForceDirectories(ExeDir + "Maps/new");
+    for (const char* ext : {".dat", ".map", ".mi"})
+        WriteFileBytes(ExeDir + "Maps/new/new" + ext, ReadFileBytes(ExeDir + "Maps/old/old" + ext));
+    TVynMapInfo copy;
+    ASSERT_TRUE(copy.Load("new", false, false));
+    EXPECT_FALSE(copy.CacheRebuilt);
+    EXPECT_EQ(copy.GameInfo.Title, "new");
+}

@@ -336,3 +336,45 @@ TEST_F(MenuLoadTest, OpeningAMapAndSortingBothFolders) {
     EXPECT_EQ(editor->Radio_Save_MapType->ItemIndex, 1);
     EXPECT_EQ(editor->Radio_Load_MapType->ItemIndex, 1);
 }
+
+// Scans that put saves before the shown ones while the rows still show the old order: the
+// selection, the deletion and the load each take the save the row names.
+TEST_F(MenuLoadTest, ALoadRowTakesTheSaveItShowsWhileAScanReordersTheList) {
+    SaveSingle("b", 5);
+    OpenLoadPage();
+    TVynMainMenuInterface& m = Menu();
+    ClickRow(m.ListLoad, 0);
+    ClickOn(m.ButtonLoadDelete);
+    CopySave("b", "a");
+    ASSERT_NO_FATAL_FAILURE(menufix::RescanUnheard(*m.SavesSP, false));
+    ASSERT_EQ(Names(m.ListLoad), (std::vector<std::string>{"b"}));
+    ClickOn(m.ButtonDeleteYes);
+    for (const char* e : SAVE_EXTS) {
+        EXPECT_FALSE(FileExists(SaveFile("b", e))) << e;
+        EXPECT_TRUE(FileExists(SaveFile("a", e))) << e;
+    }
+    ASSERT_EQ(Names(m.ListLoad), (std::vector<std::string>{"a"}));
+
+    CopySave("a", "0");
+    ASSERT_NO_FATAL_FAILURE(menufix::RescanUnheard(*m.SavesSP, false));
+    ClickRow(m.ListLoad, 0);
+    EXPECT_EQ(m.SelectedSaveName, "a");
+    ClickOn(m.ButtonLoadLoad);
+    ASSERT_NE(gGame, nullptr);
+    EXPECT_EQ(gGame->SaveFile, "Saves/a.sav");
+}
+
+// The same for the map editor's list: the row's map opens.
+TEST_F(MenuLoadTest, AMapEditorRowOpensTheMapItShowsWhileAScanReordersTheList) {
+    ClickOn(Menu().ButtonMapEd);
+    TVynMainMenuInterface& m = Menu();
+    menufix::PumpMapScan(*m.MapsSP);
+    ASSERT_EQ(Names(m.ListMapEd), (std::vector<std::string>{"Highlands", "Meadow"}));
+    menufix::WriteMap("Aaa", 32, 2);
+    ASSERT_NO_FATAL_FAILURE(menufix::RescanUnheard(*m.MapsSP));
+    ClickRow(m.ListMapEd, 1);
+    EXPECT_EQ(m.SelectedMapName, "Meadow");
+    ClickOn(m.ButtonMapEdLoad);
+    ASSERT_NE(gGame, nullptr);
+    EXPECT_EQ(gGame->GameName, "Meadow");
+}

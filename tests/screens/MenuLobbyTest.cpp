@@ -670,4 +670,33 @@ TEST_F(MenuLobbyTest, TheMapKindsListTheirMapsAndTheListSorts) {
     EXPECT_EQ(m.DropLobbyMaps->GetItem(m.DropLobbyMaps->GetItemIndex()).Cells[0].Caption, "Basin");
 }
 
+// Scans that put a map or a save before the shown ones while the rows still show the old order:
+// the host's pick chooses what its row names.
+TEST_F(MenuLobbyTest, ARowChoosesTheMapOrSaveItShowsWhileAScanReordersTheList) {
+    WriteTrioSave("Trio");
+    ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
+    TVynMainMenuInterface& m = Menu();
+    ASSERT_NO_FATAL_FAILURE(menufix::PumpMapScan(*m.MapsMP));
+    ASSERT_EQ(m.DropLobbyMaps->Count(), 1);
+    ASSERT_EQ(m.DropLobbyMaps->GetItem(0).Cells[0].Caption, "Highlands");
+    WriteMPMap("Basin", false, false);
+    ASSERT_NO_FATAL_FAILURE(menufix::RescanUnheard(*m.MapsMP));
+    ASSERT_EQ(m.MapsMP->GetMap(0).FileName, "Basin");
+    Pick(m.DropLobbyMaps, 0);
+    ASSERT_EQ(Net().SelectKind, lskMap);
+    EXPECT_EQ(Net().MapInfo->FileName, "Highlands");
+
+    ClickRadio(m.RadioLobbyMapKind, 3);
+    ASSERT_TRUE(PumpUntil([&] {
+        gMainLoopQueue.Drain();
+        return m.SavesMP->ScanFinished && m.DropLobbyMaps->Count() == 1;
+    }));
+    WriteTrioSave("Alpha");
+    ASSERT_NO_FATAL_FAILURE(menufix::RescanUnheard(*m.SavesMP, true));
+    ASSERT_EQ(m.SavesMP->GetSave(0)->FileName, "Alpha");
+    Pick(m.DropLobbyMaps, 0);
+    ASSERT_EQ(Net().SelectKind, lskSave);
+    EXPECT_EQ(Net().SaveInfo->FileName, "Trio");
+}
+
 } // namespace

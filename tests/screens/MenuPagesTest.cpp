@@ -602,3 +602,23 @@ TEST_F(MenuTest, FirstStepsStartTheirTutorials) {
         App->ShowStartPage(false);
     }
 }
+
+// A scan puts a map before the shown ones while the rows still show the old order: a click
+// chooses the map its row names, and that map starts.
+TEST_F(SingleMapTest, ARowChoosesTheMapItShowsWhileAScanReordersTheList) {
+    OpenPage();
+    TVynMainMenuInterface& m = Menu();
+    ASSERT_EQ(RowTitle(1), "Meadow");
+    menufix::WriteMap("Aaa", 32, 2);
+    ASSERT_NO_FATAL_FAILURE(menufix::RescanUnheard(*m.MapsSP));
+    ASSERT_EQ(m.MapsSP->GetMap(1).FileName, "Highlands");
+    ASSERT_EQ(RowTitle(1), "Meadow");
+    ClickRow(1);
+    EXPECT_EQ(m.SelectedMapName, "Meadow");
+    EXPECT_EQ(m.LabelMapTitle->Caption, "Meadow");
+    EXPECT_EQ(RowTitle(2), "Meadow") << "the rows follow the list again";
+    EXPECT_EQ(m.ShapeMapSelection->Top, 3 * 40);
+    ClickOn(m.ButtonSingleMapStart);
+    ASSERT_NE(gGame, nullptr);
+    EXPECT_EQ(gGame->GameName, "Meadow");
+}

@@ -19,6 +19,7 @@
 #include "Vyn_Maps.h"
 #include "Vyn_Networking.h"
 #include "Vyn_Resolutions.h"
+#include "Vyn_Saves.h"
 #include "Vyn_Screens.h"
 #include "Vyn_UIHost.h"
 #include "menu/Vyn_InterfaceMainMenu.h"
@@ -33,6 +34,22 @@ inline void PumpMapScan(TVynMapsCollection& Maps) {
     }
     gMainLoopQueue.Drain();
     ASSERT_TRUE(Maps.ScanFinished);
+}
+
+// The collection scanned again with no page told of it: its items are inserted and re-sorted while
+// the page's rows still show the order they had, as when a click comes before the scan's notice.
+inline void RescanUnheard(TVynMapsCollection& Maps) {
+    Maps.Refresh(nullptr);
+    PumpMapScan(Maps);
+}
+inline void RescanUnheard(TVynSavesCollection& Saves, bool Multiplayer) {
+    Saves.Refresh(Multiplayer, nullptr);
+    for (int i = 0; i < 2000 && !Saves.ScanFinished; i++) {
+        gMainLoopQueue.Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    gMainLoopQueue.Drain();
+    ASSERT_TRUE(Saves.ScanFinished);
 }
 
 class TFakeMainHost : public TVynMainHost {

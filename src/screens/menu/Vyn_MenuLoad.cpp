@@ -56,6 +56,14 @@ TVynMinimapView* NewPreview(TVynPanel* Page, int32_t Left, int32_t Top, const TV
     return view;
 }
 
+// Under the caller's lock: the save that the list's selected row shows, by its name.
+TVynSaveInfo* SelectedRowSave(const TVynColumnListBox* List, TVynSavesCollection& Saves) {
+    const int32_t r = List->ItemIndex;
+    if (r < 0 || r >= List->RowCount) return nullptr;
+    const int32_t i = IndexOfRow(List->GetRow(r), Saves);
+    return i >= 0 ? Saves.GetSave(i) : nullptr;
+}
+
 TSavesSortMethod SavesSortOf(const TVynColumnListBox* List, bool& Known) {
     const bool down = List->SortDirection() == sd_Down;
     Known = true;
@@ -182,9 +190,8 @@ void TVynMainMenuInterface::RefreshLoadList(bool JumpToSelected) {
 
 void TVynMainMenuInterface::LoadListChange(TVynControl* Sender) {
     if (Sender == ListLoad) ShowDeleteConfirmation(false);
-    const int32_t r = ListLoad->ItemIndex;
     TSavesLock lock(*SavesSP);
-    const TVynSaveInfo* save = r >= 0 && r < SavesSP->Count() ? SavesSP->GetSave(r) : nullptr;
+    const TVynSaveInfo* save = SelectedRowSave(ListLoad, *SavesSP);
     ButtonLoadDelete->SetEnabled(save != nullptr);
     ButtonLoadLoad->SetEnabled(save && save->IsValid());
     SelectedSaveName = save ? save->FileName : "";
@@ -193,12 +200,12 @@ void TVynMainMenuInterface::LoadListChange(TVynControl* Sender) {
 }
 
 void TVynMainMenuInterface::LoadClick() {
-    const int32_t r = ListLoad->ItemIndex;
     std::string name;
     {
         TSavesLock lock(*SavesSP);
-        if (!ButtonLoadLoad->Enabled || r < 0 || r >= SavesSP->Count()) return;
-        name = SavesSP->GetSave(r)->FileName;
+        const TVynSaveInfo* save = SelectedRowSave(ListLoad, *SavesSP);
+        if (!ButtonLoadLoad->Enabled || !save) return;
+        name = save->FileName;
     }
     // Taken first: what the stopped scan still brings in may move the rows.
     SavesSP->TerminateScan();
@@ -215,14 +222,20 @@ void TVynMainMenuInterface::ShowDeleteConfirmation(bool Visible) {
 
 void TVynMainMenuInterface::DeleteClick(TVynControl* Sender) {
     const int32_t r = ListLoad->ItemIndex;
-    if (r < 0 || r >= SavesSP->Count()) return;
+    if (r < 0 || r >= ListLoad->RowCount) return;
     if (Sender == ButtonLoadDelete) {
         ShowDeleteConfirmation(true);
         return;
     }
     ShowDeleteConfirmation(false);
     if (Sender != ButtonDeleteYes) return;
-    const std::vector<std::string> kept = SavesSP->DeleteSave(r);
+    // Only the save the row shows goes, whatever the scan has moved since the row was drawn.
+    std::vector<std::string> kept;
+    {
+        TSavesLock lock(*SavesSP);
+        const int32_t i = IndexOfRow(ListLoad->GetRow(r), *SavesSP);
+        if (i >= 0) kept = SavesSP->DeleteSave(i);
+    }
     RefreshLoadList(false);
     ListLoad->ItemIndex = int16_t(std::min(r, ListLoad->RowCount - 1));
     LoadListChange(ListLoad);
@@ -262,9 +275,8 @@ void TVynMainMenuInterface::RefreshReplaysList(bool JumpToSelected) {
 }
 
 void TVynMainMenuInterface::ReplaysListChange() {
-    const int32_t r = ListReplays->ItemIndex;
     TSavesLock lock(*SavesSP);
-    const TVynSaveInfo* save = r >= 0 && r < SavesSP->Count() ? SavesSP->GetSave(r) : nullptr;
+    const TVynSaveInfo* save = SelectedRowSave(ListReplays, *SavesSP);
     ButtonReplaysView->SetEnabled(save && save->IsValid() && save->IsReplayValid());
     SelectedSaveName = save ? save->FileName : "";
     MinimapReplays->Hide();
@@ -278,12 +290,12 @@ void TVynMainMenuInterface::ReplaysListSort() {
 }
 
 void TVynMainMenuInterface::ReplayViewClick() {
-    const int32_t r = ListReplays->ItemIndex;
     std::string file;
     {
         TSavesLock lock(*SavesSP);
-        if (!ButtonReplaysView->Enabled || r < 0 || r >= SavesSP->Count()) return;
-        file = SavesSP->GetSave(r)->SavePath("bas");
+        const TVynSaveInfo* save = SelectedRowSave(ListReplays, *SavesSP);
+        if (!ButtonReplaysView->Enabled || !save) return;
+        file = save->SavePath("bas");
     }
     SavesSP->TerminateScan();
     if (gGameApp) gGameApp->StartReplay(file);

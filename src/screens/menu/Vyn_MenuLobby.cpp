@@ -483,19 +483,12 @@ void TVynMainMenuInterface::LobbyMapSelect() {
     TVynNetworkingTCP* net = NetworkingTCP();
     const int32_t r = DropLobbyMaps->GetItemIndex();
     if (!net || !net->IsHost() || r < 0 || r >= DropLobbyMaps->Count()) return;
-    const int32_t tag = DropLobbyMaps->GetItem(r).Tag;
-    std::string name;
+    // The row's own entry, by the name it shows (for a map its folder name, the name it is loaded
+    // by on every side): the scan may have inserted or re-sorted entries since the row was drawn.
+    const TVynListRow row = DropLobbyMaps->GetItem(r);
     const bool saves = RadioLobbyMapKind->ItemIndex == KIND_SAVES;
-    if (saves) {
-        TSavesLock lock(*SavesMP);
-        if (tag < 0 || tag >= SavesMP->Count()) return;
-        name = SavesMP->GetSave(tag)->FileName;
-    } else {
-        TMapsLock lock(*MapsMP);
-        if (tag < 0 || tag >= MapsMP->Count()) return;
-        // The folder name: the name the map is loaded by on every side.
-        name = MapsMP->GetMap(tag).FileName;
-    }
+    if ((saves ? IndexOfRow(row, *SavesMP) : IndexOfRow(row, *MapsMP)) < 0) return;
+    const std::string name = row.Cells[0].Caption;
     if (saves)
         net->SelectSave(name);
     else

@@ -25,6 +25,13 @@ constexpr int32_t MAPED_SIZE_MIN = 32;
 constexpr int32_t MAPED_SIZE_STEP = 16;
 constexpr int32_t MAPED_SIZE_COUNT = 15;
 
+// The name of the map a row of the list shows, "" when the row or the map is gone.
+std::string RowMapName(const TVynColumnListBox* List, int32_t Row, const TVynMapsCollection& Maps) {
+    if (Row < 0 || Row >= List->RowCount) return "";
+    const TVynListRow row = List->GetRow(Row);
+    return IndexOfRow(row, Maps) >= 0 ? row.Cells[0].Caption : "";
+}
+
 TVynRadioGroup* NewSizeRadio(TVynPanel* Panel, int32_t Left) {
     auto* r = new TVynRadioGroup(Panel, Left, 52, 88, 332, fnt_Metal);
     for (int32_t k = 0; k < MAPED_SIZE_COUNT; k++) r->Items.push_back(std::to_string(MAPED_SIZE_MIN + MAPED_SIZE_STEP * k));
@@ -128,13 +135,7 @@ void TVynMainMenuInterface::MapEditorListSort() {
 void TVynMainMenuInterface::MapEditorListChange() {
     const int32_t r = ListMapEd->ItemIndex;
     const bool mp = RadioMapEdKind->ItemIndex == 1;
-    std::string name;
-    if (r >= 0 && r < ListMapEd->RowCount) {
-        const TVynMapsCollection& maps = MapEditorMaps();
-        TMapsLock lock(maps);
-        const int32_t i = ListMapEd->GetRow(r).Tag;
-        if (i >= 0 && i < maps.Count()) name = maps.GetMap(i).FileName;
-    }
+    const std::string name = RowMapName(ListMapEd, r, MapEditorMaps());
     ButtonMapEdLoad->SetEnabled(!name.empty());
     SelectedMapName = name;
     MinimapMapEd->SetVisible(!name.empty());
@@ -157,14 +158,8 @@ void TVynMainMenuInterface::MapEditorStart(TVynControl* Sender) {
     const int32_t r = ListMapEd->ItemIndex;
     if (!ButtonMapEdLoad->Enabled || r < 0 || r >= ListMapEd->RowCount) return;
     const bool mp = RadioMapEdKind->ItemIndex == 1;
-    std::string name;
-    {
-        const TVynMapsCollection& maps = MapEditorMaps();
-        TMapsLock lock(maps);
-        const int32_t i = ListMapEd->GetRow(r).Tag;
-        if (i < 0 || i >= maps.Count()) return;
-        name = maps.GetMap(i).FileName;
-    }
+    const std::string name = RowMapName(ListMapEd, r, MapEditorMaps());
+    if (name.empty()) return;
     // The scan goes on in the background and keeps the hidden list filled.
     gGameApp->StartMapEditor(MapFilePath(name, "dat", mp), 0, 0);
     // The editor saves and loads where the map came from.

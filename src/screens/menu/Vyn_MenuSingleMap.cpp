@@ -100,11 +100,7 @@ void TVynMainMenuInterface::SingleMapClear() {
 }
 
 int32_t TVynMainMenuInterface::SelectedMapIndex() const {
-    if (SelectedMapName.empty()) return -1;
-    TMapsLock lock(*MapsSP);
-    for (int32_t i = 0; i < MapsSP->Count(); i++)
-        if (MapsSP->GetMap(i).FileName == SelectedMapName) return i;
-    return -1;
+    return SelectedMapName.empty() ? -1 : MapsSP->IndexOf(SelectedMapName);
 }
 
 void TVynMainMenuInterface::SingleMapRefresh(bool JumpToSelected) {
@@ -129,7 +125,12 @@ void TVynMainMenuInterface::SingleMapRefresh(bool JumpToSelected) {
 }
 
 void TVynMainMenuInterface::SingleMapRowClick(TVynControl* Sender) {
-    SingleMapSelect(ScrollSingleMaps->Position + Sender->Tag);
+    // The map the row shows, by its name: the scan may have inserted or re-sorted maps since the
+    // row was drawn. The rows are drawn again so that they show the list as it is now.
+    const std::string name = MapRows[size_t(Sender->Tag)].Title->Caption;
+    TMapsLock lock(*MapsSP); // the scanner adds from its thread: the index holds while locked
+    SingleMapSelect(name.empty() ? -1 : MapsSP->IndexOf(name));
+    SingleMapRefresh(false);
 }
 
 void TVynMainMenuInterface::SingleMapSelect(int32_t Index) {
@@ -164,14 +165,8 @@ void TVynMainMenuInterface::SingleMapSelect(int32_t Index) {
 }
 
 void TVynMainMenuInterface::SingleMapStart() {
-    if (!ButtonSingleMapStart->Enabled) return;
-    const int32_t i = SelectedMapIndex();
-    if (i < 0) return;
-    std::string name;
-    {
-        TMapsLock lock(*MapsSP);
-        name = MapsSP->GetMap(i).FileName;
-    }
+    if (!ButtonSingleMapStart->Enabled || SelectedMapIndex() < 0) return;
+    const std::string name = SelectedMapName;
     MapsSP->TerminateScan();
     if (gGameApp) gGameApp->StartSingleMap(MapFilePath(name, "dat", false), name);
 }
