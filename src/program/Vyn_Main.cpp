@@ -67,10 +67,15 @@ void TVynMain::Start() {
     SetRandomSeed(GAME_START_SEED);
     GeneralRandom::Randomize();
 
-    // The video system first, so the loading window can show; a failure is reported once the
-    // log exists, when the main window cannot be made.
+    // The video system first, so the loading window can show; a failure (no display among
+    // them) is reported once the log exists, when the main window cannot be made.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    FVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    try {
+        StartVideoSystem();
+        FVideo = true;
+    } catch (const EGameError&) {
+        FVideo = false;
+    }
     FormLoading.VersionText = GAME_VERSION;
     FormLoading.Show();
 
