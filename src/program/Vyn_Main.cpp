@@ -125,6 +125,7 @@ void TVynMain::DoToggleFullscreen(bool ReturnToOptions) {
         [this](const std::string& T) { FormLoading.LoadingText(T); },
         [this](int32_t Panel, const std::string& Text) { SetStatusText(Panel, Text); }, services);
     FHosts->InstallLate();
+    FInput->SetCodePage(FHosts->CodePage());
     gGameApp->ShowStartPage(ReturnToOptions);
 
     LogLine("ToggleFullscreen");
@@ -257,6 +258,9 @@ void TVynMain::ShowAbout() {
 }
 
 void TVynMain::DispatchEvents() {
+    // Typed text follows the player's language, also after a change on the options page.
+    FHosts->FollowLocale();
+    FInput->SetCodePage(FHosts->CodePage());
     SDL_Event e;
     std::vector<TVynInputEvent> out;
     const uint32_t mainId = FormMain.Window() ? FormMain.Window()->WindowID() : 0;
