@@ -76,6 +76,12 @@ TEST_F(ProgramTest, TypedTextTakesTheCodePageOfTheLanguage) {
         Type("\xC5\x82\xC3\xA9");
         main.RunOnePass();
         EXPECT_EQ(services.Typed, c.Want);
+        // Back to English (1252) on the options page: typing follows.
+        gGameApp->ChangeLocale("eng");
+        services.Typed.clear();
+        Type("\xC5\x82\xC3\xA9");
+        main.RunOnePass();
+        EXPECT_EQ(services.Typed, "?\xE9");
         main.Shutdown();
     }
 }
