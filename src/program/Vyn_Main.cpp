@@ -67,8 +67,8 @@ void TVynMain::Start() {
     SetRandomSeed(GAME_START_SEED);
     GeneralRandom::Randomize();
 
-    // The video system first, so the loading window can show; a failure (no display among
-    // them) is reported once the log exists, when the main window cannot be made.
+    // The video system first, so the loading window can show; a failure (no display, say) is
+    // reported once the log exists, when the main window cannot be made.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     try {
         StartVideoSystem();
