@@ -1,8 +1,10 @@
 #pragma once
 // The long-lived services the game application owns, each behind a narrow seam of our own, and
 // the factory that makes them. The default factory makes the real renderer, sound and music
-// libraries, and null forms of what is not built yet (the main menu screen, the networking object,
-// the running game's screens, the main object's lock and dialogs); tests install recording fakes.
+// libraries and networking object, and the headless forms of the rest: null screens (the main
+// menu, the running game's screen and minimap), no multiplayer command queue, a lock that is always
+// free and questions answered yes. The program installs its own services with the real screens
+// and the main object's lock and dialogs; tests install recording fakes.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,7 +55,7 @@ public:
     virtual void Paint() = 0;
 };
 
-// A main menu that shows nothing and ignores input, until the real screen is there.
+// A main menu that shows nothing and ignores input: the headless form.
 class TVynMainMenuNull : public TVynMainMenu {
 public:
     void ShowScreen(TMenuScreen, const std::string&, TGameResultMsg) override {}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Vyn_PlatformInput.h"
+#include "Vyn_PlatformWindow.h"
 
 namespace {
 SDL_Window* gParent = nullptr;
@@ -34,7 +35,9 @@ int RunBox(const std::string& Text, const std::string& Caption, Uint32 Flags, co
     data.numbuttons = Count;
     data.buttons = Buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    // On a driver that shows nothing, SDL would still open its box on any display it can reach
+    // and wait there for a click nobody sees.
+    if (HeadlessVideoDriver() || SDL_ShowMessageBox(&data, &pressed) != 0) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         return -1;
     }

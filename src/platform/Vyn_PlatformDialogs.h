@@ -1,7 +1,8 @@
 #pragma once
 // Modal message boxes over the game window, through SDL. Texts are in the locale's code page.
-// When SDL cannot show a box (no video system, the offscreen driver) the text goes to stderr
-// and a question takes its default answer.
+// When SDL cannot show a box (no display) or the video driver shows nothing (offscreen, dummy,
+// also when only SDL_VIDEODRIVER names it), the text goes to stderr and a question takes its
+// default answer.
 #include <cstdint>
 #include <string>
 

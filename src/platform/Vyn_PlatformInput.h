@@ -35,6 +35,9 @@ class TVynInputConverter {
 public:
     // Typed text is converted from UTF-8 into this code page ("1250"; empty means 1252).
     explicit TVynInputConverter(std::string CodePage = "");
+    // The player's language changed.
+    void SetCodePage(const std::string& CodePage) { FCodePage = CodePage; }
+    const std::string& CodePage() const { return FCodePage; }
     // Appends the game's events for one SDL event; events the game does not use add nothing.
     void Convert(const SDL_Event& E, std::vector<TVynInputEvent>& Out);
     TShiftState Shift() const;

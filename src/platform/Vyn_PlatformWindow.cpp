@@ -1,6 +1,8 @@
 #include "Vyn_PlatformWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <strings.h>
 
 #include <SDL.h>
 
@@ -11,9 +13,33 @@ static std::string SDLError() {
     return e && *e ? e : "no reason given";
 }
 
-TVynWindow::TVynWindow(const std::string& Title, int32_t Width, int32_t Height, bool Hidden) {
+static bool IsHeadlessDriverName(const char* Name) {
+    return Name && (strcasecmp(Name, "offscreen") == 0 || strcasecmp(Name, "dummy") == 0);
+}
+
+static bool EnvSet(const char* Name) {
+    const char* v = std::getenv(Name);
+    return v && *v;
+}
+
+bool HeadlessVideoDriver() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return IsHeadlessDriverName(SDL_GetCurrentVideoDriver());
+    return IsHeadlessDriverName(std::getenv("SDL_VIDEODRIVER"));
+}
+
+void StartVideoSystem() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EGameError("Unable to start the video system: " + SDLError());
+    if (EnvSet("SDL_VIDEODRIVER") || !IsHeadlessDriverName(SDL_GetCurrentVideoDriver())) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+        throw EGameError("Unable to start the video system: there is no display to open the window on "
+                         "(neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    throw EGameError("Unable to start the video system: the display cannot be reached");
+}
+
+TVynWindow::TVynWindow(const std::string& Title, int32_t Width, int32_t Height, bool Hidden) {
+    StartVideoSystem();
     FOwnsVideo = true;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

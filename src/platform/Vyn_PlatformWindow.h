@@ -16,6 +16,15 @@ public:
     virtual bool SetSwapInterval(int32_t Interval) = 0;
 };
 
+// Starts SDL's video system (to be paired with SDL_QuitSubSystem(SDL_INIT_VIDEO)). With no display
+// reachable SDL falls back to its offscreen or dummy driver, where a window is invisible: those
+// are refused unless the environment names one in SDL_VIDEODRIVER (tools and tests drawing
+// off-screen do). Raises EGameError with the reason.
+void StartVideoSystem();
+// Whether the video driver in use, or the one SDL_VIDEODRIVER names before the video system
+// starts, shows nothing on a display (offscreen, dummy).
+bool HeadlessVideoDriver();
+
 class TVynWindow : public TVynGLContext {
 public:
     // Opens a window of Width x Height pixels with an OpenGL compatibility context (RGBA 32 bits,

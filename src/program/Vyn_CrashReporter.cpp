@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -45,6 +46,9 @@ char* gHelperArgv[7];
 char gHelperSwitch[32];
 int gRawFd = -1;
 bool gInstalled = false;
+// The crashed copy waits this long for the report writer (its box waits for the player), then
+// ends it: the zip is written before the box shows.
+volatile uint32_t gHelperLimitMs = 120000;
 struct sigaction gOldActions[std::size(SIGNALS)];
 std::terminate_handler gOldTerminate = nullptr;
 
@@ -87,6 +91,32 @@ void WriteNumber(int N) {
     WriteRaw(b + i);
 }
 
+uint64_t MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+}
+
+// Async-signal-safe: polls the writer and ends it once the time limit has passed.
+void WaitForHelper(pid_t P) {
+    const uint64_t start = MonotonicMs();
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(P, &status, WNOHANG);
+        if (r == P || (r < 0 && errno != EINTR)) return;
+        if (MonotonicMs() - start >= gHelperLimitMs) break;
+        const timespec pause{0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(P, SIGKILL);
+    int status = 0;
+    while (waitpid(P, &status, 0) < 0 && errno == EINTR) {
+    }
+    static const char late[] = "The crash report writer did not finish in time and was ended.\n";
+    if (write(STDERR_FILENO, late, sizeof(late) - 1) < 0) {
+    }
+}
+
 void OnSignal(int Sig, siginfo_t*, void*) {
     static volatile sig_atomic_t busy = 0;
     if (!busy) {
@@ -107,11 +137,7 @@ void OnSignal(int Sig, siginfo_t*, void*) {
                 execve(gHelperPath, gHelperArgv, environ);
                 _exit(127);
             }
-            if (p > 0) {
-                int status = 0;
-                while (waitpid(p, &status, 0) < 0 && errno == EINTR) {
-                }
-            }
+            if (p > 0) WaitForHelper(p);
         }
     }
     signal(Sig, SIG_DFL);
@@ -306,6 +332,10 @@ void SetTexts(const TVynCrashTexts& Texts) {
 
 const TVynCrashTexts& Texts() {
     return gTexts;
+}
+
+void SetHelperTimeLimit(uint32_t Ms) {
+    gHelperLimitMs = Ms;
 }
 
 void SetUploadAddress(const std::string& Address) {

@@ -5,6 +5,7 @@
 // SIGILL, SIGABRT) runs on an alternate stack and only writes the raw frames into a file opened
 // beforehand; a fresh copy of the program, started from the handler, then names the frames and
 // writes the zip, so nothing unsafe runs inside the signal handler.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -44,6 +45,8 @@ void Uninstall();
 void SetReportFolder(const std::string& Folder, const std::string& LogFile, const std::string& SettingsFile);
 void ClearReportFolder();
 void SetHandler(THandler Handler);
+// How long a crashed copy waits for the program writing its signal's report before ending it.
+void SetHelperTimeLimit(uint32_t Ms);
 void SetTexts(const TVynCrashTexts& Texts);
 const TVynCrashTexts& Texts();
 // Empty: nothing is ever sent.

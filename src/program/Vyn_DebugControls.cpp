@@ -21,6 +21,7 @@
 #include "Vyn_SoundHooks.h"
 #include "Vyn_TextLibrary.h"
 #include "Vyn_Utils.h"
+#include "menu/Vyn_InterfaceMainMenu.h"
 #include "players/Vyn_PlayerAI.h"
 #include "players/Vyn_PlayersCollection.h"
 #include "units/Vyn_Units.h"
@@ -342,7 +343,7 @@ void TVynDebugControls::ShowUnits() {
 
 void TVynDebugControls::ExportMainMenu() {
     if (!gGameApp) return;
-    auto* menu = dynamic_cast<TVynUserInterface*>(gGameApp->MainMenuInterface.get());
+    TVynMainMenuInterface* menu = MainMenuInterfaceOf(gGameApp->MainMenuInterface.get());
     if (!menu) return;
     ForceDirectories(ExeDir + "Export/");
     try {

@@ -67,10 +67,15 @@ void TVynMain::Start() {
     SetRandomSeed(GAME_START_SEED);
     GeneralRandom::Randomize();
 
-    // The video system first, so the loading window can show; a failure is reported once the
-    // log exists, when the main window cannot be made.
+    // The video system first, so the loading window can show; a failure (no display, say) is
+    // reported once the log exists, when the main window cannot be made.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    FVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    try {
+        StartVideoSystem();
+        FVideo = true;
+    } catch (const EGameError&) {
+        FVideo = false;
+    }
     FormLoading.VersionText = GAME_VERSION;
     FormLoading.Show();
 
@@ -120,6 +125,7 @@ void TVynMain::DoToggleFullscreen(bool ReturnToOptions) {
         [this](const std::string& T) { FormLoading.LoadingText(T); },
         [this](int32_t Panel, const std::string& Text) { SetStatusText(Panel, Text); }, services);
     FHosts->InstallLate();
+    FInput->SetCodePage(FHosts->CodePage());
     gGameApp->ShowStartPage(ReturnToOptions);
 
     LogLine("ToggleFullscreen");
@@ -252,6 +258,9 @@ void TVynMain::ShowAbout() {
 }
 
 void TVynMain::DispatchEvents() {
+    // Typed text follows the player's language, also after a change on the options page.
+    FHosts->FollowLocale();
+    FInput->SetCodePage(FHosts->CodePage());
     SDL_Event e;
     std::vector<TVynInputEvent> out;
     const uint32_t mainId = FormMain.Window() ? FormMain.Window()->WindowID() : 0;

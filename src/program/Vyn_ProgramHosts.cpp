@@ -86,10 +86,16 @@ void TVynProgramHosts::UninstallEarly() {
 }
 
 void TVynProgramHosts::InstallLate() {
-    const std::string cp = LocaleCodePage();
-    FUI = std::make_unique<TVynUIHostSDL>(cp);
+    FCodePage = LocaleCodePage();
+    FUI = std::make_unique<TVynUIHostSDL>(FCodePage);
     SetUIHost(FUI.get());
-    SetDialogCodePage(cp);
+    SetDialogCodePage(FCodePage);
+}
+
+void TVynProgramHosts::FollowLocale() {
+    if (!FUI || LocaleCodePage() == FCodePage) return;
+    UninstallLate();
+    InstallLate();
 }
 
 void TVynProgramHosts::UninstallLate() {

@@ -3,6 +3,7 @@
 // clipboard and click sounds, the viewport's window and settings, and the sound listener that
 // follows the camera.
 #include <memory>
+#include <string>
 
 class TVynMain;
 class TVynSDLCursorHost;
@@ -20,6 +21,10 @@ public:
     // With the game application: the hosts that read its settings and locale.
     void InstallLate();
     void UninstallLate();
+    // The code page of the player's language, for typed and pasted text and the message boxes;
+    // FollowLocale takes it anew after a change of language.
+    const std::string& CodePage() const { return FCodePage; }
+    void FollowLocale();
 
 private:
     TVynMain& FMain;
@@ -27,4 +32,5 @@ private:
     std::unique_ptr<TVynUIHost> FUI;
     std::unique_ptr<TViewportHost> FViewport;
     std::unique_ptr<TVynSoundListener> FListener;
+    std::string FCodePage;
 };

@@ -43,9 +43,10 @@ public:
                    (MaskMode ? Trimmed[Id].Read : Trimmed[Id].Px != nullptr)) {
             const TTrimmedSprite& t = Trimmed[Id];
             FTrimmed = true;
+            // The pixel rows are released before the masks are painted, and a sprite without a
+            // mask has no mask rows (its mask is 0 everywhere): no offset is taken from null.
             FSpans = t.Px;
-            FPx = t.Px + FHeight;
-            // A sprite without a mask has no mask rows: its mask is 0 everywhere.
+            FPx = t.Px ? t.Px + FHeight : nullptr;
             FMaskSpans = t.Mask;
             FMask = t.Mask ? reinterpret_cast<const uint8_t*>(t.Mask + FHeight) : nullptr;
         } else
@@ -72,6 +73,7 @@ public:
             FPx += Count;
             return out;
         }
+        if (Count == 0) return FScratch.data();
         for (int32_t x = 0; x < Count; x++) FScratch[size_t(x)] = uint32_t(FMask[x]) << 24 | 0xFFFFFFu;
         FMask += Count;
         return FScratch.data();

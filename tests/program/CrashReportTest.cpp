@@ -68,17 +68,7 @@ std::string LogEntry(const std::vector<std::string>& V) {
     return "";
 }
 
-// Runs Body in a child process and returns its wait status.
-template <typename F> int InChild(F Body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        Body();
-        _exit(99);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
+using progfix::InChild;
 
 // A real null dereference, not caught as undefined behaviour before it faults.
 __attribute__((no_sanitize("undefined"), noinline)) void StoreThroughNull(volatile int* P) {
@@ -115,6 +105,7 @@ TEST_F(ProgramTest, ExceptionInASinglePlayerGameLeavesTheGamesFiles) {
         main.RunOnePass();
         _exit(main.Crashed() ? 0 : 3);
     });
+    ASSERT_NE(status, -1) << "the child never ended";
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const auto zips = ZipsIn(ExeDir + "Logs");
@@ -146,6 +137,7 @@ TEST_F(ProgramTest, NullDereferenceInTheMenuLeavesLogAndSettings) {
         main.RunOnePass();
         _exit(4);
     });
+    ASSERT_NE(status, -1) << "the crash report waited for ever";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the crash ends the program";
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     const auto zips = ZipsIn(ExeDir + "Logs");
@@ -169,6 +161,33 @@ TEST_F(ProgramTest, NullDereferenceInTheMenuLeavesLogAndSettings) {
 }
 #endif
 
+// A report writer that never ends (its box waiting for a click nobody gives) is ended after the
+// time limit, and the crashed copy ends too.
+TEST_F(ProgramTest, AReportWriterThatNeverEndsIsEndedInTime) {
+    WriteSettings();
+    const std::string writer = ExeDir + "hanging_writer.sh";
+    WriteFileText(writer, "#!/bin/sh\nexec sleep 600\n");
+    std::filesystem::permissions(writer, std::filesystem::perms::owner_all);
+    const int status = InChild(
+        [&] {
+            TFakeClock clock(1000);
+            TVynMainOptions o = Hidden();
+            o.CrashHelper = writer;
+            TVynMain main(o);
+            main.Start();
+            CrashReporter::SetHelperTimeLimit(200);
+            gGameApp->UITimer.OnTimer = [] { StoreThroughNull(nullptr); };
+            clock.Advance(500);
+            main.RunOnePass();
+            _exit(4);
+        },
+        60);
+    std::filesystem::remove(writer);
+    ASSERT_NE(status, -1) << "the crashed copy waited for ever";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+}
+
 // std::terminate with an exception in flight writes one report, not a second one for the abort.
 TEST_F(ProgramTest, TerminateWritesOneReport) {
     WriteSettings();
@@ -181,6 +200,7 @@ TEST_F(ProgramTest, TerminateWritesOneReport) {
             std::terminate();
         }
     });
+    ASSERT_NE(status, -1) << "the child never ended";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     const auto zips = ZipsIn(ExeDir + "Logs");

@@ -74,6 +74,28 @@ TEST_F(ProgramTest, F11TwiceRestoresTheLayout) {
     EXPECT_EQ(gGameApp->Renderer->ScreenY(), h);
 }
 
+// Debug, Export MainMenu: the main menu's master control makes Export/MainMenu.txt (empty, as
+// its writer leaves it).
+TEST_F(ProgramTest, ExportMainMenuWritesTheMenusControls) {
+    TVynMain main(Hidden());
+    main.Start();
+    TFormMain& form = main.FormMain;
+    form.HandleInput(KeyUp(VK_F1 + 10));
+    ASSERT_TRUE(form.ControlsVisible());
+    const std::string file = ExeDir + "Export/MainMenu.txt";
+    WriteFileText(file, "an earlier export");
+    auto click = [&](int32_t X, int32_t Y) {
+        EXPECT_TRUE(form.DebugControls()->HandleInput(Mouse(ik_MouseDown, X, Y)));
+        form.DebugControls()->HandleInput(Mouse(ik_MouseUp, X, Y));
+    };
+    click(95, 10);  // "Debug" on the menu bar
+    click(60, 143); // its sixth item, below five of 22 pixels
+    main.RunOnePass();
+    ASSERT_TRUE(FileExists(file));
+    EXPECT_EQ(ReadFileText(file), "");
+    std::filesystem::remove_all(ExeDir + "Export");
+}
+
 TEST(DebugTools, MenusHoldEveryItem) {
     EXPECT_EQ(TVynDebugControls::MenuCaptions(0), (std::vector<std::string>{"Open mission...", "Edit mission...", "", "Exit"}));
     EXPECT_EQ(TVynDebugControls::MenuCaptions(1).size(), 7u);

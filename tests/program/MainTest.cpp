@@ -192,6 +192,24 @@ TEST_F(ProgramTest, StartWithoutAWindowFailsClearly) {
     EXPECT_EQ(gLog, nullptr);
 }
 
+// With no display and no driver asked for, the program says so and ends with 1 instead of running
+// unseen on a driver that shows nothing.
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEndsWith1) {
+    const int status = progfix::InChild(
+        [] {
+            for (const char* v : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(v);
+            SDL_Quit();
+            _exit(RunProgram(0, nullptr));
+        },
+        60);
+    ASSERT_NE(status, -1) << "the program ran on without a display";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Qor Vantor could not start: "), std::string::npos) << log;
+    EXPECT_NE(log.find("no display"), std::string::npos) << log;
+}
+
 // Quit and the display change come from a screen's own handler: they run after the event, so the
 // application that handles the event is still there when it returns.
 TEST_F(ProgramTest, StopAndDisplayChangeFromAHandlerRunAfterTheEvent) {

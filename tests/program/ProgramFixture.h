@@ -4,7 +4,13 @@
 // answers with the test's choice.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +46,32 @@ inline bool& BoxAnswer() {
 inline bool RecordBox(const std::string& Text, const std::string& Caption, bool Question) {
     Boxes().push_back({Text, Caption, Question});
     return BoxAnswer();
+}
+
+// The wait status of a child; a child still running after Seconds is killed and reported as
+// status -1, so a hang fails the test instead of stopping the run.
+inline int WaitBounded(pid_t Pid, int Seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    int status = 0;
+    while (waitpid(Pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
+// Runs Body in a child process and returns its wait status (-1: it never ended).
+template <typename F> int InChild(F Body, int Seconds = 120) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        Body();
+        _exit(99);
+    }
+    return WaitBounded(pid, Seconds);
 }
 
 inline const std::string& DemoPackDir() {

@@ -178,11 +178,14 @@ TEST_F(MapEdTest, TheLoadPageListsTheMapsAndLoadsTheChosenOne) {
     ASSERT_GT(S->List_Load->Count(), 0);
     EXPECT_EQ(S->List_Load->ItemIndex, 0);
     const std::string name = S->List_Load->GetItem(0);
+    EXPECT_EQ(gGame->MissionFile.find(name + ".dat"), std::string::npos) << "a new map before the load";
     ClickOn(S->Button_Load);
-    TVynMapEdInterface* loaded = mapedfix::Editor();
+    // The old screen is gone with its game; the new game is the chosen map's.
+    S = mapedfix::Editor();
+    TVynMapEdInterface* loaded = S;
     ASSERT_NE(loaded, nullptr);
-    EXPECT_NE(loaded, S);
     EXPECT_TRUE(gGame->IsMapEditorMode());
+    EXPECT_NE(gGame->MissionFile.find(name + "/" + name + ".dat"), std::string::npos) << gGame->MissionFile;
     EXPECT_EQ(loaded->Label_MapName->Caption, name);
     EXPECT_EQ(loaded->Radio_Load_MapType->ItemIndex, 0);
 }

@@ -43,6 +43,12 @@ TTaskMining* StartCycle(TVynUnit* U, TWareKind Product = wk_None) {
     return t;
 }
 
+// Whether the unit is on a mining task: what tells that a task ended, where its address could be
+// the next task's.
+bool Mining(const TVynUnit* U) {
+    return U->UnitTask && U->UnitTask->TaskName == utk_Mining;
+}
+
 uint32_t WorkBits(const TVynHouse* H) {
     return H->Action->SubAction & 0x1F;
 }
@@ -184,8 +190,8 @@ TEST(TaskMining, StoneGoneOnTheWay) {
     EXPECT_EQ(task->GetWorkPlan().Loc, other);
     // That one goes too: no stone is left, and the task gives up.
     w.Terrain.Land(P(other.X, uint16_t(other.Y - 1))).Terrain = 0;
-    for (t = 0; t < 500 && cutter->UnitTask == task; t++) w.Tick();
-    EXPECT_NE(cutter->UnitTask, task);
+    for (t = 0; t < 500 && Mining(cutter); t++) w.Tick();
+    EXPECT_FALSE(Mining(cutter)) << "no stone left: the task ends";
 }
 
 TEST(TaskMining, ActivityText) {
@@ -487,8 +493,8 @@ TEST(TaskMining, WoodcutterTreeGoneOnTheWay) {
     EXPECT_NE(second, first);
     EXPECT_TRUE(w.Terrain.ObjectIsTreeStage(second, 4));
     for (uint16_t x = 3; x <= 11; x++) w.Terrain.Land(P(x, 3)).Obj = 37;
-    for (t = 0; t < 500 && cutter->UnitTask == task; t++) w.Tick();
-    EXPECT_NE(cutter->UnitTask, task) << "no tree left: the task ends";
+    for (t = 0; t < 500 && Mining(cutter); t++) w.Tick();
+    EXPECT_FALSE(Mining(cutter)) << "no tree left: the task ends";
     EXPECT_EQ(home->GetOutputCount(wk_Trunk), 0);
 }
 
