@@ -579,8 +579,9 @@ void TVynInterfaceGamePlay::LeftRelease() {
         const THouseKind kind = THouseKind(CursorState.Tag1);
         if (gLocalPlayer && Queue() && gLocalPlayer->CanAddHousePlan(cell, kind)) {
             Queue()->IssueHousePlan(pc_AddHousePlan, kind, cell);
-            // The road tool comes next, so the following clicks lay the house's road.
-            CursorState.Mode = cm_Road;
+            // The road tool comes next, pressed on the page, so the following clicks lay the
+            // house's road.
+            BuildButtonClick(Button_BuildRoad);
         } else
             CantPlace();
         break;
