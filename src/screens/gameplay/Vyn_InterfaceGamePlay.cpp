@@ -363,6 +363,10 @@ void TVynInterfaceGamePlay::SetViewMapSize(int32_t X, int32_t Y) {
     View.Viewport->SetMapSize(X, Y);
 }
 
+TVynRect TVynInterfaceGamePlay::VisibleFrame() const {
+    return View.Viewport->GetMinimapFrame();
+}
+
 void TVynInterfaceGamePlay::ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {
     View.Viewport->ScrollByEdgeAndKeys(FrameTimeMs);
 }

@@ -132,6 +132,7 @@ public:
     void ClearScrollKeys() override;
     TVynPointI ViewScreenSize() const override;
     void SetViewMapSize(int32_t X, int32_t Y) override;
+    TVynRect VisibleFrame() const override;
     void ScrollByEdgeAndKeys(uint32_t FrameTimeMs) override;
     void SaveViewport(TVynMemoryStream& S) const override;
     void LoadViewport(TVynMemoryStream& S) override;

@@ -1,0 +1,105 @@
+// What the running game reads of the gameplay screen's view: the alerts ask which tiles are in
+// sight.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GamePlaySupport.h"
+#include "Vyn_Alerts.h"
+#include "Vyn_Defaults.h"
+#include "Vyn_GameCommands.h"
+#include "Vyn_RenderHooks.h"
+#include "Vyn_SoundHooks.h"
+#include "Vyn_Terrain.h"
+#include "houses/Vyn_Houses.h"
+#include "players/Vyn_PlayersCollection.h"
+#include "units/Vyn_Units_Warrior.h"
+
+namespace {
+
+class TNoticeRecorder : public TSoundLibNull {
+public:
+    TNoticeRecorder() : FWas(gSoundLib) { SetSoundLib(this); }
+    ~TNoticeRecorder() override { SetSoundLib(FWas); }
+    void PlayAttackNotice(TAttackNotification Notice) override { Notices.push_back(Notice); }
+    std::vector<TAttackNotification> Notices;
+
+private:
+    TSoundLib* FWas;
+};
+
+class TAlertIcons : public TRenderPool {
+public:
+    TAlertIcons() : FWas(gRenderPool) { SetRenderPool(this); }
+    ~TAlertIcons() override { SetRenderPool(FWas); }
+    void QueueAlertIcon(TVynPointF Loc, uint16_t Sprite, uint32_t) override { Icons.push_back({Loc, Sprite}); }
+    struct TIcon {
+        TVynPointF Loc;
+        uint16_t Sprite;
+    };
+    std::vector<TIcon> Icons;
+
+private:
+    TRenderPool* FWas;
+};
+
+class GamePlayView : public playfix::TDemoGame {
+protected:
+    void SetUp() override {
+        playfix::TDemoGame::SetUp();
+        if (HasFatalFailure()) return;
+        // The camera on the store, where the town's people walk.
+        const TVynPoint e = gLocalPlayer->FindHouse(hk_Store)->GetEntrance();
+        S->SetViewPosition({float(e.X), float(e.Y)});
+    }
+    TVynRect Frame() const { return S->View.Viewport->GetMinimapFrame(); }
+    // A map point in the middle of what the view shows.
+    TVynPointF InView() const {
+        const TVynRect r = Frame();
+        return {float(r.Left + r.Right) / 2, float(r.Top + r.Bottom) / 2};
+    }
+    // A map point well away from the view, inside the map.
+    TVynPointF OutOfView() const {
+        const TVynRect r = Frame();
+        const float y = float(r.Top + r.Bottom) / 2;
+        if (r.Right + 30 < gTerrain->MapX) return {float(r.Right + 30), y};
+        return {float(r.Left - 30), y};
+    }
+    static void RunTicks(int32_t N) {
+        for (int32_t i = 0; i < N && gGame; i++) gGame->GameTimerTick();
+    }
+};
+
+// An attack the player is looking at is not announced and keeps off the minimap; one out of view
+// is announced at the next update.
+TEST_F(GamePlayView, AttackInSightIsNotAnnounced) {
+    TNoticeRecorder sound;
+    const TVynPointF out = OutOfView();
+    ASSERT_FALSE(PointFInRect(out, Frame()));
+    const int8_t me = int8_t(gLocalPlayer->PlayerIndex);
+    gGame->Alerts->AddAttacked(InView(), me, an_Troops);
+    RunTicks(25); // two or three updates of the alerts
+    EXPECT_TRUE(sound.Notices.empty()) << "the attack in sight was announced";
+    ASSERT_GE(gGame->Alerts->GetCount(), 1);
+    EXPECT_FALSE(gGame->Alerts->GetAlert(0)->IsShownOnMinimap());
+
+    gGame->Alerts->AddAttacked(out, me, an_Town);
+    RunTicks(11);
+    EXPECT_EQ(sound.Notices, std::vector<TAttackNotification>{an_Town});
+}
+
+// A beacon in sight is queued for the map; one far off is not.
+TEST_F(GamePlayView, BeaconsInSightAreDrawnOnTheMap) {
+    TAlertIcons pool;
+    const TVynPointF in = InView(), out = OutOfView();
+    gGame->GameInputProcess->IssueBeacon(pc_MapBeacon, in);
+    gGame->GameInputProcess->IssueBeacon(pc_MapBeacon, out);
+    ASSERT_EQ(gGame->Alerts->GetCount(), 2);
+    gGame->Alerts->Paint();
+    ASSERT_EQ(pool.Icons.size(), 1u);
+    EXPECT_FLOAT_EQ(pool.Icons[0].Loc.X, in.X);
+    EXPECT_FLOAT_EQ(pool.Icons[0].Loc.Y, in.Y);
+    EXPECT_EQ(pool.Icons[0].Sprite, 250);
+}
+
+} // namespace
