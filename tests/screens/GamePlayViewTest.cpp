@@ -1,5 +1,5 @@
 // What the running game reads of the gameplay screen's view: the alerts ask which tiles are in
-// sight.
+// sight, and the team names follow the units in sight from tick to tick.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,7 +32,9 @@ class TAlertIcons : public TRenderPool {
 public:
     TAlertIcons() : FWas(gRenderPool) { SetRenderPool(this); }
     ~TAlertIcons() override { SetRenderPool(FWas); }
-    void QueueAlertIcon(TVynPointF Loc, uint16_t Sprite, uint32_t) override { Icons.push_back({Loc, Sprite}); }
+    void QueueAlertIcon(TVynPointF Loc, uint16_t Sprite, uint32_t) override {
+        Icons.push_back({Loc, Sprite});
+    }
     struct TIcon {
         TVynPointF Loc;
         uint16_t Sprite;
@@ -100,6 +102,36 @@ TEST_F(GamePlayView, BeaconsInSightAreDrawnOnTheMap) {
     EXPECT_FLOAT_EQ(pool.Icons[0].Loc.X, in.X);
     EXPECT_FLOAT_EQ(pool.Icons[0].Loc.Y, in.Y);
     EXPECT_EQ(pool.Icons[0].Sprite, 250);
+}
+
+// Names are collected every third interface tick and painted every frame, while game ticks run
+// in between: a named unit that dies and would be freed meanwhile stays readable until the next
+// collection lets it go, and no frame paints it.
+TEST_F(GamePlayView, TeamNamesOutliveNoUnitTheyName) {
+    gGame->ShowTeamNames = true;
+    S->UpdateState(3);
+    TVynUnit* victim = nullptr;
+    for (TVynUnit* u : S->NameUnits)
+        if (!dynamic_cast<TVynUnitWarrior*>(u) && u->Owner == gLocalPlayer->PlayerIndex) victim = u;
+    ASSERT_NE(victim, nullptr) << "the store's people are in sight";
+    const int32_t id = int32_t(victim->ID);
+    victim->KillUnit();
+    // Enough ticks for the dying to end and the freeing pass to run.
+    for (int32_t i = 0; i < 80; i++) {
+        RunTicks(1);
+        const TVynUnit* u = gLocalPlayer->Units.GetUnitByID(id);
+        if (!u || u->IsDead) break;
+    }
+    RunTicks(2);
+    S->Paint();
+    TVynUnit* held = gLocalPlayer->Units.GetUnitByID(id);
+    ASSERT_NE(held, nullptr) << "freed while the names still held it";
+    EXPECT_TRUE(held->IsDead);
+    // The next collection gives the unit back; the next tick frees it.
+    S->UpdateState(6);
+    for (TVynUnit* u : S->NameUnits) EXPECT_NE(u, held);
+    RunTicks(1);
+    EXPECT_EQ(gLocalPlayer->Units.GetUnitByID(id), nullptr);
 }
 
 } // namespace

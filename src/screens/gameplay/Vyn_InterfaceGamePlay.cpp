@@ -199,6 +199,7 @@ void TVynInterfaceGamePlay::CreateScreenPanels() {
 
 TVynInterfaceGamePlay::~TVynInterfaceGamePlay() {
     ReleaseDirectionSelector();
+    ReleaseNameUnits();
     // The minimap view's sources go before the controls that read them.
     View.DetachMinimap(*MinimapView);
 }
@@ -537,20 +538,34 @@ void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
     }
 
     if (Tick % 3 == 0) {
-        NameUnits.clear();
-        if (gGame && gGame->ShowTeamNames) CollectNameUnits();
+        if (gGame && gGame->ShowTeamNames)
+            CollectNameUnits();
+        else
+            ReleaseNameUnits();
     }
     UpdatePanelsState(Tick);
 }
 
 void TVynInterfaceGamePlay::CollectNameUnits() {
-    if (Players()) Players()->GetUnitsInRect(View.Viewport->GetMinimapFrame(), NameUnits);
+    ReleaseNameUnits();
+    if (!Players()) return;
+    std::vector<TVynUnit*> inSight;
+    Players()->GetUnitsInRect(View.Viewport->GetMinimapFrame(), inSight);
+    NameUnits.reserve(inSight.size());
+    for (TVynUnit* u : inSight) NameUnits.push_back(u->GetUnitPointer());
+}
+
+void TVynInterfaceGamePlay::ReleaseNameUnits() {
+    // During the game's teardown the release does nothing: the units are gone already.
+    for (TVynUnit*& u : NameUnits) DropUnitPointer(u);
+    NameUnits.clear();
 }
 
 void TVynInterfaceGamePlay::Paint() {
     if (gGame && gGame->ShowTeamNames && gTerrain && Players())
         for (const TVynUnit* u : NameUnits) {
-            if (u->Owner < 0 || u->Owner >= Players()->Count()) continue;
+            // A unit that died since the collection is held, not shown.
+            if (u->IsDeadOrDying() || u->Owner < 0 || u->Owner >= Players()->Count()) continue;
             const TVynPlayer& owner = Players()->GetPlayer(u->Owner);
             Label_TeamName->SetCaption(owner.PlayerName);
             Label_TeamName->FontColor = LightenColor(owner.FlagColor);

@@ -49,6 +49,8 @@ public:
     TVynPointI SelectionStart;
     uint8_t RatioTab = 1;
     std::unique_ptr<TVynSavesCollection> SavesList;
+    // The units whose names are shown, each held by a reference until the next collection, so
+    // that ticks between two collections cannot free them.
     std::vector<TVynUnit*> NameUnits;
     std::string LastSaveName;
     uint8_t LastSchoolUnit = 0;
@@ -470,7 +472,9 @@ private:
     void Minimap_RightClick(int32_t X, int32_t Y);
     void Minimap_Click(int32_t X, int32_t Y);
     void UpdateClockUI();
+    // Gives back the held name units, then takes those in sight.
     void CollectNameUnits();
+    void ReleaseNameUnits();
 
     // --- Map input ---
     bool MayOrder() const;

@@ -235,7 +235,6 @@ void TVynInterfaceGamePlay::KeyDown(uint16_t Key, TShiftState Shift) {
     case 'T':
         if (gGame && (MultiplayerGame || gGame->Mode == sm_MultiplayerReplay)) {
             gGame->ShowTeamNames = true;
-            NameUnits.clear();
             CollectNameUnits();
         }
         break;
