@@ -176,7 +176,8 @@ TEST(Viewport, SaveLoadSaveKeepsTheBytes) {
 // be asked of it.
 TEST(Viewport, NonFinitePositionLoadsOntoTheMap) {
     const float nan = std::nanf(""), inf = INFINITY;
-    const TVynPointF cases[] = {{nan, 40}, {40, nan}, {nan, nan}, {inf, 40}, {-inf, -inf}, {40, inf}, {inf, nan}};
+    const TVynPointF cases[] = {{nan, 40},    {40, nan}, {nan, nan}, {inf, 40},
+                                {-inf, -inf}, {40, inf}, {inf, nan}};
     for (const TVynPointF p : cases) {
         SCOPED_TRACE(std::to_string(p.X) + ", " + std::to_string(p.Y));
         TVynMemoryStream s;

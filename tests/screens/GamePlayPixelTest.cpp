@@ -119,7 +119,8 @@ TEST_F(GamePlayPixels, SaveWithANonFiniteCameraLoadsAndDraws) {
         TVynInterfaceGamePlay* s = playfix::Screen();
         ASSERT_NE(s, nullptr) << Program.LogText();
         const TVynPointF p = s->ViewPosition();
-        EXPECT_TRUE(p.X >= 1 && p.X <= gTerrain->MapX && p.Y >= 0 && p.Y <= gTerrain->MapY) << p.X << ", " << p.Y;
+        EXPECT_TRUE(p.X >= 1 && p.X <= gTerrain->MapX && p.Y >= 0 && p.Y <= gTerrain->MapY)
+            << p.X << ", " << p.Y;
         if (cam.Y == 30) {
             EXPECT_FLOAT_EQ(p.Y, 30) << "the coordinate that was a number is kept";
         }
