@@ -1,5 +1,5 @@
 // What the running game reads of the gameplay screen's view: the alerts ask which tiles are in
-// sight, and the team names follow the units in sight from tick to tick.
+// sight, the team names follow the units in sight from tick to tick, and the debug texts.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -132,6 +132,59 @@ TEST_F(GamePlayView, TeamNamesOutliveNoUnitTheyName) {
     for (TVynUnit* u : S->NameUnits) EXPECT_NE(u, held);
     RunTicks(1);
     EXPECT_EQ(gLocalPlayer->Units.GetUnitByID(id), nullptr);
+}
+
+// The debug texts show only under their switches; the switches are off in a build.
+TEST_F(GamePlayView, DebugTextsFollowTheirSwitches) {
+    S->UpdateState(3);
+    for (TVynLabel* l : S->Label_Debug) EXPECT_FALSE(l->Visible);
+    EXPECT_FALSE(S->Label_Evaluation->Visible);
+
+    SW_SHOW_RENDER_COUNTS = SW_SHOW_POINTER_TOTALS = SW_SHOW_COMMAND_COUNT = true;
+    SW_SHOW_SOUND_DEBUG = SW_SHOW_ARMY_EVALUATION = true;
+    S->UpdateState(6);
+    SW_SHOW_RENDER_COUNTS = SW_SHOW_POINTER_TOTALS = SW_SHOW_COMMAND_COUNT = false;
+    SW_SHOW_SOUND_DEBUG = SW_SHOW_ARMY_EVALUATION = false;
+    const std::string units = std::to_string(gPlayers->GetUnitCount()) + " units on map|";
+    EXPECT_EQ(S->Label_Debug[0]->Caption.rfind(units, 0), 0u) << S->Label_Debug[0]->Caption;
+    EXPECT_NE(S->Label_Debug[0]->Caption.find(" sprites/rendered|"), std::string::npos);
+    EXPECT_NE(S->Label_Debug[0]->Caption.find(" controls rendered"), std::string::npos);
+    EXPECT_EQ(S->Label_Debug[1]->Caption.rfind("Pointers: ", 0), 0u);
+    EXPECT_EQ(S->Label_Debug[2]->Caption,
+              std::to_string(gGame->GameInputProcess->Count()) + " commands stored");
+    EXPECT_FALSE(S->Label_Debug[3]->Visible) << "the network delay is for multiplayer games";
+    EXPECT_NE(S->Label_Debug[4]->Caption.find(" sounds playing"), std::string::npos);
+    EXPECT_TRUE(S->Label_Evaluation->Visible);
+    EXPECT_EQ(S->Label_Evaluation->Caption.rfind("Enemy 1: ", 0), 0u) << S->Label_Evaluation->Caption;
+    for (size_t i : {0, 1, 2, 4}) EXPECT_TRUE(S->Label_Debug[i]->Visible) << i;
+
+    S->UpdateState(9);
+    for (TVynLabel* l : S->Label_Debug) EXPECT_FALSE(l->Visible);
+}
+
+TEST(GamePlayScreenFrames, OutlinedOnlyUnderTheirSwitch) {
+    // The outlined shapes (the drop boxes' click catchers have no outline).
+    auto shapes = [](const TVynInterfaceGamePlay& S) {
+        std::vector<const TVynShape*> r;
+        for (const TVynControl* c : S.Panel_Main->Childs)
+            if (auto* s = dynamic_cast<const TVynShape*>(c); s && s->LineColor != 0) r.push_back(s);
+        return r;
+    };
+    EXPECT_TRUE(shapes(TVynInterfaceGamePlay(1024, 768, false, false, nullptr)).empty());
+    SW_SHOW_SCREEN_FRAMES = true;
+    TVynInterfaceGamePlay s(1280, 1024, false, false, nullptr);
+    SW_SHOW_SCREEN_FRAMES = false;
+    const std::vector<const TVynShape*> f = shapes(s);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0]->AbsTop(), 96);
+    EXPECT_EQ(f[0]->Width, 1024);
+    EXPECT_EQ(f[0]->Height, 576);
+    EXPECT_EQ(f[0]->LineColor, 0xFF00FFFFu); // yellow
+    EXPECT_EQ(f[0]->FillColor, 0u);
+    EXPECT_EQ(f[1]->AbsTop(), 0);
+    EXPECT_EQ(f[1]->Height, 768);
+    EXPECT_EQ(f[1]->LineColor, 0xFF00FF00u); // green
+    EXPECT_FALSE(s.ControlUnderCursor(500, 300)) << "the outlines take no clicks";
 }
 
 } // namespace

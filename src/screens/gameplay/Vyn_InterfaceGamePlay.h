@@ -72,6 +72,10 @@ public:
     TVynLabel* Label_Clock;
     TVynLabel* Label_ClockSpeed;
     TVynImage* Image_DirectionCursor;
+    // Debug texts, each shown only under its switch: counts of units, sprites and controls;
+    // reference totals; stored commands; the network delay; busy sounds. Then the army evaluation.
+    std::array<TVynLabel*, 5> Label_Debug{};
+    TVynLabel* Label_Evaluation;
     TVynPanel* Panel_Column;
     std::array<TVynButton*, 4> Button_Tabs{};
     TVynButton* Button_Return;
@@ -472,6 +476,10 @@ private:
     void Minimap_RightClick(int32_t X, int32_t Y);
     void Minimap_Click(int32_t X, int32_t Y);
     void UpdateClockUI();
+    // The debug labels, each shown and filled only while its switch is on.
+    void UpdateDebugTexts();
+    // The sound sources playing now; 0 without a sound device.
+    int32_t BusySoundCount() const;
     // Gives back the held name units, then takes those in sight.
     void CollectNameUnits();
     void ReleaseNameUnits();
