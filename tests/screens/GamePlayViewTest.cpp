@@ -105,33 +105,36 @@ TEST_F(GamePlayView, BeaconsInSightAreDrawnOnTheMap) {
 }
 
 // Names are collected every third interface tick and painted every frame, while game ticks run
-// in between: a named unit that dies and would be freed meanwhile stays readable until the next
-// collection lets it go, and no frame paints it.
+// in between: a named unit that dies is freed by the world on time, no frame reads it after, and
+// a dying unit gets no name.
 TEST_F(GamePlayView, TeamNamesOutliveNoUnitTheyName) {
     gGame->ShowTeamNames = true;
     S->UpdateState(3);
     TVynUnit* victim = nullptr;
-    for (TVynUnit* u : S->NameUnits)
-        if (!dynamic_cast<TVynUnitWarrior*>(u) && u->Owner == gLocalPlayer->PlayerIndex) victim = u;
-    ASSERT_NE(victim, nullptr) << "the store's people are in sight";
-    const int32_t id = int32_t(victim->ID);
+    TVynUnit* other = nullptr;
+    for (const auto& n : S->NameUnits)
+        if (TVynUnit* u = gPlayers->GetUnitByID(n.ID);
+            u && !dynamic_cast<TVynUnitWarrior*>(u) && u->Owner == gLocalPlayer->PlayerIndex)
+            (victim ? other : victim) = u;
+    ASSERT_NE(other, nullptr) << "the store's people are in sight";
+    const int32_t id = victim->ID;
     victim->KillUnit();
-    // Enough ticks for the dying to end and the freeing pass to run.
-    for (int32_t i = 0; i < 80; i++) {
-        RunTicks(1);
-        const TVynUnit* u = gLocalPlayer->Units.GetUnitByID(id);
-        if (!u || u->IsDead) break;
-    }
-    RunTicks(2);
-    S->Paint();
-    TVynUnit* held = gLocalPlayer->Units.GetUnitByID(id);
-    ASSERT_NE(held, nullptr) << "freed while the names still held it";
-    EXPECT_TRUE(held->IsDead);
-    // The next collection gives the unit back; the next tick frees it.
+    // The ticks until the dying ends and the freeing pass runs, with the names of tick 3.
+    for (int32_t i = 0; i < 80 && gLocalPlayer->Units.GetUnitByID(id); i++) RunTicks(1);
+    EXPECT_EQ(gLocalPlayer->Units.GetUnitByID(id), nullptr) << "the names kept the dead unit";
+    S->Paint(); // the sanitizer sees any read of the freed unit
     S->UpdateState(6);
-    for (TVynUnit* u : S->NameUnits) EXPECT_NE(u, held);
-    RunTicks(1);
-    EXPECT_EQ(gLocalPlayer->Units.GetUnitByID(id), nullptr);
+    for (const auto& n : S->NameUnits) EXPECT_NE(n.ID, id);
+
+    // A live unit gets its name; dying, it keeps its place in the world but gets none.
+    S->NameUnits = {{other->ID, other->Owner}};
+    S->Label_TeamName->SetLeft(-100);
+    S->Paint();
+    EXPECT_NE(S->Label_TeamName->Left, -100);
+    other->KillUnit();
+    S->Label_TeamName->SetLeft(-100);
+    S->Paint();
+    EXPECT_EQ(S->Label_TeamName->Left, -100);
 }
 
 // The debug texts show only under their switches; the switches are off in a build.

@@ -224,7 +224,6 @@ void TVynInterfaceGamePlay::CreateScreenPanels() {
 
 TVynInterfaceGamePlay::~TVynInterfaceGamePlay() {
     ReleaseDirectionSelector();
-    ReleaseNameUnits();
     // The minimap view's sources go before the controls that read them.
     View.DetachMinimap(*MinimapView);
 }
@@ -563,10 +562,8 @@ void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
     }
 
     if (Tick % 3 == 0) {
-        if (gGame && gGame->ShowTeamNames)
-            CollectNameUnits();
-        else
-            ReleaseNameUnits();
+        NameUnits.clear();
+        if (gGame && gGame->ShowTeamNames) CollectNameUnits();
     }
     UpdatePanelsState(Tick);
     UpdateDebugTexts();
@@ -626,25 +623,22 @@ void TVynInterfaceGamePlay::UpdateDebugTexts() {
 }
 
 void TVynInterfaceGamePlay::CollectNameUnits() {
-    ReleaseNameUnits();
+    NameUnits.clear();
     if (!Players()) return;
     std::vector<TVynUnit*> inSight;
     Players()->GetUnitsInRect(View.Viewport->GetMinimapFrame(), inSight);
     NameUnits.reserve(inSight.size());
-    for (TVynUnit* u : inSight) NameUnits.push_back(u->GetUnitPointer());
-}
-
-void TVynInterfaceGamePlay::ReleaseNameUnits() {
-    // During the game's teardown the release does nothing: the units are gone already.
-    for (TVynUnit*& u : NameUnits) DropUnitPointer(u);
-    NameUnits.clear();
+    for (const TVynUnit* u : inSight) NameUnits.push_back({u->ID, u->Owner});
 }
 
 void TVynInterfaceGamePlay::Paint() {
     if (gGame && gGame->ShowTeamNames && gTerrain && Players())
-        for (const TVynUnit* u : NameUnits) {
-            // A unit that died since the collection is held, not shown.
-            if (u->IsDeadOrDying() || u->Owner < 0 || u->Owner >= Players()->Count()) continue;
+        for (const TNameUnit& n : NameUnits) {
+            // Game ticks may have run since the collection: only a unit its owner still has, alive,
+            // gets its name.
+            if (n.Owner < 0 || n.Owner >= Players()->Count()) continue;
+            const TVynUnit* u = Players()->GetPlayer(n.Owner).Units.GetUnitByID(n.ID);
+            if (!u || u->IsDeadOrDying() || u->Owner != n.Owner) continue;
             const TVynPlayer& owner = Players()->GetPlayer(u->Owner);
             Label_TeamName->SetCaption(owner.PlayerName);
             Label_TeamName->FontColor = LightenColor(owner.FlagColor);

@@ -49,9 +49,14 @@ public:
     TVynPointI SelectionStart;
     uint8_t RatioTab = 1;
     std::unique_ptr<TVynSavesCollection> SavesList;
-    // The units whose names are shown, each held by a reference until the next collection, so
-    // that ticks between two collections cannot free them.
-    std::vector<TVynUnit*> NameUnits;
+    // The units whose names are shown, by ID and owner: game ticks run between two collections and
+    // may free a unit, so each frame looks the unit up again. (A counted reference would go into
+    // saves and keep dead units on one computer only.)
+    struct TNameUnit {
+        int32_t ID;
+        int8_t Owner;
+    };
+    std::vector<TNameUnit> NameUnits;
     std::string LastSaveName;
     uint8_t LastSchoolUnit = 0;
     uint8_t LastBarracksUnit = 0;
@@ -480,9 +485,8 @@ private:
     void UpdateDebugTexts();
     // The sound sources playing now; 0 without a sound device.
     int32_t BusySoundCount() const;
-    // Gives back the held name units, then takes those in sight.
+    // The units in sight, in place of those named before.
     void CollectNameUnits();
-    void ReleaseNameUnits();
 
     // --- Map input ---
     bool MayOrder() const;
