@@ -63,6 +63,8 @@ public:
     // The screen size in pixels: the cursor turns a screen pixel back into a map point with it.
     virtual TVynPointI ViewScreenSize() const { return {}; }
     virtual void SetViewMapSize(int32_t X, int32_t Y) {}
+    // The tiles the view shows now (the viewport's minimap frame): the alerts ask what is in sight.
+    virtual TVynRect VisibleFrame() const { return {}; }
     virtual void ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {}
     // The viewport's "Viewport" save section; the null one keeps the position only.
     virtual void SaveViewport(TVynMemoryStream& S) const;

@@ -44,6 +44,10 @@ std::string TVynGameSession::MissionText(int32_t Index) const {
     return "~~~MissionString " + std::to_string(Index) + " out of range!~~~";
 }
 
+TVynRect TVynGameSession::VisibleFrame() const {
+    return gGame && gGame->ActiveInterface ? gGame->ActiveInterface->VisibleFrame() : TVynRect{};
+}
+
 TVynGameSession& GameSession() {
     return *gSession;
 }

@@ -25,9 +25,9 @@ public:
     // A player reached its goals, or lost.
     virtual void PlayerWon(int32_t Player);
     virtual void PlayerLost(int32_t Player);
-    // The tiles the view shows now (the viewport's minimap frame); none by default, the renderer's
-    // viewport knows it.
-    virtual TVynRect VisibleFrame() const { return {}; }
+    // The tiles the view shows now (the viewport's minimap frame). By default the running game's
+    // screen answers; none while no game runs.
+    virtual TVynRect VisibleFrame() const;
 };
 
 // The installed session; the null implementation when none is.

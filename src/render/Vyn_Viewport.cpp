@@ -1,6 +1,7 @@
 #include "Vyn_Viewport.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
@@ -65,6 +66,10 @@ static float Clamp(float V, float Lo, float Hi) {
 
 void TViewport::SetPosition(TVynPointF P) {
     const float w = HalfW(), h = HalfH();
+    // A damaged save may hold a camera that is no number: it would pass the clamp and fail the
+    // first frame. It takes the middle of the map; infinities clamp like any far value.
+    if (std::isnan(P.X)) P.X = MapX / 2.0f;
+    if (std::isnan(P.Y)) P.Y = MapY / 2.0f;
     Position.X = Clamp(P.X, w, MapX - w - 1);
     Position.Y = Clamp(P.Y, h - 1, MapY - h);
     gSoundListener->SetListenerPosition(Position);

@@ -55,7 +55,8 @@ public:
     void ScrollByEdgeAndKeys(uint32_t FrameTimeMs);
 
     void Save(TVynMemoryStream& S) const;
-    // A map size outside 1..256 is a load error that leaves the viewport as it was.
+    // A map size outside 1..256 is a load error that leaves the viewport as it was; a camera that
+    // is not a finite number is put on the map.
     void Load(TVynMemoryStream& S);
 
     // Not owned; the null host when none is set.

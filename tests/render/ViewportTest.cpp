@@ -172,6 +172,35 @@ TEST(Viewport, SaveLoadSaveKeepsTheBytes) {
     EXPECT_EQ(u.MapX, 32);
 }
 
+// A damaged save's camera that is no number at all loads onto the map, and the tiles to draw can
+// be asked of it.
+TEST(Viewport, NonFinitePositionLoadsOntoTheMap) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    const TVynPointF cases[] = {{nan, 40},    {40, nan}, {nan, nan}, {inf, 40},
+                                {-inf, -inf}, {40, inf}, {inf, nan}};
+    for (const TVynPointF p : cases) {
+        SCOPED_TRACE(std::to_string(p.X) + ", " + std::to_string(p.Y));
+        TVynMemoryStream s;
+        s.WriteString("Viewport");
+        s.WriteWord(128);
+        s.WriteWord(96);
+        s.WriteSingle(p.X);
+        s.WriteSingle(p.Y);
+        s.SetPosition(0);
+        TViewport v(1024, 768);
+        v.Load(s);
+        EXPECT_TRUE(v.Position.X >= 10 && v.Position.X <= 128 - 10 - 1) << v.Position.X;
+        EXPECT_TRUE(v.Position.Y >= 9.6f - 1 && v.Position.Y <= 96 - 9.6f) << v.Position.Y;
+        EXPECT_NO_THROW(v.GetVisibleTiles());
+        EXPECT_NO_THROW(v.GetMinimapFrame());
+        EXPECT_NO_THROW(v.MapPointToScreen({20, 20}));
+        // A coordinate that was a number stays where the clamp puts it.
+        if (p.X == 40) {
+            EXPECT_FLOAT_EQ(v.Position.X, 40);
+        }
+    }
+}
+
 TEST(Viewport, ScrollByKeysAndEdges) {
     THost host;
     TViewport v(1024, 768);

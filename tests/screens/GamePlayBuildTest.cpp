@@ -175,6 +175,15 @@ TEST_F(GamePlayBuild, HouseButtonPlacesAPlanAndEraseRemovesIt) {
     EXPECT_EQ(Last().Params[0], int32_t(kind));
     EXPECT_TRUE(gLocalPlayer->BuildList.HousePlanList.HasPlan(spot));
     EXPECT_EQ(CursorState.Mode, cm_Road);
+    // The page shows the road tool pressed, with its name and costs, not the house's.
+    EXPECT_TRUE(S->Button_BuildRoad->Down);
+    EXPECT_FALSE(HouseButton(kind)->Down);
+    EXPECT_EQ(DownButtons(), 1);
+    EXPECT_EQ(S->Label_Build->Caption, Txt(173));
+    EXPECT_EQ(S->Image_Build_Selected->TexID, 335);
+    EXPECT_EQ(S->Label_BuildCost_Timber->Caption, "-");
+    EXPECT_EQ(S->Label_BuildCost_Stone->Caption, "1");
+    EXPECT_EQ(CursorState.Tag1, 0);
 
     ClickControl(S->Button_BuildErase);
     ASSERT_EQ(CursorState.Mode, cm_Erase);

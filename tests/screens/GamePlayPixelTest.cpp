@@ -4,7 +4,10 @@
 // test's working folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "PixelScreen.h"
@@ -13,6 +16,8 @@
 #include "Vyn_GL.h"
 #include "Vyn_MainHost.h"
 #include "Vyn_RenderGL.h"
+#include "Vyn_Terrain.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -90,4 +95,39 @@ TEST_F(GamePlayPixels, ArrowKeysScrollAndTheWheelZooms) {
     App->MouseWheel(0, 960, 600, 400);
     const std::vector<uint32_t> f = Frame();
     EXPECT_GT(Colours(f, 240, 20, 1000, 740), 20u);
+}
+
+// A save whose camera is no number (a damaged file) loads with the camera on the map, and its
+// first frame draws the map.
+TEST_F(GamePlayPixels, SaveWithANonFiniteCameraLoadsAndDraws) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (const TVynPointF cam : {TVynPointF{nan, 30}, TVynPointF{inf, -inf}}) {
+        SCOPED_TRACE(std::to_string(cam.X) + ", " + std::to_string(cam.Y));
+        gGame->SaveGame("camera");
+        const std::string file = TVynGame::SavePath("camera", "sav", false);
+        std::vector<uint8_t> bytes = ReadFileBytes(file);
+        // The viewport section: its marker, the map size, then the camera's two floats.
+        const std::string marker("\x08\x00Viewport", 10);
+        const auto at = std::find_end(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+        ASSERT_NE(at, bytes.end());
+        const size_t pos = size_t(at - bytes.begin()) + marker.size() + 4;
+        std::memcpy(&bytes[pos], &cam.X, 4);
+        std::memcpy(&bytes[pos + 4], &cam.Y, 4);
+        WriteFileBytes(file, bytes);
+
+        App->LoadSingleSave("camera");
+        TVynInterfaceGamePlay* s = playfix::Screen();
+        ASSERT_NE(s, nullptr) << Program.LogText();
+        const TVynPointF p = s->ViewPosition();
+        EXPECT_TRUE(p.X >= 1 && p.X <= gTerrain->MapX && p.Y >= 0 && p.Y <= gTerrain->MapY)
+            << p.X << ", " << p.Y;
+        if (cam.Y == 30) {
+            EXPECT_FLOAT_EQ(p.Y, 30) << "the coordinate that was a number is kept";
+        }
+        std::vector<uint32_t> f;
+        ASSERT_NO_THROW(f = Frame());
+        // The camera may look at unexplored land (black); the column and its minimap draw.
+        EXPECT_GT(Colours(f, 0, 200, 224, 760), 4u);
+        EXPECT_GT(Colours(f, 20, 20, 180, 180), 8u);
+    }
 }

@@ -3,6 +3,7 @@
 // screen. The frame is kept as MapEditorFrame.png in the test's working folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "MapEdSupport.h"
@@ -11,6 +12,7 @@
 #include "Vyn_MainHost.h"
 #include "Vyn_MapEditor.h"
 #include "Vyn_RenderGL.h"
+#include "Vyn_Stream.h"
 
 namespace {
 
@@ -63,4 +65,28 @@ TEST_F(MapEdPixels, DefenceLabelsAreDrawnOnlyWhereTheirPointIsOnScreen) {
     const std::vector<uint32_t> far = Frame();
     gGame->MapEditor->ShowDefencePositions = true;
     EXPECT_EQ(far, Frame());
+}
+
+// A camera section whose position is no number puts the editor's camera on the map, and the next
+// frame draws.
+TEST_F(MapEdPixels, NonFiniteCameraSectionLoadsOntoTheMap) {
+    const std::vector<uint32_t> before = Frame();
+    for (const TVynPointF cam : {TVynPointF{std::nanf(""), 20}, TVynPointF{INFINITY, std::nanf("")}}) {
+        SCOPED_TRACE(std::to_string(cam.X) + ", " + std::to_string(cam.Y));
+        TVynMemoryStream out;
+        S->SaveViewport(out);
+        TVynMemoryStream in;
+        in.WriteString("Viewport");
+        in.WriteWord(64);
+        in.WriteWord(64);
+        in.WriteSingle(cam.X);
+        in.WriteSingle(cam.Y);
+        ASSERT_EQ(in.Size(), out.Size());
+        in.SetPosition(0);
+        S->LoadViewport(in);
+        EXPECT_TRUE(std::isfinite(S->ViewPosition().X) && std::isfinite(S->ViewPosition().Y));
+        std::vector<uint32_t> f;
+        ASSERT_NO_THROW(f = Frame());
+        EXPECT_EQ(f.size(), before.size());
+    }
 }

@@ -1,13 +1,19 @@
 #include "Vyn_InterfaceGamePlay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "Vyn_AI.h"
+#include "Vyn_ArmyEvaluation.h"
 #include "Vyn_CommonUtils.h"
 #include "Vyn_CursorState.h"
+#include "Vyn_Defaults.h"
 #include "Vyn_Errors.h"
 #include "Vyn_Game.h"
 #include "Vyn_GameApp.h"
 #include "Vyn_GameCommands.h"
+#include "Vyn_GameInputMulti.h"
 #include "Vyn_GameMinimapLive.h"
 #include "Vyn_GL.h"
 #include "Vyn_GamePlayLookups.h"
@@ -65,8 +71,14 @@ TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY,
     Label_ClockSpeed->Hide();
     Image_DirectionCursor = new TVynImage(Panel_Main, 0, 0, 35, 36, 519);
     Image_DirectionCursor->Hide();
-    // The debug labels and the evaluation label show only under debug switches, which this
-    // screen does not offer yet.
+    const int32_t debugTops[5] = {16, 80, 110, 140, 140};
+    for (size_t i = 0; i < Label_Debug.size(); i++) {
+        Label_Debug[i] = new TVynLabel(Panel_Main, 304, debugTops[i], "", fnt_Outline, ta_Left);
+        Label_Debug[i]->Hide();
+    }
+    Label_Evaluation = new TVynLabel(Panel_Main, ScreenX - 150, 20, "", fnt_Outline, ta_Left);
+    Label_Evaluation->Anchors = {akRight, akTop};
+    Label_Evaluation->Hide();
 
     CreateColumn();
     CreateScreenPanels();
@@ -90,6 +102,19 @@ TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY,
     MessageList = std::make_unique<TVynMessageList>();
     SavesList = std::make_unique<TVynSavesCollection>(ssByFileNameAsc);
     MasterControl->OnHint = [this](TVynControl* Sender) { DisplayHint(Sender); };
+
+    if (SW_SHOW_SCREEN_FRAMES) {
+        // The 16:9 and 4:3 design areas, for laying out the screen.
+        const struct {
+            int32_t Top, Height;
+            uint32_t Color;
+        } frames[2] = {{96, 576, 0xFF00FFFFu}, {0, 768, 0xFF00FF00u}};
+        for (const auto& f : frames) {
+            auto* shape = new TVynShape(Panel_Main, 0, f.Top, 1024, f.Height);
+            shape->LineColor = f.Color;
+            shape->Hitable = false;
+        }
+    }
 
     ShowPage(nullptr);
     Resize(int32_t(ScreenX), int32_t(ScreenY));
@@ -363,6 +388,10 @@ void TVynInterfaceGamePlay::SetViewMapSize(int32_t X, int32_t Y) {
     View.Viewport->SetMapSize(X, Y);
 }
 
+TVynRect TVynInterfaceGamePlay::VisibleFrame() const {
+    return View.Viewport->GetMinimapFrame();
+}
+
 void TVynInterfaceGamePlay::ScrollByEdgeAndKeys(uint32_t FrameTimeMs) {
     View.Viewport->ScrollByEdgeAndKeys(FrameTimeMs);
 }
@@ -537,16 +566,79 @@ void TVynInterfaceGamePlay::UpdateState(uint32_t Tick) {
         if (gGame && gGame->ShowTeamNames) CollectNameUnits();
     }
     UpdatePanelsState(Tick);
+    UpdateDebugTexts();
+}
+
+void TVynInterfaceGamePlay::UpdateDebugTexts() {
+    auto show = [](TVynLabel* L, bool On, const std::string& Text) {
+        L->SetVisible(On);
+        L->SetCaption(On ? Text : "");
+    };
+    const TVynPlayersCollection* players = Players();
+    const TGameInputProcess* queue = gGame ? gGame->GameInputProcess.get() : nullptr;
+
+    std::string counts;
+    if (SW_SHOW_RENDER_COUNTS) {
+        const TRenderList* list = View.RenderPool() ? View.RenderPool()->RenderList.get() : nullptr;
+        counts = std::to_string(players ? players->GetUnitCount() : 0) + " units on map|" +
+                 std::to_string(list ? list->StatQueued : 0) + "/" +
+                 std::to_string(list ? list->StatRendered : 0) + " sprites/rendered|" +
+                 std::to_string(gControlsRendered) + " controls rendered";
+    }
+    show(Label_Debug[0], SW_SHOW_RENDER_COUNTS, counts);
+
+    int32_t unitRefs = 0, houseRefs = 0;
+    if (SW_SHOW_POINTER_TOTALS && players) {
+        for (int32_t i = 0; i < players->Count(); i++) {
+            unitRefs += players->GetPlayer(i).Units.GetTotalPointers();
+            houseRefs += players->GetPlayer(i).Houses.GetTotalPointers();
+        }
+        unitRefs += players->PlayerAnimals().Units.GetTotalPointers();
+    }
+    show(Label_Debug[1], SW_SHOW_POINTER_TOTALS,
+         "Pointers: " + std::to_string(unitRefs) + " units, " + std::to_string(houseRefs) + " houses");
+
+    show(Label_Debug[2], SW_SHOW_COMMAND_COUNT,
+         std::to_string(queue ? queue->Count() : 0) + " commands stored");
+
+    const auto* multi = dynamic_cast<const TGameInputProcess_Multi*>(queue);
+    show(Label_Debug[3], SW_SHOW_NETWORK_DELAY && MultiplayerGame && multi,
+         "Network delay: " + std::to_string(multi ? multi->GetCommandDelay() : 0));
+
+    show(Label_Debug[4], SW_SHOW_SOUND_DEBUG,
+         std::to_string(SW_SHOW_SOUND_DEBUG ? BusySoundCount() : 0) + " sounds playing");
+
+    std::string evaluation;
+    if (SW_SHOW_ARMY_EVALUATION && players && gLocalPlayer)
+        if (auto* ai = dynamic_cast<TVynPlayerAIFull*>(gLocalPlayer->AI.get()); ai && ai->ArmyEvaluation())
+            for (int32_t i = 0; i < players->Count() && i < 8; i++) {
+                if (i == gLocalPlayer->PlayerIndex) continue;
+                const double strength =
+                    std::nearbyint(ai->ArmyEvaluation()->GetEvaluationOf(i).Strength * 1000) / 1000;
+                char line[64];
+                std::snprintf(line, sizeof(line), "Enemy %d: %f|", int(i), strength);
+                evaluation += line;
+            }
+    show(Label_Evaluation, SW_SHOW_ARMY_EVALUATION, evaluation);
 }
 
 void TVynInterfaceGamePlay::CollectNameUnits() {
-    if (Players()) Players()->GetUnitsInRect(View.Viewport->GetMinimapFrame(), NameUnits);
+    NameUnits.clear();
+    if (!Players()) return;
+    std::vector<TVynUnit*> inSight;
+    Players()->GetUnitsInRect(View.Viewport->GetMinimapFrame(), inSight);
+    NameUnits.reserve(inSight.size());
+    for (const TVynUnit* u : inSight) NameUnits.push_back({u->ID, u->Owner});
 }
 
 void TVynInterfaceGamePlay::Paint() {
     if (gGame && gGame->ShowTeamNames && gTerrain && Players())
-        for (const TVynUnit* u : NameUnits) {
-            if (u->Owner < 0 || u->Owner >= Players()->Count()) continue;
+        for (const TNameUnit& n : NameUnits) {
+            // Game ticks may have run since the collection: only a unit its owner still has, alive,
+            // gets its name.
+            if (n.Owner < 0 || n.Owner >= Players()->Count()) continue;
+            const TVynUnit* u = Players()->GetPlayer(n.Owner).Units.GetUnitByID(n.ID);
+            if (!u || u->IsDeadOrDying() || u->Owner != n.Owner) continue;
             const TVynPlayer& owner = Players()->GetPlayer(u->Owner);
             Label_TeamName->SetCaption(owner.PlayerName);
             Label_TeamName->FontColor = LightenColor(owner.FlagColor);

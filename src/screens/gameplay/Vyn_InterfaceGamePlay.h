@@ -49,7 +49,14 @@ public:
     TVynPointI SelectionStart;
     uint8_t RatioTab = 1;
     std::unique_ptr<TVynSavesCollection> SavesList;
-    std::vector<TVynUnit*> NameUnits;
+    // The units whose names are shown, by ID and owner: game ticks run between two collections and
+    // may free a unit, so each frame looks the unit up again. (A counted reference would go into
+    // saves and keep dead units on one computer only.)
+    struct TNameUnit {
+        int32_t ID;
+        int8_t Owner;
+    };
+    std::vector<TNameUnit> NameUnits;
     std::string LastSaveName;
     uint8_t LastSchoolUnit = 0;
     uint8_t LastBarracksUnit = 0;
@@ -70,6 +77,10 @@ public:
     TVynLabel* Label_Clock;
     TVynLabel* Label_ClockSpeed;
     TVynImage* Image_DirectionCursor;
+    // Debug texts, each shown only under its switch: counts of units, sprites and controls;
+    // reference totals; stored commands; the network delay; busy sounds. Then the army evaluation.
+    std::array<TVynLabel*, 5> Label_Debug{};
+    TVynLabel* Label_Evaluation;
     TVynPanel* Panel_Column;
     std::array<TVynButton*, 4> Button_Tabs{};
     TVynButton* Button_Return;
@@ -132,6 +143,7 @@ public:
     void ClearScrollKeys() override;
     TVynPointI ViewScreenSize() const override;
     void SetViewMapSize(int32_t X, int32_t Y) override;
+    TVynRect VisibleFrame() const override;
     void ScrollByEdgeAndKeys(uint32_t FrameTimeMs) override;
     void SaveViewport(TVynMemoryStream& S) const override;
     void LoadViewport(TVynMemoryStream& S) override;
@@ -469,6 +481,11 @@ private:
     void Minimap_RightClick(int32_t X, int32_t Y);
     void Minimap_Click(int32_t X, int32_t Y);
     void UpdateClockUI();
+    // The debug labels, each shown and filled only while its switch is on.
+    void UpdateDebugTexts();
+    // The sound sources playing now; 0 without a sound device.
+    int32_t BusySoundCount() const;
+    // The units in sight, in place of those named before.
     void CollectNameUnits();
 
     // --- Map input ---

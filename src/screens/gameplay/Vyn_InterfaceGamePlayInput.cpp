@@ -235,7 +235,6 @@ void TVynInterfaceGamePlay::KeyDown(uint16_t Key, TShiftState Shift) {
     case 'T':
         if (gGame && (MultiplayerGame || gGame->Mode == sm_MultiplayerReplay)) {
             gGame->ShowTeamNames = true;
-            NameUnits.clear();
             CollectNameUnits();
         }
         break;
@@ -579,8 +578,9 @@ void TVynInterfaceGamePlay::LeftRelease() {
         const THouseKind kind = THouseKind(CursorState.Tag1);
         if (gLocalPlayer && Queue() && gLocalPlayer->CanAddHousePlan(cell, kind)) {
             Queue()->IssueHousePlan(pc_AddHousePlan, kind, cell);
-            // The road tool comes next, so the following clicks lay the house's road.
-            CursorState.Mode = cm_Road;
+            // The road tool comes next, pressed on the page, so the following clicks lay the
+            // house's road.
+            BuildButtonClick(Button_BuildRoad);
         } else
             CantPlace();
         break;

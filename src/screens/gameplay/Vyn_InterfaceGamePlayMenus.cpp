@@ -286,3 +286,8 @@ void TVynInterfaceGamePlay::QuitClick() {
         if (gGameApp && gGame) gGameApp->StopGame(gGame->GameResult, "");
     });
 }
+
+int32_t TVynInterfaceGamePlay::BusySoundCount() const {
+    auto* sound = dynamic_cast<TSoundLibOpenAL*>(gSoundLib);
+    return sound ? sound->BusySourceCount() : 0;
+}
