@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "GamePlaySupport.h"
+#include "MenuTestSupport.h"
 #include "Vyn_Errors.h"
 #include "Vyn_GameCommands.h"
 #include "Vyn_GameContext.h"
@@ -165,6 +166,30 @@ TEST_F(GamePlayMenus, SaveThenLoadFromTheMenuGoesOn) {
     S->ShowPage(S->Button_Tabs[3]);
     S->ShowPage(S->Button_Menu_Save);
     EXPECT_EQ(S->Edit_Save->Text, "round") << "a game loaded from the save offers its name";
+}
+
+// A scan puts a save before the shown ones while the rows still show the old order: the row
+// chosen loads the save it names.
+TEST_F(GamePlayMenus, ALoadRowLoadsTheSaveItShowsWhileAScanReordersTheList) {
+    for (int i = 0; i < 20; i++) gGame->GameTimerTick();
+    const uint32_t tick = gGame->GameTick;
+    gGame->SaveGame("round");
+    S->ShowPage(S->Button_Tabs[3]);
+    S->ShowPage(S->Button_Menu_Load);
+    WaitForScan();
+    const int32_t row = RowOf(S->ListBox_Load, "round");
+    ASSERT_GE(row, 0);
+    for (int i = 0; i < 10; i++) gGame->GameTimerTick();
+    gGame->SaveGame("aaa");
+    ASSERT_NO_FATAL_FAILURE(menufix::RescanUnheard(*S->SavesList, false));
+    ASSERT_EQ(S->ListBox_Load->GetItem(row), "round") << "the rows still show the old order";
+    S->ListBox_Load->ItemIndex = int16_t(row);
+    S->LoadListClick();
+    EXPECT_TRUE(S->Button_Load->Enabled);
+    Click(S->Button_Load);
+    S = playfix::Screen();
+    ASSERT_NE(S, nullptr);
+    EXPECT_EQ(gGame->GameTick, tick) << "the save the row shows was loaded";
 }
 
 // A save of other data files is listed with its reason but cannot be loaded.

@@ -21,6 +21,7 @@ class TVynHouseMarket;
 class TVynHouseStore;
 class TVynMessageList;
 class TVynSavesCollection;
+class TVynSaveInfo;
 class TVynUnit;
 class TVynUnitWarrior;
 
@@ -280,6 +281,8 @@ public:
     void OverwriteClick();
     void SaveClick();
     void RefreshLoadList(const TVynSavesCollection* Sender);
+    // Under the saves' lock: the save the load list's chosen row names, nullptr when none.
+    TVynSaveInfo* ShownLoadSave();
     void LoadListClick();
     void LoadClick();
     void RefreshSettingsPage();

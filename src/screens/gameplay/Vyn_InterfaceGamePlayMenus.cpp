@@ -194,35 +194,47 @@ void TVynInterfaceGamePlay::OpenLoadPage() {
 }
 
 void TVynInterfaceGamePlay::RefreshLoadList(const TVynSavesCollection* Sender) {
+    // The chosen row is kept by its save's name: the scan inserts and re-sorts.
+    const std::string chosen =
+        LastSaveIndex >= 0 && LastSaveIndex < ListBox_Load->Count() ? ListBox_Load->GetItem(LastSaveIndex) : "";
     const int32_t top = ListBox_Load->TopIndex();
     ListBox_Load->Clear();
+    int32_t row = -1;
     if (Sender == SavesList.get()) {
         SavesList->Lock();
-        for (int32_t i = 0; i < SavesList->Count(); i++) ListBox_Load->AddItem(SavesList->GetSave(i)->FileName);
+        for (int32_t i = 0; i < SavesList->Count(); i++) {
+            ListBox_Load->AddItem(SavesList->GetSave(i)->FileName);
+            if (!chosen.empty() && SavesList->GetSave(i)->FileName == chosen) row = i;
+        }
         SavesList->Unlock();
     }
     ListBox_Load->SetTopIndex(top);
-    ListBox_Load->ItemIndex = int16_t(LastSaveIndex < ListBox_Load->Count() ? LastSaveIndex : -1);
+    ListBox_Load->ItemIndex = int16_t(row);
     LoadListClick();
 }
 
-void TVynInterfaceGamePlay::LoadListClick() {
+TVynSaveInfo* TVynInterfaceGamePlay::ShownLoadSave() {
     const int32_t row = ListBox_Load->ItemIndex;
+    if (row < 0 || row >= ListBox_Load->Count()) return nullptr;
+    const int32_t index = SavesList->IndexOf(ListBox_Load->GetItem(row));
+    return index >= 0 ? SavesList->GetSave(index) : nullptr;
+}
+
+void TVynInterfaceGamePlay::LoadListClick() {
     SavesList->Lock();
-    TVynSaveInfo* save = row >= 0 && row < SavesList->Count() ? SavesList->GetSave(row) : nullptr;
+    TVynSaveInfo* save = ShownLoadSave();
     Button_Load->SetEnabled(save && save->IsValid());
     if (save) {
         Label_LoadDescription->SetCaption(save->GameInfo ? save->GameInfo->GetTitleWithTime() : "");
-        LastSaveIndex = row;
+        LastSaveIndex = ListBox_Load->ItemIndex;
     } else
         Label_LoadDescription->SetCaption("");
     SavesList->Unlock();
 }
 
 void TVynInterfaceGamePlay::LoadClick() {
-    const int32_t row = ListBox_Load->ItemIndex;
     SavesList->Lock();
-    TVynSaveInfo* save = row >= 0 && row < SavesList->Count() ? SavesList->GetSave(row) : nullptr;
+    TVynSaveInfo* save = ShownLoadSave();
     const bool valid = save && save->IsValid();
     const std::string name = valid ? save->FileName : "";
     SavesList->Unlock();
