@@ -324,7 +324,18 @@ void WareIcon(TCanvas& C, int X, int Y, int Ware) {
     }
 }
 
-// ---- Houses: a building of its own for each kind, with a team-colour banner.
+// ---- Houses: a building of its own for each kind.
+// House activities (bits of the house's current action) whose pictures the house's own picture
+// has to meet: the chimney smoke and the three flags.
+enum : int {
+    act_Smoke = 5,
+    act_FlagStaff = 6,
+    act_Idle = 7,
+    act_Flag1 = 8,
+    act_Flag2 = 9,
+    act_Flag3 = 10,
+    act_Fire1 = 11
+};
 enum THouseShape : uint8_t {
     hs_House,
     hs_Hall,
@@ -445,8 +456,66 @@ TBox WallBox(THouseShape S) {
     }
 }
 
-TGenSprite House(int Kind, bool Stone) {
-    TCanvas c(72, 64, -36, -58);
+// A house picture is 72 x 64 pixels with its door in the middle of the bottom row; the pivot puts
+// the door on the entrance tile and the picture's foot on the bottom edge of that tile. Offsets of
+// the house table count from the entrance tile's top left corner, so picture pixel (x, y) lies at
+// offset (x + HOUSE_PIVOT_X, y + HOUSE_PIVOT_Y).
+constexpr int HOUSE_W = 72, HOUSE_H = 64, HOUSE_PIVOT_X = 20 - HOUSE_W / 2, HOUSE_PIVOT_Y = 40 - HOUSE_H;
+
+// The build order of a stage picture, kept in its mask: rows appear from the foot up, each pixel
+// a little earlier or later than its row so that the walls rise brick by brick. Every pixel that
+// is opaque in the picture or in Under (the stage before, which the picture covers as it grows)
+// gets an order above 0, so the complete stage shows all of it and hides all of Under.
+void SetBuildOrder(TGenSprite& S, const TGenSprite* Under, int Seed) {
+    auto opaque = [&](size_t I) { return (S.RGBA[I] >> 24) != 0 || (Under && (Under->RGBA[I] >> 24) != 0); };
+    int top = S.Height, bottom = -1;
+    for (int y = 0; y < S.Height; y++)
+        for (int x = 0; x < S.Width; x++)
+            if (opaque(size_t(y) * S.Width + x)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    S.Mask.assign(size_t(S.Width) * S.Height, 0);
+    S.HasMask = bottom >= 0;
+    if (!S.HasMask) {
+        S.Mask.clear();
+        return;
+    }
+    const int span = std::max(1, bottom - top);
+    for (int y = top; y <= bottom; y++)
+        for (int x = 0; x < S.Width; x++) {
+            const size_t i = size_t(y) * S.Width + x;
+            if (!opaque(i)) continue;
+            const int order = 12 + 236 * (bottom - y) / span + Noise(x / 4, y / 3, Seed) % 15 - 7;
+            S.Mask[i] = uint8_t(std::clamp(255 - order, 1, 255));
+        }
+}
+
+// The picture pixel a house table offset names.
+int HousePixelX(int32_t OffX) {
+    return int(OffX) - HOUSE_PIVOT_X;
+}
+int HousePixelY(int32_t OffY) {
+    return int(OffY) - HOUSE_PIVOT_Y;
+}
+
+TGenSprite HouseStage(int Kind, bool Stone, const THouseDatRecord* Rec);
+
+// A stage picture with its build order; the stone stage covers the wood stage as it grows.
+// Rec, when given, places the chimney under the smoke and the masts under the flags.
+TGenSprite House(int Kind, bool Stone, const THouseDatRecord* Rec = nullptr) {
+    TGenSprite s = HouseStage(Kind, Stone, Rec);
+    if (Stone) {
+        const TGenSprite wood = HouseStage(Kind, false, Rec);
+        SetBuildOrder(s, &wood, Kind * 2 + 1);
+    } else {
+        SetBuildOrder(s, nullptr, Kind * 2);
+    }
+    return s;
+}
+
+TGenSprite HouseStage(int Kind, bool Stone, const THouseDatRecord* Rec) {
+    TCanvas c(HOUSE_W, HOUSE_H, HOUSE_PIVOT_X, HOUSE_PIVOT_Y);
     const THouseLook l = HouseLook(Kind);
     const TBox w = WallBox(l.Shape);
     const uint32_t beam = RGBA(110, 75, 40), doorC = RGBA(70, 45, 25);
@@ -520,9 +589,12 @@ TGenSprite House(int Kind, bool Stone) {
     }
     }
     if (l.Chimney) {
-        const int cx = w.X + w.W - 12;
-        c.Rect(cx, w.Y - 22, 6, 16, RGBA(120, 60, 50));
-        c.Rect(cx - 1, w.Y - 23, 8, 2, RGBA(90, 45, 35));
+        // Its top where the table lets the smoke rise.
+        const bool smoke = Rec && Rec->Animations[act_Smoke].Count > 0;
+        const int cx = smoke ? HousePixelX(Rec->Animations[act_Smoke].MoveX) - 3 : w.X + w.W - 12;
+        const int cy = smoke ? HousePixelY(Rec->Animations[act_Smoke].MoveY) : w.Y - 23;
+        c.Rect(cx, cy + 1, 6, std::max(w.Y + 2 - cy, 4), RGBA(120, 60, 50));
+        c.Rect(cx - 1, cy, 8, 2, RGBA(90, 45, 35));
     }
     if (l.Shape != hs_Mine && l.Shape != hs_Stall) {
         c.Rect(doorX, w.Y + w.H - 14, 8, 14, doorC);
@@ -592,36 +664,49 @@ TGenSprite House(int Kind, bool Stone) {
         c.Frame(sx, sy, 20, 20, RGBA(90, 60, 30));
         WareIcon(c, sx + 2, sy + 2, l.Sign);
     }
-    // Team colour: a banner beside the door and a pennant on top.
-    const int bx = l.Shape == hs_Mine ? 52 : std::min(doorX + 12, w.X + w.W - 8);
-    const int by = l.Shape == hs_Mine ? 36 : w.Y + 4;
-    c.Rect(bx, by, 7, 12, TeamGrey, TEAM);
-    c.Put(bx + 3, by + 12, TeamGrey, TEAM);
-    c.Rect(bx + 2, by + 12, 3, 1, TeamGrey, TEAM);
-    const int px = l.Shape == hs_Mine ? 36 : w.X + w.W / 2, py = l.Shape == hs_Mine ? 16 : 2;
-    c.Rect(px, py, 1, 12, RGBA(60, 50, 40));
-    c.Rect(px + 1, py, 8, 5, TeamGrey, TEAM);
+    // The owner's colour flies on the flags of the house's activities (the picture's mask is its
+    // build order); a mast carries each flag down to the roof.
+    if (Rec)
+        for (int a : {act_Flag1, act_Flag2, act_Flag3}) {
+            if (Rec->Animations[a].Count <= 0) continue;
+            const int fx = HousePixelX(Rec->Animations[a].MoveX), fy = HousePixelY(Rec->Animations[a].MoveY);
+            if (fx < 0 || fx >= HOUSE_W) continue;
+            int y = std::max(fy, 0);
+            while (y < HOUSE_H && (c.Get(fx, y) >> 24) == 0) y++;
+            if (y < HOUSE_H && y > fy) c.Rect(fx, std::max(fy, 0), 1, y - std::max(fy, 0), RGBA(60, 50, 40));
+        }
     return c.Done();
 }
 
-// Sprites of a house's activities: smoke, work sparks, flags and fire, by step.
+// Sprites of a house's activities: smoke, work sparks, flags and fire, by step. Each stands on
+// its foot, the bottom middle (a flag on the foot of its pole), so that the house table's offset
+// names where on the house it stands.
 TGenSprite HouseActivity(int Activity, int Step) {
-    TCanvas c(20, 20, -10, -30);
-    if (Activity == 5) { // chimney smoke rises and fades
+    if (Activity == act_Smoke) { // chimney smoke rises and fades
+        TCanvas c(16, 26, -8, -26);
         for (int k = 0; k < 3; k++)
-            c.Disc(8 + (Step + k) % 3, 16 - k * 5 - Step % 4, 2 + k, RGBA(200, 200, 205, 200 - k * 40));
-    } else if (Activity >= 8 && Activity <= 10) { // a flag waving
-        c.Rect(2, 0, 1, 20, RGBA(60, 50, 40));
-        for (int x = 0; x < 12; x++) c.Rect(3 + x, 2 + (x + Step) % 4 / 2, 1, 7, TeamGrey, TEAM);
-    } else if (Activity >= 11) { // fire
+            c.Disc(7 + (Step + k) % 3, 21 - k * 7 - Step % 4, 2 + k, RGBA(200, 200, 205, 200 - k * 40));
+        return c.Done();
+    }
+    if (Activity >= act_Flag1 && Activity <= act_Flag3) { // a pennant waving on its pole
+        TCanvas c(12, 17, -1, -17);
+        c.Rect(1, 0, 1, 17, RGBA(60, 50, 40));
+        for (int x = 0; x < 9; x++) c.Rect(2 + x, 1 + (x + Step) % 4 / 2, 1, 6 - x / 3, TeamGrey, TEAM);
+        return c.Done();
+    }
+    if (Activity == act_FlagStaff) { // the staff's gilt knob above the first flag's pole
+        TCanvas c(3, 20, -1, -20);
+        c.Rect(1, 2, 1, 18, RGBA(60, 50, 40));
+        c.Disc(1, 1, 1, RGBA(230, 190, 60));
+        return c.Done();
+    }
+    TCanvas c(20, 20, -10, -20);
+    if (Activity >= act_Fire1) { // fire
         for (int k = 0; k < 4; k++)
             c.Ellipse(5 + k * 3, 14 - (Step + k) % 3 * 2, 3, 5,
                       k % 2 ? RGBA(250, 200, 40) : RGBA(230, 90, 20));
-    } else if (Activity == 6) { // the flagpole
-        c.Rect(2, 0, 1, 20, RGBA(60, 50, 40));
-        c.Rect(3, 2, 10, 6, TeamGrey, TEAM);
-    } else if (Activity == 7) { // idle: nothing to show
-    } else {                    // work: sparks and dust
+    } else if (Activity == act_Idle) { // idle: nothing to show
+    } else {                           // work: sparks and dust
         for (int k = 0; k < 4; k++)
             c.Rect(Noise(Activity, Step, k) % 16 + 2, Noise(Step, k, Activity) % 14 + 3, 2, 2,
                    k % 2 ? RGBA(250, 220, 120) : RGBA(180, 170, 150));
@@ -1593,8 +1678,8 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
         for (int h = 0; h < HOUSE_KIND_COUNT; h++) {
             const THouseDatRecord& r = hd.GetHouseDat(THouseKind(h)).Dat;
             if (!hd.GetHouseDat(THouseKind(h)).IsValid()) continue;
-            if (r.StoneStagePic >= 0) houses[r.StoneStagePic + 1] = House(h, true);
-            if (r.WoodStagePic >= 0) houses[r.WoodStagePic + 1] = House(h, false);
+            if (r.StoneStagePic >= 0) houses[r.StoneStagePic + 1] = House(h, true, &r);
+            if (r.WoodStagePic >= 0) houses[r.WoodStagePic + 1] = House(h, false, &r);
             const THouseStaticRow& row = HouseStaticTable[h];
             for (int side = 0; side < 2; side++)
                 for (int slot = 0; slot < 4; slot++)
@@ -1624,7 +1709,7 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
                     AddAnim(idx, hd.BeastAnimation(k, b, age));
                     for (size_t s = 0; s < idx.size(); s++) {
                         if (houses.count(idx[s])) continue;
-                        TCanvas c(24, 18, -12, -14);
+                        TCanvas c(24, 18, -12, -18); // standing on its feet
                         const int size = 2 + age + (k == hk_Market ? 1 : 0);
                         const uint32_t col = k == hk_SwineStable ? RGBA(240, 160, 170) : RGBA(130, 85, 45);
                         c.Ellipse(12, 10, size + 3, size, col);
