@@ -14,6 +14,7 @@
 #include "Vyn_FogOfWar.h"
 #include "Vyn_RenderTerrain.h"
 #include "Vyn_ResourceHouse.h"
+#include "Vyn_ResourceUnit.h"
 #include "Vyn_Terrain.h"
 
 namespace {
@@ -145,28 +146,35 @@ TEST_F(RenderPixels, TerrainFromBuffersEqualsTileByTile) {
 
 namespace {
 
-// The demo pack's houses as a game loads them: its house table, and its Houses sprite set with
-// textures made by the loader, installed for the render pool; the pictures' pixels beside.
-struct TDemoHouses {
+// The demo pack's houses and units as a game loads them: its house and unit tables, and its
+// Houses and Units sprite sets with textures made by the loader, installed for the render pool;
+// the house pictures' pixels beside.
+struct TDemoPack {
     TTempDir Dir;
     TTestGameContext Context;
     std::unique_ptr<TVynHouseDatCollection> Dat;
+    std::unique_ptr<TVynUnitDatCollection> UnitDat;
     TVynSprites Sprites;
     TVynSpritePack Pictures{rx_Houses};
 
-    explicit TDemoHouses(TRenderGL& Render) : Sprites(&Render, nullptr, nullptr) {
+    explicit TDemoPack(TRenderGL& Render) : Sprites(&Render, nullptr, nullptr) {
         WriteDemoPack(Dir.Path());
         WriteDemoSprites(Dir.Path());
         Dat = std::make_unique<TVynHouseDatCollection>(Dir.File("data/defines/houses.dat"));
+        UnitDat = std::make_unique<TVynUnitDatCollection>(Dir.File("data/defines/unit.dat"));
         Context.HouseData = Dat.get();
-        const std::string rxx = Dir.File("data/sprites/Houses.rxx");
-        TVynSpritePack& pack = Sprites.GetSpritePack(rx_Houses);
-        EXPECT_TRUE(pack.ReadRXX(rxx, 1));
-        pack.CreateTextures(&Render, true, 1); // RGBA textures: colours come back exact
-        EXPECT_TRUE(Pictures.ReadRXX(rxx, 1));
+        Context.UnitData = UnitDat.get();
+        for (TRXType rx : {rx_Houses, rx_Units}) {
+            TVynSpritePack& pack = Sprites.GetSpritePack(rx);
+            EXPECT_TRUE(pack.ReadRXX(Dir.File(std::string("data/sprites/") + (rx == rx_Houses ? "Houses" : "Units") +
+                                              ".rxx"),
+                                     1));
+            pack.CreateTextures(&Render, true, 1); // RGBA textures: colours come back exact
+        }
+        EXPECT_TRUE(Pictures.ReadRXX(Dir.File("data/sprites/Houses.rxx"), 1));
         SetRenderSprites(&Sprites);
     }
-    ~TDemoHouses() { SetRenderSprites(nullptr); }
+    ~TDemoPack() { SetRenderSprites(nullptr); }
     const THouseDatRecord& Of(THouseKind K) const { return Dat->GetHouseDat(K).Dat; }
 };
 
@@ -180,7 +188,7 @@ constexpr int AnchorX = 80, AnchorY = 120;
 // frame and then the walls rise from the foot; the owner's colour flies on flags that stand on
 // the house.
 TEST_F(RenderPixels, DemoHousesShowTheirBuildStagesAndFlags) {
-    TDemoHouses demo(*Render);
+    TDemoPack demo(*Render);
     TRenderPoolGL pool(Render.get());
     auto draw = [&](const std::function<void()>& Queue) {
         Render->StartFrame();
@@ -279,4 +287,41 @@ TEST_F(RenderPixels, DemoHousesShowTheirBuildStagesAndFlags) {
         EXPECT_EQ(cloths, 3);
         EXPECT_GT(teamPixels, 3 * 20);
     }
+}
+
+// A warrior group's flag flies over its leader in the owner's colour, and white while the group
+// is selected.
+TEST_F(RenderPixels, DemoGroupFlagShowsTheSelection) {
+    TDemoPack demo(*Render);
+    TRenderPoolGL pool(Render.get());
+    struct TSeen {
+        int Count = 0, Top = H, Left = W, Right = -1;
+    };
+    auto draw = [&](int64_t FlagColor, uint32_t Want) {
+        Render->StartFrame();
+        gGL->Scalef(40, 40, 1);
+        pool.QueueWarriorWithFlag(uk_Militia, ua_Walk, 0xFF00FF00, FlagColor, 3, 4, 0, 0, dir_S);
+        pool.RenderList->Render(nullptr);
+        const std::vector<uint32_t> f = Render->ReadFrame();
+        TSeen s;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                if (RGB(Pixel(f, x, y)) == Want) {
+                    s.Count++;
+                    s.Top = std::min(s.Top, y);
+                    s.Left = std::min(s.Left, x);
+                    s.Right = std::max(s.Right, x);
+                }
+        return s;
+    };
+    const uint32_t white = Rgb(254, 254, 254), red = Rgb(254, 0, 0);
+    const TSeen owned = draw(0xFF0000FF, red), selected = draw(-1, white), unselected = draw(0xFF0000FF, white);
+    EXPECT_GT(owned.Count, 30);
+    EXPECT_EQ(selected.Count, owned.Count);
+    EXPECT_EQ(unselected.Count, 0);
+    // Over the warrior (standing at pixel column 120, his feet on row 160): above his head, within
+    // a tile of him.
+    EXPECT_LT(selected.Top, 160 - 40);
+    EXPECT_GT(selected.Left, 120 - 40);
+    EXPECT_LT(selected.Right, 120 + 40);
 }

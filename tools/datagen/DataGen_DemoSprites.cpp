@@ -714,6 +714,115 @@ TGenSprite HouseActivity(int Activity, int Step) {
     return c.Done();
 }
 
+// ---- Marks on the map (GUI set): field borders, plans and the house cursor's placement marks.
+// Border and plan pictures are strips laid along a tile edge or across a tile: their width is the
+// line's thickness, their height runs along it (40 pixels a tile at zoom 1).
+enum : int {
+    mark_RoadPlan = 105, // also the top and bottom edges of a house plan's outline
+    mark_CornPlan = 107,
+    mark_WinePlan = 108,
+    mark_WallPlan = 111,
+    mark_PlanSide = 117, // the left and right edges of a house plan's outline
+    mark_CornEdge = 461, // corn field, vineyard and house site: top and bottom, then sides
+    mark_WineEdge = 462,
+    mark_SiteEdge = 463,
+    mark_CornSide = 465,
+    mark_WineSide = 466,
+    mark_SiteSide = 467,
+    mark_Blocked = 479,
+    mark_BlockedMine = 480,
+    mark_Entrance = 481,
+    mark_BlockedEntrance = 482
+};
+
+// A strip of W x H pixels repeating a 10-pixel pattern along its length (the sides are long
+// enough for a steep tile edge).
+template <typename TPaint>
+TGenSprite Strip(int W, int H, TPaint Paint) {
+    TCanvas c(W, H, 0, 0);
+    for (int y = 0; y < H; y++) Paint(c, y, y % 10);
+    return c.Done();
+}
+
+// A planned road: a dashed line of light cobbles with dark rims.
+void PlanDash(TCanvas& C, int Y, int Phase) {
+    if (Phase >= 7) return;
+    C.Rect(0, Y, C.S.Width, 1, RGBA(60, 50, 40, 220));
+    C.Rect(1, Y, C.S.Width - 2, 1, Phase == 0 || Phase == 6 ? RGBA(200, 190, 160) : RGBA(245, 235, 200));
+}
+
+void MapMarks(TSpriteMap& Gui) {
+    Gui[mark_RoadPlan] = Strip(8, 40, PlanDash);
+    Gui[mark_PlanSide] = Strip(8, 120, PlanDash);
+    // Corn: golden ears along the line; vines: green leaves with grapes; a wall: grey blocks.
+    Gui[mark_CornPlan] = Strip(10, 56, [](TCanvas& C, int Y, int P) {
+        if (P < 8) C.Rect(1 + P % 2, Y, 8, 1, P == 0 || P == 7 ? RGBA(150, 110, 30) : RGBA(235, 195, 70));
+    });
+    Gui[mark_WinePlan] = Strip(10, 56, [](TCanvas& C, int Y, int P) {
+        C.Rect(4, Y, 2, 1, RGBA(110, 80, 40));
+        if (P >= 2 && P <= 6) C.Rect(0, Y, 4, 1, RGBA(70, 140, 60));
+        if (P >= 4 && P <= 7) C.Rect(6, Y, 3, 1, RGBA(120, 50, 130));
+    });
+    Gui[mark_WallPlan] = Strip(10, 56, [](TCanvas& C, int Y, int P) {
+        C.Rect(0, Y, 10, 1, P == 0 ? RGBA(70, 70, 75) : RGBA(165, 165, 170));
+        C.Put(P < 5 ? 4 : 7, Y, RGBA(90, 90, 95));
+    });
+    // Field borders: a furrow of straw, a vineyard's rail on posts, a house site's stakes and rope.
+    auto corn = [](TCanvas& C, int Y, int P) {
+        C.Rect(0, Y, 6, 1, RGBA(120, 90, 40));
+        C.Rect(1, Y, 4, 1, P % 3 ? RGBA(210, 175, 80) : RGBA(180, 145, 60));
+    };
+    auto wine = [](TCanvas& C, int Y, int P) {
+        if (P < 3) C.Rect(0, Y, 6, 1, RGBA(90, 60, 30));
+        else C.Rect(2, Y, 2, 1, RGBA(140, 100, 55));
+    };
+    auto site = [](TCanvas& C, int Y, int P) {
+        if (P < 2) C.Rect(0, Y, 6, 1, RGBA(80, 55, 30));
+        else C.Rect(2, Y, 2, 1, RGBA(235, 225, 190));
+    };
+    Gui[mark_CornEdge] = Strip(6, 40, corn);
+    Gui[mark_CornSide] = Strip(6, 120, corn);
+    Gui[mark_WineEdge] = Strip(6, 40, wine);
+    Gui[mark_WineSide] = Strip(6, 120, wine);
+    Gui[mark_SiteEdge] = Strip(6, 40, site);
+    Gui[mark_SiteSide] = Strip(6, 120, site);
+    // Placement marks, 24 x 24 in the middle of their tile: a red cross where nothing may stand,
+    // a red cross over a rock where a mine's hill is missing, the entrance as a door with a green
+    // step or, blocked, a red one.
+    const uint32_t red = RGBA(220, 40, 35), green = RGBA(60, 200, 70), outline = RGBA(40, 20, 15);
+    auto cross = [&](TCanvas& C) {
+        C.Line(4, 4, 19, 19, outline, 5);
+        C.Line(19, 4, 4, 19, outline, 5);
+        C.Line(4, 4, 19, 19, red, 3);
+        C.Line(19, 4, 4, 19, red, 3);
+    };
+    {
+        TCanvas c(24, 24, 0, 0);
+        cross(c);
+        Gui[mark_Blocked] = c.Done();
+    }
+    {
+        TCanvas c(24, 24, 0, 0);
+        c.Ellipse(12, 15, 10, 7, RGBA(120, 115, 110));
+        c.Ellipse(10, 13, 5, 3, RGBA(160, 155, 150));
+        cross(c);
+        Gui[mark_BlockedMine] = c.Done();
+    }
+    for (bool blocked : {false, true}) {
+        TCanvas c(24, 24, 0, 0);
+        c.Rect(6, 2, 12, 18, outline);
+        c.Rect(8, 4, 8, 16, RGBA(140, 90, 50));
+        c.Put(14, 12, RGBA(230, 200, 80));
+        c.Rect(3, 19, 18, 4, outline);
+        c.Rect(4, 20, 16, 2, blocked ? red : green);
+        if (blocked) {
+            c.Line(7, 5, 16, 16, red, 2);
+            c.Line(16, 5, 7, 16, red, 2);
+        }
+        Gui[blocked ? mark_BlockedEntrance : mark_Entrance] = c.Done();
+    }
+}
+
 // ---- Units.
 enum TTool : uint8_t {
     tl_None,
@@ -986,6 +1095,21 @@ TGenSprite Figure(int Kind, int Anim, int Dir, int Step, int Carry) {
         c.Ellipse(sx, top + 10, 3, 4, RGBA(150, 100, 50));
         c.Rect(sx - 1, top + 9, 3, 3, TeamGrey, TEAM);
     }
+    return c.Done();
+}
+
+// A warrior group's flag, carried above the warrior in his hand: the owner's colour, white while
+// the group is selected. The pivot answers the fixed lift the flag is drawn with, so that the
+// pole's foot comes to the warrior's hand.
+TGenSprite GroupFlag(int Dir, int Step) {
+    TCanvas c(14, 30, 26, 13);
+    c.Rect(1, 0, 2, 30, RGBA(90, 60, 35));
+    c.Disc(2, 0, 1, RGBA(230, 190, 60));
+    // The cloth waves the harder the faster its stripes move: across the view when he walks
+    // sideways, gently when he walks towards or away from it.
+    const int speed = DirX[Dir] != 0 ? 2 : 1;
+    for (int x = 0; x < 10; x++)
+        c.Rect(3 + x, 2 + (x + Step * speed) % 4 / 2, 1, 8 - x / 4, TeamGrey, TEAM);
     return c.Done();
 }
 
@@ -1736,8 +1860,10 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
                         anim == ua_Spec && (u == uk_Bowman || u == uk_Crossbowman || u == uk_Rogue);
                     for (size_t s = 0; s < idx.size(); s++) {
                         if (units.count(idx[s])) continue;
+                        const bool flag = anim == ua_WalkArm && u >= uk_Militia && u <= WARRIOR_MAX;
                         units[idx[s]] = IsAnimalKind(TUnitKind(u)) ? Animal(u, d + 1, int(s))
                                         : missile                  ? Missile(u, d + 1)
+                                        : flag                     ? GroupFlag(d + 1, int(s))
                                                                    : Figure(u, anim, d + 1, int(s), 0);
                     }
                 }
@@ -1772,6 +1898,7 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
         gui[HouseStaticTable[h].IconSprite] = Framed(pic, 36, 32, RGBA(200, 180, 140));
         gui[HouseStaticTable[h].TabletSprite] = Framed(pic, 24, 22, RGBA(160, 160, 165));
     }
+    MapMarks(gui);
     for (int u = uk_Serf; u < UNIT_KIND_COUNT; u++) {
         const TGenSprite fig = IsAnimalKind(TUnitKind(u)) ? Animal(u, 3, 0) : Figure(u, ua_Walk, 5, 0, 0);
         gui[UnitOldIndex[u] + 140] = Framed(fig, 24, 24, RGBA(200, 180, 140));

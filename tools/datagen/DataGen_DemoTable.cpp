@@ -361,7 +361,10 @@ TGenUnitDat DemoUnitDat() {
         r.Stats.Speed = d.Speed;
         r.Stats.Sight = d.Sight;
         for (int a = 0; a < UNIT_ANIM_KINDS; a++) {
-            if (!(UnitActionMask[d.Kind] >> a & 1)) continue;
+            // A warrior's group flag is read from its walk-arm animation, which the kind has no
+            // action of.
+            const bool flag = a == ua_WalkArm - ua_Walk && d.Kind >= uk_Militia && d.Kind <= WARRIOR_MAX;
+            if (!(UnitActionMask[d.Kind] >> a & 1) && !flag) continue;
             int steps = DemoUnitAnimSteps[a];
             for (int dir = 0; dir < UNIT_DIRS; dir++)
                 r.Animations[a][dir] = GenAnimation(take(steps), steps, 0, 0);
