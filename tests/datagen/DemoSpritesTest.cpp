@@ -57,6 +57,15 @@ TEST(DemoSprites, AreDeterministicAndRecognisable) {
         EXPECT_NE(Pixels(s.Houses, r.WoodStagePic + 1), stone) << k;
     }
 
+    // The timber and stone piles of a site grow with every ware delivered.
+    auto inked = [&](int I) {
+        const std::vector<uint32_t> px = Pixels(s.Houses, I);
+        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) != 0; });
+    };
+    for (int first : {260, 267})
+        for (int n = 1; n < 6; n++) EXPECT_GT(inked(first + n), inked(first + n - 1)) << first + n;
+    EXPECT_GT(inked(260), 16); // a board, not a dot
+
     // Units: a figure per kind, and per direction and step.
     TVynUnitDatCollection ud(s.Dir.File("data/defines/unit.dat"));
     std::set<std::vector<uint32_t>> kinds;

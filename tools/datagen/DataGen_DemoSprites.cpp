@@ -714,6 +714,25 @@ TGenSprite HouseActivity(int Activity, int Step) {
     return c.Done();
 }
 
+// The building wares delivered to a site: a pile of N timber boards or N stone blocks. Drawn
+// without a pivot from the house table's pile offsets.
+TGenSprite SitePile(bool Stone, int N) {
+    TCanvas c(28, 24, 0, 0);
+    for (int k = 0; k < N; k++) {
+        const int row = k < 3 ? 0 : k < 5 ? 1 : 2, col = k < 3 ? k : k < 5 ? k - 3 : 0;
+        const int x = 1 + col * 8 + row * 4, y = 17 - row * 6;
+        if (Stone) {
+            c.Rect(x, y, 8, 6, RGBA(70, 70, 75));
+            c.Rect(x + 1, y + 1, 6, 4, RGBA(165 + k * 5, 165 + k * 5, 170 + k * 5));
+        } else {
+            c.Rect(x - 1, y + 2, 10, 4, RGBA(90, 60, 30));
+            c.Rect(x, y + 3, 8, 2, RGBA(190, 140, 80));
+            c.Put(x + 8, y + 3, RGBA(230, 190, 130));
+        }
+    }
+    return c.Done();
+}
+
 // ---- Marks on the map (GUI set): field borders, plans and the house cursor's placement marks.
 // Border and plan pictures are strips laid along a tile edge or across a tile: their width is the
 // line's thickness, their height runs along it (40 pixels a tile at zoom 1).
@@ -1824,6 +1843,11 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
                 for (size_t s = 0; s < idx.size(); s++)
                     if (!houses.count(idx[s])) houses[idx[s]] = HouseActivity(a, int(s));
             }
+        }
+        // Timber and stone delivered to sites.
+        for (int n = 1; n <= 6; n++) {
+            houses[259 + n] = SitePile(false, n);
+            houses[266 + n] = SitePile(true, n);
         }
         // Swine and horses in their ages, and the market's horses.
         for (THouseKind k : {hk_SwineStable, hk_HorseStable, hk_Market})

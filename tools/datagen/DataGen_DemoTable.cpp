@@ -263,8 +263,8 @@ TGenHousesDat DemoHousesDat() {
         r.WoodCost = d.Wood;
         r.StoneCost = d.Stone;
         for (int i = 0; i < 6; i++) {
-            r.MaterialPiles[0][i] = {-60 + 4 * i, 15};
-            r.MaterialPiles[1][i] = {20 + 4 * i, 18};
+            r.MaterialPiles[0][i] = {-46 + 2 * i, 15}; // at the foot of the left wall
+            r.MaterialPiles[1][i] = {40 + 2 * i, 16}; // at the foot of the right wall
         }
         r.RestTime = d.RestTime;
         r.ResProductionX = d.Production;
