@@ -24,7 +24,7 @@ class TVynLocales;
 
 // The combined checksum of the data files (houses, units, map elements, tileset) every
 // multiplayer peer must have: the data pack the program ships with, which tools/datagen writes.
-constexpr uint32_t DATA_FILES_CRC = 0xB34B8BC4u;
+constexpr uint32_t DATA_FILES_CRC = 0x2575FED1u;
 
 class TVynGameApp : public TVynGameHost {
 public:

@@ -57,6 +57,15 @@ TEST(DemoSprites, AreDeterministicAndRecognisable) {
         EXPECT_NE(Pixels(s.Houses, r.WoodStagePic + 1), stone) << k;
     }
 
+    // The timber and stone piles of a site grow with every ware delivered.
+    auto inked = [&](int I) {
+        const std::vector<uint32_t> px = Pixels(s.Houses, I);
+        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) != 0; });
+    };
+    for (int first : {260, 267})
+        for (int n = 1; n < 6; n++) EXPECT_GT(inked(first + n), inked(first + n - 1)) << first + n;
+    EXPECT_GT(inked(260), 16); // a board, not a dot
+
     // Units: a figure per kind, and per direction and step.
     TVynUnitDatCollection ud(s.Dir.File("data/defines/unit.dat"));
     std::set<std::vector<uint32_t>> kinds;
@@ -192,5 +201,40 @@ TEST(DemoSprites, PanelsFillTheirPlaces) {
         ASSERT_LT(i, menu.RXData().Count) << i;
         const TSpriteSize sz = menu.RXData().Size[size_t(i)];
         EXPECT_TRUE(sz.X >= 6 && sz.X <= 23 && sz.Y >= 6 && sz.Y <= 29) << i;
+    }
+}
+
+// The map's field borders and plans are strips of their own, laid along tile edges and across
+// tiles, and the house cursor's placement marks say what they mark.
+TEST(DemoSprites, MapMarksHaveTheirOwnPictures) {
+    TDemoSprites s;
+    const TRXData& d = s.GUI.RXData();
+    // Road plan and plan outline, corn, vineyard and wall plans; corn field, vineyard and house
+    // site borders, along and across.
+    std::set<std::vector<uint32_t>> strips;
+    for (int i : {105, 107, 108, 111, 117, 461, 462, 463, 465, 466, 467}) {
+        ASSERT_LT(i, d.Count) << i;
+        const TSpriteSize sz = d.Size[size_t(i)];
+        EXPECT_LE(sz.X, 10) << i; // a line's thickness
+        EXPECT_GE(sz.Y, 40) << i; // a tile's length at least
+        EXPECT_TRUE(strips.insert(Pixels(s.GUI, i)).second) << i;
+    }
+    // The sides are long enough for an edge down a slope.
+    for (int i : {117, 465, 466, 467}) EXPECT_GE(d.Size[size_t(i)].Y, 100) << i;
+    auto has = [&](int I, auto Test) {
+        const std::vector<uint32_t> px = Pixels(s.GUI, I);
+        return std::any_of(px.begin(), px.end(), [&](uint32_t p) {
+            return (p >> 24) == 255 && Test(int(p & 0xFF), int(p >> 8 & 0xFF), int(p >> 16 & 0xFF));
+        });
+    };
+    auto red = [](int R, int G, int B) { return R > 180 && G < 80 && B < 80; };
+    auto green = [](int R, int G, int B) { return G > 160 && R < 100 && B < 100; };
+    // Blocked, blocked mine tile, fit entrance, blocked entrance.
+    std::set<std::vector<uint32_t>> marks;
+    for (int i : {479, 480, 481, 482}) {
+        EXPECT_EQ(d.Size[size_t(i)].X, 24) << i;
+        EXPECT_TRUE(marks.insert(Pixels(s.GUI, i)).second) << i;
+        EXPECT_EQ(has(i, red), i != 481) << i;
+        EXPECT_EQ(has(i, green), i == 481) << i;
     }
 }

@@ -1,13 +1,20 @@
 // Drawing on Mesa's software rasteriser, read back from the framebuffer.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "AsciiMap.h"
+#include "DataGen_Demo.h"
+#include "DataGen_Sprites.h"
 #include "DataGen_Maps.h"
 #include "RenderTestSupport.h"
 #include "TestGameContext.h"
 #include "TestSupport.h"
 #include "Vyn_FogOfWar.h"
 #include "Vyn_RenderTerrain.h"
+#include "Vyn_ResourceHouse.h"
+#include "Vyn_ResourceUnit.h"
 #include "Vyn_Terrain.h"
 
 namespace {
@@ -135,4 +142,186 @@ TEST_F(RenderPixels, TerrainFromBuffersEqualsTileByTile) {
     // Unrevealed ground is black whatever its light.
     EXPECT_EQ(at(11, 11, 10, 10), 0u);
     EXPECT_EQ(at(11, 1, 10, 10), 0u);
+}
+
+namespace {
+
+// The demo pack's houses and units as a game loads them: its house and unit tables, and its
+// Houses and Units sprite sets with textures made by the loader, installed for the render pool;
+// the house pictures' pixels beside.
+struct TDemoPack {
+    TTempDir Dir;
+    TTestGameContext Context;
+    std::unique_ptr<TVynHouseDatCollection> Dat;
+    std::unique_ptr<TVynUnitDatCollection> UnitDat;
+    TVynSprites Sprites;
+    TVynSpritePack Pictures{rx_Houses};
+
+    explicit TDemoPack(TRenderGL& Render) : Sprites(&Render, nullptr, nullptr) {
+        WriteDemoPack(Dir.Path());
+        WriteDemoSprites(Dir.Path());
+        Dat = std::make_unique<TVynHouseDatCollection>(Dir.File("data/defines/houses.dat"));
+        UnitDat = std::make_unique<TVynUnitDatCollection>(Dir.File("data/defines/unit.dat"));
+        Context.HouseData = Dat.get();
+        Context.UnitData = UnitDat.get();
+        for (TRXType rx : {rx_Houses, rx_Units}) {
+            TVynSpritePack& pack = Sprites.GetSpritePack(rx);
+            EXPECT_TRUE(pack.ReadRXX(Dir.File(std::string("data/sprites/") + (rx == rx_Houses ? "Houses" : "Units") +
+                                              ".rxx"),
+                                     1));
+            pack.CreateTextures(&Render, true, 1); // RGBA textures: colours come back exact
+        }
+        EXPECT_TRUE(Pictures.ReadRXX(Dir.File("data/sprites/Houses.rxx"), 1));
+        SetRenderSprites(&Sprites);
+    }
+    ~TDemoPack() { SetRenderSprites(nullptr); }
+    const THouseDatRecord& Of(THouseKind K) const { return Dat->GetHouseDat(K).Dat; }
+};
+
+// The house's entrance in map units: its tile's top left corner is the screen pixel (80, 120).
+const TVynPoint HouseAt = MakePoint(3, 4);
+constexpr int AnchorX = 80, AnchorY = 120;
+
+} // namespace
+
+// A finished house shows its walls and roof and none of its wooden frame; under construction the
+// frame and then the walls rise from the foot; the owner's colour flies on flags that stand on
+// the house.
+TEST_F(RenderPixels, DemoHousesShowTheirBuildStagesAndFlags) {
+    TDemoPack demo(*Render);
+    TRenderPoolGL pool(Render.get());
+    auto draw = [&](const std::function<void()>& Queue) {
+        Render->StartFrame();
+        gGL->Scalef(40, 40, 1);
+        Queue();
+        pool.RenderList->Render(nullptr);
+        return Render->ReadFrame();
+    };
+    for (THouseKind kind : {hk_Store, hk_Bakery, hk_Woodcutters}) {
+        SCOPED_TRACE(int(kind));
+        const THouseDatRecord& r = demo.Of(kind);
+        const TRXData& px = demo.Pictures.RXData();
+        const size_t stone = size_t(r.StoneStagePic + 1), wood = size_t(r.WoodStagePic + 1);
+        ASSERT_EQ(px.Size[stone].X, px.Size[wood].X);
+        ASSERT_EQ(px.Pivot[stone].X, px.Pivot[wood].X);
+        const int w = px.Size[stone].X, h = px.Size[stone].Y;
+        const int left = AnchorX + px.Pivot[stone].X, top = AnchorY + px.Pivot[stone].Y;
+        ASSERT_TRUE(left >= 0 && top >= 0 && left + w <= W && top + h <= H);
+        auto colour = [&](size_t Pic, int X, int Y) { return px.RGBA[Pic][size_t(Y) * w + X]; };
+        // The picture's rows that hold anything: the foot and the top of the stage.
+        int first = h, last = -1;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (colour(stone, x, y) >> 24) first = std::min(first, y), last = std::max(last, y);
+        ASSERT_LT(first, last);
+        const int fifth = (last - first) / 5;
+        // Of the picture's opaque pixels in rows Y1..Y2, how many the frame shows as they are.
+        auto shown = [&](const std::vector<uint32_t>& F, size_t Pic, int Y1, int Y2) {
+            int all = 0, same = 0;
+            for (int y = Y1; y <= Y2; y++)
+                for (int x = 0; x < w; x++) {
+                    const uint32_t c = colour(Pic, x, y);
+                    if ((c >> 24) == 0) continue;
+                    all++;
+                    same += RGB(Pixel(F, left + x, top + y)) == RGB(c);
+                }
+            return all == 0 ? 0.0 : double(same) / all;
+        };
+
+        const std::vector<uint32_t> done = draw([&] { pool.QueueHouseWalls(kind, HouseAt, 1); });
+        EXPECT_EQ(shown(done, stone, 0, h - 1), 1.0);
+        int frameShows = 0; // wood where the finished house has no pixel of its own
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if ((colour(wood, x, y) >> 24) && !(colour(stone, x, y) >> 24))
+                    frameShows += RGB(Pixel(done, left + x, top + y)) != 0;
+        EXPECT_EQ(frameShows, 0);
+
+        // The stone stage half done: its foot shows, its top not yet; the frame stands above.
+        const std::vector<uint32_t> half = draw([&] { pool.QueueHouseWalls(kind, HouseAt, 0.5f); });
+        EXPECT_GT(shown(half, stone, last - fifth, last), 0.9);
+        EXPECT_LT(shown(half, stone, first, first + fifth), 0.1);
+        EXPECT_GT(shown(half, wood, first, first + 2 * fifth), 0.5);
+        double before = -1;
+        for (float step : {0.2f, 0.4f, 0.6f, 0.8f}) {
+            const double now =
+                shown(draw([&] { pool.QueueHouseWalls(kind, HouseAt, step); }), stone, first, last);
+            EXPECT_GT(now, before) << step;
+            before = now;
+        }
+        // The wood stage half done: posts up to half their height.
+        const std::vector<uint32_t> frame = draw([&] { pool.QueueHouseFrame(kind, HouseAt, 0.5f); });
+        EXPECT_GT(shown(frame, wood, last - fifth, last), 0.9);
+        EXPECT_LT(shown(frame, wood, first, first + fifth), 0.1);
+
+        // The owner's colour on the three flags, each on the house: every flag's pole (the column
+        // left of its cloth) runs down from the cloth to the house without a gap.
+        const uint32_t red = 0xFF0000FF;
+        const uint32_t flags = 1u << 6 | 1u << 8 | 1u << 9 | 1u << 10;
+        const std::vector<uint32_t> flown = draw([&] {
+            pool.QueueHouseWalls(kind, HouseAt, 1);
+            pool.QueueHouseAnimations(kind, HouseAt, red, 0, flags);
+        });
+        const uint32_t team = Rgb(254, 0, 0); // the colour with a 256th off
+        auto onHouse = [&](int X, int Y) {
+            return X >= left && X < left + w && Y >= top && Y < top + h && (colour(stone, X - left, Y - top) >> 24);
+        };
+        int teamPixels = 0, cloths = 0, lowest = -1;
+        for (int x = 0; x <= W; x++) {
+            int low = -1;
+            for (int y = 0; x < W && y < H; y++)
+                if (RGB(Pixel(flown, x, y)) == team) teamPixels++, low = y;
+            if (low >= 0) {
+                EXPECT_TRUE(x >= left && x < left + w) << "flag beside the house in column " << x;
+                if (lowest < 0) { // a cloth begins: its pole is the column before
+                    int y = low;
+                    while (y < H && !onHouse(x - 1, y) && RGB(Pixel(flown, x - 1, y)) != 0) y++;
+                    EXPECT_TRUE(y < H && onHouse(x - 1, y)) << "flag above nothing in column " << x;
+                    cloths++;
+                }
+                lowest = std::max(lowest, low);
+            } else {
+                lowest = -1;
+            }
+        }
+        EXPECT_EQ(cloths, 3);
+        EXPECT_GT(teamPixels, 3 * 20);
+    }
+}
+
+// A warrior group's flag flies over its leader in the owner's colour, and white while the group
+// is selected.
+TEST_F(RenderPixels, DemoGroupFlagShowsTheSelection) {
+    TDemoPack demo(*Render);
+    TRenderPoolGL pool(Render.get());
+    struct TSeen {
+        int Count = 0, Top = H, Left = W, Right = -1;
+    };
+    auto draw = [&](int64_t FlagColor, uint32_t Want) {
+        Render->StartFrame();
+        gGL->Scalef(40, 40, 1);
+        pool.QueueWarriorWithFlag(uk_Militia, ua_Walk, 0xFF00FF00, FlagColor, 3, 4, 0, 0, dir_S);
+        pool.RenderList->Render(nullptr);
+        const std::vector<uint32_t> f = Render->ReadFrame();
+        TSeen s;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                if (RGB(Pixel(f, x, y)) == Want) {
+                    s.Count++;
+                    s.Top = std::min(s.Top, y);
+                    s.Left = std::min(s.Left, x);
+                    s.Right = std::max(s.Right, x);
+                }
+        return s;
+    };
+    const uint32_t white = Rgb(254, 254, 254), red = Rgb(254, 0, 0);
+    const TSeen owned = draw(0xFF0000FF, red), selected = draw(-1, white), unselected = draw(0xFF0000FF, white);
+    EXPECT_GT(owned.Count, 30);
+    EXPECT_EQ(selected.Count, owned.Count);
+    EXPECT_EQ(unselected.Count, 0);
+    // Over the warrior (standing at pixel column 120, his feet on row 160): above his head, within
+    // a tile of him.
+    EXPECT_LT(selected.Top, 160 - 40);
+    EXPECT_GT(selected.Left, 120 - 40);
+    EXPECT_LT(selected.Right, 120 + 40);
 }

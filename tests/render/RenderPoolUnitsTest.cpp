@@ -235,7 +235,7 @@ TEST_F(RenderPoolUnits, ThoughtBubblesCountDownOnePictureATick) {
 }
 
 TEST_F(RenderPoolUnits, AWarriorsFlagIsBehindItFacingAwayAndWhiteWhenSelected) {
-    // The demo table has no flag animation: the test's copy gives the axeman one.
+    // The test's copy gives the axeman a flag animation of its own.
     TVynUnitDatCollection dat = worldfix::TestUnitDat();
     auto& d = const_cast<TVynUnitDatClass&>(dat.GetUnitDat(uk_Axeman));
     for (int dir = 0; dir < 8; dir++) {
@@ -274,7 +274,7 @@ TEST_F(RenderPoolUnits, AWarriorsFlagIsBehindItFacingAwayAndWhiteWhenSelected) {
     EXPECT_EQ(List().Items[1].TeamColor, 0xFF00FF00u);
     List().Count = 0;
     // Without a flag picture the warrior is drawn alone.
-    W.Game.UnitData = &worldfix::TestUnitDat();
+    for (int dir = 0; dir < 8; dir++) d.Animations[ua_WalkArm - ua_Walk][dir] = {};
     Pool->QueueWarriorWithFlag(uk_Axeman, ua_Walk, 0xFF0000FF, -1, 4.5f, 6.6f, 2, 1, dir_S);
     ASSERT_EQ(List().Count, 1);
     EXPECT_EQ(List().Items[0].TeamColor, 0xFF0000FFu);

@@ -583,18 +583,6 @@ TGenSprite MessagePlaque(int Kind) {
     return c.Done(false);
 }
 
-// A placement mark lying on a map tile: a red cross, over a mine's rock or a doorway.
-TGenSprite PlacementMark(int Kind) {
-    TIcon c(26, 20);
-    if (Kind == 1) c.Ellipse(13, 12, 11, 6, Rgb(110, 100, 92));
-    if (Kind == 2) {
-        c.Rect(7, 2, 12, 17, WoodDark);
-        c.Ellipse(13, 3, 6, 3, WoodDark);
-    }
-    Cross(c, 5, 3, 16, 14, Kind == 1 ? Rgb(240, 140, 40) : Red, 3);
-    return c.Done();
-}
-
 // The speed clock: a face whose hand goes once round in the 16 pictures.
 TGenSprite Clock(int Step) {
     static const int sinT[16] = {0, 383,  707,  924,  1000,  924,  707,  383,
@@ -729,8 +717,6 @@ void AddDemoIcons(std::map<int, TGenSprite>& Gui, const TUnitPictureFn& UnitPict
     Gui[54] = Beacon(9, 12);
     Gui[250] = Beacon(18, 30);
     Gui[132] = Thumb();
-    static const int marks[3] = {479, 480, 482};
-    for (int k = 0; k < 3; k++) Gui[marks[k]] = PlacementMark(k);
     // The build page.
     Gui[335] = RoadTool();
     Gui[336] = VineTool();

@@ -325,7 +325,18 @@ void WareIcon(TCanvas& C, int X, int Y, int Ware) {
     }
 }
 
-// ---- Houses: a building of its own for each kind, with a team-colour banner.
+// ---- Houses: a building of its own for each kind.
+// House activities (bits of the house's current action) whose pictures the house's own picture
+// has to meet: the chimney smoke and the three flags.
+enum : int {
+    act_Smoke = 5,
+    act_FlagStaff = 6,
+    act_Idle = 7,
+    act_Flag1 = 8,
+    act_Flag2 = 9,
+    act_Flag3 = 10,
+    act_Fire1 = 11
+};
 enum THouseShape : uint8_t {
     hs_House,
     hs_Hall,
@@ -446,8 +457,66 @@ TBox WallBox(THouseShape S) {
     }
 }
 
-TGenSprite House(int Kind, bool Stone) {
-    TCanvas c(72, 64, -36, -58);
+// A house picture is 72 x 64 pixels with its door in the middle of the bottom row; the pivot puts
+// the door on the entrance tile and the picture's foot on the bottom edge of that tile. Offsets of
+// the house table count from the entrance tile's top left corner, so picture pixel (x, y) lies at
+// offset (x + HOUSE_PIVOT_X, y + HOUSE_PIVOT_Y).
+constexpr int HOUSE_W = 72, HOUSE_H = 64, HOUSE_PIVOT_X = 20 - HOUSE_W / 2, HOUSE_PIVOT_Y = 40 - HOUSE_H;
+
+// The build order of a stage picture, kept in its mask: rows appear from the foot up, each pixel
+// a little earlier or later than its row so that the walls rise brick by brick. Every pixel that
+// is opaque in the picture or in Under (the stage before, which the picture covers as it grows)
+// gets an order above 0, so the complete stage shows all of it and hides all of Under.
+void SetBuildOrder(TGenSprite& S, const TGenSprite* Under, int Seed) {
+    auto opaque = [&](size_t I) { return (S.RGBA[I] >> 24) != 0 || (Under && (Under->RGBA[I] >> 24) != 0); };
+    int top = S.Height, bottom = -1;
+    for (int y = 0; y < S.Height; y++)
+        for (int x = 0; x < S.Width; x++)
+            if (opaque(size_t(y) * S.Width + x)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    S.Mask.assign(size_t(S.Width) * S.Height, 0);
+    S.HasMask = bottom >= 0;
+    if (!S.HasMask) {
+        S.Mask.clear();
+        return;
+    }
+    const int span = std::max(1, bottom - top);
+    for (int y = top; y <= bottom; y++)
+        for (int x = 0; x < S.Width; x++) {
+            const size_t i = size_t(y) * S.Width + x;
+            if (!opaque(i)) continue;
+            const int order = 12 + 236 * (bottom - y) / span + Noise(x / 4, y / 3, Seed) % 15 - 7;
+            S.Mask[i] = uint8_t(std::clamp(255 - order, 1, 255));
+        }
+}
+
+// The picture pixel a house table offset names.
+int HousePixelX(int32_t OffX) {
+    return int(OffX) - HOUSE_PIVOT_X;
+}
+int HousePixelY(int32_t OffY) {
+    return int(OffY) - HOUSE_PIVOT_Y;
+}
+
+TGenSprite HouseStage(int Kind, bool Stone, const THouseDatRecord* Rec);
+
+// A stage picture with its build order; the stone stage covers the wood stage as it grows.
+// Rec, when given, places the chimney under the smoke and the masts under the flags.
+TGenSprite House(int Kind, bool Stone, const THouseDatRecord* Rec = nullptr) {
+    TGenSprite s = HouseStage(Kind, Stone, Rec);
+    if (Stone) {
+        const TGenSprite wood = HouseStage(Kind, false, Rec);
+        SetBuildOrder(s, &wood, Kind * 2 + 1);
+    } else {
+        SetBuildOrder(s, nullptr, Kind * 2);
+    }
+    return s;
+}
+
+TGenSprite HouseStage(int Kind, bool Stone, const THouseDatRecord* Rec) {
+    TCanvas c(HOUSE_W, HOUSE_H, HOUSE_PIVOT_X, HOUSE_PIVOT_Y);
     const THouseLook l = HouseLook(Kind);
     const TBox w = WallBox(l.Shape);
     const uint32_t beam = RGBA(110, 75, 40), doorC = RGBA(70, 45, 25);
@@ -521,9 +590,12 @@ TGenSprite House(int Kind, bool Stone) {
     }
     }
     if (l.Chimney) {
-        const int cx = w.X + w.W - 12;
-        c.Rect(cx, w.Y - 22, 6, 16, RGBA(120, 60, 50));
-        c.Rect(cx - 1, w.Y - 23, 8, 2, RGBA(90, 45, 35));
+        // Its top where the table lets the smoke rise.
+        const bool smoke = Rec && Rec->Animations[act_Smoke].Count > 0;
+        const int cx = smoke ? HousePixelX(Rec->Animations[act_Smoke].MoveX) - 3 : w.X + w.W - 12;
+        const int cy = smoke ? HousePixelY(Rec->Animations[act_Smoke].MoveY) : w.Y - 23;
+        c.Rect(cx, cy + 1, 6, std::max(w.Y + 2 - cy, 4), RGBA(120, 60, 50));
+        c.Rect(cx - 1, cy, 8, 2, RGBA(90, 45, 35));
     }
     if (l.Shape != hs_Mine && l.Shape != hs_Stall) {
         c.Rect(doorX, w.Y + w.H - 14, 8, 14, doorC);
@@ -593,41 +665,182 @@ TGenSprite House(int Kind, bool Stone) {
         c.Frame(sx, sy, 20, 20, RGBA(90, 60, 30));
         WareIcon(c, sx + 2, sy + 2, l.Sign);
     }
-    // Team colour: a banner beside the door and a pennant on top.
-    const int bx = l.Shape == hs_Mine ? 52 : std::min(doorX + 12, w.X + w.W - 8);
-    const int by = l.Shape == hs_Mine ? 36 : w.Y + 4;
-    c.Rect(bx, by, 7, 12, TeamGrey, TEAM);
-    c.Put(bx + 3, by + 12, TeamGrey, TEAM);
-    c.Rect(bx + 2, by + 12, 3, 1, TeamGrey, TEAM);
-    const int px = l.Shape == hs_Mine ? 36 : w.X + w.W / 2, py = l.Shape == hs_Mine ? 16 : 2;
-    c.Rect(px, py, 1, 12, RGBA(60, 50, 40));
-    c.Rect(px + 1, py, 8, 5, TeamGrey, TEAM);
+    // The owner's colour flies on the flags of the house's activities (the picture's mask is its
+    // build order); a mast carries each flag down to the roof.
+    if (Rec)
+        for (int a : {act_Flag1, act_Flag2, act_Flag3}) {
+            if (Rec->Animations[a].Count <= 0) continue;
+            const int fx = HousePixelX(Rec->Animations[a].MoveX), fy = HousePixelY(Rec->Animations[a].MoveY);
+            if (fx < 0 || fx >= HOUSE_W) continue;
+            int y = std::max(fy, 0);
+            while (y < HOUSE_H && (c.Get(fx, y) >> 24) == 0) y++;
+            if (y < HOUSE_H && y > fy) c.Rect(fx, std::max(fy, 0), 1, y - std::max(fy, 0), RGBA(60, 50, 40));
+        }
     return c.Done();
 }
 
-// Sprites of a house's activities: smoke, work sparks, flags and fire, by step.
+// Sprites of a house's activities: smoke, work sparks, flags and fire, by step. Each stands on
+// its foot, the bottom middle (a flag on the foot of its pole), so that the house table's offset
+// names where on the house it stands.
 TGenSprite HouseActivity(int Activity, int Step) {
-    TCanvas c(20, 20, -10, -30);
-    if (Activity == 5) { // chimney smoke rises and fades
+    if (Activity == act_Smoke) { // chimney smoke rises and fades
+        TCanvas c(16, 26, -8, -26);
         for (int k = 0; k < 3; k++)
-            c.Disc(8 + (Step + k) % 3, 16 - k * 5 - Step % 4, 2 + k, RGBA(200, 200, 205, 200 - k * 40));
-    } else if (Activity >= 8 && Activity <= 10) { // a flag waving
-        c.Rect(2, 0, 1, 20, RGBA(60, 50, 40));
-        for (int x = 0; x < 12; x++) c.Rect(3 + x, 2 + (x + Step) % 4 / 2, 1, 7, TeamGrey, TEAM);
-    } else if (Activity >= 11) { // fire
+            c.Disc(7 + (Step + k) % 3, 21 - k * 7 - Step % 4, 2 + k, RGBA(200, 200, 205, 200 - k * 40));
+        return c.Done();
+    }
+    if (Activity >= act_Flag1 && Activity <= act_Flag3) { // a pennant waving on its pole
+        TCanvas c(12, 17, -1, -17);
+        c.Rect(1, 0, 1, 17, RGBA(60, 50, 40));
+        for (int x = 0; x < 9; x++) c.Rect(2 + x, 1 + (x + Step) % 4 / 2, 1, 6 - x / 3, TeamGrey, TEAM);
+        return c.Done();
+    }
+    if (Activity == act_FlagStaff) { // the staff's gilt knob above the first flag's pole
+        TCanvas c(3, 20, -1, -20);
+        c.Rect(1, 2, 1, 18, RGBA(60, 50, 40));
+        c.Disc(1, 1, 1, RGBA(230, 190, 60));
+        return c.Done();
+    }
+    TCanvas c(20, 20, -10, -20);
+    if (Activity >= act_Fire1) { // fire
         for (int k = 0; k < 4; k++)
             c.Ellipse(5 + k * 3, 14 - (Step + k) % 3 * 2, 3, 5,
                       k % 2 ? RGBA(250, 200, 40) : RGBA(230, 90, 20));
-    } else if (Activity == 6) { // the flagpole
-        c.Rect(2, 0, 1, 20, RGBA(60, 50, 40));
-        c.Rect(3, 2, 10, 6, TeamGrey, TEAM);
-    } else if (Activity == 7) { // idle: nothing to show
-    } else {                    // work: sparks and dust
+    } else if (Activity == act_Idle) { // idle: nothing to show
+    } else {                           // work: sparks and dust
         for (int k = 0; k < 4; k++)
             c.Rect(Noise(Activity, Step, k) % 16 + 2, Noise(Step, k, Activity) % 14 + 3, 2, 2,
                    k % 2 ? RGBA(250, 220, 120) : RGBA(180, 170, 150));
     }
     return c.Done();
+}
+
+// The building wares delivered to a site: a pile of N timber boards or N stone blocks. Drawn
+// without a pivot from the house table's pile offsets.
+TGenSprite SitePile(bool Stone, int N) {
+    TCanvas c(28, 24, 0, 0);
+    for (int k = 0; k < N; k++) {
+        const int row = k < 3 ? 0 : k < 5 ? 1 : 2, col = k < 3 ? k : k < 5 ? k - 3 : 0;
+        const int x = 1 + col * 8 + row * 4, y = 17 - row * 6;
+        if (Stone) {
+            c.Rect(x, y, 8, 6, RGBA(70, 70, 75));
+            c.Rect(x + 1, y + 1, 6, 4, RGBA(165 + k * 5, 165 + k * 5, 170 + k * 5));
+        } else {
+            c.Rect(x - 1, y + 2, 10, 4, RGBA(90, 60, 30));
+            c.Rect(x, y + 3, 8, 2, RGBA(190, 140, 80));
+            c.Put(x + 8, y + 3, RGBA(230, 190, 130));
+        }
+    }
+    return c.Done();
+}
+
+// ---- Marks on the map (GUI set): field borders, plans and the house cursor's placement marks.
+// Border and plan pictures are strips laid along a tile edge or across a tile: their width is the
+// line's thickness, their height runs along it (40 pixels a tile at zoom 1).
+enum : int {
+    mark_RoadPlan = 105, // also the top and bottom edges of a house plan's outline
+    mark_CornPlan = 107,
+    mark_WinePlan = 108,
+    mark_WallPlan = 111,
+    mark_PlanSide = 117, // the left and right edges of a house plan's outline
+    mark_CornEdge = 461, // corn field, vineyard and house site: top and bottom, then sides
+    mark_WineEdge = 462,
+    mark_SiteEdge = 463,
+    mark_CornSide = 465,
+    mark_WineSide = 466,
+    mark_SiteSide = 467,
+    mark_Blocked = 479,
+    mark_BlockedMine = 480,
+    mark_Entrance = 481,
+    mark_BlockedEntrance = 482
+};
+
+// A strip of W x H pixels repeating a 10-pixel pattern along its length (the sides are long
+// enough for a steep tile edge).
+template <typename TPaint>
+TGenSprite Strip(int W, int H, TPaint Paint) {
+    TCanvas c(W, H, 0, 0);
+    for (int y = 0; y < H; y++) Paint(c, y, y % 10);
+    return c.Done();
+}
+
+// A planned road: a dashed line of light cobbles with dark rims.
+void PlanDash(TCanvas& C, int Y, int Phase) {
+    if (Phase >= 7) return;
+    C.Rect(0, Y, C.S.Width, 1, RGBA(60, 50, 40, 220));
+    C.Rect(1, Y, C.S.Width - 2, 1, Phase == 0 || Phase == 6 ? RGBA(200, 190, 160) : RGBA(245, 235, 200));
+}
+
+void MapMarks(TSpriteMap& Gui) {
+    Gui[mark_RoadPlan] = Strip(8, 40, PlanDash);
+    Gui[mark_PlanSide] = Strip(8, 120, PlanDash);
+    // Corn: golden ears along the line; vines: green leaves with grapes; a wall: grey blocks.
+    Gui[mark_CornPlan] = Strip(10, 56, [](TCanvas& C, int Y, int P) {
+        if (P < 8) C.Rect(1 + P % 2, Y, 8, 1, P == 0 || P == 7 ? RGBA(150, 110, 30) : RGBA(235, 195, 70));
+    });
+    Gui[mark_WinePlan] = Strip(10, 56, [](TCanvas& C, int Y, int P) {
+        C.Rect(4, Y, 2, 1, RGBA(110, 80, 40));
+        if (P >= 2 && P <= 6) C.Rect(0, Y, 4, 1, RGBA(70, 140, 60));
+        if (P >= 4 && P <= 7) C.Rect(6, Y, 3, 1, RGBA(120, 50, 130));
+    });
+    Gui[mark_WallPlan] = Strip(10, 56, [](TCanvas& C, int Y, int P) {
+        C.Rect(0, Y, 10, 1, P == 0 ? RGBA(70, 70, 75) : RGBA(165, 165, 170));
+        C.Put(P < 5 ? 4 : 7, Y, RGBA(90, 90, 95));
+    });
+    // Field borders: a furrow of straw, a vineyard's rail on posts, a house site's stakes and rope.
+    auto corn = [](TCanvas& C, int Y, int P) {
+        C.Rect(0, Y, 6, 1, RGBA(120, 90, 40));
+        C.Rect(1, Y, 4, 1, P % 3 ? RGBA(210, 175, 80) : RGBA(180, 145, 60));
+    };
+    auto wine = [](TCanvas& C, int Y, int P) {
+        if (P < 3) C.Rect(0, Y, 6, 1, RGBA(90, 60, 30));
+        else C.Rect(2, Y, 2, 1, RGBA(140, 100, 55));
+    };
+    auto site = [](TCanvas& C, int Y, int P) {
+        if (P < 2) C.Rect(0, Y, 6, 1, RGBA(80, 55, 30));
+        else C.Rect(2, Y, 2, 1, RGBA(235, 225, 190));
+    };
+    Gui[mark_CornEdge] = Strip(6, 40, corn);
+    Gui[mark_CornSide] = Strip(6, 120, corn);
+    Gui[mark_WineEdge] = Strip(6, 40, wine);
+    Gui[mark_WineSide] = Strip(6, 120, wine);
+    Gui[mark_SiteEdge] = Strip(6, 40, site);
+    Gui[mark_SiteSide] = Strip(6, 120, site);
+    // Placement marks, 24 x 24 in the middle of their tile: a red cross where nothing may stand,
+    // a red cross over a rock where a mine's hill is missing, the entrance as a door with a green
+    // step or, blocked, a red one.
+    const uint32_t red = RGBA(220, 40, 35), green = RGBA(60, 200, 70), outline = RGBA(40, 20, 15);
+    auto cross = [&](TCanvas& C) {
+        C.Line(4, 4, 19, 19, outline, 5);
+        C.Line(19, 4, 4, 19, outline, 5);
+        C.Line(4, 4, 19, 19, red, 3);
+        C.Line(19, 4, 4, 19, red, 3);
+    };
+    {
+        TCanvas c(24, 24, 0, 0);
+        cross(c);
+        Gui[mark_Blocked] = c.Done();
+    }
+    {
+        TCanvas c(24, 24, 0, 0);
+        c.Ellipse(12, 15, 10, 7, RGBA(120, 115, 110));
+        c.Ellipse(10, 13, 5, 3, RGBA(160, 155, 150));
+        cross(c);
+        Gui[mark_BlockedMine] = c.Done();
+    }
+    for (bool blocked : {false, true}) {
+        TCanvas c(24, 24, 0, 0);
+        c.Rect(6, 2, 12, 18, outline);
+        c.Rect(8, 4, 8, 16, RGBA(140, 90, 50));
+        c.Put(14, 12, RGBA(230, 200, 80));
+        c.Rect(3, 19, 18, 4, outline);
+        c.Rect(4, 20, 16, 2, blocked ? red : green);
+        if (blocked) {
+            c.Line(7, 5, 16, 16, red, 2);
+            c.Line(16, 5, 7, 16, red, 2);
+        }
+        Gui[blocked ? mark_BlockedEntrance : mark_Entrance] = c.Done();
+    }
 }
 
 // ---- Units.
@@ -902,6 +1115,21 @@ TGenSprite Figure(int Kind, int Anim, int Dir, int Step, int Carry) {
         c.Ellipse(sx, top + 10, 3, 4, RGBA(150, 100, 50));
         c.Rect(sx - 1, top + 9, 3, 3, TeamGrey, TEAM);
     }
+    return c.Done();
+}
+
+// A warrior group's flag, carried above the warrior in his hand: the owner's colour, white while
+// the group is selected. The pivot answers the fixed lift the flag is drawn with, so that the
+// pole's foot comes to the warrior's hand.
+TGenSprite GroupFlag(int Dir, int Step) {
+    TCanvas c(14, 30, 26, 13);
+    c.Rect(1, 0, 2, 30, RGBA(90, 60, 35));
+    c.Disc(2, 0, 1, RGBA(230, 190, 60));
+    // The cloth waves the harder the faster its stripes move: across the view when he walks
+    // sideways, gently when he walks towards or away from it.
+    const int speed = DirX[Dir] != 0 ? 2 : 1;
+    for (int x = 0; x < 10; x++)
+        c.Rect(3 + x, 2 + (x + Step * speed) % 4 / 2, 1, 8 - x / 4, TeamGrey, TEAM);
     return c.Done();
 }
 
@@ -1594,8 +1822,8 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
         for (int h = 0; h < HOUSE_KIND_COUNT; h++) {
             const THouseDatRecord& r = hd.GetHouseDat(THouseKind(h)).Dat;
             if (!hd.GetHouseDat(THouseKind(h)).IsValid()) continue;
-            if (r.StoneStagePic >= 0) houses[r.StoneStagePic + 1] = House(h, true);
-            if (r.WoodStagePic >= 0) houses[r.WoodStagePic + 1] = House(h, false);
+            if (r.StoneStagePic >= 0) houses[r.StoneStagePic + 1] = House(h, true, &r);
+            if (r.WoodStagePic >= 0) houses[r.WoodStagePic + 1] = House(h, false, &r);
             const THouseStaticRow& row = HouseStaticTable[h];
             for (int side = 0; side < 2; side++)
                 for (int slot = 0; slot < 4; slot++)
@@ -1617,6 +1845,11 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
                     if (!houses.count(idx[s])) houses[idx[s]] = HouseActivity(a, int(s));
             }
         }
+        // Timber and stone delivered to sites.
+        for (int n = 1; n <= 6; n++) {
+            houses[259 + n] = SitePile(false, n);
+            houses[266 + n] = SitePile(true, n);
+        }
         // Swine and horses in their ages, and the market's horses.
         for (THouseKind k : {hk_SwineStable, hk_HorseStable, hk_Market})
             for (int b = 1; b <= 5; b++)
@@ -1625,7 +1858,7 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
                     AddAnim(idx, hd.BeastAnimation(k, b, age));
                     for (size_t s = 0; s < idx.size(); s++) {
                         if (houses.count(idx[s])) continue;
-                        TCanvas c(24, 18, -12, -14);
+                        TCanvas c(24, 18, -12, -18); // standing on its feet
                         const int size = 2 + age + (k == hk_Market ? 1 : 0);
                         const uint32_t col = k == hk_SwineStable ? RGBA(240, 160, 170) : RGBA(130, 85, 45);
                         c.Ellipse(12, 10, size + 3, size, col);
@@ -1652,8 +1885,10 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
                         anim == ua_Spec && (u == uk_Bowman || u == uk_Crossbowman || u == uk_Rogue);
                     for (size_t s = 0; s < idx.size(); s++) {
                         if (units.count(idx[s])) continue;
+                        const bool flag = anim == ua_WalkArm && u >= uk_Militia && u <= WARRIOR_MAX;
                         units[idx[s]] = IsAnimalKind(TUnitKind(u)) ? Animal(u, d + 1, int(s))
                                         : missile                  ? Missile(u, d + 1)
+                                        : flag                     ? GroupFlag(d + 1, int(s))
                                                                    : Figure(u, anim, d + 1, int(s), 0);
                     }
                 }
@@ -1698,6 +1933,7 @@ std::vector<std::string> WriteDemoSprites(const std::string& Dir) {
         gui[HouseStaticTable[h].IconSprite] = Framed(pic, 36, 32, RGBA(200, 180, 140));
         gui[HouseStaticTable[h].TabletSprite] = Framed(pic, 24, 22, RGBA(160, 160, 165));
     }
+    MapMarks(gui);
     auto unitPicture = [](int U) {
         return IsAnimalKind(TUnitKind(U)) ? Animal(U, 3, 0) : Figure(U, ua_Walk, 5, 0, 0);
     };

@@ -242,24 +242,29 @@ TGenHousesDat DemoHousesDat() {
                 r.OutputPileSprites[slot][n] = row.Output[slot] != wk_None ? take(1) : int16_t(-1);
             }
         }
+        // Offsets are the foot of each picture in pixels from the entrance tile's top left corner
+        // (the house picture's door stands on that tile): work at the door's side, smoke out of
+        // the chimney, the flags on the roof, fire all over the walls.
         if (d.WorkSteps > 0)
             for (int a = 0; a < 5; a++)
-                r.Animations[a] = GenAnimation(take(d.WorkSteps), d.WorkSteps, -20, -40);
-        if (d.SmokeSteps > 0) r.Animations[5] = GenAnimation(take(d.SmokeSteps), d.SmokeSteps, 10, -70);
-        r.Animations[6] = GenAnimation(take(1), 1, -30, -60); // flagpole
-        r.Animations[7] = GenAnimation(take(1), 1, 0, 0);     // idle
-        for (int a = 8; a <= 10; a++)
-            r.Animations[a] = GenAnimation(flags, DemoFlagSteps, -30 + 20 * (a - 8), -70);
+                r.Animations[a] = GenAnimation(take(d.WorkSteps), d.WorkSteps, 10, 32);
+        if (d.SmokeSteps > 0) r.Animations[5] = GenAnimation(take(d.SmokeSteps), d.SmokeSteps, 5, -15);
+        r.Animations[6] = GenAnimation(take(1), 1, 20, -16); // the staff of the first flag
+        r.Animations[7] = GenAnimation(take(1), 1, 0, 0);    // idle
+        // The first flag on the ridge, the other two either side of it.
+        r.Animations[8] = GenAnimation(flags, DemoFlagSteps, 20, -16);
+        r.Animations[9] = GenAnimation(flags, DemoFlagSteps, 8, -10);
+        r.Animations[10] = GenAnimation(flags, DemoFlagSteps, 32, -10);
         for (int a = 11; a <= 18; a++)
-            r.Animations[a] = GenAnimation(fire, DemoFireSteps, -60 + 15 * (a - 11), -40);
+            r.Animations[a] = GenAnimation(fire, DemoFireSteps, 2 + 6 * (a - 11), 20 + 10 * (a % 2));
         r.DoorOffsetX = d.DoorOffsetX;
         r.DoorPixelX = d.DoorPixelX;
         r.DoorPixelY = d.DoorPixelY;
         r.WoodCost = d.Wood;
         r.StoneCost = d.Stone;
         for (int i = 0; i < 6; i++) {
-            r.MaterialPiles[0][i] = {-60 + 4 * i, 15};
-            r.MaterialPiles[1][i] = {20 + 4 * i, 18};
+            r.MaterialPiles[0][i] = {-46 + 2 * i, 15}; // at the foot of the left wall
+            r.MaterialPiles[1][i] = {40 + 2 * i, 16}; // at the foot of the right wall
         }
         r.RestTime = d.RestTime;
         r.ResProductionX = d.Production;
@@ -271,7 +276,7 @@ TGenHousesDat DemoHousesDat() {
         for (int b = 0; b < 5; b++)
             for (int a = 0; a < 3; a++)
                 h.BeastBlock[hs][b][a] =
-                    GenAnimation(take(DemoBeastSteps), DemoBeastSteps, -40 + 12 * b, -20);
+                    GenAnimation(take(DemoBeastSteps), DemoBeastSteps, -8 + 12 * b, 38); // in the pen
     return h;
 }
 
@@ -356,7 +361,10 @@ TGenUnitDat DemoUnitDat() {
         r.Stats.Speed = d.Speed;
         r.Stats.Sight = d.Sight;
         for (int a = 0; a < UNIT_ANIM_KINDS; a++) {
-            if (!(UnitActionMask[d.Kind] >> a & 1)) continue;
+            // A warrior's group flag is read from its walk-arm animation, which the kind has no
+            // action of.
+            const bool flag = a == ua_WalkArm - ua_Walk && d.Kind >= uk_Militia && d.Kind <= WARRIOR_MAX;
+            if (!(UnitActionMask[d.Kind] >> a & 1) && !flag) continue;
             int steps = DemoUnitAnimSteps[a];
             for (int dir = 0; dir < UNIT_DIRS; dir++)
                 r.Animations[a][dir] = GenAnimation(take(steps), steps, 0, 0);

@@ -33,7 +33,9 @@ static int Usage() {
                          "  (default 1280 x 720, zoom 1, the camera on the local player's start or\n"
                          "  else on the middle of the map)\n"
                          "       qor_shot DIR --gallery OUT.png [WIDTH HEIGHT]\n"
-                         "  draws every interface control in its states with the menu resources\n");
+                         "  draws every interface control in its states with the menu resources\n"
+                         "  With QOR_SHOT_BUILD=P (0 < P < 1) in the environment every finished house is\n"
+                         "  drawn at that build progress: below 0.5 its wood stage, above it its stone stage.\n");
     return 2;
 }
 
@@ -84,6 +86,11 @@ int main(int argc, char** argv) {
                   height = argc >= 6 ? std::atoi(argv[5]) : 720;
     const float zoom = argc >= 7 ? float(std::atof(argv[6])) : 1.0f;
     if (width < 256 || height < 64 || width > 8192 || height > 8192 || !(zoom > 0)) return Usage();
+    if (const char* b = std::getenv("QOR_SHOT_BUILD")) {
+        const float p = float(std::atof(b));
+        if (!(p > 0 && p < 1)) return Usage();
+        SW_HOUSE_BUILD_PREVIEW = p;
+    }
     // Off-screen unless the caller chose a video driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     try {
