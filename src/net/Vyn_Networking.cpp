@@ -421,7 +421,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
     }
     switch (M.Kind) {
     case mk_AskToJoin:
-        if (IsHost()) HandleAskToJoin(Sender, M.Text);
+        // Only a connection asks: a slot under any other address would damage every list after it.
+        if (IsHost() && Sender >= FIRST_CLIENT_HANDLE) HandleAskToJoin(Sender, M.Text);
         break;
     case mk_AllowToJoin:
         if (OnJoinSucceeded) OnJoinSucceeded();
@@ -464,6 +465,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         ServerName = EscapeChatMarkup(M.Text);
         break;
     case mk_ConnectedToRoom:
+        // The room the server chose for "any" is the one to come back to.
+        if (M.Int >= 0) RoomToJoin = M.Int;
         HandleConnectedToRoom();
         break;
     case mk_Kicked:
@@ -630,7 +633,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         PlayGame();
         break;
     case mk_AskToReconnect:
-        if (IsHost()) HandleAskToReconnect(Sender, M.Text);
+        if (IsHost() && Sender >= FIRST_CLIENT_HANDLE) HandleAskToReconnect(Sender, M.Text);
         break;
     case mk_RefuseReconnect:
         PostLocalMessage("Reconnection failed: " + EscapeChatMarkup(M.Text), true);

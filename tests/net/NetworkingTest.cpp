@@ -61,14 +61,16 @@ struct TPlayer {
 // A one-room server on a free port with a host and joiners in its lobby, all on a chosen map.
 class TLobbyGame {
 public:
-    explicit TLobbyGame(const std::vector<std::string>& Joiners) {
+    // The host asks for HostRoom; the joiners join the room it got.
+    explicit TLobbyGame(const std::vector<std::string>& Joiners, int32_t HostRoom = 0, uint16_t Rooms = 1)
+        : Server(Rooms, 20, "", "Hello from the server") {
         Server.StartListening("0", "Test server");
         Port = std::to_string(Server.Port());
-        Host.Net->Join("127.0.0.1", Port, "Ann", 0, false);
+        Host.Net->Join("127.0.0.1", Port, "Ann", HostRoom, false);
         EXPECT_TRUE(PumpUntil([&] { return Host->NetGameState == lgs_Lobby; }));
         for (const std::string& n : Joiners) {
             auto p = std::make_unique<TPlayer>();
-            p->Net->Join("127.0.0.1", Port, n, 0, false);
+            p->Net->Join("127.0.0.1", Port, n, Server.Clients().FindByHandle(HandleOf(Host))->Room, false);
             Players.push_back(std::move(p));
             const int32_t count = int32_t(Players.size()) + 1;
             EXPECT_TRUE(PumpUntil([&] {
@@ -118,7 +120,7 @@ public:
     }
     int32_t HandleOf(TPlayer& P) { return P->MyIndexOnServer; }
 
-    TVynNetServer Server{1, 20, "", "Hello from the server"};
+    TVynNetServer Server;
     std::string Port;
     TPlayer Host;
     std::vector<std::unique_ptr<TPlayer>> Players;
@@ -1324,4 +1326,38 @@ TEST(Networking, TheMapPlayedGoesToTheMasterServer) {
     game.SendMapInfo("Duel", 2);
     ASSERT_TRUE(PumpUntil([&] { return master.RequestCount() == 1; }));
     EXPECT_EQ(master.Targets()[0].rfind("/maps.php?map=Duel&playercount=2", 0), 0u) << master.Targets()[0];
+}
+
+// A join request counts only from a connection: a server of someone else can stamp one with its
+// own address, and the slot it would add makes every joiner refuse every list after it.
+TEST(Networking, AJoinRequestCountsOnlyFromAClientHandle) {
+    TLobbyGame g({"Bob"});
+    TPlayer &ann = g.Host, &bob = g.J(0);
+    for (const int32_t forged : {ADDR_SERVER, ADDR_ROOM_ALL, 3})
+        ann.Receive(forged, mk_AskToJoin, 0, "Eve" + std::to_string(-forged));
+    EXPECT_EQ(ann->NetPlayers.Count(), 2);
+    ann->NetPlayers.GetPlayer(1).Team = 3;
+    ann->SendPlayersList(ADDR_ROOM_OTHERS);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetPlayers.GetPlayer(1).Team == 3; }));
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), ann->NetPlayers.GetAsText());
+    EXPECT_FALSE(bob.Heard("Error: Received a damaged message: mk_PlayersList"));
+}
+
+// A host that let the server choose its room rejoins the room it was given, not any free one.
+TEST(Networking, AHostOfARoomTheServerChoseRejoinsThatRoom) {
+    TFakeClock clock(1000);
+    TLobbyGame g({"Bob"}, -1, 4);
+    TPlayer &ann = g.Host, &bob = g.J(0);
+    g.StartAndLoad();
+    const int32_t room = g.Server.Clients().FindByHandle(g.HandleOf(ann))->Room;
+    ann->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return bob->IsHost(); }));
+    ann->ScheduleReconnect();
+    clock.Advance(3001);
+    ann->UpdateState(1);
+    ASSERT_TRUE(PumpUntil([&] { return ann->NetGameState == lgs_Game; }));
+    ASSERT_NE(g.Server.Clients().FindByHandle(g.HandleOf(ann)), nullptr);
+    EXPECT_EQ(g.Server.Clients().FindByHandle(g.HandleOf(ann))->Room, room);
+    EXPECT_FALSE(ann->IsHost()) << "Bob holds the room now";
+    EXPECT_TRUE(PumpUntil([&] { return bob.Heard("Ann has reconnected"); }));
 }
