@@ -165,6 +165,8 @@ namespace {
 constexpr char CHAT_NAMED_LOBBY = '\x01';
 constexpr char CHAT_NAMED_ALL = '\x02';
 constexpr char CHAT_NAMED_TEAM = '\x03';
+// A joiner's error notice about itself: the receiver puts "Error: " and the sender's name in front.
+constexpr char CHAT_SENDER_ERROR = '\x04';
 
 } // namespace
 
@@ -187,20 +189,31 @@ void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnNam
         SendMessage(MyIndexOnServer, mk_Text, 0, line);
 }
 
-std::string TVynNetworkingTCP::PeerChatLine(int32_t Slot, const std::string& Text) const {
+void TVynNetworkingTCP::PostOwnError(int32_t Recipient, const std::string& AfterName) {
+    SendMessage(Recipient, mk_Text, 0, CHAT_SENDER_ERROR + AfterName);
+}
+
+std::optional<std::string> TVynNetworkingTCP::PeerChatLine(int32_t Slot, const std::string& Text,
+                                                           bool FromHost) const {
     const char form = Text.empty() ? 0 : Text[0];
     const bool named = form == CHAT_NAMED_LOBBY || form == CHAT_NAMED_ALL || form == CHAT_NAMED_TEAM;
-    const std::string body = EscapeChatMarkup(named ? Text.substr(1) : Text);
-    if (!named || Slot < 1 || Slot > NetPlayers.Count()) return body;
+    const bool error = form == CHAT_SENDER_ERROR;
+    const std::string body = EscapeChatMarkup(named || error ? Text.substr(1) : Text);
+    // The host's bare lines are the room's notices; anybody else's line carries its sender's name.
+    if (!named && !error && FromHost) return body;
+    // A line nobody can be named for is nobody's to show.
+    if (Slot < 1 || Slot > NetPlayers.Count()) return std::nullopt;
     const TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    if (error) return "Error: " + EscapeChatMarkup(p.Nickname) + body;
     std::string name = EscapeChatMarkup(p.Nickname);
     if (p.FlagColorID != 0) {
         char hex[7];
         std::snprintf(hex, sizeof(hex), "%06X", unsigned(LightenColor(p.GetFlagColor()) & 0xFFFFFF));
         name = "[$" + std::string(hex) + "]" + name + "[]";
     }
-    if (form == CHAT_NAMED_LOBBY) return name + ": " + body;
-    return name + (form == CHAT_NAMED_TEAM ? " [$66FF66](Team)[]: " : " (All): ") + body;
+    if (form == CHAT_NAMED_ALL) return name + " (All): " + body;
+    if (form == CHAT_NAMED_TEAM) return name + " [$66FF66](Team)[]: " + body;
+    return name + ": " + body;
 }
 
 const TVynGameInfo* TVynNetworkingTCP::ChosenGameInfo() const {
@@ -480,9 +493,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         break;
     case mk_GameCRC:
         if (uint32_t(M.Int) != GetNetworkCRC()) {
-            SendMessage(ADDR_ROOM_OTHERS, mk_Text, 0,
-                        "Error: " + MyNickname +
-                            " has different data files to the host and so cannot join this game");
+            PostOwnError(ADDR_ROOM_OTHERS, " has different data files to the host and so cannot join this game");
             if (OnJoinFailed) OnJoinFailed("Your data files do not match the host");
         }
         break;
@@ -583,17 +594,15 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         const uint32_t local = map ? (MapInfo ? MapInfo->CRC : 0) : (SaveInfo ? SaveInfo->CRC : 0);
         if (have && uint32_t(M.Int) == local) break;
         std::string reason;
+        // The name as the host sent it: every receiver makes it inert.
         if (have) {
-            SendMessage(
-                ADDR_ROOM_ALL, mk_Text, 0,
-                "Error: " + MyNickname +
-                    (map ? " has a different version of the map " : " has a different version of the save ") +
-                    name);
+            PostOwnError(ADDR_ROOM_ALL, (map ? " has a different version of the map "
+                                             : " has a different version of the save ") +
+                                            FChosenName);
             reason = FormatText(GameContext().GetText(map ? TEXT_OTHER_MAP : TEXT_OTHER_SAVE), name);
         } else {
-            SendMessage(ADDR_ROOM_ALL, mk_Text, 0,
-                        "Error: " + MyNickname +
-                            (map ? " does not have the map " : " does not have the save ") + name);
+            PostOwnError(ADDR_ROOM_ALL,
+                         (map ? " does not have the map " : " does not have the save ") + FChosenName);
             reason = FormatText(GameContext().GetText(map ? TEXT_NO_MAP : TEXT_NO_SAVE), name);
         }
         FreeChoice();
@@ -663,7 +672,10 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         if (slot != -1 && !NetPlayers.GetPlayer(slot).Dropped && OnCommands) OnCommands(slot, M.Text);
         break;
     case mk_Text:
-        PostLocalMessage(PeerChatLine(slot, M.Text), true);
+        if (const auto line = PeerChatLine(slot, M.Text, Sender == FHostHandle))
+            PostLocalMessage(*line, true);
+        else
+            NetLog("Chat line from " + std::to_string(Sender) + " dropped: it has no slot");
         break;
     default:
         // The join request, and the kinds that go to the server or to query connections only.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,8 +190,12 @@ public:
     // receiver puts the name of the slot it came from in front (see PeerChatLine).
     void PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly);
     // A chat line as a peer's computer sent it, made fit to show: its mark-up made inert, and a
-    // name only from the slot it came from (Slot -1: none known).
-    std::string PeerChatLine(int32_t Slot, const std::string& Text) const;
+    // name only from the slot it came from. Only the host's bare lines (the room's notices) stand
+    // without one; a line from no slot (-1) is not shown.
+    std::optional<std::string> PeerChatLine(int32_t Slot, const std::string& Text, bool FromHost) const;
+    // An error notice about this side, sent as the text after the own name: the receivers put in
+    // the name of the slot it came from.
+    void PostOwnError(int32_t Recipient, const std::string& AfterName);
     // Host: deals the reconnection keys and sends each joiner the start with its own key.
     void SendStart();
     void BeginLoading();

@@ -251,7 +251,9 @@ TEST(Networking, CommandPacksGoToEveryoneOrToOnePlayer) {
     g.Host.Receive(g.HandleOf(g.J(0)), mk_Commands, 0, "late");
     g.Host.Receive(g.HandleOf(g.J(0)), mk_Text, 0, "bye");
     EXPECT_TRUE(g.Host.Commands.empty());
-    EXPECT_TRUE(g.Host.Heard("bye"));
+    // Under the colour the start dealt Bob.
+    EXPECT_TRUE(std::any_of(g.Host.Texts.begin(), g.Host.Texts.end(),
+                            [](const std::string& T) { return T.ends_with("]Bob[]: bye"); }));
 }
 
 TEST(Networking, PingReportsAfterLoadingAreSkippedFiveTimes) {
@@ -634,15 +636,23 @@ TEST(Networking, ChatGoesToTheRoomOrToTeamMates) {
 // A peer's line cannot colour or break the chat, nor speak under another name: the name shown
 // is the one of the slot the line came from.
 TEST(Networking, PeerLinesAreEscapedAndNamedByTheirSlot) {
-    TLobbyGame g({"Bob"});
-    TPlayer &ann = g.Host, &bob = g.J(0);
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer &ann = g.Host, &bob = g.J(0), &cid = g.J(1);
     // Bob's computer sends by hand what a doctored program could.
     bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "\x02[$FF0000]Ann[]: give|me gold");
+    // A line without the mark of a named line is a joiner's word all the same.
     bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "Ann: plain|line");
-    ASSERT_TRUE(PumpUntil([&] {
-        return ann.Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold") && ann.Heard("Ann: plain line");
-    }));
-    EXPECT_TRUE(bob.Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold"));
+    // A joiner's own notice names the joiner, whatever it claims.
+    bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "\x04 lost the map");
+    for (TPlayer* p : {&ann, &bob, &cid})
+        EXPECT_TRUE(PumpUntil([&] {
+            return p->Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold") && p->Heard("Bob: Ann: plain line") &&
+                   p->Heard("Error: Bob lost the map");
+        })) << ::testing::PrintToString(p->Texts);
+    for (TPlayer* p : {&ann, &bob, &cid}) EXPECT_FALSE(p->Heard("Ann: plain line"));
+    // The host's own notices stand as they are.
+    ann->PostChatMessage("Cid: host notice", false, false);
+    EXPECT_TRUE(PumpUntil([&] { return cid.Heard("Cid: host notice") && bob.Heard("Cid: host notice"); }));
 
     struct TCase {
         const char* In;
@@ -652,7 +662,8 @@ TEST(Networking, PeerLinesAreEscapedAndNamedByTheirSlot) {
                           TCase{"tab\there\r\n", "tab here  "}, TCase{"[", "["}, TCase{"", ""}}) {
         EXPECT_EQ(EscapeChatMarkup(c.In), c.Out) << c.In;
     }
-    EXPECT_EQ(ann->PeerChatLine(-1, "\x03secret"), "secret") << "no slot, no name";
+    EXPECT_EQ(ann->PeerChatLine(-1, "\x03secret", false), std::nullopt) << "no slot, no line";
+    EXPECT_EQ(ann->PeerChatLine(-1, "Bob: bare", false), std::nullopt);
 }
 
 TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
