@@ -165,6 +165,8 @@ namespace {
 constexpr char CHAT_NAMED_LOBBY = '\x01';
 constexpr char CHAT_NAMED_ALL = '\x02';
 constexpr char CHAT_NAMED_TEAM = '\x03';
+// The most a chat line may hold: a packet's payload less the kind byte and the text's length.
+constexpr size_t MAX_CHAT_LINE = MAX_PACKET_PAYLOAD - 3;
 // A joiner's error notice about itself: the receiver puts "Error: " and the sender's name in front.
 constexpr char CHAT_SENDER_ERROR = '\x04';
 
@@ -177,6 +179,8 @@ void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnNam
         FMyIndex >= 1 && FMyIndex <= NetPlayers.Count() ? &NetPlayers.GetPlayer(FMyIndex) : nullptr;
     if (ShowOwnName)
         line = (NetGameState != lgs_Game ? CHAT_NAMED_LOBBY : TeamOnly ? CHAT_NAMED_TEAM : CHAT_NAMED_ALL) + Text;
+    // A pasted line may be longer than a packet holds: it goes out cut to fit.
+    if (line.size() > MAX_CHAT_LINE) line.resize(MAX_CHAT_LINE);
     if (!TeamOnly)
         SendMessage(ADDR_ROOM_ALL, mk_Text, 0, line);
     else if (own && own->Team != 0) {
@@ -190,7 +194,9 @@ void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnNam
 }
 
 void TVynNetworkingTCP::PostOwnError(int32_t Recipient, const std::string& AfterName) {
-    SendMessage(Recipient, mk_Text, 0, CHAT_SENDER_ERROR + AfterName);
+    std::string line = CHAT_SENDER_ERROR + AfterName;
+    if (line.size() > MAX_CHAT_LINE) line.resize(MAX_CHAT_LINE);
+    SendMessage(Recipient, mk_Text, 0, line);
 }
 
 std::optional<std::string> TVynNetworkingTCP::PeerChatLine(int32_t Slot, const std::string& Text,

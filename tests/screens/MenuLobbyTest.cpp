@@ -417,6 +417,30 @@ TEST_F(MenuLobbyTest, ChatLinesAndConsoleCommandsFromTheEdit) {
     EXPECT_NE(chat.find("[$808080]/kick 2[]"), std::string::npos) << chat;
 }
 
+// A clipboard for pasting, over the fixture's sound counter.
+struct TClipboardHost : menufix::TSoundHost {
+    std::string Clip;
+    std::string GetClipboardText() override { return Clip; }
+};
+
+// A line pasted into the chat that no packet holds goes out cut to what one does.
+TEST_F(MenuLobbyTest, APastedLinePastTheSizeOfAPacketIsCutToFit) {
+    ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
+    TPeer& bob = Join("Bob");
+    TClipboardHost clip;
+    for (int32_t i = 0; i < 12000; i++) clip.Clip += char('a' + i % 26);
+    SetUIHost(&clip);
+    ClickOn(Menu().EditLobbyChat);
+    App->KeyDown('V', TShiftState{ssCtrl}.Bits());
+    EXPECT_EQ(Menu().EditLobbyChat->Text.size(), 12000u);
+    EXPECT_NO_THROW(App->KeyDown(13, 0));
+    SetUIHost(&Sounds);
+    // The text after the mark of a named line fills the rest of the packet.
+    const std::string shown = "Ann: " + clip.Clip.substr(0, 10236);
+    EXPECT_TRUE(PumpUntil([&] { return bob.Heard(shown); }));
+    EXPECT_TRUE(Net().IsConnected());
+}
+
 TEST_F(MenuLobbyTest, TheHostStartsOnceEverybodyIsReadyAndTheGameTakesTheChat) {
     ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
     TVynMainMenuInterface& m = Menu();
