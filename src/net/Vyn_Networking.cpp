@@ -706,6 +706,15 @@ void TVynNetworkingTCP::HandleConnectedToRoom() {
         return;
     }
     if (IsHost()) {
+        // The own slot keeps the rule every joiner's slot keeps, or no list of this room would be
+        // taken (or its name would pass for a computer slot's).
+        const std::string refusal = NetPlayers.CheckCanJoin(MyNickname, MyIndexOnServer);
+        if (!refusal.empty()) {
+            NetLog("Own nickname refused: " + refusal);
+            FConnection->Disconnect();
+            if (OnJoinFailed) OnJoinFailed(refusal);
+            return;
+        }
         NetPlayers.AddPlayer(MyNickname, MyIndexOnServer, MyLang);
         FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
         NetPlayers.GetPlayer(FMyIndex).ReadyToStart = true;

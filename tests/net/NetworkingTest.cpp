@@ -1372,3 +1372,19 @@ TEST(Networking, AHostOfARoomTheServerChoseRejoinsThatRoom) {
     EXPECT_FALSE(ann->IsHost()) << "Bob holds the room now";
     EXPECT_TRUE(PumpUntil([&] { return bob.Heard("Ann has reconnected"); }));
 }
+
+// The host's own slot keeps the players list's rule: a name the list would take for a computer
+// slot or refuse as damaged is a failed join, not a lobby nobody can play in.
+TEST(Networking, TheHostsOwnNicknameKeepsTheListsRule) {
+    for (const char* nick : {"AI Player 1", "Seventeen_Chars_X", "Pipe|Name"}) {
+        SCOPED_TRACE(nick);
+        TPlayer ann;
+        ann->Host(nick, "Room", "0", false);
+        ASSERT_TRUE(PumpUntil([&] { return !ann.Failures.empty() || ann->NetGameState == lgs_Lobby; }));
+        EXPECT_EQ(ann->NetGameState == lgs_Lobby, false);
+        EXPECT_EQ(ann->NetPlayers.Count(), 0);
+        EXPECT_EQ(ann.Failures, std::vector<std::string>{std::string(nick).rfind("AI", 0) == 0
+                                                             ? "Cannot have the same name as AI players"
+                                                             : "Invalid nickname"});
+    }
+}

@@ -16,19 +16,12 @@
 
 namespace {
 
-constexpr size_t NICKNAME_MAX_CHARS = 16;
-
 // The first "%d" or "%s" of a pattern replaced by the value.
 std::string FillPattern(const std::string& Pattern, const std::string& Value) {
     for (const char* mark : {"%d", "%s"})
         if (size_t p = Pattern.find(mark); p != std::string::npos)
             return Pattern.substr(0, p) + Value + Pattern.substr(p + 2);
     return Pattern + " " + Value;
-}
-
-// Characters, not bytes: a nickname may hold letters of any script.
-size_t CharCount(const std::string& S) {
-    return size_t(std::count_if(S.begin(), S.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
 }
 
 TVynPanel* NewBevelPanel(TVynPanel* Parent, int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
@@ -300,15 +293,24 @@ void TVynMainMenuInterface::ServerListDoubleClick() {
 }
 
 bool TVynMainMenuInterface::ValidateNickname(const std::string& Name) {
+    // The players list's own rule, so that no name this box takes is refused later.
     std::string refusal;
-    if (TrimText(Name).empty())
+    switch (TrimText(Name).empty() ? nfBlank : NicknameFault(Name)) {
+    case nfNone:
+        return true;
+    case nfBlank:
         refusal = MenuText(1750);
-    else if (CharCount(Name) > NICKNAME_MAX_CHARS)
-        refusal = FillPattern(MenuText(2695), std::to_string(NICKNAME_MAX_CHARS));
-    else if (Name.find('|') != std::string::npos || Name.find("[$") != std::string::npos ||
-             Name.find("[]") != std::string::npos)
+        break;
+    case nfTooLong:
+        refusal = FillPattern(MenuText(2695), std::to_string(MAX_NICKNAME_LENGTH));
+        break;
+    case nfMarkup:
         refusal = MenuText(2696);
-    if (refusal.empty()) return true;
+        break;
+    case nfComputerName:
+        refusal = COMPUTER_NAME_REFUSAL;
+        break;
+    }
     SetServerListStatus(refusal, STATUS_YELLOW, false);
     PlayMenuErrorSound();
     return false;
