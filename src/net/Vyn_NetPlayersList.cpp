@@ -481,6 +481,16 @@ void TVynPlayersList::Load(TVynMemoryStream& S) {
         } catch (const EStreamError& E) {
             throw EStreamError("Slot " + std::to_string(i + 1) + ": " + E.Message());
         }
+    // What the lobby never lets two slots share: a colour, or a person's name.
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t j = 0; j < i; j++) {
+            const TVynPlayerInfo &a = read[size_t(i)], &b = read[size_t(j)];
+            CheckField(a.FlagColorID == 0 || a.FlagColorID != b.FlagColorID,
+                       "slots " + std::to_string(j + 1) + " and " + std::to_string(i + 1) + " share colour " +
+                           std::to_string(a.FlagColorID));
+            CheckField(!a.IsHuman() || !b.IsHuman() || a.Nickname != b.Nickname,
+                       "slots " + std::to_string(j + 1) + " and " + std::to_string(i + 1) + " share a nickname");
+        }
     FPlayers = std::move(read);
     FCount = n;
     HostDoesSetup = hostDoesSetup;

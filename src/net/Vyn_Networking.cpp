@@ -248,6 +248,9 @@ void TVynNetworkingTCP::SendPlayersList(int32_t Recipient) {
             }
             const int32_t color = save->ColorID[size_t(loc - 1)], team = save->Team[size_t(loc - 1)];
             p.FlagColorID = color >= 0 && color <= MAX_FLAG_COLOR_ID ? color : 0;
+            // Every joiner refuses a list with one colour twice.
+            for (int32_t j = 1; j < i; j++)
+                if (NetPlayers.GetPlayer(j).FlagColorID == p.FlagColorID) p.FlagColorID = 0;
             p.Team = team >= 0 && team <= MAX_LOBBY_TEAM ? team : 0;
         }
     FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
@@ -402,8 +405,22 @@ void TVynNetworkingTCP::HandleMessage(int32_t Sender, const uint8_t* Data, uint3
     }
 }
 
+void TVynNetworkingTCP::CheckAgainstChoice(const TVynPlayersList& List) const {
+    // Only a choice this side holds too can bound the locations.
+    if (!ChosenValid()) return;
+    const int32_t locations = ChosenGameInfo()->PlayerCount;
+    for (int32_t i = 1; i <= List.Count(); i++)
+        if (List.GetPlayer(i).StartLocation > locations)
+            throw EStreamError("Players list: slot " + std::to_string(i) + " has start location " +
+                               std::to_string(List.GetPlayer(i).StartLocation) + " of " +
+                               std::to_string(locations));
+}
+
 void TVynNetworkingTCP::ReadPlayersList(const std::string& Text) {
-    NetPlayers.SetAsText(Text);
+    TVynPlayersList list = NetPlayers;
+    list.SetAsText(Text);
+    CheckAgainstChoice(list);
+    NetPlayers = std::move(list);
     FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
 }
 
@@ -520,6 +537,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
     case mk_GameOptions: {
         TVynGameOptions options;
         options.SetAsText(M.Text);
+        if (options.Peacetime > MAX_PEACETIME)
+            throw EStreamError("Game options: a peacetime of " + std::to_string(options.Peacetime) + " minutes");
         NetGameOptions = options;
         if (OnGameOptions) OnGameOptions();
         break;
@@ -627,6 +646,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         const std::string key = st.BytesLeft() != 0 ? st.ReadString() : "";
         if (st.BytesLeft() != 0 || (!key.empty() && key.size() != RECONNECT_KEY_LENGTH))
             throw EStreamError("Start: a damaged reconnection key");
+        CheckAgainstChoice(list);
         NetPlayers = std::move(list);
         FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
         FReconnectKey = key;
@@ -1066,6 +1086,8 @@ void TVynNetworkingTCP::SelectSave(const std::string& Name) {
     }
     NetPlayers.ResetLocAndReady();
     if (SaveInfo->GameOptions) NetGameOptions = *SaveInfo->GameOptions;
+    // The save is outside data; the joiners take no peacetime past the limit.
+    NetGameOptions.Peacetime = std::min(NetGameOptions.Peacetime, MAX_PEACETIME);
     SendGameOptions();
     if (OnGameOptions) OnGameOptions();
     SelectKind = lskSave;

@@ -76,6 +76,9 @@ struct TVynNetSettings {
     uint16_t AnnounceInterval = 180;  // seconds
 };
 
+// The longest peacetime a lobby sets, in minutes; more from a peer is damage.
+constexpr uint16_t MAX_PEACETIME = 300;
+
 // What a lobby row lets this side change: the rules the lobby page enables its lists by.
 struct TVynSlotRights {
     bool Location = false;
@@ -252,6 +255,8 @@ private:
     void NetLog(const std::string& Text) const;
     void Dispatch(int32_t Sender, const TVynNetMessage& M);
     void ReadPlayersList(const std::string& Text);
+    // Raises EStreamError when a slot's start location lies past the chosen map's or save's.
+    void CheckAgainstChoice(const TVynPlayersList& List) const;
     void ReadPingInfo(const std::string& Text);
     void HandleConnectedToRoom();
     void HandleClientLost(int32_t Handle);

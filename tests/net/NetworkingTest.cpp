@@ -1388,3 +1388,64 @@ TEST(Networking, TheHostsOwnNicknameKeepsTheListsRule) {
                                                              : "Invalid nickname"});
     }
 }
+
+// A list or options from the host with values outside their ranges are refused as damaged, in the
+// lobby, at the start and in the game: a location past the chosen map's, one colour on two slots,
+// one nickname on two people, a peacetime past its limit.
+TEST(Networking, AJoinerRefusesAListOrOptionsOutOfTheirRanges) {
+    TTempExeDir exe;
+    WriteMPMap("Quad", 4);
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    for (TPlayer* p : g.All()) ASSERT_TRUE(p->Net->MapInfo->Load("Quad", true, true));
+    const struct {
+        const char* What;
+        std::function<void(TVynPlayersList&)> Spoil;
+    } cases[] = {
+        {"location 6 of 4", [](TVynPlayersList& L) { L.GetPlayer(2).StartLocation = 6; }},
+        {"one colour twice",
+         [](TVynPlayersList& L) {
+             L.GetPlayer(2).FlagColorID = 3;
+             L.GetPlayer(3).FlagColorID = 3;
+         }},
+        {"one nickname twice", [](TVynPlayersList& L) { L.GetPlayer(3).Nickname = "Bob"; }},
+    };
+    auto damaged = [&] {
+        return std::count(bob.Texts.begin(), bob.Texts.end(), "Error: Received a damaged message: mk_PlayersList") +
+               std::count(bob.Texts.begin(), bob.Texts.end(), "Error: Received a damaged message: mk_Start");
+    };
+    for (const auto& c : cases) {
+        TVynPlayersList bad = g.Host->NetPlayers;
+        c.Spoil(bad);
+        const std::string before = bob->NetPlayers.GetAsText();
+        const auto refused = damaged();
+        bob.Receive(h, mk_PlayersList, 0, bad.GetAsText());
+        bob.Receive(h, mk_Start, 0, bad.GetAsText());
+        EXPECT_EQ(bob->NetPlayers.GetAsText(), before) << c.What;
+        EXPECT_EQ(damaged(), refused + 2) << c.What;
+        EXPECT_EQ(bob->NetGameState, lgs_Lobby) << c.What;
+    }
+    // In range, the list is taken.
+    TVynPlayersList fine = g.Host->NetPlayers;
+    fine.GetPlayer(2).StartLocation = 4;
+    fine.GetPlayer(2).FlagColorID = 3;
+    bob.Receive(h, mk_PlayersList, 0, fine.GetAsText());
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(2).StartLocation, 4);
+
+    TVynGameOptions options;
+    options.Peacetime = 25959;
+    bob.Receive(h, mk_GameOptions, 0, options.GetAsText());
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 0);
+    EXPECT_TRUE(bob.Heard("Error: Received a damaged message: mk_GameOptions"));
+    options.Peacetime = 300;
+    bob.Receive(h, mk_GameOptions, 0, options.GetAsText());
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 300);
+
+    g.StartAndLoad();
+    TVynPlayersList bad = bob->NetPlayers;
+    bad.GetPlayer(3).StartLocation = 6;
+    const std::string before = bob->NetPlayers.GetAsText();
+    bob.Receive(h, mk_PlayersList, 0, bad.GetAsText());
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), before) << "in the game";
+}
