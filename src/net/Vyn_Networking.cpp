@@ -92,6 +92,9 @@ TVynNetClientConnection::TVynNetClientConnection() {
     FClient.OnReceiveData = [this](TVynNetClient*, int32_t Sender, const uint8_t* Data, uint32_t Length) {
         if (OnReceive) OnReceive(Sender, Data, Length);
     };
+    FClient.OnConnectSucceed = [this](TVynNetClient*) {
+        if (OnConnected) OnConnected();
+    };
     FClient.OnConnectFailed = [this](const std::string& Text) {
         if (OnConnectFailed) OnConnectFailed(Text);
     };
@@ -124,6 +127,7 @@ TVynNetworkingTCP::TVynNetworkingTCP(const std::string& LangCode,
 }
 
 TVynNetworkingTCP::~TVynNetworkingTCP() {
+    FConnection->OnConnected = nullptr;
     FConnection->OnReceive = nullptr;
     FConnection->OnConnectFailed = nullptr;
     FConnection->OnLost = nullptr;
@@ -281,6 +285,12 @@ void TVynNetworkingTCP::Join(const std::string& Address, const std::string& Port
     MyNickname = Nickname;
     PlayerKind = nkJoiner;
     ServerName.clear();
+    FHosting = false;
+    FConnection->OnConnected = [this] {
+        // The local server keeps the room for this very connection.
+        asio::ip::tcp::endpoint own;
+        if (FHosting && FConnection->LocalEndpoint(own)) FLocalServer->Server().ReserveHosting(own);
+    };
     FConnection->OnReceive = [this](int32_t Sender, const uint8_t* Data, uint32_t Length) {
         HandleMessage(Sender, Data, Length);
     };
@@ -318,6 +328,7 @@ void TVynNetworkingTCP::Disconnect() {
     SelectKind = lskNone;
     FHostHandle = -1;
     FReconnectKey.clear();
+    FHosting = false;
 }
 
 void TVynNetworkingTCP::Host(const std::string& Nickname, const std::string& ServerName,
@@ -331,8 +342,11 @@ void TVynNetworkingTCP::Host(const std::string& Nickname, const std::string& Ser
         if (OnHostFailed) OnHostFailed(E.Message());
         return;
     }
+    // Nobody takes the room's hosting rights before this side's own connection does.
+    FLocalServer->Server().ReserveHosting();
     // The port the system picked when asked for any.
     Join("127.0.0.1", std::to_string(FLocalServer->Server().Port()), Nickname, 0, false);
+    FHosting = true;
 }
 
 void TVynNetworkingTCP::AnnounceDisconnect() {
@@ -725,6 +739,15 @@ void TVynNetworkingTCP::HandleConnectedToRoom() {
         }
         return;
     }
+    if (FHosting && !IsHost()) {
+        // The own room's rights went elsewhere: asking a stranger to join would hand it the lobby.
+        FHosting = false;
+        NetLog("Hosting rights of the own room went to another connection");
+        FConnection->Disconnect();
+        if (OnJoinFailed) OnJoinFailed("Another connection took the hosting rights of the room");
+        return;
+    }
+    FHosting = false;
     if (IsHost()) {
         // The own slot keeps the rule every joiner's slot keeps, or no list of this room would be
         // taken (or its name would pass for a computer slot's).

@@ -47,8 +47,11 @@ public:
     // Raises no event, now or later.
     virtual void Disconnect() {}
     virtual void Send(int32_t Sender, int32_t Recipient, const std::vector<uint8_t>& Payload) {}
+    // This side's end of the connection; false while there is none.
+    virtual bool LocalEndpoint(asio::ip::tcp::endpoint& E) const { return false; }
 
     // Bound by the networking object.
+    std::function<void()> OnConnected;
     std::function<void(int32_t Sender, const uint8_t* Data, uint32_t Length)> OnReceive;
     std::function<void(const std::string&)> OnConnectFailed;
     std::function<void(const std::string&)> OnLost;
@@ -62,6 +65,7 @@ public:
     void Connect(const std::string& Address, const std::string& Port) override;
     void Disconnect() override { FClient.Disconnect(); }
     void Send(int32_t Sender, int32_t Recipient, const std::vector<uint8_t>& Payload) override;
+    bool LocalEndpoint(asio::ip::tcp::endpoint& E) const override { return FClient.LocalEndpoint(E); }
 
 private:
     TVynNetClient FClient;
@@ -248,6 +252,8 @@ private:
     int32_t FHostHandle = -1;
     std::string FReconnectKey;
     std::string FChosenName; // the map or save the host named, for the mismatch texts
+    // This side's own join into the room of its local server is under way.
+    bool FHosting = false;
 
     const TVynGameInfo* ChosenGameInfo() const;
     void FreeChoice();

@@ -1449,3 +1449,55 @@ TEST(Networking, AJoinerRefusesAListOrOptionsOutOfTheirRanges) {
     bob.Receive(h, mk_PlayersList, 0, bad.GetAsText());
     EXPECT_EQ(bob->NetPlayers.GetAsText(), before) << "in the game";
 }
+
+namespace {
+
+// The network client with its connect held back until released: another program gets to the
+// local server first.
+class TLateConnection : public TVynNetClientConnection {
+public:
+    void Connect(const std::string& Address, const std::string& Port) override {
+        FAddress = Address;
+        FPort = Port;
+        FHeld = true;
+    }
+    void Release() {
+        if (FHeld) TVynNetClientConnection::Connect(FAddress, FPort);
+        FHeld = false;
+    }
+
+private:
+    std::string FAddress, FPort;
+    bool FHeld = false;
+};
+
+} // namespace
+
+// The room a player opens is that player's: a program that reaches the local server first gets
+// no hosting rights, and the hosting player's own connection does.
+TEST(Networking, TheRoomAPlayerOpensIsHostedByThatPlayer) {
+    TPlayer ann;
+    auto late = std::make_unique<TLateConnection>();
+    TLateConnection* own = late.get();
+    ann.Net = std::make_unique<TVynNetworkingTCP>("eng", std::move(late));
+    ann.Bind();
+    ann->Host("Ann", "Ann's server", "0", false);
+    TTestPeer eve;
+    ASSERT_TRUE(eve.Connect(ann->LocalServer().Server().Port()));
+    eve.Send(ADDR_SERVER, mk_JoinRoom, 0);
+    PumpUntil([&] { return eve.Has(mk_ConnectedToRoom) || eve.Has(mk_RefuseToJoin); });
+    EXPECT_FALSE(eve.Has(mk_HostingRights));
+    EXPECT_FALSE(eve.Has(mk_ConnectedToRoom));
+    own->Release();
+    ASSERT_TRUE(PumpUntil([&] { return ann->NetGameState == lgs_Lobby || !ann.Failures.empty(); }));
+    EXPECT_TRUE(ann->IsHost());
+    EXPECT_EQ(ann->NetGameState, lgs_Lobby);
+    EXPECT_EQ(ann->LocalServer().Server().RoomHost(0), ann->MyIndexOnServer);
+    EXPECT_TRUE(ann.Failures.empty());
+
+    // Once the room is open, others join it as ever.
+    TPlayer bob;
+    bob->Join("127.0.0.1", ann->ServerPort, "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Lobby; }));
+    EXPECT_FALSE(bob->IsHost());
+}

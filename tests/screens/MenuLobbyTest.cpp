@@ -241,6 +241,25 @@ TEST_F(MenuLobbyTest, AHostWhoseServerCannotStartIsBackOnTheList) {
     EXPECT_TRUE(m.ButtonHost->Enabled);
 }
 
+// The host's own join into its room can fail too (here it is never answered): the page goes
+// back to the server list with the reason, as a failed join does.
+TEST_F(MenuLobbyTest, AHostWhoseOwnJoinFailsIsBackOnTheList) {
+    TVynMainMenuInterface& m = Menu();
+    ClickOn(m.ButtonHost);
+    Type(m.EditServerPort, std::to_string(FreePort()));
+    ClickOn(m.ButtonHostLocal);
+    ASSERT_EQ(Visible(), m.PanelLobby);
+    Clock.Advance(8001);
+    Net().UpdateState(1);
+    EXPECT_EQ(Visible(), m.PanelServerList);
+    EXPECT_NE(m.LabelServerStatus->Caption.find("Query timed out"), std::string::npos) << m.LabelServerStatus->Caption;
+    EXPECT_EQ(m.LabelServerStatus->FontColor, 0xFF07FFFFu);
+    EXPECT_EQ(Sounds.Errors, 1);
+    EXPECT_EQ(Net().NetGameState, lgs_None);
+    EXPECT_FALSE(Net().LocalServer().Server().Listening());
+    EXPECT_TRUE(m.ButtonHost->Enabled);
+}
+
 TEST_F(MenuLobbyTest, OnlyTheFirstEmptyRowOffersTheSlotTypeList) {
     ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
     TPeer& bob = Join("Bob");

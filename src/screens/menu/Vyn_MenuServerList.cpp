@@ -348,6 +348,8 @@ void TVynMainMenuInterface::HostClick(TVynControl* Sender) {
     SwitchMenuPage(Sender);
     BindNetworkEvents();
     net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
+    // The own join into the room can fail as any join does: back to the list with the reason.
+    net->OnJoinFailed = [this](const std::string& T) { HostFailed(FillPattern(MenuText(1751), T)); };
     net->Host(EditNickname->Text, EditServerName->Text, EditServerPort->Text, Sender == ButtonHostAnnounce);
 }
 
@@ -397,7 +399,11 @@ void TVynMainMenuInterface::JoinAssignedHost() {
     JoinBusy = false;
     SwitchMenuPage(ButtonHostLocal);
     UnbindJoinEvents();
-    if (TVynNetworkingTCP* net = NetworkingTCP()) net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
+    if (TVynNetworkingTCP* net = NetworkingTCP()) {
+        net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
+        // The room is not entered yet: the own slot may still be refused.
+        net->OnJoinFailed = [this](const std::string& T) { HostFailed(FillPattern(MenuText(1751), T)); };
+    }
     BindNetworkEvents();
 }
 
