@@ -460,6 +460,22 @@ TEST_F(MenuLobbyTest, APastedLinePastTheSizeOfAPacketIsCutToFit) {
     EXPECT_TRUE(Net().IsConnected());
 }
 
+// Each arriving line is laid out on its own, and the rows come out as a layout of the whole
+// history would give them.
+TEST_F(MenuLobbyTest, ChatLinesAreLaidOutAsTheWholeHistoryWouldBe) {
+    TVynMainMenuInterface& m = Menu();
+    std::string longLine = "[$FF8080]Bob[]: ";
+    while (longLine.size() < 1000) longLine += "wordy chat ";
+    const std::string lines[] = {"Ann: hi", longLine,   "Cid: two|rows", std::string(300, 'x'), "", "ends|",
+                                 "after\r\n",  "[$66FF66]green[] end", ""};
+    for (const std::string& l : lines) m.TextMessageReceived(l);
+    const std::vector<std::string> added = m.MemoLobbyChat->Lines;
+    EXPECT_GT(added.size(), 10u);
+    m.MemoLobbyChat->SetText(m.MemoLobbyChat->Text);
+    EXPECT_EQ(added, m.MemoLobbyChat->Lines);
+    EXPECT_EQ(m.MemoLobbyChat->Text.find(lines[1]), lines[0].size() + 1);
+}
+
 TEST_F(MenuLobbyTest, TheHostStartsOnceEverybodyIsReadyAndTheGameTakesTheChat) {
     ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
     TVynMainMenuInterface& m = Menu();
