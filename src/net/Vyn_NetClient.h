@@ -22,6 +22,8 @@ public:
     void SendData(int32_t Sender, int32_t Recipient, const void* Data, uint32_t Length);
     // The reassembly of received bytes into packets.
     void HandleReceiveData(const uint8_t* Data, size_t Size);
+    // This side's end of the connection; false while there is none.
+    bool LocalEndpoint(asio::ip::tcp::endpoint& E) const { return FSocket->LocalEndpoint(E); }
 
     bool Connected = false;
 

@@ -20,6 +20,7 @@ public:
     // Sent only while connected.
     void SendData(const void* Data, size_t Size);
     bool IsConnected() const { return FConn && FConn->IsOpen(); }
+    bool LocalEndpoint(asio::ip::tcp::endpoint& E) const { return FConn && FConn->LocalEndpoint(E); }
 
     std::function<void(const std::string&)> OnError;
     std::function<void()> OnConnectSucceed;

@@ -35,13 +35,21 @@ void DealFree(std::vector<int32_t>& Free) {
 
 } // namespace
 
-bool IsValidNickname(const std::string& Nickname) {
-    if (Nickname.empty() || Nickname.size() > MAX_NICKNAME_LENGTH) return false;
-    if (Nickname.find_first_not_of(' ') == std::string::npos) return false;
+TNicknameFault NicknameFault(const std::string& Nickname) {
+    if (Nickname.find_first_not_of(' ') == std::string::npos) return nfBlank;
+    if (Nickname.size() > MAX_NICKNAME_LENGTH) return nfTooLong;
     for (unsigned char c : Nickname)
-        if (c < 32 || c == 127) return false;
-    return Nickname.find('|') == std::string::npos && Nickname.find("[$") == std::string::npos &&
-           Nickname.find("[]") == std::string::npos;
+        if (c < 32 || c == 127) return nfMarkup;
+    if (Nickname.find('|') != std::string::npos || Nickname.find("[$") != std::string::npos ||
+        Nickname.find("[]") != std::string::npos)
+        return nfMarkup;
+    if (Nickname.compare(0, 9, AI_PLAYER_NAME) == 0) return nfComputerName;
+    return nfNone;
+}
+
+bool IsValidNickname(const std::string& Nickname) {
+    const TNicknameFault f = NicknameFault(Nickname);
+    return f == nfNone || f == nfComputerName;
 }
 
 // TVynPlayerInfo
@@ -127,7 +135,8 @@ void TVynPlayerInfo::Load(TVynMemoryStream& S) {
     const bool dropped = S.ReadBoolean();
     const std::string digest = S.ReadString();
 
-    CheckField(IsValidNickname(nick),
+    // A person's name keeps the rule of the nickname box; a computer's may be its own.
+    CheckField(type == nptHuman ? NicknameFault(nick) == nfNone : IsValidNickname(nick),
                "the nickname of " + std::to_string(nick.size()) + " bytes is not a valid one");
     CheckField(code.size() <= MAX_LANG_CODE_LENGTH,
                "a locale code of " + std::to_string(code.size()) + " bytes");
@@ -294,9 +303,10 @@ std::string TVynPlayersList::CheckCanJoin(const std::string& Nickname, int32_t H
     if (FCount >= MAX_LOBBY_SLOTS) return "Room is full. No more players can join the game";
     if (ServerToLocal(Handle) != -1) return "Player with said index already joined the game";
     if (NicknameToLocal(Nickname) != -1) return "Player with the same name already joined the game";
-    if (Nickname.compare(0, 9, AI_PLAYER_NAME) == 0) return "Cannot have the same name as AI players";
+    const TNicknameFault fault = NicknameFault(Nickname);
+    if (Nickname.compare(0, 9, AI_PLAYER_NAME) == 0) return COMPUTER_NAME_REFUSAL;
     // Every other player would refuse a list that holds such a name.
-    if (!IsValidNickname(Nickname)) return "Invalid nickname";
+    if (fault != nfNone) return "Invalid nickname";
     return "";
 }
 
@@ -470,6 +480,16 @@ void TVynPlayersList::Load(TVynMemoryStream& S) {
             read[size_t(i)].Load(S);
         } catch (const EStreamError& E) {
             throw EStreamError("Slot " + std::to_string(i + 1) + ": " + E.Message());
+        }
+    // What the lobby never lets two slots share: a colour, or a person's name.
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t j = 0; j < i; j++) {
+            const TVynPlayerInfo &a = read[size_t(i)], &b = read[size_t(j)];
+            CheckField(a.FlagColorID == 0 || a.FlagColorID != b.FlagColorID,
+                       "slots " + std::to_string(j + 1) + " and " + std::to_string(i + 1) + " share colour " +
+                           std::to_string(a.FlagColorID));
+            CheckField(!a.IsHuman() || !b.IsHuman() || a.Nickname != b.Nickname,
+                       "slots " + std::to_string(j + 1) + " and " + std::to_string(i + 1) + " share a nickname");
         }
     FPlayers = std::move(read);
     FCount = n;

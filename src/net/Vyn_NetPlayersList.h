@@ -37,8 +37,20 @@ inline const char* const CLOSED_PLAYER_NAME = "Closed";
 // $AABBGGRR, red in the low byte; index 0 is colour ID 1.
 extern const uint32_t LobbyFlagColors[MAX_FLAG_COLOR_ID];
 
-// A nickname a player may take: 1..16 bytes, no control characters, no line break "|" and no
-// colour mark-up "[$" or "[]" (the name is shown inside texts that use them).
+// What is wrong with a nickname a person would take, by the one rule of the box, the host's own
+// slot and every joiner: 1..16 bytes of the code page, not blank, no control characters, no line
+// break "|" and no colour mark-up "[$" or "[]" (the name is shown inside texts that use them), and
+// not beginning with the name of the computer slots.
+enum TNicknameFault : uint8_t {
+    nfNone,
+    nfBlank,
+    nfTooLong,
+    nfMarkup,
+    nfComputerName
+};
+TNicknameFault NicknameFault(const std::string& Nickname);
+inline const char* const COMPUTER_NAME_REFUSAL = "Cannot have the same name as AI players";
+// A name any slot may carry: the rule above but for the computer slots' own names.
 bool IsValidNickname(const std::string& Nickname);
 
 // One slot.

@@ -133,6 +133,8 @@ void TVynNetServer::StopListening() {
     FListening = false;
     FRooms.clear();
     FRoomCount = 0;
+    FReserved = false;
+    FOwnerKnown = false;
 }
 
 void TVynNetServer::ClearClients() {
@@ -369,6 +371,13 @@ void TVynNetServer::JoinRoom(int32_t Handle, int32_t Room) {
     } else if (Room < 0 || Room >= FRoomCount) {
         refusal = "Invalid room number";
     }
+    bool owner = false;
+    if (refusal.empty() && FReserved && FRooms[size_t(Room)].Host == 0) {
+        asio::ip::tcp::endpoint from;
+        owner = FOwnerKnown && FSocket.RemoteEndpoint(Handle, from) && from == FOwner;
+        // Whoever reaches a new room first must not take it from the player who opened it.
+        if (!owner) refusal = "The room is not open yet";
+    }
     if (!refusal.empty()) {
         SendMessage(Handle, mk_RefuseToJoin, 0, refusal);
         FSocket.Kick(Handle);
@@ -378,12 +387,24 @@ void TVynNetServer::JoinRoom(int32_t Handle, int32_t Room) {
         return;
     c->Room = Room;
     if (FRooms[size_t(Room)].Host == 0) {
+        if (owner) FReserved = false;
         FRooms[size_t(Room)].Host = Handle;
         SendMessage(Handle, mk_HostingRights, 0, "");
         if (!Report("Host rights assigned to " + std::to_string(Handle))) return;
     }
     SendMessage(Handle, mk_ConnectedToRoom, Room, "");
     if (MeasurePings()) WriteStatusFiles();
+}
+
+void TVynNetServer::ReserveHosting() {
+    FReserved = true;
+    FOwnerKnown = false;
+}
+
+void TVynNetServer::ReserveHosting(const asio::ip::tcp::endpoint& Owner) {
+    FReserved = true;
+    FOwnerKnown = true;
+    FOwner = Owner;
 }
 
 std::string TVynNetServer::GetPingInfo() const {

@@ -68,6 +68,12 @@ public:
         FBytesReceived = Received;
     }
 
+    // From now on a room without a host gives its hosting rights only to the connection that comes
+    // from Owner (the hosting player's own client), and refuses every other join until that one has
+    // them. Without an owner yet, every join of such a room is refused.
+    void ReserveHosting();
+    void ReserveHosting(const asio::ip::tcp::endpoint& Owner);
+
     void WriteStatusFiles();
     // The two status texts as written to the files.
     std::string StatusHTML() const;
@@ -94,6 +100,9 @@ private:
     int32_t FRoomCount = 0;
     TMPGameInfo FEmptyGameInfo;
     std::vector<TRoom> FRooms;
+    bool FReserved = false;
+    bool FOwnerKnown = false;
+    asio::ip::tcp::endpoint FOwner;
 
     // Status handlers may stop the server, drop its clients or free it: these tell a caller that
     // reported something whether it may go on.

@@ -98,6 +98,11 @@ void TVynNetServerSocket::Kick(int32_t Handle) {
     if (it != FConns.end()) it->second->Close();
 }
 
+bool TVynNetServerSocket::RemoteEndpoint(int32_t Handle, asio::ip::tcp::endpoint& E) const {
+    auto it = FConns.find(Handle);
+    return it != FConns.end() && it->second->RemoteEndpoint(E);
+}
+
 bool TVynNetServerSocket::IsOpen(int32_t Handle) const {
     auto it = FConns.find(Handle);
     return it != FConns.end() && it->second->IsOpen();

@@ -24,6 +24,8 @@ public:
     void Kick(int32_t Handle);
     // True while the connection is open and not being closed.
     bool IsOpen(int32_t Handle) const;
+    // Where the connection comes from; false for no such connection.
+    bool RemoteEndpoint(int32_t Handle, asio::ip::tcp::endpoint& E) const;
     uint16_t LocalPort() const;
 
     std::function<void(const std::string&)> OnError;

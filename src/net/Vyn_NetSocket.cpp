@@ -61,6 +61,18 @@ void TVynTcpConnection::Connect(const asio::ip::tcp::endpoint& Endpoint) {
     });
 }
 
+bool TVynTcpConnection::LocalEndpoint(asio::ip::tcp::endpoint& E) const {
+    asio::error_code ec;
+    E = FSocket.local_endpoint(ec);
+    return !ec;
+}
+
+bool TVynTcpConnection::RemoteEndpoint(asio::ip::tcp::endpoint& E) const {
+    asio::error_code ec;
+    E = FSocket.remote_endpoint(ec);
+    return !ec;
+}
+
 void TVynTcpConnection::StartReading() {
     NoDelay();
     ReadNext();

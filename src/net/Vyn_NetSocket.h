@@ -63,6 +63,9 @@ public:
     // As Close, but raises no more events.
     void Detach();
     bool IsOpen() const { return FOpen; }
+    // The two ends of the socket; false when it has none (not connected, or closed).
+    bool LocalEndpoint(asio::ip::tcp::endpoint& E) const;
+    bool RemoteEndpoint(asio::ip::tcp::endpoint& E) const;
 
     int32_t Tag = 0;
 

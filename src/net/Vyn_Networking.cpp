@@ -92,6 +92,9 @@ TVynNetClientConnection::TVynNetClientConnection() {
     FClient.OnReceiveData = [this](TVynNetClient*, int32_t Sender, const uint8_t* Data, uint32_t Length) {
         if (OnReceive) OnReceive(Sender, Data, Length);
     };
+    FClient.OnConnectSucceed = [this](TVynNetClient*) {
+        if (OnConnected) OnConnected();
+    };
     FClient.OnConnectFailed = [this](const std::string& Text) {
         if (OnConnectFailed) OnConnectFailed(Text);
     };
@@ -124,6 +127,7 @@ TVynNetworkingTCP::TVynNetworkingTCP(const std::string& LangCode,
 }
 
 TVynNetworkingTCP::~TVynNetworkingTCP() {
+    FConnection->OnConnected = nullptr;
     FConnection->OnReceive = nullptr;
     FConnection->OnConnectFailed = nullptr;
     FConnection->OnLost = nullptr;
@@ -165,6 +169,10 @@ namespace {
 constexpr char CHAT_NAMED_LOBBY = '\x01';
 constexpr char CHAT_NAMED_ALL = '\x02';
 constexpr char CHAT_NAMED_TEAM = '\x03';
+// The most a chat line may hold: a packet's payload less the kind byte and the text's length.
+constexpr size_t MAX_CHAT_LINE = MAX_PACKET_PAYLOAD - 3;
+// A joiner's error notice about itself: the receiver puts "Error: " and the sender's name in front.
+constexpr char CHAT_SENDER_ERROR = '\x04';
 
 } // namespace
 
@@ -175,6 +183,8 @@ void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnNam
         FMyIndex >= 1 && FMyIndex <= NetPlayers.Count() ? &NetPlayers.GetPlayer(FMyIndex) : nullptr;
     if (ShowOwnName)
         line = (NetGameState != lgs_Game ? CHAT_NAMED_LOBBY : TeamOnly ? CHAT_NAMED_TEAM : CHAT_NAMED_ALL) + Text;
+    // A pasted line may be longer than a packet holds: it goes out cut to fit.
+    if (line.size() > MAX_CHAT_LINE) line.resize(MAX_CHAT_LINE);
     if (!TeamOnly)
         SendMessage(ADDR_ROOM_ALL, mk_Text, 0, line);
     else if (own && own->Team != 0) {
@@ -187,20 +197,33 @@ void TVynNetworkingTCP::PostChatMessage(const std::string& Text, bool ShowOwnNam
         SendMessage(MyIndexOnServer, mk_Text, 0, line);
 }
 
-std::string TVynNetworkingTCP::PeerChatLine(int32_t Slot, const std::string& Text) const {
+void TVynNetworkingTCP::PostOwnError(int32_t Recipient, const std::string& AfterName) {
+    std::string line = CHAT_SENDER_ERROR + AfterName;
+    if (line.size() > MAX_CHAT_LINE) line.resize(MAX_CHAT_LINE);
+    SendMessage(Recipient, mk_Text, 0, line);
+}
+
+std::optional<std::string> TVynNetworkingTCP::PeerChatLine(int32_t Slot, const std::string& Text,
+                                                           bool FromHost) const {
     const char form = Text.empty() ? 0 : Text[0];
     const bool named = form == CHAT_NAMED_LOBBY || form == CHAT_NAMED_ALL || form == CHAT_NAMED_TEAM;
-    const std::string body = EscapeChatMarkup(named ? Text.substr(1) : Text);
-    if (!named || Slot < 1 || Slot > NetPlayers.Count()) return body;
+    const bool error = form == CHAT_SENDER_ERROR;
+    const std::string body = EscapeChatMarkup(named || error ? Text.substr(1) : Text);
+    // The host's bare lines are the room's notices; anybody else's line carries its sender's name.
+    if (!named && !error && FromHost) return body;
+    // A line nobody can be named for is nobody's to show.
+    if (Slot < 1 || Slot > NetPlayers.Count()) return std::nullopt;
     const TVynPlayerInfo& p = NetPlayers.GetPlayer(Slot);
+    if (error) return "Error: " + EscapeChatMarkup(p.Nickname) + body;
     std::string name = EscapeChatMarkup(p.Nickname);
     if (p.FlagColorID != 0) {
         char hex[7];
         std::snprintf(hex, sizeof(hex), "%06X", unsigned(LightenColor(p.GetFlagColor()) & 0xFFFFFF));
         name = "[$" + std::string(hex) + "]" + name + "[]";
     }
-    if (form == CHAT_NAMED_LOBBY) return name + ": " + body;
-    return name + (form == CHAT_NAMED_TEAM ? " [$66FF66](Team)[]: " : " (All): ") + body;
+    if (form == CHAT_NAMED_ALL) return name + " (All): " + body;
+    if (form == CHAT_NAMED_TEAM) return name + " [$66FF66](Team)[]: " + body;
+    return name + ": " + body;
 }
 
 const TVynGameInfo* TVynNetworkingTCP::ChosenGameInfo() const {
@@ -229,6 +252,9 @@ void TVynNetworkingTCP::SendPlayersList(int32_t Recipient) {
             }
             const int32_t color = save->ColorID[size_t(loc - 1)], team = save->Team[size_t(loc - 1)];
             p.FlagColorID = color >= 0 && color <= MAX_FLAG_COLOR_ID ? color : 0;
+            // Every joiner refuses a list with one colour twice.
+            for (int32_t j = 1; j < i; j++)
+                if (NetPlayers.GetPlayer(j).FlagColorID == p.FlagColorID) p.FlagColorID = 0;
             p.Team = team >= 0 && team <= MAX_LOBBY_TEAM ? team : 0;
         }
     FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
@@ -259,6 +285,12 @@ void TVynNetworkingTCP::Join(const std::string& Address, const std::string& Port
     MyNickname = Nickname;
     PlayerKind = nkJoiner;
     ServerName.clear();
+    FHosting = false;
+    FConnection->OnConnected = [this] {
+        // The local server keeps the room for this very connection.
+        asio::ip::tcp::endpoint own;
+        if (FHosting && FConnection->LocalEndpoint(own)) FLocalServer->Server().ReserveHosting(own);
+    };
     FConnection->OnReceive = [this](int32_t Sender, const uint8_t* Data, uint32_t Length) {
         HandleMessage(Sender, Data, Length);
     };
@@ -296,6 +328,7 @@ void TVynNetworkingTCP::Disconnect() {
     SelectKind = lskNone;
     FHostHandle = -1;
     FReconnectKey.clear();
+    FHosting = false;
 }
 
 void TVynNetworkingTCP::Host(const std::string& Nickname, const std::string& ServerName,
@@ -309,8 +342,11 @@ void TVynNetworkingTCP::Host(const std::string& Nickname, const std::string& Ser
         if (OnHostFailed) OnHostFailed(E.Message());
         return;
     }
+    // Nobody takes the room's hosting rights before this side's own connection does.
+    FLocalServer->Server().ReserveHosting();
     // The port the system picked when asked for any.
     Join("127.0.0.1", std::to_string(FLocalServer->Server().Port()), Nickname, 0, false);
+    FHosting = true;
 }
 
 void TVynNetworkingTCP::AnnounceDisconnect() {
@@ -383,8 +419,22 @@ void TVynNetworkingTCP::HandleMessage(int32_t Sender, const uint8_t* Data, uint3
     }
 }
 
+void TVynNetworkingTCP::CheckAgainstChoice(const TVynPlayersList& List) const {
+    // Only a choice this side holds too can bound the locations.
+    if (!ChosenValid()) return;
+    const int32_t locations = ChosenGameInfo()->PlayerCount;
+    for (int32_t i = 1; i <= List.Count(); i++)
+        if (List.GetPlayer(i).StartLocation > locations)
+            throw EStreamError("Players list: slot " + std::to_string(i) + " has start location " +
+                               std::to_string(List.GetPlayer(i).StartLocation) + " of " +
+                               std::to_string(locations));
+}
+
 void TVynNetworkingTCP::ReadPlayersList(const std::string& Text) {
-    NetPlayers.SetAsText(Text);
+    TVynPlayersList list = NetPlayers;
+    list.SetAsText(Text);
+    CheckAgainstChoice(list);
+    NetPlayers = std::move(list);
     FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
 }
 
@@ -421,7 +471,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
     }
     switch (M.Kind) {
     case mk_AskToJoin:
-        if (IsHost()) HandleAskToJoin(Sender, M.Text);
+        // Only a connection asks: a slot under any other address would damage every list after it.
+        if (IsHost() && Sender >= FIRST_CLIENT_HANDLE) HandleAskToJoin(Sender, M.Text);
         break;
     case mk_AllowToJoin:
         if (OnJoinSucceeded) OnJoinSucceeded();
@@ -464,6 +515,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         ServerName = EscapeChatMarkup(M.Text);
         break;
     case mk_ConnectedToRoom:
+        // The room the server chose for "any" is the one to come back to.
+        if (M.Int >= 0) RoomToJoin = M.Int;
         HandleConnectedToRoom();
         break;
     case mk_Kicked:
@@ -477,9 +530,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         break;
     case mk_GameCRC:
         if (uint32_t(M.Int) != GetNetworkCRC()) {
-            SendMessage(ADDR_ROOM_OTHERS, mk_Text, 0,
-                        "Error: " + MyNickname +
-                            " has different data files to the host and so cannot join this game");
+            PostOwnError(ADDR_ROOM_OTHERS, " has different data files to the host and so cannot join this game");
             if (OnJoinFailed) OnJoinFailed("Your data files do not match the host");
         }
         break;
@@ -500,6 +551,8 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
     case mk_GameOptions: {
         TVynGameOptions options;
         options.SetAsText(M.Text);
+        if (options.Peacetime > MAX_PEACETIME)
+            throw EStreamError("Game options: a peacetime of " + std::to_string(options.Peacetime) + " minutes");
         NetGameOptions = options;
         if (OnGameOptions) OnGameOptions();
         break;
@@ -580,17 +633,15 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         const uint32_t local = map ? (MapInfo ? MapInfo->CRC : 0) : (SaveInfo ? SaveInfo->CRC : 0);
         if (have && uint32_t(M.Int) == local) break;
         std::string reason;
+        // The name as the host sent it: every receiver makes it inert.
         if (have) {
-            SendMessage(
-                ADDR_ROOM_ALL, mk_Text, 0,
-                "Error: " + MyNickname +
-                    (map ? " has a different version of the map " : " has a different version of the save ") +
-                    name);
+            PostOwnError(ADDR_ROOM_ALL, (map ? " has a different version of the map "
+                                             : " has a different version of the save ") +
+                                            FChosenName);
             reason = FormatText(GameContext().GetText(map ? TEXT_OTHER_MAP : TEXT_OTHER_SAVE), name);
         } else {
-            SendMessage(ADDR_ROOM_ALL, mk_Text, 0,
-                        "Error: " + MyNickname +
-                            (map ? " does not have the map " : " does not have the save ") + name);
+            PostOwnError(ADDR_ROOM_ALL,
+                         (map ? " does not have the map " : " does not have the save ") + FChosenName);
             reason = FormatText(GameContext().GetText(map ? TEXT_NO_MAP : TEXT_NO_SAVE), name);
         }
         FreeChoice();
@@ -609,6 +660,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         const std::string key = st.BytesLeft() != 0 ? st.ReadString() : "";
         if (st.BytesLeft() != 0 || (!key.empty() && key.size() != RECONNECT_KEY_LENGTH))
             throw EStreamError("Start: a damaged reconnection key");
+        CheckAgainstChoice(list);
         NetPlayers = std::move(list);
         FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
         FReconnectKey = key;
@@ -630,7 +682,7 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         PlayGame();
         break;
     case mk_AskToReconnect:
-        if (IsHost()) HandleAskToReconnect(Sender, M.Text);
+        if (IsHost() && Sender >= FIRST_CLIENT_HANDLE) HandleAskToReconnect(Sender, M.Text);
         break;
     case mk_RefuseReconnect:
         PostLocalMessage("Reconnection failed: " + EscapeChatMarkup(M.Text), true);
@@ -660,7 +712,10 @@ void TVynNetworkingTCP::Dispatch(int32_t Sender, const TVynNetMessage& M) {
         if (slot != -1 && !NetPlayers.GetPlayer(slot).Dropped && OnCommands) OnCommands(slot, M.Text);
         break;
     case mk_Text:
-        PostLocalMessage(PeerChatLine(slot, M.Text), true);
+        if (const auto line = PeerChatLine(slot, M.Text, Sender == FHostHandle))
+            PostLocalMessage(*line, true);
+        else
+            NetLog("Chat line from " + std::to_string(Sender) + " dropped: it has no slot");
         break;
     default:
         // The join request, and the kinds that go to the server or to query connections only.
@@ -684,7 +739,25 @@ void TVynNetworkingTCP::HandleConnectedToRoom() {
         }
         return;
     }
+    if (FHosting && !IsHost()) {
+        // The own room's rights went elsewhere: asking a stranger to join would hand it the lobby.
+        FHosting = false;
+        NetLog("Hosting rights of the own room went to another connection");
+        FConnection->Disconnect();
+        if (OnJoinFailed) OnJoinFailed("Another connection took the hosting rights of the room");
+        return;
+    }
+    FHosting = false;
     if (IsHost()) {
+        // The own slot keeps the rule every joiner's slot keeps, or no list of this room would be
+        // taken (or its name would pass for a computer slot's).
+        const std::string refusal = NetPlayers.CheckCanJoin(MyNickname, MyIndexOnServer);
+        if (!refusal.empty()) {
+            NetLog("Own nickname refused: " + refusal);
+            FConnection->Disconnect();
+            if (OnJoinFailed) OnJoinFailed(refusal);
+            return;
+        }
         NetPlayers.AddPlayer(MyNickname, MyIndexOnServer, MyLang);
         FMyIndex = NetPlayers.NicknameToLocal(MyNickname);
         NetPlayers.GetPlayer(FMyIndex).ReadyToStart = true;
@@ -1036,6 +1109,8 @@ void TVynNetworkingTCP::SelectSave(const std::string& Name) {
     }
     NetPlayers.ResetLocAndReady();
     if (SaveInfo->GameOptions) NetGameOptions = *SaveInfo->GameOptions;
+    // The save is outside data; the joiners take no peacetime past the limit.
+    NetGameOptions.Peacetime = std::min(NetGameOptions.Peacetime, MAX_PEACETIME);
     SendGameOptions();
     if (OnGameOptions) OnGameOptions();
     SelectKind = lskSave;

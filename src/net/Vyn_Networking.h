@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,11 @@ public:
     // Raises no event, now or later.
     virtual void Disconnect() {}
     virtual void Send(int32_t Sender, int32_t Recipient, const std::vector<uint8_t>& Payload) {}
+    // This side's end of the connection; false while there is none.
+    virtual bool LocalEndpoint(asio::ip::tcp::endpoint& E) const { return false; }
 
     // Bound by the networking object.
+    std::function<void()> OnConnected;
     std::function<void(int32_t Sender, const uint8_t* Data, uint32_t Length)> OnReceive;
     std::function<void(const std::string&)> OnConnectFailed;
     std::function<void(const std::string&)> OnLost;
@@ -61,6 +65,7 @@ public:
     void Connect(const std::string& Address, const std::string& Port) override;
     void Disconnect() override { FClient.Disconnect(); }
     void Send(int32_t Sender, int32_t Recipient, const std::vector<uint8_t>& Payload) override;
+    bool LocalEndpoint(asio::ip::tcp::endpoint& E) const override { return FClient.LocalEndpoint(E); }
 
 private:
     TVynNetClient FClient;
@@ -74,6 +79,9 @@ struct TVynNetSettings {
     uint16_t PingInterval = 1000;     // ms
     uint16_t AnnounceInterval = 180;  // seconds
 };
+
+// The longest peacetime a lobby sets, in minutes; more from a peer is damage.
+constexpr uint16_t MAX_PEACETIME = 300;
 
 // What a lobby row lets this side change: the rules the lobby page enables its lists by.
 struct TVynSlotRights {
@@ -189,8 +197,12 @@ public:
     // receiver puts the name of the slot it came from in front (see PeerChatLine).
     void PostChatMessage(const std::string& Text, bool ShowOwnName, bool TeamOnly);
     // A chat line as a peer's computer sent it, made fit to show: its mark-up made inert, and a
-    // name only from the slot it came from (Slot -1: none known).
-    std::string PeerChatLine(int32_t Slot, const std::string& Text) const;
+    // name only from the slot it came from. Only the host's bare lines (the room's notices) stand
+    // without one; a line from no slot (-1) is not shown.
+    std::optional<std::string> PeerChatLine(int32_t Slot, const std::string& Text, bool FromHost) const;
+    // An error notice about this side, sent as the text after the own name: the receivers put in
+    // the name of the slot it came from.
+    void PostOwnError(int32_t Recipient, const std::string& AfterName);
     // Host: deals the reconnection keys and sends each joiner the start with its own key.
     void SendStart();
     void BeginLoading();
@@ -240,6 +252,8 @@ private:
     int32_t FHostHandle = -1;
     std::string FReconnectKey;
     std::string FChosenName; // the map or save the host named, for the mismatch texts
+    // This side's own join into the room of its local server is under way.
+    bool FHosting = false;
 
     const TVynGameInfo* ChosenGameInfo() const;
     void FreeChoice();
@@ -247,6 +261,8 @@ private:
     void NetLog(const std::string& Text) const;
     void Dispatch(int32_t Sender, const TVynNetMessage& M);
     void ReadPlayersList(const std::string& Text);
+    // Raises EStreamError when a slot's start location lies past the chosen map's or save's.
+    void CheckAgainstChoice(const TVynPlayersList& List) const;
     void ReadPingInfo(const std::string& Text);
     void HandleConnectedToRoom();
     void HandleClientLost(int32_t Handle);

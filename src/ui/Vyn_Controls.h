@@ -553,6 +553,10 @@ public:
     void SetEnabled(bool Value) override;
     void MouseWheel(TVynControl* Sender, int32_t WheelDelta) override;
     void Paint() override;
+
+private:
+    // The laid-out text ends with a break (a row that shows once a line follows).
+    bool FEndsWithBreak = false;
 };
 
 // --- List box and list header ---

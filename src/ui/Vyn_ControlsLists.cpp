@@ -254,21 +254,36 @@ static std::vector<std::string> SplitLines(const std::string& Text, bool BarsToo
     return out;
 }
 
+static bool EndsWithBreak(const std::string& Text) {
+    return !Text.empty() && (Text.back() == '|' || Text.back() == '\n' || Text.back() == '\r');
+}
+
 void TVynMemo::SetText(const std::string& Value) {
     Text = Value;
     ReformatText();
 }
 
 void TVynMemo::AddText(const std::string& Value) {
-    std::string t = Text;
-    if (!t.empty()) t += "|";
-    SetText(t + Value);
+    // Every line starts afresh in the layout, so only the new one is laid out: a line costs the
+    // same however many came before, and the rows are those of the whole text laid out.
+    const bool first = Text.empty();
+    if (!first) Text += '|';
+    Text += Value;
+    std::string t = Value;
+    const TResourceFont* f = UIFonts();
+    if (AutoWrap && f) t = f->WordWrap(t, Font, Width - ScrollBar->Width - 8, true);
+    // A break that ended the layout so far opens an empty row once a line follows it.
+    if (!first && FEndsWithBreak) Lines.emplace_back();
+    const std::vector<std::string> rows = SplitLines(t, true);
+    Lines.insert(Lines.end(), rows.begin(), rows.end());
+    FEndsWithBreak = first ? EndsWithBreak(t) : t.empty() || EndsWithBreak(t);
     UpdateScrollBar();
 }
 
 void TVynMemo::Clear() {
     Text.clear();
     Lines.clear();
+    FEndsWithBreak = false;
     UpdateScrollBar();
 }
 
@@ -282,6 +297,7 @@ void TVynMemo::ReformatText() {
     const TResourceFont* f = UIFonts();
     if (AutoWrap && f) t = f->WordWrap(t, Font, Width - ScrollBar->Width - 8, true);
     Lines = SplitLines(t, true);
+    FEndsWithBreak = EndsWithBreak(t);
     UpdateScrollBar();
 }
 

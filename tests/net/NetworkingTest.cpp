@@ -61,14 +61,16 @@ struct TPlayer {
 // A one-room server on a free port with a host and joiners in its lobby, all on a chosen map.
 class TLobbyGame {
 public:
-    explicit TLobbyGame(const std::vector<std::string>& Joiners) {
+    // The host asks for HostRoom; the joiners join the room it got.
+    explicit TLobbyGame(const std::vector<std::string>& Joiners, int32_t HostRoom = 0, uint16_t Rooms = 1)
+        : Server(Rooms, 20, "", "Hello from the server") {
         Server.StartListening("0", "Test server");
         Port = std::to_string(Server.Port());
-        Host.Net->Join("127.0.0.1", Port, "Ann", 0, false);
+        Host.Net->Join("127.0.0.1", Port, "Ann", HostRoom, false);
         EXPECT_TRUE(PumpUntil([&] { return Host->NetGameState == lgs_Lobby; }));
         for (const std::string& n : Joiners) {
             auto p = std::make_unique<TPlayer>();
-            p->Net->Join("127.0.0.1", Port, n, 0, false);
+            p->Net->Join("127.0.0.1", Port, n, Server.Clients().FindByHandle(HandleOf(Host))->Room, false);
             Players.push_back(std::move(p));
             const int32_t count = int32_t(Players.size()) + 1;
             EXPECT_TRUE(PumpUntil([&] {
@@ -118,7 +120,7 @@ public:
     }
     int32_t HandleOf(TPlayer& P) { return P->MyIndexOnServer; }
 
-    TVynNetServer Server{1, 20, "", "Hello from the server"};
+    TVynNetServer Server;
     std::string Port;
     TPlayer Host;
     std::vector<std::unique_ptr<TPlayer>> Players;
@@ -249,7 +251,9 @@ TEST(Networking, CommandPacksGoToEveryoneOrToOnePlayer) {
     g.Host.Receive(g.HandleOf(g.J(0)), mk_Commands, 0, "late");
     g.Host.Receive(g.HandleOf(g.J(0)), mk_Text, 0, "bye");
     EXPECT_TRUE(g.Host.Commands.empty());
-    EXPECT_TRUE(g.Host.Heard("bye"));
+    // Under the colour the start dealt Bob.
+    EXPECT_TRUE(std::any_of(g.Host.Texts.begin(), g.Host.Texts.end(),
+                            [](const std::string& T) { return T.ends_with("]Bob[]: bye"); }));
 }
 
 TEST(Networking, PingReportsAfterLoadingAreSkippedFiveTimes) {
@@ -632,15 +636,23 @@ TEST(Networking, ChatGoesToTheRoomOrToTeamMates) {
 // A peer's line cannot colour or break the chat, nor speak under another name: the name shown
 // is the one of the slot the line came from.
 TEST(Networking, PeerLinesAreEscapedAndNamedByTheirSlot) {
-    TLobbyGame g({"Bob"});
-    TPlayer &ann = g.Host, &bob = g.J(0);
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer &ann = g.Host, &bob = g.J(0), &cid = g.J(1);
     // Bob's computer sends by hand what a doctored program could.
     bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "\x02[$FF0000]Ann[]: give|me gold");
+    // A line without the mark of a named line is a joiner's word all the same.
     bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "Ann: plain|line");
-    ASSERT_TRUE(PumpUntil([&] {
-        return ann.Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold") && ann.Heard("Ann: plain line");
-    }));
-    EXPECT_TRUE(bob.Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold"));
+    // A joiner's own notice names the joiner, whatever it claims.
+    bob->SendMessage(ADDR_ROOM_ALL, mk_Text, 0, "\x04 lost the map");
+    for (TPlayer* p : {&ann, &bob, &cid})
+        EXPECT_TRUE(PumpUntil([&] {
+            return p->Heard("Bob (All): [ $FF0000]Ann[ ]: give me gold") && p->Heard("Bob: Ann: plain line") &&
+                   p->Heard("Error: Bob lost the map");
+        })) << ::testing::PrintToString(p->Texts);
+    for (TPlayer* p : {&ann, &bob, &cid}) EXPECT_FALSE(p->Heard("Ann: plain line"));
+    // The host's own notices stand as they are.
+    ann->PostChatMessage("Cid: host notice", false, false);
+    EXPECT_TRUE(PumpUntil([&] { return cid.Heard("Cid: host notice") && bob.Heard("Cid: host notice"); }));
 
     struct TCase {
         const char* In;
@@ -650,7 +662,8 @@ TEST(Networking, PeerLinesAreEscapedAndNamedByTheirSlot) {
                           TCase{"tab\there\r\n", "tab here  "}, TCase{"[", "["}, TCase{"", ""}}) {
         EXPECT_EQ(EscapeChatMarkup(c.In), c.Out) << c.In;
     }
-    EXPECT_EQ(ann->PeerChatLine(-1, "\x03secret"), "secret") << "no slot, no name";
+    EXPECT_EQ(ann->PeerChatLine(-1, "\x03secret", false), std::nullopt) << "no slot, no line";
+    EXPECT_EQ(ann->PeerChatLine(-1, "Bob: bare", false), std::nullopt);
 }
 
 TEST(Networking, AHostAloneInItsRoomReconnectsAsHost) {
@@ -1324,4 +1337,167 @@ TEST(Networking, TheMapPlayedGoesToTheMasterServer) {
     game.SendMapInfo("Duel", 2);
     ASSERT_TRUE(PumpUntil([&] { return master.RequestCount() == 1; }));
     EXPECT_EQ(master.Targets()[0].rfind("/maps.php?map=Duel&playercount=2", 0), 0u) << master.Targets()[0];
+}
+
+// A join request counts only from a connection: a server of someone else can stamp one with its
+// own address, and the slot it would add makes every joiner refuse every list after it.
+TEST(Networking, AJoinRequestCountsOnlyFromAClientHandle) {
+    TLobbyGame g({"Bob"});
+    TPlayer &ann = g.Host, &bob = g.J(0);
+    for (const int32_t forged : {ADDR_SERVER, ADDR_ROOM_ALL, 3})
+        ann.Receive(forged, mk_AskToJoin, 0, "Eve" + std::to_string(-forged));
+    EXPECT_EQ(ann->NetPlayers.Count(), 2);
+    ann->NetPlayers.GetPlayer(1).Team = 3;
+    ann->SendPlayersList(ADDR_ROOM_OTHERS);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetPlayers.GetPlayer(1).Team == 3; }));
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), ann->NetPlayers.GetAsText());
+    EXPECT_FALSE(bob.Heard("Error: Received a damaged message: mk_PlayersList"));
+}
+
+// A host that let the server choose its room rejoins the room it was given, not any free one.
+TEST(Networking, AHostOfARoomTheServerChoseRejoinsThatRoom) {
+    TFakeClock clock(1000);
+    TLobbyGame g({"Bob"}, -1, 4);
+    TPlayer &ann = g.Host, &bob = g.J(0);
+    g.StartAndLoad();
+    const int32_t room = g.Server.Clients().FindByHandle(g.HandleOf(ann))->Room;
+    ann->Connection().Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return bob->IsHost(); }));
+    ann->ScheduleReconnect();
+    clock.Advance(3001);
+    ann->UpdateState(1);
+    ASSERT_TRUE(PumpUntil([&] { return ann->NetGameState == lgs_Game; }));
+    ASSERT_NE(g.Server.Clients().FindByHandle(g.HandleOf(ann)), nullptr);
+    EXPECT_EQ(g.Server.Clients().FindByHandle(g.HandleOf(ann))->Room, room);
+    EXPECT_FALSE(ann->IsHost()) << "Bob holds the room now";
+    EXPECT_TRUE(PumpUntil([&] { return bob.Heard("Ann has reconnected"); }));
+}
+
+// The host's own slot keeps the players list's rule: a name the list would take for a computer
+// slot or refuse as damaged is a failed join, not a lobby nobody can play in.
+TEST(Networking, TheHostsOwnNicknameKeepsTheListsRule) {
+    for (const char* nick : {"AI Player 1", "Seventeen_Chars_X", "Pipe|Name"}) {
+        SCOPED_TRACE(nick);
+        TPlayer ann;
+        ann->Host(nick, "Room", "0", false);
+        ASSERT_TRUE(PumpUntil([&] { return !ann.Failures.empty() || ann->NetGameState == lgs_Lobby; }));
+        EXPECT_EQ(ann->NetGameState == lgs_Lobby, false);
+        EXPECT_EQ(ann->NetPlayers.Count(), 0);
+        EXPECT_EQ(ann.Failures, std::vector<std::string>{std::string(nick).rfind("AI", 0) == 0
+                                                             ? "Cannot have the same name as AI players"
+                                                             : "Invalid nickname"});
+    }
+}
+
+// A list or options from the host with values outside their ranges are refused as damaged, in the
+// lobby, at the start and in the game: a location past the chosen map's, one colour on two slots,
+// one nickname on two people, a peacetime past its limit.
+TEST(Networking, AJoinerRefusesAListOrOptionsOutOfTheirRanges) {
+    TTempExeDir exe;
+    WriteMPMap("Quad", 4);
+    TLobbyGame g({"Bob", "Cid"});
+    TPlayer& bob = g.J(0);
+    const int32_t h = g.HandleOf(g.Host);
+    for (TPlayer* p : g.All()) ASSERT_TRUE(p->Net->MapInfo->Load("Quad", true, true));
+    const struct {
+        const char* What;
+        std::function<void(TVynPlayersList&)> Spoil;
+    } cases[] = {
+        {"location 6 of 4", [](TVynPlayersList& L) { L.GetPlayer(2).StartLocation = 6; }},
+        {"one colour twice",
+         [](TVynPlayersList& L) {
+             L.GetPlayer(2).FlagColorID = 3;
+             L.GetPlayer(3).FlagColorID = 3;
+         }},
+        {"one nickname twice", [](TVynPlayersList& L) { L.GetPlayer(3).Nickname = "Bob"; }},
+    };
+    auto damaged = [&] {
+        return std::count(bob.Texts.begin(), bob.Texts.end(), "Error: Received a damaged message: mk_PlayersList") +
+               std::count(bob.Texts.begin(), bob.Texts.end(), "Error: Received a damaged message: mk_Start");
+    };
+    for (const auto& c : cases) {
+        TVynPlayersList bad = g.Host->NetPlayers;
+        c.Spoil(bad);
+        const std::string before = bob->NetPlayers.GetAsText();
+        const auto refused = damaged();
+        bob.Receive(h, mk_PlayersList, 0, bad.GetAsText());
+        bob.Receive(h, mk_Start, 0, bad.GetAsText());
+        EXPECT_EQ(bob->NetPlayers.GetAsText(), before) << c.What;
+        EXPECT_EQ(damaged(), refused + 2) << c.What;
+        EXPECT_EQ(bob->NetGameState, lgs_Lobby) << c.What;
+    }
+    // In range, the list is taken.
+    TVynPlayersList fine = g.Host->NetPlayers;
+    fine.GetPlayer(2).StartLocation = 4;
+    fine.GetPlayer(2).FlagColorID = 3;
+    bob.Receive(h, mk_PlayersList, 0, fine.GetAsText());
+    EXPECT_EQ(bob->NetPlayers.GetPlayer(2).StartLocation, 4);
+
+    TVynGameOptions options;
+    options.Peacetime = 25959;
+    bob.Receive(h, mk_GameOptions, 0, options.GetAsText());
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 0);
+    EXPECT_TRUE(bob.Heard("Error: Received a damaged message: mk_GameOptions"));
+    options.Peacetime = 300;
+    bob.Receive(h, mk_GameOptions, 0, options.GetAsText());
+    EXPECT_EQ(bob->NetGameOptions.Peacetime, 300);
+
+    g.StartAndLoad();
+    TVynPlayersList bad = bob->NetPlayers;
+    bad.GetPlayer(3).StartLocation = 6;
+    const std::string before = bob->NetPlayers.GetAsText();
+    bob.Receive(h, mk_PlayersList, 0, bad.GetAsText());
+    EXPECT_EQ(bob->NetPlayers.GetAsText(), before) << "in the game";
+}
+
+namespace {
+
+// The network client with its connect held back until released: another program gets to the
+// local server first.
+class TLateConnection : public TVynNetClientConnection {
+public:
+    void Connect(const std::string& Address, const std::string& Port) override {
+        FAddress = Address;
+        FPort = Port;
+        FHeld = true;
+    }
+    void Release() {
+        if (FHeld) TVynNetClientConnection::Connect(FAddress, FPort);
+        FHeld = false;
+    }
+
+private:
+    std::string FAddress, FPort;
+    bool FHeld = false;
+};
+
+} // namespace
+
+// The room a player opens is that player's: a program that reaches the local server first gets
+// no hosting rights, and the hosting player's own connection does.
+TEST(Networking, TheRoomAPlayerOpensIsHostedByThatPlayer) {
+    TPlayer ann;
+    auto late = std::make_unique<TLateConnection>();
+    TLateConnection* own = late.get();
+    ann.Net = std::make_unique<TVynNetworkingTCP>("eng", std::move(late));
+    ann.Bind();
+    ann->Host("Ann", "Ann's server", "0", false);
+    TTestPeer eve;
+    ASSERT_TRUE(eve.Connect(ann->LocalServer().Server().Port()));
+    eve.Send(ADDR_SERVER, mk_JoinRoom, 0);
+    PumpUntil([&] { return eve.Has(mk_ConnectedToRoom) || eve.Has(mk_RefuseToJoin); });
+    EXPECT_FALSE(eve.Has(mk_HostingRights));
+    EXPECT_FALSE(eve.Has(mk_ConnectedToRoom));
+    own->Release();
+    ASSERT_TRUE(PumpUntil([&] { return ann->NetGameState == lgs_Lobby || !ann.Failures.empty(); }));
+    EXPECT_TRUE(ann->IsHost());
+    EXPECT_EQ(ann->NetGameState, lgs_Lobby);
+    EXPECT_EQ(ann->LocalServer().Server().RoomHost(0), ann->MyIndexOnServer);
+    EXPECT_TRUE(ann.Failures.empty());
+
+    // Once the room is open, others join it as ever.
+    TPlayer bob;
+    bob->Join("127.0.0.1", ann->ServerPort, "Bob", 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return bob->NetGameState == lgs_Lobby; }));
+    EXPECT_FALSE(bob->IsHost());
 }

@@ -174,6 +174,37 @@ TEST_F(GamePlayChat, EnterSendsOnlyLinesThatAreNotBlank) {
     EXPECT_TRUE(mp.Panel_Chat->Visible);
 }
 
+// Keeps every payload the networking object hands to its connection.
+class TPayloads : public TVynNetConnection {
+public:
+    std::vector<std::vector<uint8_t>>* Sent;
+    explicit TPayloads(std::vector<std::vector<uint8_t>>* S) : Sent(S) {}
+    void Send(int32_t, int32_t, const std::vector<uint8_t>& Payload) override { Sent->push_back(Payload); }
+};
+
+// A line pasted into the chat that no packet holds goes out cut to what one does.
+TEST_F(GamePlayChat, ALinePastTheSizeOfAPacketIsCutToFit) {
+    std::vector<std::vector<uint8_t>> sent;
+    Net = std::make_unique<TVynNetworkingTCP>("eng", std::make_unique<TPayloads>(&sent));
+    OldNet = gGame->Networking;
+    gGame->Networking = Net.get();
+    Net->NetGameState = lgs_Game;
+    TVynInterfaceGamePlay mp(1024, 768, true, false, nullptr);
+    mp.OpenChat();
+    std::string pasted;
+    for (int32_t i = 0; i < 12000; i++) pasted += char('a' + i % 26);
+    mp.Edit_ChatMsg->SetText(pasted);
+    EXPECT_NO_THROW(mp.KeyDown(VK_RETURN, TShiftState{}));
+    ASSERT_EQ(sent.size(), 1u);
+    // Kind, 16-bit length, the mark of a named line, then the text.
+    EXPECT_EQ(sent[0].size(), 10240u);
+    TVynNetMessage m;
+    std::string error;
+    ASSERT_TRUE(DecodeMessage(sent[0].data(), uint32_t(sent[0].size()), m, error)) << error;
+    EXPECT_EQ(m.Text.substr(1), pasted.substr(0, 10236));
+    EXPECT_EQ(mp.Edit_ChatMsg->Text, "");
+}
+
 TEST_F(GamePlayChat, DraggingTheBarGrowsThePanelByAtMost200) {
     TVynInterfaceGamePlay mp(1024, 768, true, false, nullptr);
     struct TCase {

@@ -241,6 +241,25 @@ TEST_F(MenuLobbyTest, AHostWhoseServerCannotStartIsBackOnTheList) {
     EXPECT_TRUE(m.ButtonHost->Enabled);
 }
 
+// The host's own join into its room can fail too (here it is never answered): the page goes
+// back to the server list with the reason, as a failed join does.
+TEST_F(MenuLobbyTest, AHostWhoseOwnJoinFailsIsBackOnTheList) {
+    TVynMainMenuInterface& m = Menu();
+    ClickOn(m.ButtonHost);
+    Type(m.EditServerPort, std::to_string(FreePort()));
+    ClickOn(m.ButtonHostLocal);
+    ASSERT_EQ(Visible(), m.PanelLobby);
+    Clock.Advance(8001);
+    Net().UpdateState(1);
+    EXPECT_EQ(Visible(), m.PanelServerList);
+    EXPECT_NE(m.LabelServerStatus->Caption.find("Query timed out"), std::string::npos) << m.LabelServerStatus->Caption;
+    EXPECT_EQ(m.LabelServerStatus->FontColor, 0xFF07FFFFu);
+    EXPECT_EQ(Sounds.Errors, 1);
+    EXPECT_EQ(Net().NetGameState, lgs_None);
+    EXPECT_FALSE(Net().LocalServer().Server().Listening());
+    EXPECT_TRUE(m.ButtonHost->Enabled);
+}
+
 TEST_F(MenuLobbyTest, OnlyTheFirstEmptyRowOffersTheSlotTypeList) {
     ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
     TPeer& bob = Join("Bob");
@@ -415,6 +434,46 @@ TEST_F(MenuLobbyTest, ChatLinesAndConsoleCommandsFromTheEdit) {
     const std::string chat = m.MemoLobbyChat->Text;
     EXPECT_NE(chat.find("Ann: /x"), std::string::npos) << chat;
     EXPECT_NE(chat.find("[$808080]/kick 2[]"), std::string::npos) << chat;
+}
+
+// A clipboard for pasting, over the fixture's sound counter.
+struct TClipboardHost : menufix::TSoundHost {
+    std::string Clip;
+    std::string GetClipboardText() override { return Clip; }
+};
+
+// A line pasted into the chat that no packet holds goes out cut to what one does.
+TEST_F(MenuLobbyTest, APastedLinePastTheSizeOfAPacketIsCutToFit) {
+    ASSERT_NO_FATAL_FAILURE(HostOnAnyPort());
+    TPeer& bob = Join("Bob");
+    TClipboardHost clip;
+    for (int32_t i = 0; i < 12000; i++) clip.Clip += char('a' + i % 26);
+    SetUIHost(&clip);
+    ClickOn(Menu().EditLobbyChat);
+    App->KeyDown('V', TShiftState{ssCtrl}.Bits());
+    EXPECT_EQ(Menu().EditLobbyChat->Text.size(), 12000u);
+    EXPECT_NO_THROW(App->KeyDown(13, 0));
+    SetUIHost(&Sounds);
+    // The text after the mark of a named line fills the rest of the packet.
+    const std::string shown = "Ann: " + clip.Clip.substr(0, 10236);
+    EXPECT_TRUE(PumpUntil([&] { return bob.Heard(shown); }));
+    EXPECT_TRUE(Net().IsConnected());
+}
+
+// Each arriving line is laid out on its own, and the rows come out as a layout of the whole
+// history would give them.
+TEST_F(MenuLobbyTest, ChatLinesAreLaidOutAsTheWholeHistoryWouldBe) {
+    TVynMainMenuInterface& m = Menu();
+    std::string longLine = "[$FF8080]Bob[]: ";
+    while (longLine.size() < 1000) longLine += "wordy chat ";
+    const std::string lines[] = {"Ann: hi", longLine,   "Cid: two|rows", std::string(300, 'x'), "", "ends|",
+                                 "after\r\n",  "[$66FF66]green[] end", ""};
+    for (const std::string& l : lines) m.TextMessageReceived(l);
+    const std::vector<std::string> added = m.MemoLobbyChat->Lines;
+    EXPECT_GT(added.size(), 10u);
+    m.MemoLobbyChat->SetText(m.MemoLobbyChat->Text);
+    EXPECT_EQ(added, m.MemoLobbyChat->Lines);
+    EXPECT_EQ(m.MemoLobbyChat->Text.find(lines[1]), lines[0].size() + 1);
 }
 
 TEST_F(MenuLobbyTest, TheHostStartsOnceEverybodyIsReadyAndTheGameTakesTheChat) {

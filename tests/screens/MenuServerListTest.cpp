@@ -79,8 +79,15 @@ TEST_F(MenuServerListTest, NicknameRules) {
     };
     const TCase cases[] = {
         {"Sixteen_Chars_Ok", "", true},
-        {"\xC3\xA9" "15_more_chars__", "", true}, // characters, not bytes
+        {"\xE9" "15_more_chars__", "", true},
+        // Bytes of the code page, as the players list counts them.
+        {"\xC3\xA9" "15_more_chars__", "A nickname may hold at most 16 characters", false},
+        {"Fifteen_chars__\xA9\xA9", "A nickname may hold at most 16 characters", false},
         {"Seventeen_Chars_X", "A nickname may hold at most 16 characters", false},
+        {"AI Player 1", "Cannot have the same name as AI players", false},
+        {"AI Players", "Cannot have the same name as AI players", false},
+        {"AI player 1", "", true},
+        {"Tab\tName", MenuText(2696), false},
         {"Pipe|Name", MenuText(2696), false},
         {"Col[$our", MenuText(2696), false},
         {"Col[]our", MenuText(2696), false},

@@ -16,19 +16,12 @@
 
 namespace {
 
-constexpr size_t NICKNAME_MAX_CHARS = 16;
-
 // The first "%d" or "%s" of a pattern replaced by the value.
 std::string FillPattern(const std::string& Pattern, const std::string& Value) {
     for (const char* mark : {"%d", "%s"})
         if (size_t p = Pattern.find(mark); p != std::string::npos)
             return Pattern.substr(0, p) + Value + Pattern.substr(p + 2);
     return Pattern + " " + Value;
-}
-
-// Characters, not bytes: a nickname may hold letters of any script.
-size_t CharCount(const std::string& S) {
-    return size_t(std::count_if(S.begin(), S.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
 }
 
 TVynPanel* NewBevelPanel(TVynPanel* Parent, int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
@@ -314,15 +307,24 @@ void TVynMainMenuInterface::ServerListDoubleClick() {
 }
 
 bool TVynMainMenuInterface::ValidateNickname(const std::string& Name) {
+    // The players list's own rule, so that no name this box takes is refused later.
     std::string refusal;
-    if (TrimText(Name).empty())
+    switch (TrimText(Name).empty() ? nfBlank : NicknameFault(Name)) {
+    case nfNone:
+        return true;
+    case nfBlank:
         refusal = MenuText(1750);
-    else if (CharCount(Name) > NICKNAME_MAX_CHARS)
-        refusal = FillPattern(MenuText(2695), std::to_string(NICKNAME_MAX_CHARS));
-    else if (Name.find('|') != std::string::npos || Name.find("[$") != std::string::npos ||
-             Name.find("[]") != std::string::npos)
+        break;
+    case nfTooLong:
+        refusal = FillPattern(MenuText(2695), std::to_string(MAX_NICKNAME_LENGTH));
+        break;
+    case nfMarkup:
         refusal = MenuText(2696);
-    if (refusal.empty()) return true;
+        break;
+    case nfComputerName:
+        refusal = COMPUTER_NAME_REFUSAL;
+        break;
+    }
     SetServerListStatus(refusal, STATUS_YELLOW, false);
     PlayMenuErrorSound();
     return false;
@@ -360,6 +362,8 @@ void TVynMainMenuInterface::HostClick(TVynControl* Sender) {
     SwitchMenuPage(Sender);
     BindNetworkEvents();
     net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
+    // The own join into the room can fail as any join does: back to the list with the reason.
+    net->OnJoinFailed = [this](const std::string& T) { HostFailed(FillPattern(MenuText(1751), T)); };
     net->Host(EditNickname->Text, EditServerName->Text, EditServerPort->Text, Sender == ButtonHostAnnounce);
 }
 
@@ -409,7 +413,11 @@ void TVynMainMenuInterface::JoinAssignedHost() {
     JoinBusy = false;
     SwitchMenuPage(ButtonHostLocal);
     UnbindJoinEvents();
-    if (TVynNetworkingTCP* net = NetworkingTCP()) net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
+    if (TVynNetworkingTCP* net = NetworkingTCP()) {
+        net->OnHostFailed = [this](const std::string& T) { HostFailed(T); };
+        // The room is not entered yet: the own slot may still be refused.
+        net->OnJoinFailed = [this](const std::string& T) { HostFailed(FillPattern(MenuText(1751), T)); };
+    }
     BindNetworkEvents();
 }
 
