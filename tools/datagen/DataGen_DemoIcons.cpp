@@ -6,24 +6,18 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "DataGen_Canvas.h"
 #include "Vyn_Kinds.h"
 
 namespace {
 
-uint32_t Rgb(int R, int G, int B, int A = 255) {
-    auto c = [](int V) { return uint32_t(std::clamp(V, 0, 255)); };
-    return c(A) << 24 | c(B) << 16 | c(G) << 8 | c(R);
-}
+using namespace datagen;
 
-uint32_t Lit(uint32_t C, int D) {
-    return Rgb(int(C & 0xFF) + D, int(C >> 8 & 0xFF) + D, int(C >> 16 & 0xFF) + D, int(C >> 24));
-}
-
-const uint32_t Ink = Rgb(244, 232, 196), Dark = Rgb(34, 26, 18), Red = Rgb(214, 52, 38),
-               Green = Rgb(70, 184, 64), Gold = Rgb(236, 190, 56), Steel = Rgb(204, 210, 222),
-               SteelDark = Rgb(118, 126, 140), Wood = Rgb(156, 104, 56), WoodDark = Rgb(98, 62, 32),
-               Blue = Rgb(70, 124, 214), Grass = Rgb(86, 156, 62), Skin = Rgb(232, 190, 150),
-               Paper = Rgb(238, 226, 192), Roof = Rgb(180, 64, 44), Wall = Rgb(222, 204, 160);
+const uint32_t Ink = RGBA(244, 232, 196), Dark = RGBA(34, 26, 18), Red = RGBA(214, 52, 38),
+               Green = RGBA(70, 184, 64), Gold = RGBA(236, 190, 56), Steel = RGBA(204, 210, 222),
+               SteelDark = RGBA(118, 126, 140), Wood = RGBA(156, 104, 56), WoodDark = RGBA(98, 62, 32),
+               Blue = RGBA(70, 124, 214), Grass = RGBA(86, 156, 62), Skin = RGBA(232, 190, 150),
+               Paper = RGBA(238, 226, 192), Roof = RGBA(180, 64, 44), Wall = RGBA(222, 204, 160);
 constexpr uint8_t TEAM = 255;
 
 int ISqrt(int V) {
@@ -32,41 +26,8 @@ int ISqrt(int V) {
     return r;
 }
 
-struct TIcon {
-    TGenSprite S;
-    TIcon(int W, int H, int PivotX = 0, int PivotY = 0) {
-        S.Width = uint16_t(W);
-        S.Height = uint16_t(H);
-        S.PivotX = PivotX;
-        S.PivotY = PivotY;
-        S.RGBA.assign(size_t(W) * H, 0);
-        S.Mask.assign(size_t(W) * H, 0);
-    }
-    bool In(int X, int Y) const { return X >= 0 && Y >= 0 && X < S.Width && Y < S.Height; }
-    uint32_t Get(int X, int Y) const { return In(X, Y) ? S.RGBA[size_t(Y) * S.Width + X] : 0; }
-    void Put(int X, int Y, uint32_t C, uint8_t M = 0) {
-        if (!In(X, Y)) return;
-        S.RGBA[size_t(Y) * S.Width + X] = C;
-        S.Mask[size_t(Y) * S.Width + X] = M;
-        if (M) S.HasMask = true;
-    }
-    void Rect(int X, int Y, int W, int H, uint32_t C, uint8_t M = 0) {
-        for (int y = Y; y < Y + H; y++)
-            for (int x = X; x < X + W; x++) Put(x, y, C, M);
-    }
-    void Frame(int X, int Y, int W, int H, uint32_t C, int T = 1) {
-        Rect(X, Y, W, T, C);
-        Rect(X, Y + H - T, W, T, C);
-        Rect(X, Y, T, H, C);
-        Rect(X + W - T, Y, T, H, C);
-    }
-    void Ellipse(int CX, int CY, int RX, int RY, uint32_t C, uint8_t M = 0) {
-        if (RX <= 0 || RY <= 0) return Put(CX, CY, C, M);
-        for (int y = -RY; y <= RY; y++)
-            for (int x = -RX; x <= RX; x++)
-                if (x * x * RY * RY + y * y * RX * RX <= RX * RX * RY * RY) Put(CX + x, CY + y, C, M);
-    }
-    void Disc(int CX, int CY, int R, uint32_t C, uint8_t M = 0) { Ellipse(CX, CY, R, R, C, M); }
+struct TIcon : TCanvas {
+    TIcon(int W, int H, int PivotX = 0, int PivotY = 0) : TCanvas(W, H, PivotX, PivotY) {}
     // The pixels between radius R - T and R about the centre that Keep accepts (offsets from it).
     template <class F> void Ring(int CX, int CY, int R, int T, uint32_t C, F Keep) {
         for (int y = -R; y <= R; y++)
@@ -77,24 +38,6 @@ struct TIcon {
     }
     void Ring(int CX, int CY, int R, int T, uint32_t C) {
         Ring(CX, CY, R, T, C, [](int, int) { return true; });
-    }
-    void Line(int X0, int Y0, int X1, int Y1, uint32_t C, int Thick = 1, uint8_t M = 0) {
-        const int dx = std::abs(X1 - X0), dy = -std::abs(Y1 - Y0);
-        const int sx = X0 < X1 ? 1 : -1, sy = Y0 < Y1 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            Rect(X0 - Thick / 2, Y0 - Thick / 2, Thick, Thick, C, M);
-            if (X0 == X1 && Y0 == Y1) break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                X0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                Y0 += sy;
-            }
-        }
     }
     void Tri(int X0, int Y0, int X1, int Y1, int X2, int Y2, uint32_t C, uint8_t M = 0) {
         auto edge = [](int AX, int AY, int BX, int BY, int PX, int PY) {
@@ -158,8 +101,8 @@ void Person(TIcon& C, int X, int Y, int H, uint32_t Body, uint8_t M = 0) {
     C.Disc(X, Y + head, head, Skin);
     const int top = Y + 2 * head + 1, legTop = Y + H * 2 / 3;
     C.Rect(X - head - 1, top, 2 * head + 3, legTop - top, Body, M);
-    C.Rect(X - head, legTop, head, Y + H - legTop, Rgb(70, 56, 44));
-    C.Rect(X + 1, legTop, head, Y + H - legTop, Rgb(70, 56, 44));
+    C.Rect(X - head, legTop, head, Y + H - legTop, RGBA(70, 56, 44));
+    C.Rect(X + 1, legTop, head, Y + H - legTop, RGBA(70, 56, 44));
 }
 
 // A house: walls W x H below a roof, standing on the row Y + H - 1.
@@ -181,7 +124,7 @@ void Sword(TIcon& C, int X0, int Y0, int X1, int Y1) {
     const int dx = X1 - X0, dy = Y1 - Y0;
     const int gx = X0 + dx / 4, gy = Y0 + dy / 4; // the guard
     C.Line(gx, gy, X1, Y1, Steel, 3);
-    C.Line(gx, gy, X1, Y1, Rgb(240, 244, 250));
+    C.Line(gx, gy, X1, Y1, RGBA(240, 244, 250));
     C.Line(X0, Y0, gx, gy, WoodDark, 3);
     C.Line(gx - dy / 6, gy + dx / 6, gx + dy / 6, gy - dx / 6, Gold, 2);
 }
@@ -189,9 +132,9 @@ void Sword(TIcon& C, int X0, int Y0, int X1, int Y1) {
 // A sheet of paper with written lines.
 void Sheet(TIcon& C, int X, int Y, int W, int H) {
     C.Rect(X, Y, W, H, Paper);
-    C.Rect(X, Y, W, 2, Lit(Paper, -40));
-    C.Rect(X, Y + H - 2, W, 2, Lit(Paper, -40));
-    for (int y = Y + 5; y < Y + H - 4; y += 4) C.Rect(X + 3, y, W - 6 - (y / 4) % 3 * 2, 1, Rgb(110, 90, 70));
+    C.Rect(X, Y, W, 2, Shade(Paper, -40));
+    C.Rect(X, Y + H - 2, W, 2, Shade(Paper, -40));
+    for (int y = Y + 5; y < Y + H - 4; y += 4) C.Rect(X + 3, y, W - 6 - (y / 4) % 3 * 2, 1, RGBA(110, 90, 70));
 }
 
 // ---- Pictures by control.
@@ -246,12 +189,12 @@ TGenSprite StormOrder() { // charge ahead: two red chevrons pointing forward
 
 TGenSprite FeedOrder() { // a loaf of bread beside a mug
     TIcon c(34, 30);
-    c.Ellipse(13, 18, 10, 6, Rgb(200, 140, 60));
-    c.Ellipse(13, 16, 9, 4, Rgb(226, 170, 84));
-    for (int k = 0; k < 3; k++) c.Line(7 + k * 5, 14, 9 + k * 5, 18, Rgb(150, 96, 40));
-    c.Rect(24, 11, 7, 13, Rgb(190, 190, 196));
-    c.Rect(25, 12, 5, 3, Rgb(250, 246, 230));
-    c.Ring(31, 17, 3, 1, Rgb(190, 190, 196), [](int X, int) { return X >= 0; });
+    c.Ellipse(13, 18, 10, 6, RGBA(200, 140, 60));
+    c.Ellipse(13, 16, 9, 4, RGBA(226, 170, 84));
+    for (int k = 0; k < 3; k++) c.Line(7 + k * 5, 14, 9 + k * 5, 18, RGBA(150, 96, 40));
+    c.Rect(24, 11, 7, 13, RGBA(190, 190, 196));
+    c.Rect(25, 12, 5, 3, RGBA(250, 246, 230));
+    c.Ring(31, 17, 3, 1, RGBA(190, 190, 196), [](int X, int) { return X >= 0; });
     return c.Done();
 }
 
@@ -354,7 +297,7 @@ TGenSprite Axe() { // cut only: an axe
 
 TGenSprite CloseMark() { // a red cross in a round frame
     TIcon c(24, 24);
-    c.Disc(12, 12, 10, Rgb(120, 30, 24));
+    c.Disc(12, 12, 10, RGBA(120, 30, 24));
     c.Ring(12, 12, 10, 2, Ink);
     Cross(c, 7, 7, 11, 11, Ink, 3);
     return c.Done();
@@ -375,14 +318,14 @@ TGenSprite CrossedSwords(int W, int H) { // a fight: two swords crossed, points 
 TGenSprite Beacon(int W, int H) {
     TIcon c(W, H, -2, -(H - 1));
     c.Rect(1, 0, 2, H, WoodDark);
-    c.Rect(3, 1, W - 3, H / 2 - 1, Rgb(230, 230, 230), TEAM);
+    c.Rect(3, 1, W - 3, H / 2 - 1, RGBA(230, 230, 230), TEAM);
     return c.Done();
 }
 
 // A soldier of the formation picture; the highlighted one is the group's leader.
 TGenSprite FormationMan(bool Leader) {
     TIcon c(9, 13);
-    Person(c, 3, 0, 13, Leader ? Gold : Rgb(190, 196, 206));
+    Person(c, 3, 0, 13, Leader ? Gold : RGBA(190, 196, 206));
     c.Rect(1, 0, 5, 2, Leader ? Gold : SteelDark); // the helmet
     if (Leader) {                                  // and a pennant on a pole
         c.Rect(8, 0, 1, 13, WoodDark);
@@ -394,21 +337,21 @@ TGenSprite FormationMan(bool Leader) {
 // The scroll bar's thumb: a raised face with grip ridges (drawn stretched).
 TGenSprite Thumb() {
     TIcon c(16, 16);
-    c.Rect(0, 0, 16, 16, Rgb(150, 110, 70));
-    c.Rect(0, 0, 16, 1, Rgb(200, 160, 110));
-    c.Rect(0, 0, 1, 16, Rgb(200, 160, 110));
-    c.Rect(0, 15, 16, 1, Rgb(80, 56, 34));
-    c.Rect(15, 0, 1, 16, Rgb(80, 56, 34));
+    c.Rect(0, 0, 16, 16, RGBA(150, 110, 70));
+    c.Rect(0, 0, 16, 1, RGBA(200, 160, 110));
+    c.Rect(0, 0, 1, 16, RGBA(200, 160, 110));
+    c.Rect(0, 15, 16, 1, RGBA(80, 56, 34));
+    c.Rect(15, 0, 1, 16, RGBA(80, 56, 34));
     for (int k = 0; k < 3; k++) {
-        c.Rect(4, 5 + k * 3, 8, 1, Rgb(90, 62, 38));
-        c.Rect(4, 6 + k * 3, 8, 1, Rgb(190, 150, 100));
+        c.Rect(4, 5 + k * 3, 8, 1, RGBA(90, 62, 38));
+        c.Rect(4, 6 + k * 3, 8, 1, RGBA(190, 150, 100));
     }
     return c.Done(false);
 }
 
 TGenSprite RoadTool() { // a paved road running into the distance and a shovel beside it
     TIcon c(28, 28);
-    const uint32_t stone = Rgb(156, 150, 140);
+    const uint32_t stone = RGBA(156, 150, 140);
     c.Tri(8, 3, 13, 3, 20, 26, stone);
     c.Tri(8, 3, 20, 26, 1, 26, stone);
     for (int y = 6; y < 26; y += 5) c.Rect(10 - (y - 3) / 9, y, 1, 3, Ink);
@@ -420,12 +363,12 @@ TGenSprite RoadTool() { // a paved road running into the distance and a shovel b
 
 TGenSprite CornTool() { // ears of corn on a ploughed field
     TIcon c(28, 28);
-    c.Rect(2, 21, 24, 5, Rgb(120, 84, 50));
-    for (int k = 0; k < 3; k++) c.Rect(2, 22 + k * 2, 24, 1, Rgb(90, 62, 36));
+    c.Rect(2, 21, 24, 5, RGBA(120, 84, 50));
+    for (int k = 0; k < 3; k++) c.Rect(2, 22 + k * 2, 24, 1, RGBA(90, 62, 36));
     for (int k = 0; k < 4; k++) {
         const int x = 5 + k * 6;
-        c.Line(x, 21, x + 1, 9, Rgb(170, 150, 60));
-        c.Ellipse(x + 1, 7, 2, 5, Rgb(238, 204, 80));
+        c.Line(x, 21, x + 1, 9, RGBA(170, 150, 60));
+        c.Ellipse(x + 1, 7, 2, 5, RGBA(238, 204, 80));
     }
     return c.Done();
 }
@@ -437,7 +380,7 @@ TGenSprite VineTool() { // a bunch of grapes under a vine leaf
     static const int rows[4] = {4, 3, 2, 1};
     for (int r = 0; r < 4; r++)
         for (int k = 0; k < rows[r]; k++)
-            c.Disc(15 - (rows[r] - 1) * 3 + k * 6, 13 + r * 4, 2, Rgb(120, 50, 150));
+            c.Disc(15 - (rows[r] - 1) * 3 + k * 6, 13 + r * 4, 2, RGBA(120, 50, 150));
     return c.Done();
 }
 
@@ -456,7 +399,7 @@ TGenSprite EraseTool() { // a dashed plan crossed out
 TGenSprite Terrain(int W, int H) { // green hills under a sky line, a river at their feet
     TIcon c(W, H);
     c.Ellipse(W / 3, H - 4, W / 3, H / 2, Grass);
-    c.Ellipse(W * 2 / 3, H - 4, W / 3, H * 2 / 3, Lit(Grass, -20));
+    c.Ellipse(W * 2 / 3, H - 4, W / 3, H * 2 / 3, Shade(Grass, -20));
     c.Rect(2, H - 6, W - 4, 3, Blue);
     c.Disc(W - 7, 6, 3, Gold);
     return c.Done();
@@ -464,7 +407,7 @@ TGenSprite Terrain(int W, int H) { // green hills under a sky line, a river at t
 
 TGenSprite Palette(int W, int H) { // tiles and colours: four swatches
     TIcon c(W, H);
-    const uint32_t col[4] = {Grass, Rgb(220, 196, 120), Blue, Rgb(140, 136, 130)};
+    const uint32_t col[4] = {Grass, RGBA(220, 196, 120), Blue, RGBA(140, 136, 130)};
     const int w = (W - 6) / 2, h = (H - 6) / 2;
     for (int k = 0; k < 4; k++) c.Rect(2 + k % 2 * (w + 2), 2 + k / 2 * (h + 2), w, h, col[k]);
     return c.Done();
@@ -472,7 +415,7 @@ TGenSprite Palette(int W, int H) { // tiles and colours: four swatches
 
 TGenSprite Brush(int W, int H) { // a paint brush laying a stroke
     TIcon c(W, H);
-    c.Line(4, H - 5, W - 10, H - 5, Rgb(200, 80, 60), 3);
+    c.Line(4, H - 5, W - 10, H - 5, RGBA(200, 80, 60), 3);
     c.Line(W - 4, 2, W - 12, H - 12, Wood, 3);
     c.Tri(W - 14, H - 14, W - 9, H - 10, W - 15, H - 6, Ink);
     return c.Done();
@@ -480,7 +423,7 @@ TGenSprite Brush(int W, int H) { // a paint brush laying a stroke
 
 TGenSprite Heights(int W, int H) { // a mountain with an arrow up and one down
     TIcon c(W, H);
-    c.Tri(2, H - 3, W / 2 - 2, 3, W - 10, H - 3, Rgb(150, 140, 128));
+    c.Tri(2, H - 3, W / 2 - 2, 3, W - 10, H - 3, RGBA(150, 140, 128));
     c.Tri(W / 2 - 6, 9, W / 2 - 2, 3, W / 2 + 2, 9, Ink);
     c.Arrow(W - 5, H / 2 - 1, W - 5, 1, Green, 2, 4);
     c.Arrow(W - 5, H / 2 + 1, W - 5, H - 2, Red, 2, 4);
@@ -491,7 +434,7 @@ TGenSprite TreeObject(int W, int H) { // map objects: a tree
     TIcon c(W, H);
     c.Rect(W / 2 - 1, H / 2, 3, H / 2 - 2, WoodDark);
     c.Disc(W / 2, H / 2 - 2, std::min(W, H) / 3, Grass);
-    c.Disc(W / 2 - 3, H / 2 - 5, std::min(W, H) / 5, Lit(Grass, 24));
+    c.Disc(W / 2 - 3, H / 2 - 5, std::min(W, H) / 5, Shade(Grass, 24));
     return c.Done();
 }
 
@@ -549,9 +492,9 @@ TGenSprite BackTab() { // back: an arrow turning round to the left
 // The message column's plaques: a sealed letter, and on it what the message is about.
 TGenSprite MessagePlaque(int Kind) {
     TIcon c(30, 48);
-    c.Rect(1, 1, 28, 46, Rgb(110, 76, 44));
-    c.Frame(1, 1, 28, 46, Rgb(70, 46, 26));
-    c.Rect(2, 2, 26, 1, Rgb(160, 116, 72));
+    c.Rect(1, 1, 28, 46, RGBA(110, 76, 44));
+    c.Frame(1, 1, 28, 46, RGBA(70, 46, 26));
+    c.Rect(2, 2, 26, 1, RGBA(160, 116, 72));
     Sheet(c, 5, 6, 20, 26);
     switch (Kind) {
     case 0: // text
@@ -570,8 +513,8 @@ TGenSprite MessagePlaque(int Kind) {
     case 4: // chat: two speech bubbles over the sheet
         c.Ellipse(11, 36, 8, 5, Ink);
         c.Tri(6, 39, 10, 40, 4, 45, Ink);
-        c.Ellipse(20, 30, 7, 4, Rgb(200, 220, 240));
-        c.Tri(22, 33, 26, 33, 26, 37, Rgb(200, 220, 240));
+        c.Ellipse(20, 30, 7, 4, RGBA(200, 220, 240));
+        c.Tri(22, 33, 26, 33, 26, 37, RGBA(200, 220, 240));
         break;
     default: // allies: two men of different colours hand in hand
         Person(c, 9, 29, 16, Blue);
@@ -591,17 +534,17 @@ TGenSprite Clock(int Step) {
     auto cs = [&](int K) { return sn(K + 4); };
     TIcon c(44, 44);
     c.Disc(22, 22, 20, Gold);
-    c.Disc(22, 22, 17, Rgb(250, 242, 214));
-    c.Ring(22, 22, 20, 1, Rgb(150, 110, 30));
+    c.Disc(22, 22, 17, RGBA(250, 242, 214));
+    c.Ring(22, 22, 20, 1, RGBA(150, 110, 30));
     for (int k = 0; k < 16; k++) {
         const int r0 = k % 4 == 0 ? 12 : 14;
         c.Line(22 + sn(k) * r0 / 1000, 22 - cs(k) * r0 / 1000, 22 + sn(k) * 16 / 1000, 22 - cs(k) * 16 / 1000,
-               Rgb(90, 70, 50), k % 4 == 0 ? 2 : 1);
+               RGBA(90, 70, 50), k % 4 == 0 ? 2 : 1);
     }
     const int hx = 22 + sn(Step) * 14 / 1000, hy = 22 - cs(Step) * 14 / 1000;
-    c.Line(22, 22, hx, hy, Rgb(40, 30, 24), 2);
+    c.Line(22, 22, hx, hy, RGBA(40, 30, 24), 2);
     c.Line(22 + sn(Step) * 10 / 1000, 22 - cs(Step) * 10 / 1000, hx, hy, Red, 2);
-    c.Disc(22, 22, 2, Rgb(40, 30, 24));
+    c.Disc(22, 22, 2, RGBA(40, 30, 24));
     return c.Done();
 }
 
@@ -650,7 +593,7 @@ TGenSprite CitizensTab(bool WithHouse) { // results: citizens, or citizens and h
 TGenSprite FittedFigure(const TGenSprite& Src, int W, int H, uint32_t Ground) {
     TIcon c(W, H);
     if (Ground) {
-        c.Rect(0, 0, W, H, Lit(Ground, -40));
+        c.Rect(0, 0, W, H, Shade(Ground, -40));
         c.Rect(1, 1, W - 2, H - 2, Ground);
     }
     int x0 = Src.Width, y0 = Src.Height, x1 = -1, y1 = -1;
