@@ -8,13 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchSupport.h"
-#include "Vyn_AppServices.h"
-#include "Vyn_GameApp.h"
-#include "Vyn_Paths.h"
-#include "Vyn_PlatformWindow.h"
-#include "Vyn_Screens.h"
-#include "menu/Vyn_InterfaceMainMenu.h"
+#include "BenchMenuScene.h"
 
 namespace {
 
@@ -22,34 +16,8 @@ constexpr int32_t W = 1024, H = 768;
 // Lines added on top of the history before it is laid down again.
 constexpr int32_t BATCH = 50;
 
-class TBenchServices : public TVynAppServices {
-public:
-    std::unique_ptr<TVynMainMenu> CreateMainMenu(uint16_t Width, uint16_t Height) override {
-        return CreateMainMenuScreen(Width, Height);
-    }
-};
-
-struct TScene {
-    TBenchServices Services;
-    TVynWindow Window{"bench", W, H, true};
-    std::unique_ptr<TVynGameApp> App;
-    TScene() {
-        App = std::make_unique<TVynGameApp>(&Window, W, H, false, nullptr, nullptr, nullptr, &Services);
-        App->ShowStartPage(false);
-        App->Resize(W, H);
-    }
-    TVynMainMenuInterface& Menu() { return *MainMenuInterfaceOf(App->MainMenuInterface.get()); }
-};
-
-TScene& Scene() {
-    static TScene* s = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "0", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        SetExeDir(bench::DemoDir("qor_bench_chat", false));
-        return new TScene; // lives to the end of the program, with the GL context
-    }();
-    return *s;
+bench::TMenuScene& Scene() {
+    return bench::MenuScene("qor_bench_chat", false, W, H);
 }
 
 // A line as a peer's name and words make it: blanks to break at, 1,000 bytes in all.

@@ -6,44 +6,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "BenchSupport.h"
-#include "Vyn_AppServices.h"
-#include "Vyn_GameApp.h"
-#include "Vyn_Paths.h"
-#include "Vyn_PlatformWindow.h"
-#include "Vyn_Screens.h"
+#include "BenchMenuScene.h"
 
 namespace {
 
 constexpr int32_t W = 1920, H = 1080;
 
-class TBenchServices : public TVynAppServices {
-public:
-    std::unique_ptr<TVynMainMenu> CreateMainMenu(uint16_t Width, uint16_t Height) override {
-        return CreateMainMenuScreen(Width, Height);
-    }
-};
-
-struct TScene {
-    TBenchServices Services;
-    TVynWindow Window{"bench", W, H, true};
-    std::unique_ptr<TVynGameApp> App;
-    TScene() {
-        App = std::make_unique<TVynGameApp>(&Window, W, H, false, nullptr, nullptr, nullptr, &Services);
-        App->ShowStartPage(false);
-        App->Resize(W, H);
-    }
-};
-
-TScene& Scene() {
-    static TScene* s = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "0", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        SetExeDir(bench::DemoDir("qor_bench_menu", true));
-        return new TScene; // lives to the end of the program, with the GL context
-    }();
-    return *s;
+bench::TMenuScene& Scene() {
+    return bench::MenuScene("qor_bench_menu", true, W, H);
 }
 
 double gBareSeconds = 0;
@@ -54,7 +24,7 @@ double PerFrame(const benchmark::State& State, std::chrono::steady_clock::time_p
 }
 
 void BM_BareFrame(benchmark::State& State) {
-    TScene& s = Scene();
+    bench::TMenuScene& s = Scene();
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : State) {
         s.App->Renderer->StartFrame();
@@ -64,7 +34,7 @@ void BM_BareFrame(benchmark::State& State) {
 }
 
 void BM_MainMenuFrame(benchmark::State& State) {
-    TScene& s = Scene();
+    bench::TMenuScene& s = Scene();
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : State) s.App->Render();
     const double per = PerFrame(State, t0);
