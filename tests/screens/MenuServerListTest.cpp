@@ -303,31 +303,9 @@ TEST_F(MenuServerListRoomsTest, RoomsAreNamedAndTheRememberedOneSurvivesResortin
 }
 
 // With a master server set, the page waits for its list and its news.
-class MenuServerListMasterTest : public menufix::MenuTest {
+class MenuServerListMasterTest : public menufix::NetMenuTest {
 protected:
-    class TMasterServices : public menufix::TNetMenuServices {
-    public:
-        TMasterServices() : TNetMenuServices(false) {}
-        std::unique_ptr<TVynNetworking> CreateNetworking(const std::string&, uint16_t, uint16_t, uint16_t,
-                                                         const std::string& Locale) override {
-            TVynNetSettings s;
-            s.MasterServer = "http://127.0.0.1:9/";
-            return std::make_unique<TVynNetworkingTCP>(Locale, nullptr, s);
-        }
-    };
-    TMasterServices NetServices;
-    menufix::TSoundHost Sounds;
-    void SetUp() override {
-        SetMainHost(&Host);
-        SetUIHost(&Sounds);
-        App = std::make_unique<TVynGameApp>(nullptr, 1024, 768, false, nullptr, nullptr, nullptr, &NetServices);
-        App->ShowStartPage(false);
-        App->Resize(1024, 768);
-    }
-    void TearDown() override {
-        MenuTest::TearDown();
-        SetUIHost(nullptr);
-    }
+    MenuServerListMasterTest() : NetMenuTest(false, "http://127.0.0.1:9/") {}
 };
 
 TEST_F(MenuServerListMasterTest, WaitsForTheListAndTheNews) {

@@ -155,16 +155,20 @@ protected:
 // with no master server the server query answers at once with an empty list).
 class TNetMenuServices : public TMenuServices {
 public:
-    explicit TNetMenuServices(bool RealConnection) : FReal(RealConnection) {}
+    explicit TNetMenuServices(bool RealConnection, std::string MasterServer = "")
+        : FReal(RealConnection), FMasterServer(std::move(MasterServer)) {}
     std::unique_ptr<TVynNetworking> CreateNetworking(const std::string&, uint16_t, uint16_t, uint16_t,
                                                      const std::string& Locale) override {
-        if (FReal) return std::make_unique<TVynNetworkingTCP>(Locale, std::make_unique<TVynNetClientConnection>());
-        return std::make_unique<TVynNetworkingTCP>(Locale);
+        TVynNetSettings s;
+        s.MasterServer = FMasterServer;
+        return std::make_unique<TVynNetworkingTCP>(
+            Locale, FReal ? std::make_unique<TVynNetClientConnection>() : nullptr, s);
     }
     void BindGameInfoChanged(TVynNetworking&, std::function<void()>) override {}
 
 private:
     bool FReal;
+    std::string FMasterServer;
 };
 
 class TSoundHost : public TVynUIHost {
@@ -176,7 +180,8 @@ public:
 // The menu with the networking object and a sound host that counts the error sounds.
 class NetMenuTest : public MenuTest {
 protected:
-    explicit NetMenuTest(bool RealConnection) : NetServices(RealConnection) {}
+    explicit NetMenuTest(bool RealConnection, std::string MasterServer = "")
+        : NetServices(RealConnection, std::move(MasterServer)) {}
     TNetMenuServices NetServices;
     TSoundHost Sounds;
 
