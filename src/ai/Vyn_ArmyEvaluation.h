@@ -33,7 +33,6 @@ private:
     std::array<std::unique_ptr<TVynEvaluation>, 8> FEvaluations;
 };
 
-constexpr int WARRIOR_KIND_COUNT = WARRIOR_MAX - WARRIOR_MIN + 1;
 // [attacker kind - 16][defender kind - 16]: offence over counter-offence, weighted by hit points.
 extern float WarriorStrength[WARRIOR_KIND_COUNT][WARRIOR_KIND_COUNT];
 // Fills the table from the unit kind data of the game.

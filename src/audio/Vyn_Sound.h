@@ -20,7 +20,6 @@ constexpr int SOUND_FX_COUNT = 79;
 constexpr int MAX_SOUNDS_DAT_ENTRIES = 200;
 constexpr int MAX_SOUND_SOURCES = 16;
 constexpr int WAV_HEADER_SIZE = 44;
-constexpr int WARRIOR_KIND_COUNT = WARRIOR_MAX - WARRIOR_MIN + 1;
 extern const char* const SPEECH_VERSION; // the version text of count.dat
 
 // "sfx_None" .. "sfx_SiegeBuildingSmash": the debug and export names of the effects.

@@ -133,6 +133,7 @@ constexpr TUnitKind CITIZEN_MIN = uk_Woodcutter;
 constexpr TUnitKind CITIZEN_MAX = uk_Smelter; // uk_Worker (11) and uk_Recruit are not citizens
 constexpr TUnitKind WARRIOR_MIN = uk_Militia;
 constexpr TUnitKind WARRIOR_MAX = uk_Vagabond;
+constexpr int WARRIOR_KIND_COUNT = WARRIOR_MAX - WARRIOR_MIN + 1;
 constexpr TUnitKind ANIMAL_MIN = uk_Wolf;
 constexpr TUnitKind ANIMAL_MAX = uk_Duck;
 
