@@ -183,7 +183,10 @@ wait_for 60 delivery_off || { cat "$WORK/save.txt"; fail "the house panel's deli
 SAVED_TICK=$(awk '$1 == "tick" {print $2}' "$WORK/save.txt")
 echo "deliveries to the house are off in the save at tick $SAVED_TICK"
 
-# The game menu's load page lists the saves by file name, autosaves among them.
+# The game menu's load page lists the saves by file name, autosaves among them. Back at normal
+# speed no autosave joins the list between reading the folder and the click on the row.
+xdotool key --window "$WID" F5
+sleep 1
 LOADS=$(grep -c "Loading game \.\.\. done" "$WORK"/Logs/*.log)
 LOAD_ROW=$(ls "$WORK/Saves" | sed -n 's/\.sav$//p' | LC_ALL=C sort -f | grep -n -x "Highlands" | cut -d: -f1)
 [ -n "$LOAD_ROW" ] || fail "the save is not in the saves folder"
