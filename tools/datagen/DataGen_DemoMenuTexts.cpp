@@ -362,5 +362,13 @@ std::map<int, std::string> DemoScreenTexts() {
         {1898, "Closed"},
         {1899, "The host places every player"},
         {2739, "Game time"},
+
+        // --- Texts the page walk found missing (layout branch); kept apart for an easy merge ---
+        {164, "How loud the music plays"},
+        {212, "Go to"},
+        {213, "Look at the place this message is about"},
+        {223, "How loud the sound effects play"},
+        {2771, "Idle"},
+        // --- end of the page walk's texts ---
     };
 }

@@ -35,7 +35,7 @@ bool PlayerExists(int32_t I) {
 } // namespace
 
 void TVynMapEdInterface::CreatePlayerTab() {
-    Panel_Player = new TVynPanel(Panel_Common, 0, 128, 196, 28);
+    Panel_Player = new TVynPanel(Panel_Common, 0, 128, 196, 428);
     static const std::array<std::pair<int32_t, uint16_t>, 3> tabs{{{8, 41}, {48, 382}, {88, 38}}};
     for (size_t i = 0; i < tabs.size(); i++) {
         Button_Player_Tabs[i] = SubTab(Panel_Player, tabs[i].first, tabs[i].second);
@@ -75,7 +75,7 @@ void TVynMapEdInterface::CreatePlayerTab() {
 }
 
 void TVynMapEdInterface::CreateMissionTab() {
-    Panel_Mission = new TVynPanel(Panel_Common, 0, 128, 196, 28);
+    Panel_Mission = new TVynPanel(Panel_Common, 0, 128, 196, 428);
     for (size_t i = 0; i < 2; i++) {
         Button_Mission_Tabs[i] = SubTab(Panel_Mission, 8 + 40 * int32_t(i), 41);
         Button_Mission_Tabs[i]->OnClick = [this](TVynControl* Sender) { ShowEditorPage(Sender); };
@@ -168,7 +168,7 @@ void TVynMapEdInterface::CreateMenuPages() {
     Button_LoadCancel->OnClick = page;
 
     Panel_Quit = new TVynPanel(Panel_Common, 0, 128, 200, 400);
-    new TVynLabel(Panel_Quit, 100, 40, 184, 40, "Any unsaved|changes will be lost", fnt_Outline, ta_Center);
+    new TVynLabel(Panel_Quit, 100, 40, 192, 40, "Any unsaved|changes will be lost", fnt_Outline, ta_Center);
     Button_Quit_Yes = button(Panel_Quit, 8, 100, 180, Txt(159));
     Button_Quit_Yes->OnClick = [this](TVynControl*) { QuitClick(); };
     Button_Quit_No = button(Panel_Quit, 8, 140, 180, Txt(160));
