@@ -1,6 +1,6 @@
 // Every page of the three screens, walked headless on the demo pack at two window sizes: no text
 // shows a missing-text marker, no caption is wider than its control, no control lies outside its
-// parent and no two sibling controls overlap unless they are meant to.
+// parent and no two controls overlap unless they are meant to.
 #include "PageWalkSteps.h"
 
 #include <map>
@@ -83,10 +83,15 @@ std::vector<std::string> LayoutFaults(const std::vector<TShown>& Page, int32_t W
             }
         }
     }
+    // A pop-up dims the page below it with a screen-wide bevel; it may cover what lies below.
+    size_t dimmer = 0;
+    for (size_t i = 0; i < Page.size(); i++)
+        if (Page[i].Kind == "Bevel" && Page[i].Box.Contains(screen)) dimmer = i;
     for (size_t i = 0; i < Page.size(); i++)
         for (size_t j = i + 1; j < Page.size(); j++) {
+            if (i < dimmer && j > dimmer) continue;
             const TShown &a = Page[i], &b = Page[j];
-            if (a.C->Parent != b.C->Parent || !IsContent(a.Kind) || !IsContent(b.Kind) || PartOf(a, b)) continue;
+            if (!IsContent(a.Kind) || !IsContent(b.Kind) || PartOf(a, b)) continue;
             const TRect ra = Painted(a), rb = Painted(b);
             if (ra.Empty() || rb.Empty() || !ra.Overlaps(rb)) continue;
             // A list's status line is written over the list while it has no rows to show.

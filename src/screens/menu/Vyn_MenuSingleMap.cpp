@@ -73,9 +73,9 @@ void TVynMainMenuInterface::CreateSingleMapPage() {
     MinimapSingleMap = new TVynMinimapView(info, 125, 164, 191, 191);
     MinimapSingleMap->SetMinimap(MinimapSource.get());
     // The goal rows (1 and 2) list every goal: two lines of the smaller font.
-    for (int32_t k = 0, top = 368; k < 5; k++) {
+    for (int32_t k = 0, top = 362; k < 5; k++) {
         const bool goals = k == 1 || k == 2;
-        const int32_t h = goals ? 32 : 20;
+        const int32_t h = goals ? 28 : 20;
         new TVynBevel(info, 0, top, 445, h);
         TVynLabel* l = new TVynLabel(info, 8, top + 3, 429, h - 3, MenuText(uint16_t(1695 + k)),
                                      goals ? fnt_Game : fnt_Metal, ta_Left);
