@@ -63,6 +63,7 @@ TVynMapEdInterface::TVynMapEdInterface(uint16_t ScreenX, uint16_t ScreenY, TRend
     for (int32_t i = 0; i < 8; i++) {
         auto* b = new TVynFlatButtonShape(Panel_Main, 8 + 23 * i, 290, 21, 32, std::to_string(i + 1),
                                           fnt_Grey, 0xFF0000FF);
+        b->CapOffsetY = 3; // the number clear of the colour square
         b->Tag = i;
         b->OnClick = [this](TVynControl* Sender) { PlayerButtonClick(Sender); };
         Button_Player[size_t(i)] = b;

@@ -103,6 +103,7 @@ void TVynMapEdInterface::CreateTerrainTab() {
         for (int32_t m = 0; m < 3; m++) {
             auto* b = new TVynButtonFlat(Panel_Objects, 8 + 62 * k, 40 + 80 * m, 60, 78, 0, rx_Trees);
             b->Tag = 3 * k + m;
+            b->CapOffsetY = 26; // the object's number on the bevel below its picture
             b->OnClick = objects;
             b->OnMouseWheel = [this](TVynControl* Sender, int32_t Delta) {
                 ScrollBar_Objects->MouseWheel(Sender, Delta);

@@ -66,6 +66,7 @@ public:
 
     TVynPanel* PanelMain;
     TVynLabel* LabelVersion;
+    TVynBevel* BevelVersion;
 
     // Main page.
     TVynPanel* PanelMainMenu;
