@@ -111,7 +111,9 @@ inline void Collect(const TVynControl* C, const std::string& Page, std::vector<T
     } else if (auto* cb = dynamic_cast<const TVynCheckBox*>(C)) {
         // The box itself is text: "[ ]" before the caption.
         s.Captions.push_back(cb->Caption);
-        textAt(cb->AbsLeft(), cb->AbsTop(), cb->Caption.empty() ? "[ ]" : "[ ] " + cb->Caption, cb->Font, cb->Width);
+        // Two pixels stay free so that boxes side by side do not touch.
+        textAt(cb->AbsLeft(), cb->AbsTop(), cb->Caption.empty() ? "[ ]" : "[ ] " + cb->Caption, cb->Font,
+               cb->Width - 2);
         s.Colour = cb->Enabled ? 0xFFFFFFFF : 0xFF888888u;
     } else if (auto* rg = dynamic_cast<const TVynRadioGroup*>(C)) {
         std::string all;

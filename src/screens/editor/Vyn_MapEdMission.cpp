@@ -89,7 +89,8 @@ void TVynMapEdInterface::CreateMissionTab() {
     }
     for (int32_t r = 0; r < 8; r++)
         for (int32_t c = 0; c < 8; c++) {
-            auto* box = new TVynCheckBox(Panel_Alliances, 28 + 20 * c, 46 + 25 * r, 20, 20, "", fnt_Metal);
+            // The small font keeps a gap between the boxes of neighbouring columns.
+            auto* box = new TVynCheckBox(Panel_Alliances, 30 + 20 * c, 50 + 25 * r, 18, 16, "", fnt_Grey);
             box->Tag = 8 * r + c;
             box->OnClick = [this](TVynControl* Sender) { AlliancesChange(Sender); };
             CheckBox_Alliances[size_t(r)][size_t(c)] = box;
@@ -107,7 +108,7 @@ void TVynMapEdInterface::CreateMissionTab() {
         new TVynLabel(Panel_PlayerTypes, 12, 50 + 25 * r, std::to_string(r + 1), fnt_Outline, ta_Left);
         for (int32_t k = 0; k < 2; k++) {
             auto* box =
-                new TVynCheckBox(Panel_PlayerTypes, k == 0 ? 52 : 122, 48 + 25 * r, 20, 20, "", fnt_Metal);
+                new TVynCheckBox(Panel_PlayerTypes, k == 0 ? 51 : 121, 48 + 25 * r, 22, 20, "", fnt_Metal);
             box->Tag = r;
             box->OnClick = [this](TVynControl* Sender) { PlayerTypesChange(Sender); };
             (k == 0 ? CheckBox_PlayerHuman : CheckBox_PlayerComputer)[size_t(r)] = box;

@@ -75,7 +75,7 @@ void TVynMapEdInterface::CreateTerrainTab() {
 
     Panel_Tiles = SubTabPage(Panel_Terrain);
     const TNotifyEvent tiles = [this](TVynControl* Sender) { TilesChange(Sender); };
-    CheckBox_TileRandom = new TVynCheckBox(Panel_Tiles, 4, 4, 190, 20, "Random Direction", fnt_Metal);
+    CheckBox_TileRandom = new TVynCheckBox(Panel_Tiles, 4, 4, 192, 20, "Random Direction", fnt_Metal);
     CheckBox_TileRandom->Checked = true;
     CheckBox_TileRandom->OnClick = tiles;
     ScrollBar_Tiles = new TVynScrollBar(Panel_Tiles, 2, 290, 194, 20, sa_Horizontal, bb_Game);
