@@ -96,10 +96,11 @@ TEST_F(ProgramTest, TheDebugGroupHoldsItsControls) {
                                                    << group->Box.B();
         }
     ASSERT_NE(group, nullptr);
-    for (const walkfix::TShown& s : shown)
-        if (s.C->Parent == group->C && !s.Text.Empty())
-            EXPECT_TRUE(group->Box.Contains(s.Text)) << s.Kind << " \"" << s.Captions.back() << "\" at " << s.Text.L
-                                                     << "," << s.Text.T << " " << s.Text.W << "x" << s.Text.H;
+    for (const walkfix::TShown& s : shown) {
+        if (s.C->Parent != group->C || s.Text.Empty()) continue;
+        EXPECT_TRUE(group->Box.Contains(s.Text)) << s.Kind << " \"" << s.Captions.back() << "\" at " << s.Text.L
+                                                 << "," << s.Text.T << " " << s.Text.W << "x" << s.Text.H;
+    }
 }
 
 TEST(DebugTools, MenusHoldEveryItem) {

@@ -3,8 +3,15 @@
 // parent and no two controls overlap unless they are meant to.
 #include "PageWalkSteps.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
 #include <sstream>
+
+#include "Vyn_Settings.h"
 
 namespace {
 
@@ -143,6 +150,42 @@ TEST_F(PageWalkMenu, EveryPageReadsAndFits) {
         EXPECT_TRUE(texts.empty()) << z.W << "x" << z.H << "\n" << Join(texts);
         EXPECT_TRUE(layout.empty()) << z.W << "x" << z.H << "\n" << Join(layout);
     }
+}
+
+// The lobby needs a server: the page hosts one of its own on a free port of 127.0.0.1.
+class PageWalkLobby : public menufix::NetMenuTest {
+protected:
+    PageWalkLobby() : NetMenuTest(true) {}
+    static uint16_t FreePort() {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof(a);
+        const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+                        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+        close(s);
+        return ok ? ntohs(a.sin_port) : 0;
+    }
+};
+
+TEST_F(PageWalkLobby, TheHostsLobbyReadsAndFits) {
+    TVynMainMenuInterface& m = Menu();
+    App->GameSettings->SetMultiplayerName("Ann");
+    ClickOn(m.ButtonMP);
+    ClickOn(m.ButtonHost);
+    m.EditServerPort->SetText(std::to_string(FreePort()));
+    ClickOn(m.ButtonHostLocal);
+    ASSERT_EQ(Visible(), m.PanelLobby);
+    for (int i = 0; i < 6000 && !(Net().NetPlayers.Count() == 1 && m.LobbyRows[0].Name->Visible); i++) {
+        App->UpdateIdle(10);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_TRUE(m.LobbyRows[0].Name->Visible);
+    const auto shown = walkfix::Gather(*m.MasterControl, "lobby");
+    const std::vector<std::string> texts = TextFaults(shown), layout = LayoutFaults(shown, 1024, 768);
+    EXPECT_TRUE(texts.empty()) << Join(texts);
+    EXPECT_TRUE(layout.empty()) << Join(layout);
 }
 
 class PageWalkGame : public playfix::TDemoGame {};
