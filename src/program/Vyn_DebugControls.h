@@ -73,6 +73,8 @@ public:
     void ExportHousesDat();
 
     std::string PassabilityLabel() const;
+    // The tools' control tree, for tests that look at its layout; nullptr before the first show.
+    const TVynMasterControl* Master() const { return FMaster.get(); }
     std::string AngleLabel() const;
 
 private:

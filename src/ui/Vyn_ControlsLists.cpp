@@ -209,14 +209,10 @@ void TVynScrollBar::Paint() {
         TRenderUI::DrawBevel(a, t + Width, Width, Height - 2 * Width, false, BackAlpha);
     else
         TRenderUI::DrawBevel(a + Height, t, Width - 2 * Height, Height, false, BackAlpha);
-    int32_t offset;
-    TButtonDrawState st;
-    if (MinValue < MaxValue)
-        offset = (Position - MinValue) * (len - ThumbSize) / (MaxValue - MinValue);
-    else {
-        offset = std::max(len - ThumbSize, 0) / 2;
-        st.Include(bds_Disabled);
-    }
+    // With nothing to scroll there is no thumb: one in mid-track would promise more rows.
+    if (MinValue >= MaxValue) return;
+    const int32_t offset = (Position - MinValue) * (len - ThumbSize) / (MaxValue - MinValue);
+    const TButtonDrawState st;
     if (v)
         TRenderUI::Draw3DButton(a, t + Width + offset, Width, ThumbSize, rx_GUI, 0, 0xFFFF00FF, st, Style);
     else
@@ -721,6 +717,9 @@ void TVynColumnListBox::Paint() {
 
 // ---------------------------------------------------------------- Drop boxes
 
+// The pop-up is opaque: rows of the page below must not show through its own rows.
+static constexpr float DROP_POPUP_ALPHA = 1.0f;
+
 TVynDropCommon::TVynDropCommon(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int32_t aWidth,
                                int32_t aHeight, TVynFont aFont)
     : TVynControl(aParent, aLeft, aTop, aWidth, aHeight), Font(aFont) {
@@ -777,7 +776,7 @@ TVynDropList::TVynDropList(TVynPanel* aParent, int32_t aLeft, int32_t aTop, int3
                            aFont, aStyle);
     List->SetHeight(List->ItemHeight * DropCount);
     List->SetAutoHideScrollBar(true);
-    List->SetBackAlpha(0.85f);
+    List->SetBackAlpha(DROP_POPUP_ALPHA);
     List->OnClick = [this](TVynControl* S) { ListClick(S); };
     List->Focusable = false;
     ListHide(nullptr);
@@ -842,7 +841,7 @@ TVynDropColumns::TVynDropColumns(TVynPanel* aParent, int32_t aLeft, int32_t aTop
     TVynPanel* root = MasterPanel();
     List = new TVynColumnListBox(root, AbsLeft() - root->AbsLeft(), AbsTop() + aHeight - root->AbsTop(),
                                  aWidth, 0, aFont, aStyle);
-    List->SetBackAlpha(0.85f);
+    List->SetBackAlpha(DROP_POPUP_ALPHA);
     List->OnClick = [this](TVynControl* S) { ListClick(S); };
     List->Focusable = false;
     SetDropWidth(aWidth);

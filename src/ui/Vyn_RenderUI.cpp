@@ -110,6 +110,8 @@ void TRenderUI::DrawBevel(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t Siz
     gGL->PopMatrix();
 }
 
+static constexpr float BUTTON_FACE_SHADE = 0.85f;
+
 void TRenderUI::Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t SizeY, TRXType RX,
                              uint16_t ID, uint32_t FlagColour, TButtonDrawState State,
                              TButtonBackground Style) {
@@ -136,9 +138,11 @@ void TRenderUI::Draw3DButton(int32_t PosX, int32_t PosY, int32_t SizeX, int32_t 
     }
     gGL->PushMatrix();
     gGL->Translatef(float(PosX), float(PosY), 0);
-    gGL->Color4f(1, 1, 1, 1);
+    // The face is drawn a little darker than its picture, so that white captions stand out.
+    gGL->Color4f(BUTTON_FACE_SHADE, BUTTON_FACE_SHADE, BUTTON_FACE_SHADE, 1);
     gGL->BindTexture(uint32_t(bg.Tex.ID));
     TexQuad(0, 0, float(SizeX), float(SizeY), S1, T1, S2, T2);
+    gGL->Color4f(1, 1, 1, 1);
     gGL->BindTexture(0);
 
     const float e = std::min(SizeX, SizeY) > 25 ? 3.0f : 2.0f;

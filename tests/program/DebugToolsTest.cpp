@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "../screens/PageWalk.h"
 #include "Vyn_DebugControls.h"
 #include "Vyn_Defaults.h"
 #include "Vyn_Game.h"
@@ -94,6 +95,34 @@ TEST_F(ProgramTest, ExportMainMenuWritesTheMenusControls) {
     ASSERT_TRUE(FileExists(file));
     EXPECT_EQ(ReadFileText(file), "");
     std::filesystem::remove_all(ExeDir + "Export");
+}
+
+TEST_F(ProgramTest, TheDebugGroupHoldsItsControls) {
+    TVynMain main(Hidden());
+    main.Start();
+    TFormMain& form = main.FormMain;
+    form.HandleInput(KeyUp(VK_F1 + 10));
+    ASSERT_TRUE(form.DebugControls()->GroupVisible());
+    const std::vector<walkfix::TShown> shown = walkfix::Gather(*form.DebugControls()->Master(), "debug");
+    // The group is the panel that holds the radio group of players.
+    const walkfix::TShown* group = nullptr;
+    for (const walkfix::TShown& s : shown)
+        if (auto* r = dynamic_cast<const TVynRadioGroup*>(s.C)) {
+            for (const walkfix::TShown& p : shown)
+                if (p.C == r->Parent) group = &p;
+            EXPECT_GE(r->Height / r->ItemCount(), walkfix::LineHeight(r->Font) - 3) << "the player rows overlap";
+            const walkfix::TRect rows{s.Box.L, s.Box.T, s.Text.W, (r->Height / r->ItemCount()) * (r->ItemCount() - 1) +
+                                                                   walkfix::LineHeight(r->Font) - 5};
+            ASSERT_NE(group, nullptr);
+            EXPECT_TRUE(group->Box.Contains(rows)) << "the player rows end at " << rows.B() << ", the group at "
+                                                   << group->Box.B();
+        }
+    ASSERT_NE(group, nullptr);
+    for (const walkfix::TShown& s : shown) {
+        if (s.C->Parent != group->C || s.Text.Empty()) continue;
+        EXPECT_TRUE(group->Box.Contains(s.Text)) << s.Kind << " \"" << s.Captions.back() << "\" at " << s.Text.L
+                                                 << "," << s.Text.T << " " << s.Text.W << "x" << s.Text.H;
+    }
 }
 
 TEST(DebugTools, MenusHoldEveryItem) {

@@ -79,6 +79,46 @@ TEST_F(UIPixels, PercentBarFillsItsShare) {
     EXPECT_FALSE(IsGreen(Pixel(f, 100, 20)));
 }
 
+TEST_F(UIPixels, AScrollBarWithNothingToScrollShowsOnlyItsTrack) {
+    TTestScreen screen(200, 120);
+    // Two bars 20 wide and 110 high: track 70 px from y 30 to 100, thumb 17 px.
+    auto* idle = new TVynScrollBar(screen.Top, 10, 10, 20, 110, sa_Vertical, bb_Game);
+    idle->SetMaxValue(0);
+    auto* busy = new TVynScrollBar(screen.Top, 110, 10, 20, 110, sa_Vertical, bb_Game);
+    busy->SetMaxValue(10);
+    busy->SetPosition(5);
+    screen.Paint();
+    const std::vector<uint32_t> f = Render->ReadFrame();
+    // The middle of the track: a thumb's face on the bar that scrolls, the bare track on the other.
+    const int32_t mid = 30 + 35;
+    EXPECT_GT(Brightness(Pixel(f, 120, mid)), Brightness(Pixel(f, 20, mid)) + 30)
+        << std::hex << Pixel(f, 120, mid) << " " << Pixel(f, 20, mid);
+    EXPECT_EQ(RGB(Pixel(f, 20, mid)), RGB(Pixel(f, 20, 35))) << "the idle track is even from end to end";
+}
+
+TEST_F(UIPixels, AnOpenDropListHidesWhatLiesBelowIt) {
+    TTestScreen screen(200, 120);
+    auto* white = new TVynShape(screen.Top, 0, 0, 200, 120);
+    white->FillColor = 0xFFFFFFFF;
+    auto* drop = new TVynDropList(screen.Top, 10, 10, 120, 20, fnt_Game, "", bb_Menu);
+    auto* cols = new TVynDropColumns(screen.Top, 140, 10, 50, 20, fnt_Game, "", bb_Menu);
+    cols->SetColumns(fnt_Game, {"a"}, {0});
+    cols->List->SetShowHeader(false);
+    for (const char* t : {"one", "two", "three"}) {
+        drop->Add(t);
+        cols->AddItem(MakeListRow({t}));
+    }
+    drop->ListShow(drop);
+    cols->ListShow(cols);
+    ASSERT_TRUE(drop->ListVisible());
+    ASSERT_TRUE(cols->ListVisible());
+    screen.Paint();
+    const std::vector<uint32_t> f = Render->ReadFrame();
+    // Inside each pop-up, away from its text and edges.
+    EXPECT_LT(Brightness(Pixel(f, 120, 55)), 60) << std::hex << Pixel(f, 120, 55);
+    EXPECT_LT(Brightness(Pixel(f, 185, 55)), 60) << std::hex << Pixel(f, 185, 55);
+}
+
 TEST_F(UIPixels, TextIsClippedToItsWidth) {
     TRenderUI::WriteText(10, 10, 30, "WWWWWWWWWWWW", fnt_Metal, ta_Left, 0xFFFFFFFF);
     const std::vector<uint32_t> f = Render->ReadFrame();

@@ -42,8 +42,9 @@ void SaveFnt(const std::string& Path, const TGenFont& F) {
     SaveDataBytes(Path, FntBytes(F));
 }
 
-// Draws the 5 x 7 pattern of Base (with an optional mark row above) into a glyph.
-static TGenGlyph PatternGlyph(char Base, int Scale, uint8_t Color, bool Mark) {
+// Draws the 5 x 7 pattern of Base (with an optional mark row above) into a glyph, with a
+// shadow one pixel down and right.
+static TGenGlyph PatternGlyph(char Base, int Scale, uint8_t Color, uint8_t Shadow, bool Mark) {
     const uint8_t* cols = Font5x7[Base - 32];
     int first = 5, last = -1;
     for (int x = 0; x < 5; x++)
@@ -64,7 +65,7 @@ static TGenGlyph PatternGlyph(char Base, int Scale, uint8_t Color, bool Mark) {
                 const int px = X * Scale + dx, py = Y * Scale + dy;
                 g.Data[size_t(py) * w + px] = Color;
                 uint8_t& sh = g.Data[size_t(py + 1) * w + px + 1];
-                if (sh == 0) sh = uint8_t(Color + 1);
+                if (sh == 0) sh = Shadow;
             }
     };
     for (int x = first; x <= last; x++)
@@ -74,35 +75,56 @@ static TGenGlyph PatternGlyph(char Base, int Scale, uint8_t Color, bool Mark) {
     return g;
 }
 
-TGenFont DemoFont(int Scale, uint8_t Color, bool CodePageExtras) {
+TGenFont DemoFont(int Scale, uint8_t Color, uint8_t Shadow, bool CodePageExtras) {
     TGenFont f;
     f.BaseHeight = uint16_t(7 * Scale + 1);
     f.WordSpacing = int16_t(3 * Scale);
     f.CharSpacing = int16_t(Scale > 1 ? 0 : 1);
     for (int c = 33; c <= 126; c++) {
         f.Used[c] = 1;
-        f.Glyphs[c] = PatternGlyph(char(c), Scale, Color, false);
+        f.Glyphs[c] = PatternGlyph(char(c), Scale, Color, Shadow, false);
     }
     if (CodePageExtras) {
         static const char base[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
         for (int c = 192; c <= 255; c++) {
             f.Used[c] = 1;
-            f.Glyphs[c] = PatternGlyph(base[c - 192], Scale, Color, true);
+            f.Glyphs[c] = PatternGlyph(base[c - 192], Scale, Color, Shadow, true);
             f.Glyphs[c].YOffset = int16_t(-2 * Scale);
         }
     }
     return f;
 }
 
+// Light ink with a dark shadow in each font's palette, so that text reads on the dark wood,
+// stone and bevels of the pages. The linear fonts are one colour that the screens tint; their
+// shadow stays dark whatever the tint.
+struct TInk {
+    uint8_t Color, Shadow;
+};
+static TInk FontInk(TVynFont F) {
+    // The default palette is a colour cube: index = red + 6 * green + 42 * blue (steps of 0..5,
+    // 0..6, 0..5); 252 is its darkest grey.
+    switch (F) {
+    case fnt_Antiqua: return {209, 252}; // cream
+    case fnt_Grey: return {250, 252};    // pale silver
+    case fnt_Metal: return {251, 252};   // white
+    case fnt_Outline: return {251, 252}; // white
+    case fnt_Briefing: return {255, 1};  // the land palette's lightest green
+    case fnt_MainMapGold: return {255, 30};
+    case fnt_Won: return {255, 20};      // the cool palette's lightest blue
+    default: return {1, 2};              // linear: every ink pixel is made full white when loaded
+    }
+}
+
 void SaveDemoFonts(const std::string& Folder, const std::string& CodePage) {
     for (int i = 0; i < FONT_COUNT; i++) {
         // The large fonts of titles and menus are drawn twice the size of the others.
         const bool big = i == fnt_Antiqua || i == fnt_Metal || i == fnt_Outline || i == fnt_Won;
-        const uint8_t color = FontInfo[i].Pal == pal_Linear ? 1 : uint8_t(200 + 4 * i);
-        SaveFnt(Folder + FontInfo[i].FileName + ".fnt", DemoFont(big ? 2 : 1, color, false));
+        const TInk ink = FontInk(TVynFont(i));
+        SaveFnt(Folder + FontInfo[i].FileName + ".fnt", DemoFont(big ? 2 : 1, ink.Color, ink.Shadow, false));
         if (!CodePage.empty())
             SaveFnt(Folder + FontInfo[i].FileName + "." + CodePage + ".fnt",
-                    DemoFont(big ? 2 : 1, color, true));
+                    DemoFont(big ? 2 : 1, ink.Color, ink.Shadow, true));
     }
 }
 

@@ -22,9 +22,9 @@ std::vector<uint8_t> FntBytes(const TGenFont& F);
 void SaveFnt(const std::string& Path, const TGenFont& F);
 
 // A readable font of ASCII 33..126 drawn from a 5 x 7 pattern scaled by Scale, in palette index
-// Color with a shade of Color + 1 below and right. With CodePageExtras the code-page letters
+// Color with a shade in palette index Shadow below and right. With CodePageExtras the code-page letters
 // 192..255 are added as their base letters with a mark above.
-TGenFont DemoFont(int Scale, uint8_t Color, bool CodePageExtras);
+TGenFont DemoFont(int Scale, uint8_t Color, uint8_t Shadow, bool CodePageExtras);
 // The ten fonts of the game into Folder (with a trailing '/'), and a code-page variant of each
 // for CodePage when it is not empty.
 void SaveDemoFonts(const std::string& Folder, const std::string& CodePage);

@@ -57,12 +57,13 @@ TVynMapEdInterface::TVynMapEdInterface(uint16_t ScreenX, uint16_t ScreenY, TRend
     TrackBar_Passability->SetCaption("View passability");
     TrackBar_Passability->Position = 0;
     TrackBar_Passability->OnChange = [this](TVynControl*) { PassabilityChange(); };
-    Label_Passability = new TVynLabel(Panel_Main, 8, 248, "Off", fnt_Metal, ta_Left);
+    Label_Passability = new TVynLabel(Panel_Main, 8, 252, "Off", fnt_Metal, ta_Left);
 
     new TVynLabel(Panel_Main, 8, 270, "Player", fnt_Metal, ta_Left);
     for (int32_t i = 0; i < 8; i++) {
         auto* b = new TVynFlatButtonShape(Panel_Main, 8 + 23 * i, 290, 21, 32, std::to_string(i + 1),
                                           fnt_Grey, 0xFF0000FF);
+        b->CapOffsetY = 3; // the number clear of the colour square
         b->Tag = i;
         b->OnClick = [this](TVynControl* Sender) { PlayerButtonClick(Sender); };
         Button_Player[size_t(i)] = b;
@@ -81,7 +82,7 @@ TVynMapEdInterface::TVynMapEdInterface(uint16_t ScreenX, uint16_t ScreenY, TRend
         b->OnClick = [this](TVynControl* Sender) { ShowEditorPage(Sender); };
         Button_Tabs[size_t(i)] = b;
     }
-    Label_PageCaption = new TVynLabel(Panel_Common, 8, 112, 184, 10, "", fnt_Metal, ta_Left);
+    Label_PageCaption = new TVynLabel(Panel_Common, 8, 112, 208, 10, "", fnt_Game, ta_Left);
 
     CreateTerrainTab();
     CreateVillageTab();

@@ -35,7 +35,7 @@ bool PlayerExists(int32_t I) {
 } // namespace
 
 void TVynMapEdInterface::CreatePlayerTab() {
-    Panel_Player = new TVynPanel(Panel_Common, 0, 128, 196, 28);
+    Panel_Player = new TVynPanel(Panel_Common, 0, 128, 196, 428);
     static const std::array<std::pair<int32_t, uint16_t>, 3> tabs{{{8, 41}, {48, 382}, {88, 38}}};
     for (size_t i = 0; i < tabs.size(); i++) {
         Button_Player_Tabs[i] = SubTab(Panel_Player, tabs[i].first, tabs[i].second);
@@ -75,7 +75,7 @@ void TVynMapEdInterface::CreatePlayerTab() {
 }
 
 void TVynMapEdInterface::CreateMissionTab() {
-    Panel_Mission = new TVynPanel(Panel_Common, 0, 128, 196, 28);
+    Panel_Mission = new TVynPanel(Panel_Common, 0, 128, 196, 428);
     for (size_t i = 0; i < 2; i++) {
         Button_Mission_Tabs[i] = SubTab(Panel_Mission, 8 + 40 * int32_t(i), 41);
         Button_Mission_Tabs[i]->OnClick = [this](TVynControl* Sender) { ShowEditorPage(Sender); };
@@ -89,7 +89,8 @@ void TVynMapEdInterface::CreateMissionTab() {
     }
     for (int32_t r = 0; r < 8; r++)
         for (int32_t c = 0; c < 8; c++) {
-            auto* box = new TVynCheckBox(Panel_Alliances, 28 + 20 * c, 46 + 25 * r, 20, 20, "", fnt_Metal);
+            // The small font keeps a gap between the boxes of neighbouring columns.
+            auto* box = new TVynCheckBox(Panel_Alliances, 30 + 20 * c, 50 + 25 * r, 18, 16, "", fnt_Grey);
             box->Tag = 8 * r + c;
             box->OnClick = [this](TVynControl* Sender) { AlliancesChange(Sender); };
             CheckBox_Alliances[size_t(r)][size_t(c)] = box;
@@ -107,7 +108,7 @@ void TVynMapEdInterface::CreateMissionTab() {
         new TVynLabel(Panel_PlayerTypes, 12, 50 + 25 * r, std::to_string(r + 1), fnt_Outline, ta_Left);
         for (int32_t k = 0; k < 2; k++) {
             auto* box =
-                new TVynCheckBox(Panel_PlayerTypes, k == 0 ? 52 : 122, 48 + 25 * r, 20, 20, "", fnt_Metal);
+                new TVynCheckBox(Panel_PlayerTypes, k == 0 ? 51 : 121, 48 + 25 * r, 22, 20, "", fnt_Metal);
             box->Tag = r;
             box->OnClick = [this](TVynControl* Sender) { PlayerTypesChange(Sender); };
             (k == 0 ? CheckBox_PlayerHuman : CheckBox_PlayerComputer)[size_t(r)] = box;
@@ -168,7 +169,7 @@ void TVynMapEdInterface::CreateMenuPages() {
     Button_LoadCancel->OnClick = page;
 
     Panel_Quit = new TVynPanel(Panel_Common, 0, 128, 200, 400);
-    new TVynLabel(Panel_Quit, 100, 40, 184, 40, "Any unsaved|changes will be lost", fnt_Outline, ta_Center);
+    new TVynLabel(Panel_Quit, 100, 40, 192, 40, "Any unsaved|changes will be lost", fnt_Outline, ta_Center);
     Button_Quit_Yes = button(Panel_Quit, 8, 100, 180, Txt(159));
     Button_Quit_Yes->OnClick = [this](TVynControl*) { QuitClick(); };
     Button_Quit_No = button(Panel_Quit, 8, 140, 180, Txt(160));

@@ -40,7 +40,7 @@ TVynPanel* SubTabPage(TVynPanel* Tab) {
 } // namespace
 
 void TVynMapEdInterface::CreateTerrainTab() {
-    Panel_Terrain = new TVynPanel(Panel_Common, 0, 128, 196, 28);
+    Panel_Terrain = new TVynPanel(Panel_Common, 0, 128, 196, 428);
     static const std::array<uint16_t, 4> icons{383, 388, 382, 385};
     for (int32_t i = 0; i < 4; i++) {
         auto* b = new TVynButton(Panel_Terrain, 8 + 40 * i, 4, 36, 24, icons[size_t(i)], rx_GUI, bb_Game);
@@ -75,7 +75,7 @@ void TVynMapEdInterface::CreateTerrainTab() {
 
     Panel_Tiles = SubTabPage(Panel_Terrain);
     const TNotifyEvent tiles = [this](TVynControl* Sender) { TilesChange(Sender); };
-    CheckBox_TileRandom = new TVynCheckBox(Panel_Tiles, 8, 4, 188, 20, "Random Direction", fnt_Metal);
+    CheckBox_TileRandom = new TVynCheckBox(Panel_Tiles, 4, 4, 192, 20, "Random Direction", fnt_Metal);
     CheckBox_TileRandom->Checked = true;
     CheckBox_TileRandom->OnClick = tiles;
     ScrollBar_Tiles = new TVynScrollBar(Panel_Tiles, 2, 290, 194, 20, sa_Horizontal, bb_Game);
@@ -101,15 +101,16 @@ void TVynMapEdInterface::CreateTerrainTab() {
     Button_ObjectErase->OnClick = objects;
     for (int32_t k = 0; k < 3; k++)
         for (int32_t m = 0; m < 3; m++) {
-            auto* b = new TVynButtonFlat(Panel_Objects, 8 + 65 * k, 40 + 85 * m, 64, 84, 0, rx_Trees);
+            auto* b = new TVynButtonFlat(Panel_Objects, 8 + 62 * k, 40 + 80 * m, 60, 78, 0, rx_Trees);
             b->Tag = 3 * k + m;
+            b->CapOffsetY = 26; // the object's number on the bevel below its picture
             b->OnClick = objects;
             b->OnMouseWheel = [this](TVynControl* Sender, int32_t Delta) {
                 ScrollBar_Objects->MouseWheel(Sender, Delta);
             };
             Button_Object[size_t(b->Tag)] = b;
         }
-    ScrollBar_Objects = new TVynScrollBar(Panel_Objects, 8, 295, 180, 20, sa_Horizontal, bb_Game);
+    ScrollBar_Objects = new TVynScrollBar(Panel_Objects, 8, 282, 180, 20, sa_Horizontal, bb_Game);
     ScrollBar_Objects->SetMinValue(0);
     ScrollBar_Objects->SetMaxValue(std::max(ValidObjectCount() / 3 - 2, 0));
     ScrollBar_Objects->SetPosition(0);

@@ -25,7 +25,7 @@ std::string UnitName(TUnitKind Kind) {
 } // namespace
 
 void TVynMapEdInterface::CreateVillageTab() {
-    Panel_Village = new TVynPanel(Panel_Common, 0, 128, 196, 28);
+    Panel_Village = new TVynPanel(Panel_Common, 0, 128, 196, 428);
     static const std::array<uint16_t, 4> icons{454, 141, 327, 43};
     for (int32_t i = 0; i < 4; i++) {
         auto* b = new TVynButton(Panel_Village, 8 + 40 * i, 4, 36, 24, icons[size_t(i)], rx_GUI, bb_Game);

@@ -121,7 +121,7 @@ TVynInterfaceGamePlay::TVynInterfaceGamePlay(uint16_t ScreenX, uint16_t ScreenY,
 }
 
 void TVynInterfaceGamePlay::CreateColumn() {
-    Panel_Column = new TVynPanel(Panel_Main, 0, 368, 224, 376);
+    Panel_Column = new TVynPanel(Panel_Main, 0, 368, 224, 400);
     for (int32_t k = 0; k < 6; k++) (new TVynImage(Panel_Column, 0, 400 * k, 224, 400, 404))->ImageStretch();
     for (int32_t i = 0; i < 4; i++) {
         Button_Tabs[size_t(i)] =
@@ -156,13 +156,14 @@ void TVynInterfaceGamePlay::CreateColumn() {
     Panel_Save = page();
     Panel_Load = page();
     Panel_Settings = page();
-    CheckBox_Autosave = new TVynCheckBox(Panel_Settings, 18, 15, 180, 20, Txt(167), fnt_Metal);
+    CheckBox_Autosave = new TVynCheckBox(Panel_Settings, 14, 15, 178, 20, Txt(167), fnt_Metal);
     // The box ticks itself; the setting follows it and is written when the page is left.
     CheckBox_Autosave->OnClick = [this](TVynControl*) {
         if (gGameApp && gGameApp->GameSettings) gGameApp->GameSettings->SetAutosave(CheckBox_Autosave->Checked);
     };
     Panel_Quit = page();
-    new TVynLabel(Panel_Quit, 100, 30, 180, 70, Txt(158), fnt_Outline, ta_Center);
+    // The question wraps over the lines above the buttons.
+    (new TVynLabel(Panel_Quit, 98, 18, 180, 80, Txt(158), fnt_Outline, ta_Center))->SetAutoWrap(true);
     auto* quit = new TVynButton(Panel_Quit, 8, 100, 180, 30, Txt(159), bb_Game);
     quit->Hint = Txt(159);
     // Ending the game frees this screen: after the click has left the control tree.

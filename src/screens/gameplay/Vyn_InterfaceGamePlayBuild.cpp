@@ -39,6 +39,14 @@ uint16_t HouseIcon(THouseKind Kind) {
 
 constexpr uint16_t LOCKED_SPRITE = 41;
 constexpr uint16_t NO_WARE_SPRITE = 327;
+constexpr uint32_t STATS_INK = 0xFF141414u;
+
+// The dark tag under a right-aligned count whose right edge is at X.
+void StatsCountTag(TVynPanel* P, int32_t X, int32_t Y) {
+    auto* b = new TVynBevel(P, X - 15, Y, 17, 11);
+    b->BackAlpha = 0.75f;
+    b->Hitable = false;
+}
 
 struct TRatioTab {
     TWareKind Ware;
@@ -271,7 +279,11 @@ void TVynInterfaceGamePlay::CreateStatsPage() {
                 cell.Image = new TVynImage(Panel_Stats, x, y, 30, 30, LOCKED_SPRITE);
                 cell.Image->ImageCenter();
                 cell.Planned = new TVynLabel(Panel_Stats, x + 30, y, 30, 15, "", fnt_Grey, ta_Right);
-                cell.Count = new TVynLabel(Panel_Stats, x + 28, y + 16, 30, 15, "-", fnt_Grey, ta_Right);
+                // The planned count stands on the light top of the picture: dark ink; the count
+                // on a dark tag of its own.
+                cell.Planned->FontColor = STATS_INK;
+                StatsCountTag(Panel_Stats, x + 28, y + 16);
+                cell.Count = new TVynLabel(Panel_Stats, x + 28, y + 17, 30, 15, "-", fnt_Grey, ta_Right);
                 // The picture's hint shows through the labels.
                 cell.Planned->Hitable = false;
                 cell.Count->Hitable = false;
@@ -284,7 +296,8 @@ void TVynInterfaceGamePlay::CreateStatsPage() {
                     new TVynImage(Panel_Stats, x, y, 26, 30, d ? uint16_t(d->IconSprite()) : LOCKED_SPRITE);
                 cell.Image->ImageCenter();
                 cell.Image->Hint = d ? d->DisplayName() : std::string();
-                cell.Count = new TVynLabel(Panel_Stats, x + 24, y + 16, 33, 15, "-", fnt_Grey, ta_Right);
+                StatsCountTag(Panel_Stats, x + 24, y + 16);
+                cell.Count = new TVynLabel(Panel_Stats, x + 24, y + 17, 33, 15, "-", fnt_Grey, ta_Right);
                 cell.Count->Hitable = false;
                 x += 26;
             } else

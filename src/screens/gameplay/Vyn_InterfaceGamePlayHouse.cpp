@@ -131,7 +131,7 @@ void TVynInterfaceGamePlay::CreateHousePanel() {
         ResRow_Costs[i] = r;
     }
 
-    Radio_Woodcutter = new TVynRadioGroup(Panel_HouseWoodcutter, 46, 64, 160, 32, fnt_Grey);
+    Radio_Woodcutter = new TVynRadioGroup(Panel_HouseWoodcutter, 46, 64, 148, 32, fnt_Grey);
     Radio_Woodcutter->Items = {Txt(1870), Txt(1871)};
     Radio_Woodcutter->ItemIndex = 0;
     Radio_Woodcutter->OnChange = [this](TVynControl* Sender) { WoodcutterModeChange(Sender); };

@@ -89,10 +89,10 @@ void TVynInterfaceGamePlay::CreateMenuPages() {
     TrackBar_ScrollSpeed = slider(95, 1826, 0);
     TrackBar_SFX = slider(150, 163, 223);
     TrackBar_Music = slider(205, 165, 164);
-    CheckBox_MusicOff = new TVynCheckBox(Panel_Settings, 18, 260, 180, 20, Txt(1710), fnt_Metal);
+    CheckBox_MusicOff = new TVynCheckBox(Panel_Settings, 14, 260, 178, 20, Txt(1710), fnt_Metal);
     CheckBox_MusicOff->Hint = Txt(166);
     CheckBox_MusicOff->OnClick = change;
-    CheckBox_Shuffle = new TVynCheckBox(Panel_Settings, 18, 285, 180, 20, Txt(1828), fnt_Metal);
+    CheckBox_Shuffle = new TVynCheckBox(Panel_Settings, 14, 285, 178, 20, Txt(1828), fnt_Metal);
     CheckBox_Shuffle->OnClick = change;
 }
 

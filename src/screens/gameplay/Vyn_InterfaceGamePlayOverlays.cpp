@@ -65,12 +65,13 @@ void TVynInterfaceGamePlay::CreateOverlays() {
 
     // Single-player result.
     Darken(Panel_PlayMore, w, h);
-    Panel_PlayMoreMiddle = new TVynPanel(Panel_PlayMore, w / 2 - 100, h / 2 - 100, 200, 200);
+    // Wide enough for the longest result line above the buttons.
+    Panel_PlayMoreMiddle = new TVynPanel(Panel_PlayMore, w / 2 - 140, h / 2 - 100, 280, 200);
     Panel_PlayMoreMiddle->AnchorsCenter();
-    CentredClock(Panel_PlayMoreMiddle, 100, 40);
-    Label_PlayMore = CentredLabel(Panel_PlayMoreMiddle, 100, 80, "", fnt_Outline);
-    Button_PlayMore = new TVynButton(Panel_PlayMoreMiddle, 0, 100, 200, 30, "", bb_Game);
-    Button_PlayQuit = new TVynButton(Panel_PlayMoreMiddle, 0, 140, 200, 30, "", bb_Game);
+    CentredClock(Panel_PlayMoreMiddle, 140, 40);
+    Label_PlayMore = CentredLabel(Panel_PlayMoreMiddle, 140, 80, "", fnt_Outline);
+    Button_PlayMore = new TVynButton(Panel_PlayMoreMiddle, 40, 100, 200, 30, "", bb_Game);
+    Button_PlayQuit = new TVynButton(Panel_PlayMoreMiddle, 40, 140, 200, 30, "", bb_Game);
     Button_PlayMore->OnClick = [this](TVynControl* Sender) { PlayMoreClick(Sender); };
     Button_PlayQuit->OnClick = [this](TVynControl* Sender) { PlayMoreClick(Sender); };
 

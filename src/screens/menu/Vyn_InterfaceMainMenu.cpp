@@ -66,6 +66,10 @@ TVynMainMenuInterface::TVynMainMenuInterface(uint16_t X, uint16_t Y) : TVynUserI
     CreateResultsPage();
     CreateResultsMPPage();
 
+    // The version line crosses dark stone and light map pictures: it has a dark strip of its own.
+    BevelVersion = new TVynBevel(PanelMain, 2, 2, 0, 28);
+    BevelVersion->BackAlpha = 0.6f;
+    BevelVersion->Hitable = false;
     LabelVersion = new TVynLabel(PanelMain, 8, 8, "", fnt_Antiqua, ta_Left);
     LabelVersion->Hitable = false;
     if (SW_SHOW_SCREEN_FRAMES) {
@@ -163,6 +167,7 @@ void TVynMainMenuInterface::ShowPage(TVynPanel* Page) {
 void TVynMainMenuInterface::SwitchMenuPage(TVynControl* Sender) {
     const std::string version = gGameApp && gGameApp->Renderer ? gGameApp->RendererVersionText() : "";
     LabelVersion->SetCaption(std::string(GAME_VERSION) + " / " + version);
+    BevelVersion->SetWidth(LabelVersion->TextExtent.X + 13);
 
     for (TVynControl* c : PanelMain->Childs)
         if (dynamic_cast<TVynPanel*>(c)) c->Hide();

@@ -66,6 +66,7 @@ public:
 
     TVynPanel* PanelMain;
     TVynLabel* LabelVersion;
+    TVynBevel* BevelVersion;
 
     // Main page.
     TVynPanel* PanelMainMenu;
@@ -298,7 +299,7 @@ public:
     TVynNetworking* NetworkingObject() const;
     void CreateServerListPage();
     void CreateServerPopups();
-    TVynPanel* NewPopup(uint16_t Title);
+    TVynPanel* NewPopup(uint16_t Title, int32_t Height);
     // A port box's text in range; otherwise a yellow status with the error sound.
     bool CheckPort(const std::string& Text);
     void UnbindJoinEvents();

@@ -44,7 +44,7 @@ TVynRadioGroup* NewSizeRadio(TVynPanel* Panel, int32_t Left) {
 void TVynMainMenuInterface::CreateMapEdPage() {
     PanelMapEd = NewPage();
 
-    auto* create = new TVynPanel(PanelMapEd, 80, 160, 200, 400);
+    auto* create = new TVynPanel(PanelMapEd, 80, 160, 200, 440);
     create->Anchors = {akLeft};
     new TVynLabel(create, 6, 0, 188, 20, MenuText(1701), fnt_Outline, ta_Left);
     new TVynBevel(create, 0, 20, 200, 370);

@@ -64,7 +64,7 @@ void TVynMainMenuInterface::CreateOptionsPage() {
     TrackBrightness = Track(g, 10, 27, 1712);
     TrackBrightness->OnChange = change;
     new TVynLabel(g, 10, 82, 200, 20, MenuText(2697), fnt_Metal, ta_Left);
-    RadioShadows = new TVynRadioGroup(g, 10, 100, 200, 32, fnt_Metal);
+    RadioShadows = new TVynRadioGroup(g, 10, 98, 200, 40, fnt_Metal);
     RadioShadows->Items = {MenuText(2698), MenuText(2699)};
     RadioShadows->OnChange = change;
 
@@ -89,7 +89,7 @@ void TVynMainMenuInterface::CreateOptionsPage() {
     ButtonApply->OnClick = [this](TVynControl*) { ResolutionApply(); };
 
     const int32_t n = gLocales ? gLocales->Count() : 0;
-    g = Group(PanelOptions, 600, 130, 240, 20 * n + 30, 1715, 260, 20 * n + 10);
+    g = Group(PanelOptions, 600, 130, 260, 20 * n + 30, 1715, 260, 20 * n + 10);
     RadioLanguage = new TVynRadioGroup(g, 28, 27, 220, 20 * n, fnt_Metal);
     for (int32_t i = 0; i < n; i++) {
         const TVynLocaleInfo l = gLocales->GetLocaleByIndex(i);

@@ -94,8 +94,8 @@ void TVynMainMenuInterface::CreateResultsPage() {
     statsBack->ImageStretch();
     const int32_t ys[9] = {25, 50, 90, 115, 140, 180, 220, 245, 315};
     for (int32_t k = 0; k < 9; k++) {
-        new TVynLabel(stats, 20, ys[k], 240, 20, MenuText(uint16_t(862 + k)), fnt_Metal, ta_Left);
-        LabelStat[size_t(k)] = new TVynLabel(stats, 340, ys[k], 80, 20, "00", fnt_Metal, ta_Right);
+        new TVynLabel(stats, 16, ys[k], 270, 20, MenuText(uint16_t(862 + k)), fnt_Metal, ta_Left);
+        LabelStat[size_t(k)] = new TVynLabel(stats, 346, ys[k], 56, 20, "00", fnt_Metal, ta_Right);
     }
 
     PanelGraphs = new TVynPanel(PanelResults, 410, 170, 610, 420);
@@ -156,7 +156,7 @@ void TVynMainMenuInterface::CreateResultsMPPage() {
     const uint16_t headings[2][5] = {{1859, 1860, 1861, 1862, 2734}, {1864, 1865, 1866, 1867, 1868}};
     for (size_t p = 0; p < 2; p++) {
         TStatsPanel& sp = StatsMP[p];
-        sp.Panel = new TVynPanel(PanelResultsMP, 62, p == 0 ? 240 : 411, 900, 180);
+        sp.Panel = new TVynPanel(PanelResultsMP, 56, p == 0 ? 240 : 411, 912, 180);
         sp.Panel->Anchors = {akLeft};
         for (int32_t j = 0; j < 8; j++)
             sp.Names[size_t(j)] = new TVynLabel(sp.Panel, 0, 38 + 22 * j, 150, 20, "", fnt_Metal, ta_Left);

@@ -121,31 +121,37 @@ void TVynMainMenuInterface::CreateServerListPage() {
     ButtonServerListJoin->Disable();
 }
 
-TVynPanel* TVynMainMenuInterface::NewPopup(uint16_t Title) {
-    auto* p = new TVynPanel(PanelMain, 362, 250, 320, 300);
+// The pop-up's board is the panel itself: its wooden frame, then the dark field of its controls,
+// which start at (POPUP_FRAME, POPUP_FRAME); Height is that of the field.
+static constexpr int32_t POPUP_FRAME = 20, POPUP_WIDTH = 320;
+
+TVynPanel* TVynMainMenuInterface::NewPopup(uint16_t Title, int32_t Height) {
+    const int32_t w = POPUP_WIDTH + 2 * POPUP_FRAME, h = Height + 2 * POPUP_FRAME;
+    auto* p = new TVynPanel(PanelMain, (MENU_DESIGN_WIDTH - w) / 2, (MENU_DESIGN_HEIGHT - h) / 2, w, h);
     // Dims the whole screen behind the pop-up.
     new TVynBevel(p, -1000, -1000, 4000, 4000);
-    auto* back = new TVynImage(p, -20, -75, 340, 310, 15, rx_GUIMain);
+    auto* back = new TVynImage(p, 0, 0, w, h, 15, rx_GUIMain);
     back->ImageStretch();
-    new TVynBevel(p, 0, 0, 320, 300);
-    new TVynLabel(p, 160, 10, 280, 20, MenuText(Title), fnt_Outline, ta_Center);
+    new TVynBevel(p, POPUP_FRAME, POPUP_FRAME, POPUP_WIDTH, Height);
+    new TVynLabel(p, w / 2, POPUP_FRAME + 10, POPUP_WIDTH - 40, 20, MenuText(Title), fnt_Outline, ta_Center);
     p->Hide();
     return p;
 }
 
 void TVynMainMenuInterface::CreateServerPopups() {
+    constexpr int32_t f = POPUP_FRAME;
     auto caption = [](TVynPanel* P, int32_t L, int32_t T, uint16_t Text) {
-        new TVynLabel(P, L, T, MenuText(Text), fnt_Outline, ta_Left);
+        new TVynLabel(P, f + L, f + T, MenuText(Text), fnt_Outline, ta_Left);
     };
     auto button = [](TVynPanel* P, int32_t Top, uint16_t Text) {
-        return new TVynButton(P, 20, Top, 280, 30, MenuText(Text), bb_Menu);
+        return new TVynButton(P, f + 20, f + Top, 280, 30, MenuText(Text), bb_Menu);
     };
 
-    PanelHostPopup = NewPopup(1768);
+    PanelHostPopup = NewPopup(1768, 300);
     caption(PanelHostPopup, 20, 50, 1769);
-    EditServerName = NewEdit(PanelHostPopup, 20, 70, 280, acText);
+    EditServerName = NewEdit(PanelHostPopup, f + 20, f + 70, 280, acText);
     caption(PanelHostPopup, 20, 100, 1770);
-    EditServerPort = NewEdit(PanelHostPopup, 20, 120, 100, acDigits);
+    EditServerPort = NewEdit(PanelHostPopup, f + 20, f + 120, 100, acDigits);
     ButtonHostLocal = button(PanelHostPopup, 170, 1771);
     ButtonHostAnnounce = button(PanelHostPopup, 210, 1772);
     ButtonHostClose = button(PanelHostPopup, 250, 2691);
@@ -153,13 +159,13 @@ void TVynMainMenuInterface::CreateServerPopups() {
     ButtonHostAnnounce->OnClick = [this](TVynControl* S) { HostClick(S); };
     ButtonHostClose->OnClick = [this](TVynControl*) { PanelHostPopup->Hide(); };
 
-    PanelJoinPopup = NewPopup(2688);
+    PanelJoinPopup = NewPopup(2688, 200);
     caption(PanelJoinPopup, 20, 50, 1780);
-    EditJoinAddress = NewEdit(PanelJoinPopup, 20, 70, 152, acText);
+    EditJoinAddress = NewEdit(PanelJoinPopup, f + 20, f + 70, 152, acText);
     caption(PanelJoinPopup, 172, 50, 1781);
-    EditJoinPort = NewEdit(PanelJoinPopup, 172, 70, 60, acDigits);
+    EditJoinPort = NewEdit(PanelJoinPopup, f + 172, f + 70, 60, acDigits);
     caption(PanelJoinPopup, 232, 50, 1782);
-    EditJoinRoom = NewEdit(PanelJoinPopup, 232, 70, 60, acDigits);
+    EditJoinRoom = NewEdit(PanelJoinPopup, f + 232, f + 70, 60, acDigits);
     ButtonJoinConnect = button(PanelJoinPopup, 110, 2689);
     ButtonJoinClose = button(PanelJoinPopup, 150, 2692);
     ButtonJoinConnect->OnClick = [this](TVynControl*) { JoinPopupConnect(); };

@@ -72,10 +72,16 @@ void TVynMainMenuInterface::CreateSingleMapPage() {
     new TVynBevel(info, 121, 160, 199, 199);
     MinimapSingleMap = new TVynMinimapView(info, 125, 164, 191, 191);
     MinimapSingleMap->SetMinimap(MinimapSource.get());
-    for (int32_t k = 0; k < 5; k++) {
-        new TVynBevel(info, 0, 368 + 22 * k, 445, 20);
-        LabelMapInfo[size_t(k)] =
-            new TVynLabel(info, 8, 371 + 22 * k, 429, 20, MenuText(uint16_t(1695 + k)), fnt_Metal, ta_Left);
+    // The goal rows (1 and 2) list every goal: two lines of the smaller font.
+    for (int32_t k = 0, top = 362; k < 5; k++) {
+        const bool goals = k == 1 || k == 2;
+        const int32_t h = goals ? 28 : 20;
+        new TVynBevel(info, 0, top, 445, h);
+        TVynLabel* l = new TVynLabel(info, 8, top + 3, 429, h - 3, MenuText(uint16_t(1695 + k)),
+                                     goals ? fnt_Game : fnt_Metal, ta_Left);
+        l->SetAutoWrap(goals);
+        LabelMapInfo[size_t(k)] = l;
+        top += h + 2;
     }
 
     ButtonSingleMapBack = new TVynButton(PanelSingleMap, 45, 625, 220, 30, MenuText(851), bb_Menu);
