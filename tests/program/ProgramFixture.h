@@ -100,6 +100,8 @@ protected:
         Boxes().clear();
         BoxAnswer() = true;
         SetDialogHook(RecordBox);
+        // F11 flips the switch for the run: every test starts with the debug tools hidden.
+        SW_SHOW_FORM_CONTROLS = false;
     }
     void TearDown() override {
         SetDialogHook(nullptr);
