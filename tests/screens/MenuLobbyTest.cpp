@@ -40,19 +40,6 @@ struct TPeer {
     TVynNetworkingTCP* operator->() { return Net.get(); }
 };
 
-// A port nobody listens on right now: the system's pick for a socket that is closed again.
-uint16_t FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof(a);
-    const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-                    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
-    close(s);
-    return ok ? ntohs(a.sin_port) : 0;
-}
-
 // SavesMP/<Name>.sav with a header of three places: Ann, a computer and Bob.
 void WriteTrioSave(const std::string& Name) {
     TVynGameInfo info;
@@ -197,7 +184,7 @@ protected:
 TEST_F(MenuLobbyTest, TheHostPopupEntersTheLobbyAndShowsTheOwnRow) {
     TVynMainMenuInterface& m = Menu();
     ClickOn(m.ButtonHost);
-    Type(m.EditServerPort, std::to_string(FreePort()));
+    Type(m.EditServerPort, std::to_string(menufix::FreePort()));
     ClickOn(m.ButtonHostLocal);
     ASSERT_EQ(Visible(), m.PanelLobby);
     EXPECT_EQ(m.ButtonLobbyStart->Caption, MenuText(1815));
@@ -246,7 +233,7 @@ TEST_F(MenuLobbyTest, AHostWhoseServerCannotStartIsBackOnTheList) {
 TEST_F(MenuLobbyTest, AHostWhoseOwnJoinFailsIsBackOnTheList) {
     TVynMainMenuInterface& m = Menu();
     ClickOn(m.ButtonHost);
-    Type(m.EditServerPort, std::to_string(FreePort()));
+    Type(m.EditServerPort, std::to_string(menufix::FreePort()));
     ClickOn(m.ButtonHostLocal);
     ASSERT_EQ(Visible(), m.PanelLobby);
     Clock.Advance(8001);

@@ -3,6 +3,9 @@
 // services, the real main menu screen, a fake main object and a fake clock. Input goes through
 // the application, as the window hands it on.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -150,6 +153,19 @@ protected:
         return shown;
     }
 };
+
+// A port nobody listens on right now: the system's pick for a socket that is closed again.
+inline uint16_t FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof(a);
+    const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+                    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+    close(s);
+    return ok ? ntohs(a.sin_port) : 0;
+}
 
 // The real networking object, over a real connection or over the null one (joins go nowhere, and
 // with no master server the server query answers at once with an empty list).

@@ -156,17 +156,6 @@ TEST_F(PageWalkMenu, EveryPageReadsAndFits) {
 class PageWalkLobby : public menufix::NetMenuTest {
 protected:
     PageWalkLobby() : NetMenuTest(true) {}
-    static uint16_t FreePort() {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof(a);
-        const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-                        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
-        close(s);
-        return ok ? ntohs(a.sin_port) : 0;
-    }
 };
 
 TEST_F(PageWalkLobby, TheHostsLobbyReadsAndFits) {
@@ -174,7 +163,7 @@ TEST_F(PageWalkLobby, TheHostsLobbyReadsAndFits) {
     App->GameSettings->SetMultiplayerName("Ann");
     ClickOn(m.ButtonMP);
     ClickOn(m.ButtonHost);
-    m.EditServerPort->SetText(std::to_string(FreePort()));
+    m.EditServerPort->SetText(std::to_string(menufix::FreePort()));
     ClickOn(m.ButtonHostLocal);
     ASSERT_EQ(Visible(), m.PanelLobby);
     for (int i = 0; i < 6000 && !(Net().NetPlayers.Count() == 1 && m.LobbyRows[0].Name->Visible); i++) {
