@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every page of the real program as a player sees it: the main menu's pages and the server list's
-# pop-ups, the demo mission's pages and panels, and the map editor's tabs, each kept as a
-# screenshot. The probe walks the same pages headless at the window's size and prints the walk.
+# pop-ups, the demo mission's pages and panels, a tutorial's message, and the map editor's tabs,
+# each kept as a screenshot. The probe walks the same pages headless at the window's size and prints the walk.
 # Usage: e2e_tour.sh QOR_VANTOR QOR_DATA QOR_XCLOSE QOR_E2E_PROBE OUTPUT_DIR
 set -u
 
@@ -29,9 +29,11 @@ while read -r what name a b c d; do
       # The map scan fills the list in the background: the row and Start until the game loads.
       start_map() { click_at "$name" "$a"; click_at "$b" "$c"; [ "$(games)" -gt "$GAMES" ]; }
       wait_for 120 start_map || { shot tour_failed; fail "the single map page did not start the demo mission"; }
-      GAMES=$(games)
       ;;
-    wait_game) sleep 1 ;;
+    wait_game)
+      wait_for 120 eval '[ "$(games)" -gt "$GAMES" ]' || { shot tour_failed; fail "the game did not start"; }
+      GAMES=$(games); sleep 1
+      ;;
     wait_editor)
       wait_for 120 eval '[ "$(editors)" -gt "$EDITORS" ]' || { shot tour_failed; fail "the map editor did not start"; }
       EDITORS=$(editors); sleep 1

@@ -537,6 +537,8 @@ private:
     }
     void Menu(TVynMainMenuInterface& M);
     void Game(TVynMainMenuInterface& M);
+    void Quit(TVynMainMenuInterface& M, TVynInterfaceGamePlay& S, bool Shots);
+    void Tutorial(TVynMainMenuInterface& M);
     void Editor(TVynMainMenuInterface& M);
 };
 
@@ -631,30 +633,49 @@ void TTour::Game(TVynMainMenuInterface& M) {
             if (gPlayers->Selected() == w) Shot("game_army");
         }
     }
-    if (s.Image_Message[0]->IsVisible()) {
-        Page("game_message", s.Image_Message[0]);
-        if (s.Button_MessageClose->IsVisible()) Click("message_close", s.Button_MessageClose);
-    }
     Key("pause", 'P', "p");
     Shot("game_pause");
     Key("resume", 'P', "p");
 
-    Click("menu_tab", s.Button_Tabs[3]);
-    Click("menu_quit", s.Button_Menu_Quit);
-    Click("quit_yes", s.Button_Quit_Yes);
+    Quit(M, s, true);
+}
+
+// The game menu's quit, the results page (kept when Shots) and back to the main page.
+void TTour::Quit(TVynMainMenuInterface& M, TVynInterfaceGamePlay& S, bool Shots) {
+    Click("menu_tab", S.Button_Tabs[3]);
+    Click("menu_quit", S.Button_Menu_Quit);
+    Click("quit_yes", S.Button_Quit_Yes);
     for (int i = 0; i < 10 && gGame; i++) Settle(Run.App);
     if (gGame) Fail("the game menu's quit did not end the game");
     std::printf("wait_menu\n");
     if (M.PanelResults->IsVisible()) {
-        Shot("menu_results");
-        for (size_t i = 0; i < M.ButtonResultsTab.size(); i++)
-            if (M.ButtonResultsTab[i]->IsVisible() && M.ButtonResultsTab[i]->Enabled) {
-                Page("menu_results_graph_" + std::to_string(i), M.ButtonResultsTab[i]);
-                break;
-            }
+        if (Shots) {
+            Shot("menu_results");
+            for (size_t i = 0; i < M.ButtonResultsTab.size(); i++)
+                if (M.ButtonResultsTab[i]->IsVisible() && M.ButtonResultsTab[i]->Enabled) {
+                    Page("menu_results_graph_" + std::to_string(i), M.ButtonResultsTab[i]);
+                    break;
+                }
+        }
         Click("results_back", M.ButtonResultsBack);
     }
     if (M.ButtonSPBack->IsVisible()) Click("single_player_back", M.ButtonSPBack);
+}
+
+// The first town tutorial: its briefing is the first message, shown in the message panel.
+void TTour::Tutorial(TVynMainMenuInterface& M) {
+    Click("single_player", M.ButtonSP);
+    Click("town_tutorial", M.ButtonTownTutorial);
+    TVynInterfaceGamePlay& s = *Screen();
+    std::printf("wait_game\n");
+    for (int i = 0; i < 100 && !s.Image_Message[0]->IsVisible(); i++) {
+        gGame->GameTimerTick();
+        Settle(Run.App);
+    }
+    Shot("tutorial");
+    Page("game_message", s.Image_Message[0]);
+    Click("message_close", s.Button_MessageClose);
+    Quit(M, s, false);
 }
 
 void TTour::Editor(TVynMainMenuInterface& M) {
@@ -689,6 +710,7 @@ int TTour::Walk() {
     TVynMainMenuInterface& m = ::Menu();
     Menu(m);
     Game(m);
+    Tutorial(m);
     Editor(m);
     Shot("menu_main_again");
     return 0;

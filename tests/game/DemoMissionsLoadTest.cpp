@@ -40,7 +40,7 @@ TEST(DemoMissions, LoadWithoutErrors) {
         for (const TCase& c : {TCase{"Maps/Highlands/Highlands.dat", mpm_Single, 3, 7, 3},
                                TCase{"Maps/Meadow/Meadow.dat", mpm_Single, 2, 0, 0},
                                TCase{"MapsMP/Highlands/Highlands.dat", mpm_Multiplayer, 8, 4, 0},
-                               TCase{"Tutorials/Town Tutorial/Town Tutorial.dat", mpm_Single, 1, 1, 7},
+                               TCase{"Tutorials/Town Tutorial/Town Tutorial.dat", mpm_Single, 1, 1, 8},
                                TCase{"Tutorials/Battle Tutorial/Battle Tutorial.dat", mpm_Single, 2, 0, 5}}) {
             TTerrain terrain; // with the loaded pack's tables
             TTerrain* old = gTerrain;

@@ -2,7 +2,11 @@
 // mission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "DataGen_Missions.h"
 #include "GamePlaySupport.h"
+#include "PageWalk.h"
 #include "Vyn_CommonUtils.h"
 #include "Vyn_MessageList.h"
 #include "Vyn_Networking.h"
@@ -293,4 +297,21 @@ TEST_F(GamePlayChat, MapKeysDriveTheMessagePanelAndThePause) {
     App->KeyUp('P', 0);
     EXPECT_FALSE(gGame->IsPaused);
     EXPECT_FALSE(S->Panel_Pause->Visible);
+}
+
+// Every text of the demo missions, shown as a message, fits the message panel's text label: no
+// line of a briefing runs past the panel's foot.
+TEST_F(GamePlayChat, DemoMissionTextsFitTheMessagePanel) {
+    for (const TDataGenDemoMission& d : {DataGenDemoMissionBuilding(), DataGenDemoMissionTactic(),
+                                         DataGenDemoMissionTownTutorial(), DataGenDemoMissionBattleTutorial()})
+        for (const auto& [n, text] : d.Texts) {
+            SCOPED_TRACE(d.Name + " text " + std::to_string(n));
+            S->IssueMessage(gmk_Text, text, {0, 0});
+            S->ShowMessage(0);
+            const TVynLabel* l = S->Label_MessageText;
+            const std::string& shown = l->DisplayText;
+            const int32_t lines = 1 + int32_t(std::count(shown.begin(), shown.end(), '|'));
+            EXPECT_LE(lines * walkfix::LineHeight(l->Font) - 5, l->Height) << lines << " lines: " << shown;
+            S->DeleteMessage();
+        }
 }

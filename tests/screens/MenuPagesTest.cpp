@@ -573,7 +573,7 @@ TEST_F(MenuTest, FirstStepsStartTheirTutorials) {
     };
     const TCase cases[] = {
         {&TVynMainMenuInterface::ButtonTownTutorial, 1687, "Tutorials/Town Tutorial/Town Tutorial.dat",
-         DataGenDemoMissionTownTutorial(), 2, 7},
+         DataGenDemoMissionTownTutorial(), 2, 8},
         {&TVynMainMenuInterface::ButtonBattleTutorial, 1688, "Tutorials/Battle Tutorial/Battle Tutorial.dat",
          DataGenDemoMissionBattleTutorial(), 2, 5}};
     for (const TCase& c : cases) {

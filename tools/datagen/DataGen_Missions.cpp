@@ -320,25 +320,26 @@ TDataGenDemoMission DataGenDemoMissionTownTutorial() {
     d.OwnMap = DataGenDemoMapTownTutorial();
     d.Texts = {
         {1, "First steps: a town.|This is your store. It holds your wares, and your serfs carry them wherever "
-            "they are needed. A town lives on timber, stone and food.|First build a woodcutter's: open "
-            "the Build tab (F1), pick the woodcutter's and place it near the trees south-east of the "
-            "store. Then lay a road from its door to the store's road: the road tool is chosen for you "
-            "after every house you place."},
+            "they are needed. A town lives on timber, stone and food."},
         {2, "Build a woodcutter's, a sawmill and an inn, each linked to the store by road."},
         {3, "Keep your store."},
         {4, "The woodcutter's is built. Its woodcutter fells grown trees and brings the trunks home, "
             "and plants saplings where trees were.|Workers build with timber, not trunks: build a "
             "sawmill near the store and link it by road, and the carpenter will saw the trunks."},
-        {5, "The sawmill is built: trunks go in, timber comes out.|Now food. Your people grow hungry "
-            "and then walk to an inn to eat; serfs stock it with bread, sausages, wine and fish from "
-            "the store. Build an inn next to the store and link it by road."},
+        {5, "The sawmill is built: trunks go in, timber comes out.|Now food: hungry people walk to an inn "
+            "to eat, and serfs stock it from the store. Build an inn next to the store and link it by "
+            "road."},
         {6, "Well done: your town has timber and a place to eat.|To keep the inn stocked, sow corn at a "
             "farm, grind it in a mill and bake bread in a bakery. Your first town is under way."},
         {7, "Houses are built by your workers from timber and stone that serfs carry from the store. "
             "A house with no road to it gets nothing: check that every door has a road."},
-        {8, "Your people will soon be hungry. Without an inn they starve: build one near the store now."}};
+        {8, "Your people will soon be hungry. Without an inn they starve: build one near the store now."},
+        {9, "First build a woodcutter's: open the Build tab (F1), pick the woodcutter's and place it near "
+            "the trees south-east of the store. Then lay a road from its door to the store's road; the "
+            "road tool is chosen for you after each house."}};
     d.Events = {"// Qor Vantor first steps: a town",
                 Rule(At(1), Show(1)),
+                Rule(At(2), Show(9)),
                 Rule(At(1800), Show(7)),
                 Rule(At(9000), Show(8)),
                 Rule(Built(0, hk_Woodcutters), Show(4)),
