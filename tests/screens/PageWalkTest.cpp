@@ -133,22 +133,36 @@ std::string Join(const std::vector<std::string>& V) {
     return s;
 }
 
+// The faults of every page a walk shows.
+struct TWalkFaults {
+    std::vector<std::string> Texts, Layout;
+    void Look(const TVynMasterControl& M, const std::string& Page, int32_t W, int32_t H) {
+        const auto shown = walkfix::Gather(M, Page);
+        for (auto& f : TextFaults(shown)) Texts.push_back(f);
+        for (auto& f : LayoutFaults(shown, W, H)) Layout.push_back(f);
+    }
+    void ExpectNone(const std::string& Where) const {
+        EXPECT_TRUE(Texts.empty()) << Where << "\n" << Join(Texts);
+        EXPECT_TRUE(Layout.empty()) << Where << "\n" << Join(Layout);
+    }
+};
+std::string SizeText(const TSizes& Z) {
+    return std::to_string(Z.W) + "x" + std::to_string(Z.H);
+}
+
 class PageWalkMenu : public menufix::MenuTest {};
 
 TEST_F(PageWalkMenu, EveryPageReadsAndFits) {
     for (const TSizes z : Sizes) {
         NewApp(uint16_t(z.W), uint16_t(z.H));
-        std::vector<std::string> texts, layout;
+        TWalkFaults faults;
         std::set<std::string> pages;
         walkfix::WalkMenu(*App, Menu(), [&](const std::string& Page) {
             pages.insert(Page);
-            const auto shown = walkfix::Gather(*Menu().MasterControl, Page);
-            for (auto& f : TextFaults(shown)) texts.push_back(f);
-            for (auto& f : LayoutFaults(shown, z.W, z.H)) layout.push_back(f);
+            faults.Look(*Menu().MasterControl, Page, z.W, z.H);
         });
         EXPECT_GE(pages.size(), 18u);
-        EXPECT_TRUE(texts.empty()) << z.W << "x" << z.H << "\n" << Join(texts);
-        EXPECT_TRUE(layout.empty()) << z.W << "x" << z.H << "\n" << Join(layout);
+        faults.ExpectNone(SizeText(z));
     }
 }
 
@@ -171,10 +185,9 @@ TEST_F(PageWalkLobby, TheHostsLobbyReadsAndFits) {
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     ASSERT_TRUE(m.LobbyRows[0].Name->Visible);
-    const auto shown = walkfix::Gather(*m.MasterControl, "lobby");
-    const std::vector<std::string> texts = TextFaults(shown), layout = LayoutFaults(shown, 1024, 768);
-    EXPECT_TRUE(texts.empty()) << Join(texts);
-    EXPECT_TRUE(layout.empty()) << Join(layout);
+    TWalkFaults faults;
+    faults.Look(*m.MasterControl, "lobby", 1024, 768);
+    faults.ExpectNone("lobby");
 }
 
 class PageWalkGame : public playfix::TDemoGame {};
@@ -182,17 +195,14 @@ class PageWalkGame : public playfix::TDemoGame {};
 TEST_F(PageWalkGame, EveryPageReadsAndFits) {
     for (const TSizes z : Sizes) {
         App->Resize(uint16_t(z.W), uint16_t(z.H));
-        std::vector<std::string> texts, layout;
+        TWalkFaults faults;
         size_t pages = 0;
         walkfix::WalkGame(*S, [&](const std::string& Page) {
             pages++;
-            const auto shown = walkfix::Gather(*S->MasterControl, Page);
-            for (auto& f : TextFaults(shown)) texts.push_back(f);
-            for (auto& f : LayoutFaults(shown, z.W, z.H)) layout.push_back(f);
+            faults.Look(*S->MasterControl, Page, z.W, z.H);
         });
         EXPECT_GE(pages, 25u);
-        EXPECT_TRUE(texts.empty()) << z.W << "x" << z.H << "\n" << Join(texts);
-        EXPECT_TRUE(layout.empty()) << z.W << "x" << z.H << "\n" << Join(layout);
+        faults.ExpectNone(SizeText(z));
     }
 }
 
@@ -201,17 +211,14 @@ class PageWalkEditor : public mapedfix::MapEdTest {};
 TEST_F(PageWalkEditor, EveryPageReadsAndFits) {
     for (const TSizes z : Sizes) {
         App->Resize(uint16_t(z.W), uint16_t(z.H));
-        std::vector<std::string> texts, layout;
+        TWalkFaults faults;
         size_t pages = 0;
         walkfix::WalkEditor(*S, [&](const std::string& Page) {
             pages++;
-            const auto shown = walkfix::Gather(*S->MasterControl, Page);
-            for (auto& f : TextFaults(shown)) texts.push_back(f);
-            for (auto& f : LayoutFaults(shown, z.W, z.H)) layout.push_back(f);
+            faults.Look(*S->MasterControl, Page, z.W, z.H);
         });
         EXPECT_GE(pages, 18u);
-        EXPECT_TRUE(texts.empty()) << z.W << "x" << z.H << "\n" << Join(texts);
-        EXPECT_TRUE(layout.empty()) << z.W << "x" << z.H << "\n" << Join(layout);
+        faults.ExpectNone(SizeText(z));
     }
 }
 
